@@ -1,0 +1,90 @@
+// debug_log.h - the one debug log of the program, and the filtered warnings library code reports through.
+//
+// Application code tests xirr_debug_level against its own threshold (1, 2 or 3) before formatting and
+// calls xirr_client_debug_printf; library code calls xirr_warning with a category mask and a subsystem id.
+// Each line is one write() on a descriptor opened for appending, so the main thread and the updater
+// thread may log at once. Foreign text is always an argument, never the format.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Category bits of xirr_warning.
+#define XIRR_WARN_RESOURCE   0x001  // memory, thread, socket, TLS context not available
+#define XIRR_WARN_RUNTIME    0x002  // an operation failed at run time
+#define XIRR_WARN_MISUSE     0x004  // NULL or too small argument, wrong state, duplicate
+#define XIRR_WARN_PERF       0x008  // performance (hash bucket past 50 entries)
+#define XIRR_WARN_STORED     0x010  // stored file or directory not usable
+#define XIRR_WARN_MANIFEST   0x020  // doubtful manifest entry
+#define XIRR_WARN_MALFORMED  0x040  // malformed data
+#define XIRR_WARN_HANDSHAKE  0x080  // header or handshake failed
+#define XIRR_WARN_DETAIL     0x100  // detail and traces, level 3 and above only
+
+// Subsystem ids (a tag only).
+#define XIRR_SUB_GENERAL   1
+#define XIRR_SUB_SOCKET    2
+#define XIRR_SUB_HTTP      3
+#define XIRR_SUB_TLS       5
+#define XIRR_SUB_XML       6
+#define XIRR_SUB_THREAD    7
+#define XIRR_SUB_OGG       8
+#define XIRR_SUB_POOL      9
+#define XIRR_SUB_SAFELOG   10
+#define XIRR_SUB_DOWNLOAD  11
+#define XIRR_SUB_MANIFEST  12
+#define XIRR_SUB_LOGFILE   70
+#define XIRR_SUB_CONFIGDIR 71
+
+// How much is logged (default 1). Atomic: the updater thread reads it too.
+extern std::atomic<int32_t> xirr_debug_level;
+
+void xirr_warning(const char *message, uint32_t category_mask, int subsystem_id);
+void xirr_client_debug_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes bytes as characters (LF kept; <32, >=128 and 127 as '.') at level 2 and above, then flushes stdio.
+void xirr_debug_dump(const void *bytes, int count);
+void xirr_warnings_enable();
+void xirr_warnings_disable();
+void xirr_set_warning_mask(uint32_t mask);
+
+// A descriptor wrapper that writes with write() only and stops runaway recursion (25 nested writes).
+class xirr_signal_safe_logfile {
+public:
+    xirr_signal_safe_logfile() = default;
+    ~xirr_signal_safe_logfile() { close(); }
+    xirr_signal_safe_logfile(const xirr_signal_safe_logfile &) = delete;
+    xirr_signal_safe_logfile &operator=(const xirr_signal_safe_logfile &) = delete;
+
+    // Opens path for appending (created 0600); refuses links, non-regular files and files of other users.
+    // 1 when the new descriptor is open. An already open descriptor is replaced in place (dup2), so a
+    // writer on another thread never sees it closed or reused.
+    int open(const char *path);
+    // Duplicates standard output; 1 when the duplicate is 0 or above.
+    int open_stdout();
+    void close();
+    // 1 when written with one write() call.
+    int write(const char *text);
+    int write_int(int32_t value);
+    int descriptor() const { return fd.load(); }
+
+private:
+    int install(int newfd);
+    std::atomic<int> fd{-1};
+    std::atomic<int> write_failed{0};
+};
+
+// Decimal text of value with a NUL, no library call; returns the characters written.
+int xirr_int_to_text(char *buffer, int32_t value);
+
+int xirr_client_set_autoopen_debug_logfile_name(const char *name);
+int xirr_client_set_debug_logfile_name(const char *path);
+int xirr_client_debug_logfile_close();
+int xirr_client_debug_logfile_is_open();
+const char *xirr_client_get_autoopen_debug_logfile_name();
+const char *xirr_client_get_debug_logfile_name();
+int xirr_client_debug_logfile_open_failed();
+xirr_signal_safe_logfile *xirr_client_get_debug_logfile();
+void xirr_client_debug_logfile_lazy_open();
+int xirr_client_try_open_debug_logfile();
+// Switches the open log to path at once (//debugfilename): the new file is opened first and takes over
+// the old descriptor number; on failure the old log stays in use. 1 when switched.
+int xirr_client_switch_debug_logfile(const char *path);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quillet needs to build, test and run, when any is missing.
+set -euo pipefail
+packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zlib1g-dev libvorbisidec-dev
+          libogg-dev libvorbis-dev portaudio19-dev libpng-dev libgtest-dev libgmock-dev googletest
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils procps)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

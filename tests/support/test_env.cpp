@@ -1,0 +1,88 @@
+// test_env.cpp - the private HOME, debug log and seams of a test process.
+#include "test_env.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "debug_log.h"
+
+namespace qtest {
+
+static std::string g_home;
+static std::string g_log;
+
+static int remove_entry(const char *p, const struct stat *, int, struct FTW *)
+{
+    return remove(p);
+}
+
+static void remove_home()
+{
+    if (!g_home.empty() && g_home.rfind("/tmp/quillet-test-", 0) == 0)
+        nftw(g_home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void setup_process(const char *argv0)
+{
+    char tmpl[] = "/tmp/quillet-test-XXXXXX";
+    const char *dir = mkdtemp(tmpl);
+    if (!dir) {
+        perror("mkdtemp");
+        exit(2);
+    }
+    g_home = dir;
+    setenv("HOME", dir, 1);
+    // Nothing but loopback: port 9 on 127.0.0.1 is closed on these machines; tests that need a peer
+    // set their own.
+    setenv("QUILLET_GAME_SERVER", "127.0.0.1:9", 1);
+    setenv("QUILLET_WEB_HOST", "127.0.0.1:9", 1);
+    setenv("QUILLET_URL_OPENER", (g_home + "/no-url-opener").c_str(), 1);
+    setenv("QUILLET_CA_FILE", (g_home + "/no-ca.pem").c_str(), 1);
+    g_log = g_home + "/debug.log";
+    setenv("QUILLET_DEBUG_LOG", g_log.c_str(), 1);
+    xirr_client_set_debug_logfile_name(g_log.c_str());
+    atexit(remove_home);
+    (void)argv0;
+}
+
+const std::string &home() { return g_home; }
+
+std::string path(const std::string &name) { return g_home + "/" + name; }
+
+std::string read_file(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return "";
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool write_file(const std::string &p, const std::string &data)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(data.data(), (std::streamsize)data.size());
+    f.close();
+    return !f.fail();
+}
+
+std::string log_text() { return read_file(g_log); }
+
+void clear_log()
+{
+    if (truncate(g_log.c_str(), 0) != 0 && errno != ENOENT) perror("truncate debug log");
+}
+
+void set_log_level(int level) { xirr_debug_level = level; }
+
+bool log_has(const std::string &needle) { return log_text().find(needle) != std::string::npos; }
+
+}  // namespace qtest

@@ -1,0 +1,31 @@
+// test_env.h - what every test process gets: a private HOME, its own debug log, loopback-only seams.
+//
+// The test mains call qtest::setup_process() before any test runs: HOME becomes a fresh temporary
+// folder (removed at exit), the debug log goes to HOME/debug.log, and QUILLET_GAME_SERVER,
+// QUILLET_WEB_HOST, QUILLET_URL_OPENER and QUILLET_CA_FILE point at loopback or nowhere, so no test can
+// reach the built-in hosts. Each test runs in its own process (gtest_discover_tests).
+#pragma once
+
+#include <string>
+
+namespace qtest {
+
+void setup_process(const char *argv0);
+// The private HOME of this process.
+const std::string &home();
+// A path inside HOME.
+std::string path(const std::string &name);
+// Everything logged so far (reads the debug log file back).
+std::string log_text();
+// Empties the debug log file (the descriptor stays open; it appends).
+void clear_log();
+// Sets xirr_debug_level for this test.
+void set_log_level(int level);
+// True when the debug log holds needle.
+bool log_has(const std::string &needle);
+// Reads a whole file ("" when missing).
+std::string read_file(const std::string &path);
+// Writes a whole file; true on success.
+bool write_file(const std::string &path, const std::string &data);
+
+}  // namespace qtest

@@ -1,0 +1,38 @@
+// wx_test_main.cpp - GoogleTest main for toolkit tests: starts wx without showing anything and keeps a
+// hidden parent frame for the windows under test (qtest::parent_frame()).
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstring>
+
+#include "test_env.h"
+#include "wx_env.h"
+
+static wxFrame *g_parent;
+
+wxFrame *qtest::parent_frame() { return g_parent; }
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    qtest::setup_process(argv[0]);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!getenv("DISPLAY")) {
+        fprintf(stderr, "toolkit tests need a display: run them under xvfb-run -a\n");
+        return 2;
+    }
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "wxEntryStart failed\n");
+        return 2;
+    }
+    wxInitAllImageHandlers();
+    g_parent = new wxFrame(nullptr, wxID_ANY, "quillet tests", wxDefaultPosition, wxSize(800, 600));
+    int rc = RUN_ALL_TESTS();
+    g_parent->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxEntryCleanup();
+    return rc;
+}
