@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         qtest::set_log_level(3);
-        dir = qtest::path("opener");
+        dir = qtest::path(std::string("opener-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
         script = dir + "/recorder.sh";
         count = dir + "/count";
