@@ -206,6 +206,26 @@ TEST_F(framing_table, client_message_reset_abandons_the_record_being_read)
     EXPECT_EQ(qtest::log_text(), W3("") + W9("foo", ""));
 }
 
+// A record handler that prints a client message resets the framing from inside the call; the end
+// marker that follows must still be consumed, never shown as text.
+struct resetting_sink : recording_sink {
+    xirr_stream_framing *framing = nullptr;
+    void process_tagged_data(const char *name, const char *data, int32_t length) override {
+        recording_sink::process_tagged_data(name, data, length);
+        framing->reset_to_text();
+    }
+};
+
+TEST_F(framing_table, reset_from_inside_a_record_handler_still_consumes_the_end_marker)
+{
+    qtest::clear_log();
+    resetting_sink sink;
+    xirr_stream_framing f(&sink);
+    sink.framing = &f;
+    feed(f, {";sconfig;x;econfig;after"});
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"R:config|x|1", "T:after"}));
+}
+
 TEST_F(framing_table, record_without_end_marker_keeps_its_name_until_the_next_record)
 {
     qtest::clear_log();
