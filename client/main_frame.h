@@ -151,6 +151,9 @@ public:
     // commands). Replaced by the full command processor where it exists.
     void process_input_line(const char *line, int echo, int origin = INPUT_FROM_PLAYER);
 
+    // Sends the client's display settings to the server ("qxlstatus ...") and clears client_status_dirty.
+    void send_client_status();
+
     // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
     void shutdown_now();
 
