@@ -65,11 +65,16 @@ public:
     int write(const char *text);
     int write_int(int32_t value);
     int descriptor() const { return fd.load(); }
+    // 1 after a failed write was reported, 0 after a successful write.
+    int write_failed_flag() const { return write_failed.load(); }
+    // How many times a failed write started a report (diagnostics for tests).
+    int failure_report_count() const { return failure_reports.load(); }
 
 private:
     int install(int newfd);
     std::atomic<int> fd{-1};
     std::atomic<int> write_failed{0};
+    std::atomic<int> failure_reports{0};
 };
 
 // Decimal text of value with a NUL, no library call; returns the characters written.

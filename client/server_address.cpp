@@ -1,0 +1,75 @@
+// server_address.cpp - the game server's host and port, built in or from the environment.
+#include "server_address.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "debug_log.h"
+#include "words.h"
+
+static int parse_port(const char *text, int32_t *port)
+{
+    if (!*text) return 0;
+    for (const char *p = text; *p; p++)
+        if (*p < '0' || *p > '9') return 0;
+    errno = 0;
+    long v = strtol(text, nullptr, 10);
+    if (errno || v < 1 || v > 65535) return 0;
+    *port = (int32_t)v;
+    return 1;
+}
+
+int parse_host_port(const char *text, int32_t default_port, xirr_host_port *out)
+{
+    if (!text || !*text) return 0;
+    char host[256];
+    int32_t port = default_port;
+    const char *colon;
+    size_t host_len;
+    const char *host_start = text;
+    if (text[0] == '[') {
+        const char *close = strchr(text, ']');
+        if (!close) return 0;
+        host_start = text + 1;
+        host_len = (size_t)(close - host_start);
+        colon = close[1] == ':' ? close + 1 : nullptr;
+        if (close[1] && !colon) return 0;
+    } else {
+        colon = strrchr(text, ':');
+        if (colon && strchr(text, ':') != colon) colon = nullptr;  // a bare IPv6 address
+        host_len = colon ? (size_t)(colon - text) : strlen(text);
+    }
+    if (host_len == 0 || host_len >= sizeof host) return 0;
+    memcpy(host, host_start, host_len);
+    host[host_len] = 0;
+    if (colon && !parse_port(colon + 1, &port)) return 0;
+    memcpy(out->host, host, host_len + 1);
+    out->port = port;
+    return 1;
+}
+
+void game_server_address(xirr_host_port *out)
+{
+    const char *env = getenv("QUILLET_GAME_SERVER");
+    if (env && *env) {
+        if (parse_host_port(env, GAME_SERVER_PORT_DEFAULT, out)) return;
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf("Error in game_server_address(), bad QUILLET_GAME_SERVER '%s', using the built-in server.\n", env);
+    }
+    safe_strcpy(out->host, GAME_SERVER_HOST_BUILTIN, (int)sizeof out->host);
+    out->port = GAME_SERVER_PORT_DEFAULT;
+}
+
+int32_t parse_typed_port(const char *text)
+{
+    if (!text) return 0;
+    char word[16];
+    int n = 0;
+    while (*text == ' ' || *text == '\t') text++;
+    while (*text && *text != ' ' && *text != '\t' && *text != '\n' && n < 15) word[n++] = *text++;
+    if (*text && *text != ' ' && *text != '\t' && *text != '\n') return 0;
+    word[n] = 0;
+    int32_t port;
+    return parse_port(word, &port) ? port : 0;
+}

@@ -1,0 +1,173 @@
+// frame_layout_test.cpp - the main frame's panel rectangles for each layout and panel switch.
+#include <gtest/gtest.h>
+
+#include "frame_layout.h"
+
+namespace {
+
+struct rect { int x, y, w, h; };
+
+static void expect_rect(const xirr_layout_rect &r, rect e, const char *what)
+{
+    EXPECT_TRUE(r.placed) << what;
+    EXPECT_EQ(r.x, e.x) << what;
+    EXPECT_EQ(r.y, e.y) << what;
+    EXPECT_EQ(r.w, e.w) << what;
+    EXPECT_EQ(r.h, e.h) << what;
+}
+
+static xirr_layout_input base_input()
+{
+    xirr_layout_input in;
+    in.width = 1000;
+    in.height = 700;
+    return in;
+}
+
+TEST(FrameLayout, EmbeddedLayoutWithEveryPanelOn)
+{
+    xirr_layout_result r = compute_frame_layout(base_input());
+    expect_rect(r.direction_buttons, {901, 2, 97, 130}, "direction");
+    expect_rect(r.hint_buttons, {901, 134, 97, 566}, "hint block runs to the bottom");
+    expect_rect(r.fkey_row, {0, 654, 358, 46}, "fkey row");
+    expect_rect(r.popup_buttons, {358, 654, 642, 46}, "popup row runs under the right column");
+    expect_rect(r.status_bar, {0, 633, 899, 21}, "status bar");
+    expect_rect(r.input_window, {0, 585, 899, 48}, "input");
+    expect_rect(r.status_display, {0, 543, 899, 42}, "status display");
+    expect_rect(r.main_window, {0, 0, 899, 543}, "main window");
+    EXPECT_FALSE(r.automap.placed) << "layout 0 leaves the automap to the main window";
+    EXPECT_FALSE(r.group_display.placed);
+    EXPECT_FALSE(r.channel_window.shown) << "hidden before login";
+}
+
+TEST(FrameLayout, LeftTopWithDockedAutomapAndGroup)
+{
+    xirr_layout_input in = base_input();
+    in.current_layout = 1;
+    in.automap_width = 200;
+    in.automap_height = 150;
+    in.group_status_display = 1;
+    in.group_required_height = 60;
+    xirr_layout_result r = compute_frame_layout(in);
+    expect_rect(r.automap, {2, 2, 200, 150}, "automap");
+    expect_rect(r.group_display, {2, 162, 200, 60}, "group below the automap");
+    EXPECT_EQ(r.left, 204);
+    expect_rect(r.main_window, {204, 0, 899 - 204, 543}, "main window");
+    expect_rect(r.fkey_row, {204, 654, 358, 46}, "fkey row starts at L");
+}
+
+TEST(FrameLayout, LeftBottomWithoutAutomap)
+{
+    xirr_layout_input in = base_input();
+    in.current_layout = 2;
+    in.automap_display = 0;
+    in.group_status_display = 2;
+    in.group_required_height = 60;
+    xirr_layout_result r = compute_frame_layout(in);
+    EXPECT_FALSE(r.automap.placed);
+    expect_rect(r.group_display, {2, 700 - 46 - 2 - 60, 160, 60}, "group above the button row");
+    EXPECT_EQ(r.left, 164);
+
+    in.fkey_button_display = 0;
+    in.popup_display = 0;
+    r = compute_frame_layout(in);
+    expect_rect(r.group_display, {2, 700 - 2 - 60, 160, 60}, "no button row");
+    EXPECT_FALSE(r.fkey_row.shown);
+    EXPECT_FALSE(r.popup_buttons.shown);
+}
+
+TEST(FrameLayout, LeftBottomWithDockedAutomap)
+{
+    xirr_layout_input in = base_input();
+    in.current_layout = 2;
+    in.automap_width = 120;
+    in.automap_height = 100;
+    in.group_status_display = 1;
+    in.group_required_height = 30;
+    xirr_layout_result r = compute_frame_layout(in);
+    expect_rect(r.automap, {2, 700 - 2 - 100, 120, 100}, "automap at the bottom");
+    expect_rect(r.group_display, {2, 700 - 2 - 100 - 10 - 30, 120, 30}, "group above it");
+    EXPECT_EQ(r.left, 124);
+}
+
+TEST(FrameLayout, RightColumnOffGivesFullWidth)
+{
+    xirr_layout_input in = base_input();
+    in.direction_button_enable = 0;
+    in.hint_button_enable = 0;
+    xirr_layout_result r = compute_frame_layout(in);
+    EXPECT_EQ(r.right, 1000);
+    EXPECT_FALSE(r.direction_buttons.shown);
+    EXPECT_FALSE(r.hint_buttons.shown);
+    EXPECT_EQ(r.main_window.w, 1000);
+
+    in.hint_button_enable = 1;  // hint block alone starts at the top
+    r = compute_frame_layout(in);
+    expect_rect(r.hint_buttons, {901, 2, 97, 698}, "hint alone");
+    EXPECT_FALSE(r.direction_buttons.placed);
+}
+
+TEST(FrameLayout, NarrowFrameLeavesOnePixelMiddle)
+{
+    xirr_layout_input in = base_input();
+    in.width = 100;
+    in.current_layout = 1;
+    in.automap_display = 0;
+    in.group_status_display = 1;
+    xirr_layout_result r = compute_frame_layout(in);
+    EXPECT_EQ(r.left, 164);
+    EXPECT_EQ(r.right, 165);
+    EXPECT_EQ(r.main_window.w, 1);
+    EXPECT_EQ(r.input_window.w, 1);
+}
+
+TEST(FrameLayout, ChannelWindowHeightWhilePlaying)
+{
+    xirr_layout_input in = base_input();
+    in.height = 557;  // puts the status display's top at 400
+    in.channel_window_enable = 1;
+    in.channel_window_height = 25;
+    in.login_state = 2;
+    xirr_layout_result r = compute_frame_layout(in);
+    EXPECT_EQ(r.status_display.y, 400);
+    expect_rect(r.channel_window, {0, 0, 899, 100}, "channel window");
+    EXPECT_TRUE(r.channel_window.shown);
+    expect_rect(r.main_window, {0, 100, 899, 300}, "main window below it");
+
+    in.login_state = 0;
+    r = compute_frame_layout(in);
+    EXPECT_FALSE(r.channel_window.shown);
+    expect_rect(r.main_window, {0, 0, 899, 400}, "before login the channel window is hidden");
+}
+
+TEST(FrameLayout, StatusDisplayHeightsAndAbsence)
+{
+    const struct { int hp, exp, enemy; int height; bool placed; } cases[] = {
+        {1, 1, 1, 42, true}, {0, 1, 1, 21, true}, {1, 0, 0, 21, true},
+        {0, 1, 0, 21, true}, {0, 0, 0, 0, false},
+    };
+    for (auto &c : cases) {
+        xirr_layout_input in = base_input();
+        in.hpbar_enable = c.hp;
+        in.exp_display = c.exp;
+        in.enemy_hpbar_enable = c.enemy;
+        xirr_layout_result r = compute_frame_layout(in);
+        EXPECT_EQ(r.status_display.placed, c.placed);
+        if (c.placed) EXPECT_EQ(r.status_display.h, c.height);
+        EXPECT_EQ(r.main_window.h, 585 - c.height);
+    }
+}
+
+TEST(FrameLayout, ZeroSizeFallsBackToLastSize)
+{
+    xirr_layout_input in = base_input();
+    in.width = 0;
+    in.last_width = 800;
+    in.last_height = 600;
+    xirr_layout_result r = compute_frame_layout(in);
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 600);
+    EXPECT_EQ(r.direction_buttons.x, 800 - 97 - 2);
+}
+
+}  // namespace
