@@ -45,7 +45,24 @@ xirr_bitmap::xirr_bitmap(int width, int height) : wxBitmap(width > 0 ? width : 1
     ClearAlpha();
 }
 
-xirr_bitmap::xirr_bitmap(const wxImage &image) : wxBitmap(image, -1, 1.0) {}
+// The raw 32-bit access the primitives use exists only for bitmaps with alpha, so an image without an
+// alpha channel gets an opaque one; an image that has alpha keeps it untouched.
+static wxImage with_alpha(const wxImage &image)
+{
+    if (!image.IsOk() || image.HasAlpha()) return image;
+    wxImage copy = image.Copy();
+    copy.InitAlpha();
+    return copy;
+}
+
+// An invalid image gives an invalid bitmap (whose primitives log and draw nothing), not a toolkit assertion.
+static wxBitmap bitmap_from_image(const wxImage &image)
+{
+    if (!image.IsOk()) return wxBitmap();
+    return wxBitmap(with_alpha(image), -1, 1.0);
+}
+
+xirr_bitmap::xirr_bitmap(const wxImage &image) : wxBitmap(bitmap_from_image(image)) {}
 
 // The toolkit shares bitmap data by reference; a sub-bitmap of the whole area is a real copy.
 static wxBitmap independent_copy(const wxBitmap &source)
@@ -84,14 +101,14 @@ void xirr_bitmap::Clear(const xirr_rgb *colour)
 
 void xirr_bitmap::SetPixel(int x, int y, const xirr_rgb *colour)
 {
-    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if (!IsOk() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel(&px.view, x, y, colour);
 }
 
 void xirr_bitmap::SetPixelRGB(int x, int y, int red, int green, int blue)
 {
-    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if (!IsOk() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel_rgb(&px.view, x, y, red, green, blue);
 }
@@ -110,7 +127,7 @@ void xirr_bitmap::GetTextExtent(const xirr_font *font, const char *text, int *wi
 void xirr_bitmap::DrawText(const xirr_font *font, const char *text, int x, int y, const xirr_rgb *fg,
                            const xirr_rgb *bg)
 {
-    if (!text || !font || x > GetWidth() || y > GetHeight()) return;
+    if (!text || !font) return;
     xirr_bitmap_pixels px(*this);
     if (!px.ok()) return log_pixel_failure("DrawTextGlyph", "dest ");
     xirr_pv_draw_text(&px.view, font->coverage_table(), text, x, y, fg, bg);
@@ -118,7 +135,7 @@ void xirr_bitmap::DrawText(const xirr_font *font, const char *text, int x, int y
 
 void xirr_bitmap::DrawTextTransparent(const xirr_font *font, const char *text, int x, int y, const xirr_rgb *colour)
 {
-    if (!text || !font || x > GetWidth() || y > GetHeight()) return;
+    if (!text || !font) return;
     xirr_bitmap_pixels px(*this);
     if (!px.ok()) return log_pixel_failure("DrawTextGlyphTransparent", "dest ");
     xirr_pv_draw_text_transparent(&px.view, font->coverage_table(), text, x, y, colour);

@@ -25,7 +25,8 @@ public:
     xirr_bitmap();
     // width x height (each at least 1), depth 32, alpha 255; colour channels undefined.
     xirr_bitmap(int width, int height);
-    // Converts an image (depth from the image, scale 1.0); alpha is not touched.
+    // Converts an image (depth from the image, scale 1.0); alpha is not touched. An image without
+    // alpha gets an opaque alpha channel, so the primitives can read it.
     explicit xirr_bitmap(const wxImage &image);
     // Independent copies of the whole source; drawing into one never changes the other.
     xirr_bitmap(const xirr_bitmap &other);
