@@ -21,6 +21,14 @@ static void fail_on_assert(const wxString &file, int line, const wxString &func,
                   << file.utf8_str().data() << ":" << line << ": " << msg.utf8_str().data();
 }
 
+// A GUI application object, so wxEntryStart initialises the toolkit's display side (without one it
+// creates a console application and the first window aborts).
+class qtest_app : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+wxIMPLEMENT_APP_NO_MAIN(qtest_app);
+
 wxFrame *qtest::parent_frame() { return g_parent; }
 
 int main(int argc, char **argv)
@@ -32,9 +40,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "toolkit tests need a display: run them under xvfb-run -a\n");
         return 2;
     }
-    // Without an application object wxEntryStart sets up a console app and GTK is never initialised.
     wxSetAssertHandler(fail_on_assert);
-    wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "wxEntryStart failed\n");
         return 2;
