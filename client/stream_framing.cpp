@@ -1,0 +1,319 @@
+// stream_framing.cpp - the game stream state machine: text runs, tagged records, telnet echo, bell.
+//
+// The hot path is plain text: the text state scans ahead for the three bytes that mean something
+// (";", BEL, IAC) and copies whole stretches into the run, and the data state copies record data the
+// same way, so most bytes cost one table lookup and part of a memcpy. Nothing here allocates.
+#include "stream_framing.h"
+
+#include <cstring>
+
+#include "debug_log.h"
+
+namespace {
+
+constexpr unsigned char BYTE_BEL = 0x07;
+constexpr unsigned char BYTE_CR = 0x0D;
+constexpr unsigned char TELNET_IAC = 0xFF;
+constexpr unsigned char TELNET_WILL = 0xFB;
+constexpr unsigned char TELNET_DO = 0xFD;
+constexpr unsigned char TELNET_DONT = 0xFE;
+constexpr unsigned char TELNET_OPT_ECHO = 0x01;
+
+// Bytes that end a stretch of plain text.
+struct text_stop_table {
+    bool stop[256] = {};
+    constexpr text_stop_table() {
+        stop[(unsigned char)';'] = true;
+        stop[BYTE_BEL] = true;
+        stop[TELNET_IAC] = true;
+    }
+};
+constexpr text_stop_table text_stops;
+
+// Bytes that end a stretch of record data.
+struct data_stop_table {
+    bool stop[256] = {};
+    constexpr data_stop_table() {
+        stop[(unsigned char)';'] = true;
+        stop[BYTE_CR] = true;
+    }
+};
+constexpr data_stop_table data_stops;
+
+// The warning dump shows at most this many bytes of the piece.
+constexpr int32_t DUMP_MAX = 5999;
+
+}  // namespace
+
+// The text run of one call: filled from the piece, handed on whenever it is full, before anything
+// that is not text is reported, and at the end of the call.
+struct xirr_stream_framing::text_run {
+    xirr_stream_sink *sink;
+    int32_t length = 0;
+    char text[XIRR_STREAM_RUN_SIZE];
+
+    explicit text_run(xirr_stream_sink *s) : sink(s) {}
+
+    void flush() {
+        if (length > 0) {
+            sink->route_text(text, length);
+            length = 0;
+        }
+    }
+    void append(const char *src, int32_t n) {
+        while (n > 0) {
+            int32_t take = XIRR_STREAM_RUN_SIZE - length;
+            if (take > n) take = n;
+            memcpy(text + length, src, (size_t)take);
+            length += take;
+            src += take;
+            n -= take;
+            if (length >= XIRR_STREAM_RUN_SIZE) flush();
+        }
+    }
+    void append_char(char c) {
+        text[length++] = c;
+        if (length >= XIRR_STREAM_RUN_SIZE) flush();
+    }
+};
+
+xirr_stream_framing::xirr_stream_framing(xirr_stream_sink *s) : sink(s)
+{
+    stream_state = STREAM_TEXT;
+    telnet_command = 0;
+    start_tag_name[0] = 0;
+    end_tag_name[0] = 0;
+    tag_length = 0;
+    tag_data[0] = 0;
+}
+
+void xirr_stream_framing::reset_to_text()
+{
+    stream_state = STREAM_TEXT;
+    start_tag_name[0] = 0;
+    end_tag_name[0] = 0;
+}
+
+// Appends c to a record name at tag_length, keeping it NUL-terminated. 1 while the name still fits in
+// 63 bytes; 0 when this was the 64th byte (the name then holds those 64 bytes) or the length was
+// already out of range, in which case nothing is written past the array.
+int xirr_stream_framing::append_name_byte(char *name, unsigned char c)
+{
+    if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) {
+        name[XIRR_STREAM_NAME_SIZE - 1] = 0;
+        return 0;
+    }
+    name[tag_length++] = (char)c;
+    name[tag_length] = 0;
+    return tag_length <= XIRR_STREAM_NAME_MAX;
+}
+
+// W4 and the start of the piece it was found in. The piece may be any size and need not be
+// terminated, so at most 5999 bytes are copied into a terminated buffer first.
+void xirr_stream_framing::log_semicolon_warning()
+{
+    xirr_client_debug_printf("Warning in xirr_mw::process_socket_data(), semicolon found?\n");
+    char dump[DUMP_MAX + 1];
+    int32_t n = piece_count < DUMP_MAX ? piece_count : DUMP_MAX;
+    if (n < 0 || !piece) n = 0;
+    if (n > 0) memcpy(dump, piece, (size_t)n);
+    dump[n] = 0;
+    xirr_client_debug_printf("Current string data ->%s<-\n", dump);
+}
+
+void xirr_stream_framing::semicolon_byte(text_run &run, unsigned char c)
+{
+    switch (c) {
+    case ';':
+        run.append_char(';');
+        stream_state = STREAM_TEXT;
+        break;
+    case 's':
+    case 't':
+        if (start_tag_name[0] && xirr_debug_level >= 2)
+            xirr_client_debug_printf(
+                "Warning in xirr_mw::process_socket_data(), double start tags?  Previous was '%s'.\n",
+                start_tag_name);
+        tag_length = 0;
+        start_tag_name[0] = 0;
+        end_tag_name[0] = 0;
+        stream_state = c == 's' ? STREAM_START_NAME : STREAM_SHORT_NAME;
+        break;
+    case 'e':
+        if (end_tag_name[0] && xirr_debug_level >= 2)
+            xirr_client_debug_printf(
+                "Warning in xirr_mw::process_socket_data(), double end tags?  Previous was '%s'.\n",
+                end_tag_name);
+        if (!start_tag_name[0] && xirr_debug_level >= 2)
+            xirr_client_debug_printf(
+                "Warning in xirr_mw::process_socket_data(), end tag '%s' without start tag.\n", end_tag_name);
+        tag_length = 0;
+        end_tag_name[0] = 0;
+        stream_state = STREAM_END_NAME;
+        break;
+    default:
+        stream_state = STREAM_TEXT;
+        if (xirr_debug_level >= 2) log_semicolon_warning();
+        run.append_char(';');
+        run.append_char((char)c);
+        break;
+    }
+}
+
+void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
+{
+    sink->begin_socket_batch();
+    if (bytes && count > 0) {
+        text_run run(sink);
+        piece = bytes;
+        piece_count = count;
+        const unsigned char *p = (const unsigned char *)bytes;
+        const unsigned char *end = p + count;
+
+        while (p < end) {
+            switch (stream_state) {
+            case STREAM_TEXT: {
+                const unsigned char *start = p;
+                while (p < end && !text_stops.stop[*p]) p++;
+                if (p > start) run.append((const char *)start, (int32_t)(p - start));
+                if (p == end) break;
+                unsigned char c = *p++;
+                if (c == BYTE_BEL) {
+                    sink->ring_bell();
+                } else {
+                    run.flush();
+                    stream_state = c == ';' ? STREAM_SEMICOLON : STREAM_TELNET_COMMAND;
+                }
+                break;
+            }
+
+            case STREAM_TELNET_COMMAND: {
+                unsigned char c = *p++;
+                telnet_command = c;
+                stream_state = (c >= TELNET_WILL && c <= TELNET_DONT) ? STREAM_TELNET_OPTION : STREAM_TEXT;
+                break;
+            }
+
+            case STREAM_TELNET_OPTION: {
+                unsigned char c = *p++;
+                if (c == TELNET_OPT_ECHO) {
+                    run.flush();
+                    if (telnet_command == TELNET_DO) {
+                        sink->set_normal_entry();
+                    } else if (telnet_command == TELNET_DONT) {
+                        sink->route_text("\n", 1);
+                        sink->set_hidden_entry();
+                    }
+                }
+                stream_state = STREAM_TEXT;
+                break;
+            }
+
+            case STREAM_SEMICOLON:
+                semicolon_byte(run, *p++);
+                break;
+
+            case STREAM_START_NAME:
+            case STREAM_SHORT_NAME: {
+                unsigned char c = *p++;
+                if (c == ';') {
+                    if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
+                    start_tag_name[tag_length] = 0;
+                    tag_length = 0;
+                    if (stream_state == STREAM_START_NAME) {
+                        stream_state = STREAM_DATA;
+                    } else {
+                        sink->process_tagged_data(start_tag_name, "", 0);
+                        start_tag_name[0] = 0;
+                        tag_length = 0;
+                        stream_state = STREAM_TEXT;
+                    }
+                } else if (!append_name_byte(start_tag_name, c)) {
+                    if (xirr_debug_level >= 2) {
+                        if (stream_state == STREAM_START_NAME)
+                            xirr_client_debug_printf(
+                                "Warning in xirr_mw::process_socket_data(), qxs tag '%s' too long?\n",
+                                start_tag_name);
+                        else
+                            xirr_client_debug_printf(
+                                "Warning in xirr_mw::process_socket_data(), qxt tag '%s' too long?\n",
+                                start_tag_name);
+                    }
+                    start_tag_name[0] = 0;
+                    tag_length = 0;
+                    stream_state = STREAM_TEXT;
+                }
+                break;
+            }
+
+            case STREAM_DATA: {
+                // A length out of range (only if someone wrote the public field) counts as full.
+                if (tag_length < 0 || tag_length >= XIRR_STREAM_DATA_SIZE) tag_length = XIRR_STREAM_DATA_SIZE - 1;
+                for (;;) {
+                    const unsigned char *start = p;
+                    int32_t room = XIRR_STREAM_DATA_SIZE - tag_length;
+                    const unsigned char *limit = end - p > room ? p + room : end;
+                    while (p < limit && !data_stops.stop[*p]) p++;
+                    if (p > start) {
+                        memcpy(tag_data + tag_length, start, (size_t)(p - start));
+                        tag_length += (int32_t)(p - start);
+                    }
+                    if (tag_length >= XIRR_STREAM_DATA_SIZE) {
+                        if (xirr_debug_level >= 2)
+                            xirr_client_debug_printf(
+                                "Warning in xirr_mw::process_socket_data(), tagged data was too long, "
+                                "discarding.\n");
+                        tag_data[0] = 0;
+                        tag_length = 0;
+                        end_tag_name[0] = 0;
+                        stream_state = STREAM_TEXT;
+                        break;
+                    }
+                    if (p == end) break;
+                    unsigned char c = *p++;
+                    if (c == BYTE_CR) continue;
+                    // c is the ";" that ends the data; it also starts the end marker.
+                    tag_data[tag_length] = 0;
+                    sink->process_tagged_data(start_tag_name, tag_data, tag_length);
+                    stream_state = STREAM_SEMICOLON;
+                    break;
+                }
+                break;
+            }
+
+            case STREAM_END_NAME: {
+                unsigned char c = *p++;
+                if (c == ';') {
+                    if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
+                    end_tag_name[tag_length] = 0;
+                    stream_state = STREAM_TEXT;
+                    if (strcmp(end_tag_name, start_tag_name) != 0 && xirr_debug_level >= 2)
+                        xirr_client_debug_printf(
+                            "Warning xirr_mw::process_socket_data(), qxe tag '%s' does not match qxs tag '%s'.\n",
+                            end_tag_name, start_tag_name);
+                    tag_length = 0;
+                    start_tag_name[0] = 0;
+                    end_tag_name[0] = 0;
+                } else if (!append_name_byte(end_tag_name, c)) {
+                    if (xirr_debug_level >= 2)
+                        xirr_client_debug_printf(
+                            "Warning in xirr_mw::process_socket_data(), qxe tag '%s' too long?\n", end_tag_name);
+                    stream_state = STREAM_TEXT;
+                    tag_length = 0;
+                    end_tag_name[0] = 0;
+                }
+                break;
+            }
+
+            default:
+                // Only reachable if someone stored a value that is not a state.
+                stream_state = STREAM_TEXT;
+                break;
+            }
+        }
+        run.flush();
+        piece = nullptr;
+        piece_count = 0;
+    }
+    sink->end_socket_batch();
+}

@@ -1,0 +1,220 @@
+// url_opener_test.cpp - links reach the opener as one unchanged argument with no shell in between,
+// refused links never start it, start failures are failures, and a browser is never waited for.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "test_env.h"
+#include "url_opener.h"
+
+static bool exists(const std::string &p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// Polls for path for at most 5 s.
+static bool wait_for_file(const std::string &p)
+{
+    for (int i = 0; i < 5000; i++) {
+        if (exists(p)) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// A recorder standing in for xdg-open: writes its argument count, its first argument byte for byte,
+// its pid and the descriptors it holds; the count goes last (by rename) as the "done" mark.
+class UrlOpener : public ::testing::Test {
+protected:
+    std::string dir, script, count, arg, fds, pidfile, pwned;
+    void SetUp() override
+    {
+        qtest::set_log_level(3);
+        dir = qtest::path("opener");
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        script = dir + "/recorder.sh";
+        count = dir + "/count";
+        arg = dir + "/arg";
+        fds = dir + "/fds";
+        pidfile = dir + "/pid";
+        pwned = dir + "/pwned";
+        write_script("");
+    }
+    void write_script(const std::string &tail)
+    {
+        std::string body = "#!/bin/sh\n"
+                           "printf '%s' \"$$\" > " + pidfile + "\n"
+                           "printf '%s' \"$1\" > " + arg + "\n"
+                           "ls -l /proc/$$/fd > " + fds + "\n"
+                           "printf '%s' \"$#\" > " + count + ".tmp\n"
+                           "mv " + count + ".tmp " + count + "\n" + tail;
+        ASSERT_TRUE(qtest::write_file(script, body));
+        ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+        setenv("QUILLET_URL_OPENER", script.c_str(), 1);
+    }
+    void forget()
+    {
+        unlink(count.c_str());
+        unlink(arg.c_str());
+        unlink(fds.c_str());
+        unlink(pidfile.c_str());
+    }
+};
+
+TEST_F(UrlOpener, ShellCharactersReachTheOpenerAsOneUnchangedArgument)
+{
+    std::string p = pwned;
+    std::string urls[] = {
+        "http://x.test/a$(touch " + p + ")b",
+        "http://x.test/`touch " + p + "`",
+        "http://x.test/a;touch " + p,
+        "http://x.test/a|touch " + p,
+        "http://x.test/?a=1&touch " + p + "&b=2",
+        "https://x.test/q 'quoted' \"double\" \\back $HOME *",
+        "ftp://x.test/file",
+        "http://x.test/" + std::string(3000, 'a'),  // no 1024-byte cut
+    };
+    for (const std::string &u : urls) {
+        forget();
+        EXPECT_EQ(xirr_http_fork(u.c_str()), 1) << u;
+        ASSERT_TRUE(wait_for_file(count)) << u;
+        EXPECT_EQ(qtest::read_file(count), "1") << u;
+        EXPECT_EQ(qtest::read_file(arg), u);
+        EXPECT_FALSE(exists(pwned)) << u;
+    }
+    // A bare www. link gets http:// in front and nothing else changes.
+    forget();
+    EXPECT_EQ(xirr_http_fork("www.x.test/a$(id)"), 1);
+    ASSERT_TRUE(wait_for_file(count));
+    EXPECT_EQ(qtest::read_file(arg), "http://www.x.test/a$(id)");
+}
+
+static std::string link_target(const std::string &p)
+{
+    char buf[4096];
+    ssize_t n = readlink(p.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, (size_t)n) : "";
+}
+
+TEST_F(UrlOpener, ChildInheritsNoDescriptorBeyondStandardOnes)
+{
+    // A descriptor some library opened without close-on-exec, on a file nothing else refers to.
+    std::string marker = dir + "/leak-marker";
+    int leaky = open(marker.c_str(), O_RDONLY | O_CREAT, 0600);
+    ASSERT_GE(leaky, 0);
+    ASSERT_EQ(dup2(leaky, 77), 77);
+    forget();
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 1);
+    ASSERT_TRUE(wait_for_file(count));
+    std::string listing = qtest::read_file(fds);
+    EXPECT_EQ(listing.find(marker), std::string::npos) << listing;
+    // Beyond 0-2 the shell may hold only its own script and its saved copies of our 0-2 (it keeps
+    // one while it redirects the listing).
+    std::string allowed[] = {script, link_target("/proc/self/fd/0"), link_target("/proc/self/fd/1"),
+                             link_target("/proc/self/fd/2")};
+    std::istringstream lines(listing);
+    std::string line;
+    int seen = 0;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        size_t start = line.rfind(' ', arrow - 1) + 1;
+        int fd = atoi(line.substr(start, arrow - start).c_str());
+        std::string target = line.substr(arrow + 4);
+        seen++;
+        if (fd <= 2) continue;
+        bool ok = false;
+        for (const std::string &a : allowed) ok = ok || target == a;
+        EXPECT_TRUE(ok) << line << "\n" << listing;
+    }
+    EXPECT_GE(seen, 3);
+    close(77);
+    close(leaky);
+}
+
+TEST_F(UrlOpener, RefusedLinksNeverStartTheOpener)
+{
+    const char *refused[] = {"-x", "--help", "javascript:alert(1)", "file:///etc/passwd", "mailto:a@b.test",
+                             "", "justaword", "x.test:80x", "/etc/passwd", "http:/x"};
+    for (const char *u : refused) {
+        forget();
+        EXPECT_EQ(xirr_http_fork(u), 0) << u;
+    }
+    EXPECT_EQ(xirr_http_fork(nullptr), 0);
+    usleep(100 * 1000);
+    EXPECT_FALSE(exists(pidfile));
+    EXPECT_TRUE(qtest::log_has("Error in xirr_http_fork(), refused a link that is not http, https or ftp."));
+}
+
+TEST(UrlForOpener, AcceptedFormsTable)
+{
+    struct row {
+        const char *url, *expect;
+    } rows[] = {
+        {"http://a.test/x", "http://a.test/x"},     {"HTTPS://a.test", "HTTPS://a.test"},
+        {"ftp://a.test/f", "ftp://a.test/f"},       {"www.a.test", "http://www.a.test"},
+        {"a.test/p?q#f", "http://a.test/p?q#f"},    {"localhost:8080/x", "http://localhost:8080/x"},
+        {"a.test:81", "http://a.test:81"},          {"-http://a.test", nullptr},
+        {"file:///x", nullptr},                     {"data:text/html,x", nullptr},
+        {"a.test:", nullptr},                       {".a.test", nullptr},
+    };
+    for (const row &r : rows) {
+        xirr_fixed_string out;
+        EXPECT_EQ(xirr_url_for_opener(r.url, &out), r.expect ? 1 : 0) << r.url;
+        if (r.expect) {
+            EXPECT_STREQ(out.text, r.expect);
+        }
+    }
+    std::string huge = "http://a.test/" + std::string(7000, 'a');
+    xirr_fixed_string out;
+    EXPECT_EQ(xirr_url_for_opener(huge.c_str(), &out), 0);  // refused, never cut
+}
+
+TEST_F(UrlOpener, StartFailuresAreFailures)
+{
+    setenv("QUILLET_URL_OPENER", (dir + "/no-such-opener").c_str(), 1);
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
+    EXPECT_TRUE(qtest::log_has("xirr_http_fork() failed with errno 2."));
+
+    write_script("exit 127\n");
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
+    EXPECT_TRUE(qtest::log_has("the URL opener could not run (exit status 127)"));
+    write_script("exit 126\n");
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
+    write_script("kill -9 $$\n");
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
+    EXPECT_TRUE(qtest::log_has("the URL opener was ended by signal 9"));
+    // Any other status means the opener ran; what it then did with the page is its own affair.
+    write_script("exit 3\n");
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 1);
+}
+
+TEST_F(UrlOpener, ABrowserInTheForegroundIsNotWaitedForButIsReaped)
+{
+    write_script("exec sleep 2\n");
+    forget();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 1);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(secs, 1.9);  // came back before the "browser" ended
+    ASSERT_TRUE(wait_for_file(count));
+    pid_t pid = atoi(qtest::read_file(pidfile).c_str());
+    ASSERT_GT(pid, 0);
+    // A zombie still answers kill(pid, 0); only a reaped child is gone.
+    bool gone = false;
+    for (int i = 0; i < 800 && !gone; i++) {
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+        if (!gone) usleep(10 * 1000);
+    }
+    EXPECT_TRUE(gone);
+}

@@ -1,0 +1,24 @@
+// sim_records.h - building the tagged records of the game stream and its telnet echo switches.
+//
+// Wire forms: ";s" NAME ";" DATA ";e" NAME ";" for a record with data and ";t" NAME ";" for one
+// without. NAME and DATA may not contain ";" (the framing has no escape inside records), so the
+// builders replace any ";" in data by ":" rather than corrupt the stream.
+#pragma once
+
+#include <string>
+
+namespace sim {
+
+// The telnet switches the client acts on: DONT ECHO hides typed input (a password follows),
+// DO ECHO shows it again.
+extern const char IAC_DONT_ECHO[4];
+extern const char IAC_DO_ECHO[4];
+
+std::string record(const std::string &name, const std::string &data);
+std::string short_record(const std::string &name);
+
+// Text for the main window: a literal ";" is doubled, as the framing expects, and a 0xFF byte
+// (which would start a telnet command) is dropped.
+std::string text_escape(const std::string &text);
+
+}  // namespace sim

@@ -1,0 +1,685 @@
+// sim_world.cpp - a game session in morvane-sim's world (see sim_world.h).
+//
+// Index of sections:
+//   [texts]     colours, banner, help
+//   [state]     the session record
+//   [records]   builders for the status records (hp, xpp, group, skystate, ...)
+//   [room]      looking and walking
+//   [combat]    the rat
+//   [commands]  the command table and its handlers
+//   [session]   login and the main loop
+#include "sim_world.h"
+
+#include "sim_map.h"
+#include "sim_records.h"
+#include "sim_sound.h"
+#include "sim_util.h"
+
+#include <cctype>
+#include <cstdio>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+namespace sim {
+
+// ---- [texts] ----------------------------------------------------------------------------------
+
+#define C_RESET "\x1b[0m"
+#define C_RED "\x1b[1;31m"
+#define C_GREEN "\x1b[0;32m"
+#define C_YELLOW "\x1b[1;33m"
+#define C_BLUE "\x1b[1;34m"
+#define C_MAGENTA "\x1b[1;35m"
+#define C_CYAN "\x1b[1;36m"
+#define C_WHITE "\x1b[1;37m"
+
+static const char banner[] =
+    "\r\n" C_CYAN "        M O R V A N E" C_RESET "\r\n"
+    C_WHITE "   (morvane-sim, a local stand-in server)" C_RESET "\r\n\r\n";
+
+static const char help_text[] =
+    "\r\n" C_YELLOW "Commands:" C_RESET "\r\n"
+    "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
+    "  kill rat, flee, score, group, time, inventory, who\r\n"
+    "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
+    "  sound <name>, flash <panel>, colorflash, hints, bclear, quit\r\n";
+
+// ---- [state] ----------------------------------------------------------------------------------
+
+enum login_stage { STAGE_NAME, STAGE_PASSWORD, STAGE_PLAYING };
+
+struct session {
+    conn *c;
+    int id;
+    const world_options *opt;
+    login_stage stage = STAGE_NAME;
+    int password_tries = 0;
+    std::string name;
+    std::string client_uuid;       // from the identification line
+    std::string out;               // bytes waiting to be sent
+    bool quit = false;
+    rng random{1};
+
+    int room = world_start_room;
+    int hp = 50, hp_max = 50, mana = 30, mana_max = 30, mv = 80, mv_max = 80;
+    int xp[3] = {120, 40, 0};      // tenths of a percent
+    bool wielding = false, asleep = false, spell = false;
+
+    bool rat_alive = true;
+    int rat_hp = 100;              // percent
+    bool fighting = false;
+    int64_t next_round = 0;
+    int64_t rat_respawn = 0;
+
+    int minute = 540;              // 9:00 am
+    int64_t next_sky = 0;
+
+    int brannoc_hp = 42;
+    std::string open_windows;      // names of the popup windows the client has open, "|"-separated
+    std::string last_status;       // the last "qxlstatus" line
+};
+
+static void say(session &s, const std::string &text)
+{
+    s.out += text;
+}
+
+static void prompt(session &s)
+{
+    char buf[128];
+    snprintf(buf, sizeof buf, "\r\n" C_GREEN "<%dhp %dm %dmv>" C_RESET " ", s.hp, s.mana, s.mv);
+    s.out += buf;
+}
+
+// ---- [records] --------------------------------------------------------------------------------
+
+static std::string hp_payload(const session &s)
+{
+    char buf[96];
+    snprintf(buf, sizeof buf, "%d %d %d %d %d %d", s.hp, s.hp_max, s.mana, s.mana_max, s.mv, s.mv_max);
+    return buf;
+}
+
+static std::string xpp_payload(const session &s)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%d %d %d", s.xp[0], s.xp[1], s.xp[2]);
+    return buf;
+}
+
+static std::string group_payload(const session &s)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf, "%d %d %d %d %d %d %s\n%d 60 12 20 70 90 Brannoc\n", s.hp, s.hp_max, s.mana,
+             s.mana_max, s.mv, s.mv_max, s.name.c_str(), s.brannoc_hp);
+    return buf;
+}
+
+static std::string time_text(int minute)
+{
+    int h = (minute / 60) % 24, m = minute % 60;
+    int h12 = h % 12 == 0 ? 12 : h % 12;
+    char buf[32];
+    snprintf(buf, sizeof buf, "%d:%02d %s", h12, m, h < 12 ? "am" : "pm");
+    return buf;
+}
+
+static std::string sky_payload(const session &s)
+{
+    const room &rm = world_rooms[s.room];
+    bool outside = rm.z >= 0;
+    bool overcast = (s.minute / 120) % 3 == 2;
+    char buf[96];
+    snprintf(buf, sizeof buf, "%c%c%c %d %d %s", outside ? '1' : '0', outside ? '1' : '0', overcast ? '1' : '0',
+             rm.terrain, s.minute, time_text(s.minute).c_str());
+    return buf;
+}
+
+static std::string icons_payload(const session &s)
+{
+    std::string f = "00000";
+    f[0] = s.wielding ? '0' : '1';
+    f[1] = s.asleep ? '1' : '0';
+    f[2] = s.spell ? '1' : '0';
+    return f;
+}
+
+static void send_sound(session &s, const char *name)
+{
+    say(s, record("sound", name));
+}
+
+static void send_enemy(session &s)
+{
+    say(s, record("enemyhp", std::to_string(s.rat_hp) + " a sewer rat"));
+}
+
+// ---- [room] -----------------------------------------------------------------------------------
+
+static void describe_room(session &s)
+{
+    const room &rm = world_rooms[s.room];
+    say(s, "\r\n" C_CYAN + std::string(rm.name) + C_RESET "\r\n");
+    say(s, text_escape(rm.description) + "\r\n");
+    std::string exits;
+    for (int d = 0; d < DIR_COUNT; d++) {
+        if (room_exit(s.room, (direction)d) >= 0) {
+            exits += exits.empty() ? "" : " ";
+            exits += direction_name((direction)d);
+        }
+    }
+    say(s, C_GREEN "[Exits: " + (exits.empty() ? std::string("none") : exits) + "]" C_RESET "\r\n");
+    if (s.room == world_rat_room && s.rat_alive)
+        say(s, C_RED "A sewer rat" C_RESET " is here, gnawing on a bone.\r\n");
+    if (s.room == world_start_room)
+        say(s, C_YELLOW "Brannoc" C_RESET " the guard leans on his spear.\r\n");
+}
+
+static void send_room_records(session &s, char letter)
+{
+    say(s, record("map", map_payload(s.room, letter)));
+    say(s, record("dirs", dirs_payload(s.room, true)));
+    say(s, record("areaname", area_name(world_rooms[s.room].z)));
+}
+
+static void walk(session &s, direction d)
+{
+    if (s.fighting) {
+        say(s, "\r\nYou are fighting! Try to " C_YELLOW "flee" C_RESET " first.\r\n");
+        return;
+    }
+    if (s.asleep) {
+        say(s, "\r\nIn your dreams, or what?\r\n");
+        return;
+    }
+    int to = room_exit(s.room, d);
+    if (to < 0) {
+        say(s, "\r\nAlas, you cannot go that way.\r\n");
+        if (d < DIR_UP)
+            say(s, record("walkfail", std::to_string((int)d)));
+        return;
+    }
+    bool area_changed = world_rooms[to].z != world_rooms[s.room].z;
+    s.room = to;
+    if (s.mv > 1)
+        s.mv -= 1;
+    send_room_records(s, scroll_letter(d));
+    say(s, record("hp", hp_payload(s)));
+    if (area_changed)
+        say(s, record("skystate", sky_payload(s)));
+    describe_room(s);
+}
+
+static void scan(session &s)
+{
+    say(s, "\r\nYou scan your surroundings.\r\n");
+    for (int d = 0; d < DIR_COUNT; d++) {
+        int to = room_exit(s.room, (direction)d);
+        if (to >= 0) {
+            char buf[160];
+            snprintf(buf, sizeof buf, "  %-5s - %s%s\r\n", direction_name((direction)d), world_rooms[to].name,
+                     to == world_rat_room && s.rat_alive ? " (a sewer rat)" : "");
+            say(s, buf);
+        }
+    }
+}
+
+// ---- [combat] ---------------------------------------------------------------------------------
+
+static void start_fight(session &s, const std::string &target)
+{
+    if (target.empty()) {
+        say(s, "\r\nKill whom?\r\n");
+        return;
+    }
+    if (target != "rat" && target != "sewer") {
+        say(s, "\r\nThey aren't here.\r\n");
+        return;
+    }
+    if (s.room != world_rat_room || !s.rat_alive) {
+        say(s, "\r\nThey aren't here.\r\n");
+        return;
+    }
+    if (s.fighting) {
+        say(s, "\r\nYou are doing the best you can!\r\n");
+        return;
+    }
+    s.fighting = true;
+    s.next_round = now_ms() + s.opt->round_ms;
+    say(s, "\r\nYou attack " C_RED "the sewer rat" C_RESET "!\r\n");
+    say(s, short_record("combat"));
+    send_enemy(s);
+}
+
+static void end_fight(session &s)
+{
+    s.fighting = false;
+    say(s, short_record("ncombat"));
+}
+
+static void combat_round(session &s)
+{
+    int dealt = 20 + (int)s.random.below(21);
+    int taken = 2 + (int)s.random.below(5);
+    s.rat_hp -= dealt;
+    if (s.rat_hp < 0)
+        s.rat_hp = 0;
+    say(s, "\r\nYou " C_WHITE "slash" C_RESET " the sewer rat.\r\n");
+    send_sound(s, "combat/hit1");
+    if (s.rat_hp == 0) {
+        s.rat_alive = false;
+        s.rat_respawn = now_ms() + 30000;
+        say(s, C_RED "The sewer rat is dead!" C_RESET " You gain 25 experience.\r\n");
+        send_sound(s, "combat/death");
+        end_fight(s);
+        s.xp[0] += 250;
+        if (s.xp[0] > 1000)
+            s.xp[0] = 1000;
+        s.rat_hp = 100;
+        say(s, record("xpp", xpp_payload(s)));
+        return;
+    }
+    send_enemy(s);
+    s.hp -= taken;
+    if (s.hp < 1)
+        s.hp = 1;
+    say(s, "The sewer rat " C_RED "bites" C_RESET " you!\r\n");
+    say(s, record("event", "colorflash 600000 000000 12"));
+    say(s, record("hp", hp_payload(s)));
+    say(s, record("group", group_payload(s)));
+    s.next_round = now_ms() + s.opt->round_ms;
+}
+
+// ---- [commands] -------------------------------------------------------------------------------
+
+static std::string first_word(const std::string &line, std::string &rest)
+{
+    size_t i = 0;
+    while (i < line.size() && isspace((unsigned char)line[i]))
+        i++;
+    size_t j = i;
+    while (j < line.size() && !isspace((unsigned char)line[j]))
+        j++;
+    size_t k = j;
+    while (k < line.size() && isspace((unsigned char)line[k]))
+        k++;
+    rest = line.substr(k);
+    std::string w = line.substr(i, j - i);
+    for (char &ch : w)
+        ch = (char)tolower((unsigned char)ch);
+    return w;
+}
+
+static void send_hints(session &s)
+{
+    say(s, record("b1", "Look\nlook"));
+    say(s, record("b2", "Kill the rat\nkill rat"));
+    say(s, record("b3", "Inventory\ninventory"));
+    say(s, record("b4", "Who is on\nwho"));
+    say(s, record("b5", "Score\nscore"));
+    say(s, record("bf1", "Look"));
+    say(s, record("bf2", "Kill rat"));
+    say(s, record("bf3", "Inven- tory"));
+    say(s, record("bf4", "Who"));
+    say(s, record("bf5", "Score"));
+    say(s, record("bf6", "Group"));
+    say(s, record("bf7", "Time"));
+    say(s, record("bf8", "Scan"));
+}
+
+static void show_inventory(session &s)
+{
+    // The whole listing goes to the "Inventory" popup window, replacing what it showed.
+    say(s, record("divert", "Inventory"));
+    say(s, C_YELLOW "You are carrying:" C_RESET "\r\n");
+    say(s, "  a short sword" + std::string(s.wielding ? " (wielded)" : "") + "\r\n");
+    say(s, "  a loaf of bread\r\n  a brass lantern\r\n");
+    say(s, short_record("undivert"));
+    say(s, "\r\nYou check your pack.\r\n");
+}
+
+static void show_who(session &s)
+{
+    // Appended to the "Who" popup window, keeping earlier listings.
+    say(s, record("append", "Who"));
+    say(s, C_WHITE "Players in Morvane:" C_RESET "\r\n  " + text_escape(s.name) +
+               "\r\n  Brannoc the guard\r\n");
+    say(s, short_record("unappend"));
+    say(s, "\r\nYou see who is about.\r\n");
+}
+
+static void channel_talk(session &s, const std::string &channel, const std::string &text)
+{
+    if (text.empty()) {
+        say(s, "\r\n" + channel + " what?\r\n");
+        return;
+    }
+    say(s, record("chdiv", channel));
+    say(s, C_MAGENTA "[" + channel + "] " + text_escape(s.name) + ": " + text_escape(text) + C_RESET "\r\n");
+    say(s, C_MAGENTA "[" + channel + "] Brannoc: Well met, " + text_escape(s.name) + "." C_RESET "\r\n");
+    say(s, short_record("chudiv"));
+}
+
+static void window_state(session &s, const std::string &rest)
+{
+    std::string name;
+    std::string verb = first_word(rest, name);
+    std::string key = "|" + name + "|";
+    size_t at = s.open_windows.find(key);
+    if (verb == "open" && at == std::string::npos)
+        s.open_windows += key;
+    else if (verb == "close" && at != std::string::npos)
+        s.open_windows.erase(at, key.size() - 1);
+}
+
+static void score(session &s)
+{
+    char buf[256];
+    snprintf(buf, sizeof buf,
+             "\r\n" C_WHITE "%s" C_RESET ", a wanderer of Thornwick.\r\n"
+             "Health %d/%d, mana %d/%d, movement %d/%d. Experience %d.%d%%.\r\n",
+             s.name.c_str(), s.hp, s.hp_max, s.mana, s.mana_max, s.mv, s.mv_max, s.xp[0] / 10, s.xp[0] % 10);
+    say(s, buf);
+}
+
+// The function keys send "f01".."f08"; the world binds them to these commands.
+static const char *const fkey_commands[8] = {"look", "kill rat", "inventory", "who",
+                                             "score", "group", "time", "scan"};
+
+static void handle_command(session &s, const std::string &line, int depth);
+
+static void handle_command(session &s, const std::string &line, int depth)
+{
+    std::string rest;
+    std::string w = first_word(line, rest);
+    direction d = parse_direction(w);
+    if (w.empty()) {
+        // an empty line only asks for a new prompt
+    } else if (d != DIR_COUNT) {
+        walk(s, d);
+    } else if (w == "qxping") {
+        say(s, record("event", "qxpong"));
+        return;  // no prompt: the ping is the client's own business
+    } else if (w == "qxlstatus") {
+        s.last_status = rest;
+        return;
+    } else if (w == "qxlwindow") {
+        window_state(s, rest);
+        return;
+    } else if (w == "look" || w == "l") {
+        describe_room(s);
+    } else if (w == "scan") {
+        scan(s);
+    } else if (w == "kill" || w == "k") {
+        std::string more;
+        start_fight(s, first_word(rest, more));
+    } else if (w == "flee") {
+        if (s.fighting) {
+            end_fight(s);
+            say(s, "\r\nYou flee from the sewer rat.\r\n");
+        } else {
+            say(s, "\r\nYou aren't fighting anyone.\r\n");
+        }
+    } else if (w == "score") {
+        score(s);
+    } else if (w == "group") {
+        say(s, "\r\nYour group: " + text_escape(s.name) + " and Brannoc.\r\n");
+        say(s, record("group", group_payload(s)));
+    } else if (w == "time") {
+        say(s, "\r\nIt is " + time_text(s.minute) + ".\r\n");
+        say(s, record("skystate", sky_payload(s)));
+    } else if (w == "inventory" || w == "i") {
+        show_inventory(s);
+    } else if (w == "who") {
+        show_who(s);
+    } else if (w == "say") {
+        say(s, "\r\nYou say '" + text_escape(rest) + "'\r\n");
+    } else if (w == "gossip" || w == "chat") {
+        channel_talk(s, "gossip", rest);
+    } else if (w == "wield" || w == "remove") {
+        s.wielding = w == "wield";
+        say(s, s.wielding ? "\r\nYou wield a short sword.\r\n" : "\r\nYou stop using the short sword.\r\n");
+        say(s, record("icons", icons_payload(s)));
+    } else if (w == "sleep" || w == "wake") {
+        s.asleep = w == "sleep";
+        say(s, s.asleep ? "\r\nYou go to sleep.\r\n" : "\r\nYou awaken and stand up.\r\n");
+        say(s, record("icons", icons_payload(s)));
+        say(s, record("dirs", dirs_payload(s.room, !s.asleep)));
+    } else if (w == "cast") {
+        s.spell = !s.spell;
+        say(s, s.spell ? "\r\nYour hands burst into flame!\r\n" : "\r\nThe flames on your hands die down.\r\n");
+        say(s, record("icons", icons_payload(s)));
+    } else if (w == "sound") {
+        std::string more;
+        std::string name = first_word(rest, more);
+        say(s, "\r\nYou hear a sound.\r\n");
+        send_sound(s, name.empty() ? "ui/chime" : name.c_str());
+    } else if (w == "flash") {
+        std::string more;
+        std::string section = first_word(rest, more);
+        say(s, record("config", (section.empty() ? std::string("main_window") : section) + " flash"));
+    } else if (w == "config") {
+        say(s, record("config", rest));
+    } else if (w == "colorflash") {
+        say(s, record("event", "colorflash 000000 203060 8 000000 8"));
+    } else if (w == "hints") {
+        send_hints(s);
+    } else if (w == "bclear") {
+        say(s, short_record("bclear"));
+    } else if (w == "recall") {
+        if (s.fighting)
+            end_fight(s);
+        s.room = world_start_room;
+        say(s, "\r\nYou pray, and the world shimmers.\r\n");
+        send_room_records(s, '@');
+        describe_room(s);
+    } else if (w == "help" || w == "commands") {
+        say(s, help_text);
+    } else if (w.size() == 3 && w[0] == 'f' && w[1] == '0' && w[2] >= '1' && w[2] <= '8' && depth == 0) {
+        handle_command(s, fkey_commands[w[2] - '1'], depth + 1);
+        return;
+    } else if (w == "quit") {
+        if (rest == "-check") {
+            say(s, "\r\nYou may quit safely here.\r\n");
+        } else {
+            if (s.fighting)
+                end_fight(s);
+            say(s, "\r\n" C_YELLOW "Farewell, " + text_escape(s.name) + ". Come back soon!" C_RESET "\r\n");
+            say(s, record("event", "logoff"));
+            s.quit = true;
+            return;
+        }
+    } else if (line.size() == 1 && (line[0] == 0x03 || line[0] == 0x1a)) {
+        say(s, "\r\nBreak received.\r\n");
+    } else {
+        say(s, "\r\nHuh?\r\n");
+    }
+    prompt(s);
+}
+
+// ---- [session] --------------------------------------------------------------------------------
+
+static bool valid_name(const std::string &name)
+{
+    if (name.size() < 2 || name.size() > 16)
+        return false;
+    for (char ch : name)
+        if (!isalpha((unsigned char)ch))
+            return false;
+    return true;
+}
+
+static void enter_game(session &s)
+{
+    s.stage = STAGE_PLAYING;
+    say(s, record("login", s.name));
+    // A client that still carries its made-up default identity gets one from the server.
+    if (s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0) {
+        unsigned char raw[16];
+        if (RAND_bytes(raw, sizeof raw) == 1) {
+            static const char hex[] = "0123456789abcdef";
+            std::string u;
+            for (unsigned char b : raw) {
+                u += hex[b >> 4];
+                u += hex[b & 15];
+            }
+            say(s, record("uuid", u));
+        }
+    }
+    say(s, "\r\n" C_WHITE "Welcome to Morvane, " + text_escape(s.name) + "!" C_RESET "\r\n");
+    say(s, record("skystate", sky_payload(s)));
+    say(s, record("icons", icons_payload(s)));
+    say(s, record("hp", hp_payload(s)));
+    say(s, record("xpp", xpp_payload(s)));
+    say(s, record("enemyhp", ""));
+    say(s, record("group", group_payload(s)));
+    send_hints(s);
+    say(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
+    say(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
+    say(s, record("config", "hint_buttons flash"));
+    send_sound(s, "ambient/bell");
+    send_room_records(s, '@');
+    describe_room(s);
+    say(s, "\r\nType " C_YELLOW "help" C_RESET " for a list of commands.\r\n");
+    prompt(s);
+    s.next_sky = now_ms() + (int64_t)s.opt->sky_period_s * 1000;
+}
+
+static void handle_line(session &s, const std::string &line)
+{
+    if (s.stage == STAGE_PASSWORD)
+        out_line("game " + std::to_string(s.id) + " recv <hidden>");
+    else
+        out_line("game " + std::to_string(s.id) + " recv " + escape_bytes(line));
+
+    if (line.compare(0, 9, "_Quillet ") == 0 && s.stage != STAGE_PLAYING) {
+        std::string rest;
+        first_word(line, rest);
+        std::string more;
+        size_t sp = rest.find(' ');
+        s.client_uuid = rest.substr(0, sp);
+        (void)more;
+        return;
+    }
+    switch (s.stage) {
+    case STAGE_NAME: {
+        std::string rest;
+        std::string w = first_word(line, rest);
+        if (!valid_name(w)) {
+            say(s, "\r\nNames are 2 to 16 letters.\r\nBy what name are you known? ");
+            return;
+        }
+        s.name = w;
+        s.name[0] = (char)toupper((unsigned char)s.name[0]);
+        say(s, "Password: ");
+        say(s, IAC_DONT_ECHO);
+        s.stage = STAGE_PASSWORD;
+        return;
+    }
+    case STAGE_PASSWORD: {
+        say(s, IAC_DO_ECHO);
+        say(s, "\r\n");
+        bool ok = !line.empty();
+        if (ok && !s.opt->password.empty())
+            ok = line.size() == s.opt->password.size() &&
+                 CRYPTO_memcmp(line.data(), s.opt->password.data(), line.size()) == 0;
+        if (!ok) {
+            if (++s.password_tries >= 3) {
+                say(s, "Wrong password. Goodbye.\r\n");
+                s.quit = true;
+                return;
+            }
+            say(s, "Wrong password.\r\nPassword: ");
+            say(s, IAC_DONT_ECHO);
+            return;
+        }
+        out_line("game " + std::to_string(s.id) + " login " + s.name);
+        enter_game(s);
+        return;
+    }
+    case STAGE_PLAYING:
+        handle_command(s, line, 0);
+        return;
+    }
+}
+
+static void timers(session &s)
+{
+    int64_t now = now_ms();
+    if (s.stage != STAGE_PLAYING)
+        return;
+    if (s.fighting && now >= s.next_round) {
+        combat_round(s);
+        prompt(s);
+    }
+    if (!s.rat_alive && now >= s.rat_respawn) {
+        s.rat_alive = true;
+        if (s.room == world_rat_room)
+            say(s, "\r\nA sewer rat crawls out of the grate.\r\n");
+    }
+    if (now >= s.next_sky) {
+        s.minute = (s.minute + 10) % 1440;
+        s.next_sky = now + (int64_t)s.opt->sky_period_s * 1000;
+        s.brannoc_hp = s.brannoc_hp < 60 ? s.brannoc_hp + 1 : 60;
+        if (s.hp < s.hp_max)
+            s.hp++;
+        say(s, record("skystate", sky_payload(s)));
+        say(s, record("hp", hp_payload(s)));
+        say(s, record("group", group_payload(s)));
+    }
+}
+
+void world_session(conn &c, int id, const world_options &opt)
+{
+    session s;
+    s.c = &c;
+    s.id = id;
+    s.opt = &opt;
+    s.random = rng(0x5eed0000u + (uint64_t)id);
+    say(s, banner);
+    say(s, "By what name are you known? ");
+    int64_t last_input = now_ms();
+    const char *why = "quit";
+    while (!s.quit) {
+        if (!s.out.empty()) {
+            if (!conn_send(c, s.out, 10000)) {
+                why = "send failed or timed out";
+                break;
+            }
+            s.out.clear();
+        }
+        if (stop_requested()) {
+            why = "sim stopping";
+            break;
+        }
+        int64_t now = now_ms();
+        if (now - last_input > (int64_t)opt.idle_timeout_s * 1000) {
+            say(s, "\r\nIdle too long. Goodbye.\r\n");
+            conn_send(c, s.out, 2000);
+            why = "idle";
+            break;
+        }
+        int wait = 500;
+        if (s.fighting && s.next_round - now < wait)
+            wait = (int)(s.next_round - now);
+        if (wait < 0)
+            wait = 0;
+        std::string line;
+        int r = conn_read_line(c, line, wait);
+        if (r < 0) {
+            why = "peer closed";
+            break;
+        }
+        if (r == 1) {
+            last_input = now_ms();
+            handle_line(s, line);
+        }
+        timers(s);
+    }
+    if (s.quit && !s.out.empty())
+        conn_send(c, s.out, 5000);
+    out_line("game " + std::to_string(id) + " closed (" + why + ")");
+    conn_close(c);
+}
+
+}  // namespace sim

@@ -1,0 +1,641 @@
+// ansi_parser.cpp - palettes, the escape parser, the render list and the scroll logic of an ANSI display.
+//
+// Index:
+//   [palette]     palette tables and lookups
+//   [render]      render list and pending run
+//   [parser]      process_ansi_text and the parameter table
+//   [color]       applying colours
+//   [runs]        handing runs on, line collection
+//   [rebuild]     suspend, resume, rerender, clear
+//   [scroll]      scroll lock and paging
+#include "ansi_parser.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "debug_log.h"
+#include "text_hooks.h"
+
+// ---- [palette] --------------------------------------------------------------------------------
+
+#define SHADES(d, n, b) {d, n, b}
+const xirr_ansi_palette xirr_ansi_palettes[4] = {
+    {"default",
+     {SHADES(0x606060, 0xa0a0a0, 0xffffff), SHADES(0x550000, 0xaa0000, 0xff5555), SHADES(0x774000, 0xaa8800, 0xffff55),
+      SHADES(0x005500, 0x00aa00, 0x55ff55), SHADES(0x008060, 0x0080aa, 0x40ffff), SHADES(0x000088, 0x0000cc, 0x5050ff),
+      SHADES(0x550088, 0xaa00cc, 0xff40ff), SHADES(0x606060, 0xa0a0a0, 0xffffff)}},
+    {"bright",
+     {SHADES(0x404040, 0xcccccc, 0xffffff), SHADES(0x800000, 0xcc0000, 0xff8080), SHADES(0x808000, 0xcccc00, 0xffff80),
+      SHADES(0x008000, 0x00cc00, 0x80ff80), SHADES(0x008080, 0x00cccc, 0x80ffff), SHADES(0x000080, 0x0000cc, 0x8080ff),
+      SHADES(0x800080, 0xcc00cc, 0xff80ff), SHADES(0x404040, 0xcccccc, 0xffffff)}},
+    {"ZMud-style",
+     {SHADES(0x404040, 0x808080, 0xffffff), SHADES(0x400000, 0x800000, 0xff0000), SHADES(0x404000, 0x808000, 0xffff00),
+      SHADES(0x008000, 0x00b300, 0x00ff00), SHADES(0x004040, 0x008080, 0x00ffff), SHADES(0x000040, 0x000080, 0x0000ff),
+      SHADES(0x400040, 0x800080, 0xff00ff), SHADES(0x404040, 0x808080, 0xffffff)}},
+    {"GMud-style",
+     {SHADES(0x404040, 0xffffff, 0x808080), SHADES(0x400000, 0x800000, 0xff0000), SHADES(0x404000, 0x808000, 0xffff00),
+      SHADES(0x008000, 0x00b300, 0x00ff00), SHADES(0x004040, 0x008080, 0x00ffff), SHADES(0x000040, 0x000080, 0x0000ff),
+      SHADES(0x400040, 0x800080, 0xff00ff), SHADES(0x404040, 0xffffff, 0x808080)}},
+};
+#undef SHADES
+
+const xirr_ansi_palette *xirr_current_ansi_palette = &xirr_ansi_palettes[0];
+
+void xirr_select_ansi_palette(int index)
+{
+    xirr_current_ansi_palette = &xirr_ansi_palettes[(index >= 0 && index <= 3) ? index : 0];
+}
+
+int xirr_ansi_entry_of_code(int32_t code)
+{
+    switch (code) {
+    case 0x31: return XIRR_ANSI_RED;
+    case 0x32: return XIRR_ANSI_GREEN;
+    case 0x33: return XIRR_ANSI_YELLOW;
+    case 0x34: return XIRR_ANSI_BLUE;
+    case 0x35: return XIRR_ANSI_MAGENTA;
+    case 0x36: return XIRR_ANSI_CYAN;
+    case 0x37: return XIRR_ANSI_WHITE;
+    case 0: return XIRR_ANSI_DEFAULT;
+    default: return -1;
+    }
+}
+
+int xirr_ansi_shade_of_attributes(int32_t attributes)
+{
+    if (attributes & XIRR_ATTR_BOLD) return XIRR_SHADE_BOLD;
+    if (attributes & XIRR_ATTR_DIM) return XIRR_SHADE_DIM;
+    return XIRR_SHADE_NORMAL;
+}
+
+static void unpack(int32_t packed, uint32_t rgb[3])
+{
+    rgb[0] = ((uint32_t)packed >> 16) & 255;
+    rgb[1] = ((uint32_t)packed >> 8) & 255;
+    rgb[2] = (uint32_t)packed & 255;
+}
+
+// ---- [render] ---------------------------------------------------------------------------------
+
+void xirr_render_list::free_list(xirr_render_list *head)
+{
+    while (head) {
+        xirr_render_list *n = head->next;
+        free(head->text);
+        free(head);
+        head = n;
+    }
+}
+
+xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
+{
+    text->set_owner(this);
+    attributes = 0;
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+xirr_ansi_model::~xirr_ansi_model()
+{
+    if (text && text->owner == this) text->set_owner(nullptr);
+    xirr_render_list::free_list(render_head);
+    free(pending);
+}
+
+void xirr_ansi_model::pending_add(const char *bytes, int32_t len)
+{
+    if (len <= 0) return;
+    if (pending_len + len > XIRR_PENDING_RUN_CAP && pending_len > 0) rerender_flush();
+    if (pending_len + len + 1 > pending_cap) {
+        int64_t want = pending_cap ? pending_cap : 256;
+        while (want < (int64_t)pending_len + len + 1) want *= 2;
+        char *grown = (char *)realloc(pending, (size_t)want);
+        if (!grown) {
+            xirr_warning("Error in xirr_ansi_display, out of memory for the pending run.", XIRR_WARN_RESOURCE,
+                         XIRR_SUB_GENERAL);
+            return;
+        }
+        pending = grown;
+        pending_cap = (int32_t)want;
+    }
+    memcpy(pending + pending_len, bytes, (size_t)len);
+    pending_len += len;
+    pending[pending_len] = 0;
+}
+
+void xirr_ansi_model::rerender_flush()
+{
+    if (pending_len == 0) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
+        return;
+    }
+    xirr_render_list *node = (xirr_render_list *)malloc(sizeof(*node));
+    char *copy = (char *)malloc((size_t)pending_len);
+    if (!node || !copy) {
+        free(node);
+        free(copy);
+        xirr_warning("Error in rerender_flush(), out of memory for a render node.", XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
+        return;
+    }
+    memcpy(copy, pending, (size_t)pending_len);
+    node->next = nullptr;
+    node->text = copy;
+    node->length = pending_len;
+    node->red = (run_color >> 16) & 255;
+    node->green = (run_color >> 8) & 255;
+    node->blue = run_color & 255;
+    node->attributes = run_attributes;
+    node->color_code = run_color_code;
+    if (render_tail)
+        render_tail->next = node;
+    else
+        render_head = node;
+    render_tail = node;
+    render_count++;
+    pending_len = 0;
+    // A big buffer is not kept for the next run.
+    if (pending_cap > 65536) {
+        free(pending);
+        pending = nullptr;
+        pending_cap = 0;
+    } else if (pending) {
+        pending[0] = 0;
+    }
+    run_attributes = current_attributes;
+    run_color_code = current_color_code;
+    run_color = current_color;
+}
+
+// ---- [parser] ---------------------------------------------------------------------------------
+
+// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes.
+void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
+{
+    if (length <= 0 || !bytes) return;
+    changed = 1;
+    char run[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
+    int32_t n = 0;
+    const unsigned char *p = (const unsigned char *)bytes;
+    const unsigned char *end = p + length;
+    while (p < end) {
+        unsigned char c = *p++;
+        if (parser_state == 1) {
+            if (c >= 32 && c < 127) {
+                run[n++] = (char)c;
+            } else if (c == 27) {
+                if (n) {
+                    hand_on(run, n);
+                    n = 0;
+                }
+                parser_state = 2;
+                escape_substate = 0;
+                parameter = 0;
+                continue;
+            } else if (c == '\t' || (c >= 28 && c < 32)) {
+                run[n++] = (char)c;
+            } else if (c == '\n') {
+                run[n++] = '\n';
+                hand_on(run, n);
+                n = 0;
+                process_ansi_color();
+                continue;
+            } else if (c >= 128) {
+                run[n++] = '.';
+            } else {
+                continue;   // other control bytes and DEL vanish
+            }
+            if (n == XIRR_ANSI_RUN_BYTES) {
+                hand_on(run, n);
+                n = 0;
+            }
+        } else if (escape_substate == 0) {
+            if (c == '[') {
+                escape_substate = 1;
+                continue;
+            }
+            parser_state = 1;
+            if (c == 'c') {
+                attributes = 0;
+                color_code = 0x37;
+                process_ansi_color();
+                push_line_feeds(2 * text->get_visible_line_count() + 1);
+            } else if (xirr_debug_level >= 2) {
+                xirr_client_debug_printf("process_ansi_code(1) - got unhandled code %d.\n", (int)c);
+            }
+        } else {
+            if (c >= '0' && c <= '9') {
+                // Digits are read as hexadecimal; a long parameter saturates.
+                if (parameter < 0x7ffffff)
+                    parameter = parameter * 16 + (c - '0');
+                else
+                    parameter = INT32_MAX;
+                continue;
+            }
+            parser_state = 1;
+            if (c == 'm') {
+                apply_parameter(parameter);
+                process_ansi_color();
+            } else if (xirr_debug_level >= 2) {
+                xirr_client_debug_printf("process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
+            }
+        }
+    }
+    if (n) hand_on(run, n);
+}
+
+void xirr_ansi_model::push_line_feeds(int32_t count)
+{
+    for (int32_t i = 0; i < count; i++) hand_on("\n", 1);
+}
+
+void xirr_ansi_model::apply_parameter(int32_t value)
+{
+    switch (value) {
+    case 0: attributes = 0; color_code = 0; return;
+    case 1: attributes = XIRR_ATTR_BOLD; return;
+    case 2: attributes = XIRR_ATTR_DIM; return;
+    case 5: attributes = XIRR_ATTR_BLINK; return;
+    case 7: attributes = XIRR_ATTR_REVERSE; return;
+    case 0x22: attributes = 0; return;
+    default:
+        if (value >= 0x31 && value <= 0x37) {
+            color_code = value;
+            return;
+        }
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("error in xirr_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
+    }
+}
+
+void xirr_ansi_model::process_ansi_code(int32_t value, int final_byte)
+{
+    if (final_byte == 'm') {
+        apply_parameter(value);
+        process_ansi_color();
+    } else if (xirr_debug_level >= 2) {
+        xirr_client_debug_printf("process_ansi_code(2) - ignoring unhandled code %d.\n", final_byte);
+    }
+}
+
+void xirr_ansi_model::apply_ansi_pair(int32_t first, int32_t second)
+{
+    apply_parameter(first);
+    process_ansi_color();
+    apply_parameter(second);
+    process_ansi_color();
+}
+
+// ---- [color] ----------------------------------------------------------------------------------
+
+void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
+{
+    uint32_t fg[3], bg[3];
+    unpack(packed, fg);
+    uint32_t grey = (attrs & XIRR_ATTR_REVERSE) ? 64 : 0;
+    bg[0] = bg[1] = bg[2] = grey;
+    text->set_colors(fg, bg);
+}
+
+void xirr_ansi_model::process_ansi_color()
+{
+    int entry = xirr_ansi_entry_of_code(color_code);
+    if (entry < 0) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
+        return;
+    }
+    if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
+    int32_t packed = xirr_current_ansi_palette->shade[entry][xirr_ansi_shade_of_attributes(attributes)];
+    current_attributes = attributes;
+    current_color_code = color_code;
+    current_color = packed;
+    if (pending_len == 0) {
+        run_attributes = attributes;
+        run_color_code = color_code;
+        run_color = packed;
+    }
+    if (!updates_suspended) set_control_colors(packed, attributes);
+    last_applied_attributes = attributes;
+    last_applied_color_code = color_code;
+}
+
+void xirr_ansi_model::reset_colors()
+{
+    attributes = 0;
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+void xirr_ansi_model::reapply_color()
+{
+    last_applied_attributes = -1;
+    process_ansi_color();
+}
+
+void xirr_ansi_model::set_text_color(int32_t packed, int32_t attrs)
+{
+    set_control_colors(packed, attrs);
+}
+
+void xirr_ansi_model::set_text_rgb(const uint32_t rgb[3], int32_t attrs)
+{
+    int32_t packed = (int32_t)(((rgb[0] & 255) << 16) | ((rgb[1] & 255) << 8) | (rgb[2] & 255));
+    set_control_colors(packed, attrs);
+}
+
+void xirr_ansi_model::set_run_color_quiet(int32_t packed, int32_t code, int32_t attrs)
+{
+    current_attributes = attrs;
+    current_color_code = code;
+    current_color = packed;
+    if (pending_len == 0) {
+        run_attributes = attrs;
+        run_color_code = code;
+        run_color = packed;
+    }
+}
+
+void xirr_ansi_model::set_run_color(int32_t packed, int32_t code, int32_t attrs)
+{
+    set_run_color_quiet(packed, code, attrs);
+    if (!updates_suspended) set_control_colors(packed, attrs);
+}
+
+// ---- [runs] -----------------------------------------------------------------------------------
+
+// One flag for all displays: line_completed is never entered again while it runs.
+static int line_collection_guard = 0;
+
+void xirr_ansi_model::hand_on(const char *run, int32_t len)
+{
+    if (len <= 0) return;
+    if (current_attributes != run_attributes || current_color != run_color) {
+        if (pending_len > 0) {
+            rerender_flush();
+        } else {
+            run_attributes = current_attributes;
+            run_color_code = current_color_code;
+            run_color = current_color;
+        }
+    }
+    pending_add(run, len);
+    if (!updates_suspended) {
+        // append_text reads a NUL-terminated text; runs from the parser have room for the NUL.
+        char local[XIRR_ANSI_RUN_BYTES + 1];
+        if (len <= XIRR_ANSI_RUN_BYTES) {
+            memcpy(local, run, (size_t)len);
+            local[len] = 0;
+            text->append_text(local);
+        } else {
+            append_raw_text(run);
+        }
+    }
+    if (!line_collection_guard) {
+        line_collection_guard = 1;
+        const char *p = run;
+        const char *end = run + len;
+        while (p < end) {
+            const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
+            const char *stop = lf ? lf : end;
+            line_buffer.append_bytes(p, (int)(stop - p));
+            if (!lf) break;
+            line_completed(&line_buffer);
+            line_buffer.clear();
+            p = lf + 1;
+        }
+        line_collection_guard = 0;
+    }
+}
+
+void xirr_ansi_model::append_plain_text(const char *t)
+{
+    if (!t) return;
+    hand_on(t, (int32_t)strlen(t));
+}
+
+void xirr_ansi_model::append_raw_text(const char *t)
+{
+    if (t) text->append_text(t);
+}
+
+void xirr_ansi_model::feed_line_buffer(const char *t)
+{
+    if (!t || line_collection_guard) return;
+    line_collection_guard = 1;
+    for (; *t; t++) {
+        if (*t == '\n') {
+            line_completed(&line_buffer);
+            line_buffer.clear();
+        } else {
+            line_buffer.append_char(*t);
+        }
+    }
+    line_collection_guard = 0;
+}
+
+void xirr_ansi_model::flush_partial_line()
+{
+    if (line_collection_guard) return;
+    line_collection_guard = 1;
+    line_completed(&line_buffer);
+    line_buffer.clear();
+    line_collection_guard = 0;
+}
+
+// ---- [rebuild] --------------------------------------------------------------------------------
+
+void xirr_ansi_model::resume_updates()
+{
+    if (!updates_suspended) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("Error in xirr_ansi_display::resume_updates(), updates were not suspended?\n");
+        return;
+    }
+    updates_suspended = 0;
+    rerender();
+    request_repaint();
+}
+
+// Every node is appended whole, in pieces small enough for append_text's bound (TABs widen a piece at
+// most eightfold), so a rebuild keeps every character of a long stretch in one colour.
+void xirr_ansi_model::rerender()
+{
+    if (pending_len > 0) rerender_flush();
+    text->clear();
+    for (xirr_render_list *node = render_head; node; node = node->next) {
+        uint32_t fg[3] = {(uint32_t)node->red & 255, (uint32_t)node->green & 255, (uint32_t)node->blue & 255};
+        uint32_t grey = (node->attributes & XIRR_ATTR_REVERSE) ? 64 : 0;
+        uint32_t bg[3] = {grey, grey, grey};
+        text->set_colors(fg, bg);
+        char piece[XIRR_ANSI_RUN_BYTES + 1];
+        for (int32_t at = 0; at < node->length; at += XIRR_ANSI_RUN_BYTES) {
+            int32_t n = node->length - at < XIRR_ANSI_RUN_BYTES ? node->length - at : XIRR_ANSI_RUN_BYTES;
+            for (int32_t i = 0; i < n; i++) piece[i] = xirr_render_clean_byte((unsigned char)node->text[at + i]);
+            piece[n] = 0;
+            text->append_text(piece);
+        }
+    }
+    // New text continues in the colour in force now, not in the last node's.
+    set_control_colors(current_color, current_attributes);
+    scroll_view_to_end();
+}
+
+void xirr_ansi_model::clear()
+{
+    if (pending_len > 0) rerender_flush();
+    xirr_render_list::free_list(render_head);
+    render_head = render_tail = nullptr;
+    render_count = 0;
+    if (!updates_suspended) text->clear();
+    run_attributes = run_color_code = run_color = 0;
+    current_attributes = current_color_code = current_color = 0;
+    // The colour is applied even when white was the last applied one, so the recorded values are real.
+    attributes = 0;
+    color_code = 0x37;
+    last_applied_attributes = -1;
+    process_ansi_color();
+}
+
+void xirr_ansi_model::set_word_wrap(int flag)
+{
+    text->word_wrap = flag;
+    rerender();
+}
+
+// ---- [scroll] ---------------------------------------------------------------------------------
+
+void xirr_ansi_model::scroll_view_to_end()
+{
+    scroll_position = text->current_line;
+    text->scroll_to_line(text->current_line);
+    sync_scrollbar();
+}
+
+void xirr_ansi_model::lock_scroll()
+{
+    if (!following) return;
+    if (!scroll_lock_disabled) {
+        following = 0;
+        text->scroll_lock = 1;
+        scroll_view_to_end();
+    }
+    request_repaint();
+    xirr_text_hook_refresh_status_bar();
+}
+
+void xirr_ansi_model::unlock_scroll()
+{
+    if (following) return;
+    following = 1;
+    text->scroll_lock = 0;
+    scroll_view_to_end();
+    request_repaint();
+    xirr_text_hook_refresh_status_bar();
+}
+
+void xirr_ansi_model::scroll_by(int32_t delta)
+{
+    int32_t visible = text->get_visible_line_count();
+    int32_t last = text->current_line;
+    int64_t low = text->top_down ? 0 : visible - 1;   // a top-down view can reach its first line
+    int64_t v = (int64_t)scroll_position + delta;
+    if (v < low) v = low;
+    if (v > last) v = last;
+    scroll_position = (int32_t)v;
+    if (scroll_position == last && !following) unlock_scroll();
+    text->scroll_to_line(scroll_position);
+    sync_scrollbar();
+}
+
+static int32_t half_page(xirr_text_model *text)
+{
+    return text->get_visible_line_count() * 50 / 100;
+}
+
+static int32_t at_least_one(int32_t n)
+{
+    return n < 1 ? 1 : n;
+}
+
+void xirr_ansi_model::scroll_up(int32_t lines)
+{
+    int32_t half = half_page(text);
+    scroll_by(-at_least_one(lines < half ? lines : half));
+}
+
+void xirr_ansi_model::scroll_down(int32_t lines)
+{
+    int32_t half = half_page(text);
+    scroll_by(at_least_one(lines < half ? lines : half));
+}
+
+void xirr_ansi_model::page_up()
+{
+    scroll_by(-at_least_one(half_page(text)));
+}
+
+void xirr_ansi_model::page_down()
+{
+    scroll_by(at_least_one(half_page(text)));
+}
+
+void xirr_ansi_model::mouse_wheel(int32_t rotation)
+{
+    if (rotation == 0) return;
+    lock_scroll();
+    int32_t half = half_page(text);
+    int32_t n = at_least_one(half < 3 ? half : 3);
+    scroll_by(rotation > 0 ? -n : n);
+}
+
+void xirr_ansi_model::scroll_to_line(int32_t line)
+{
+    request_repaint();
+    scroll_position = text->scroll_to_top_line(line);
+    sync_scrollbar();
+}
+
+void xirr_ansi_model::scroll_to_position(int32_t position)
+{
+    int32_t visible = text->get_visible_line_count();
+    int64_t last = text->current_line;
+    if (text->top_down) last += visible;
+    if (last <= visible) {
+        scroll_position = position;
+        if (!following) unlock_scroll();
+    } else {
+        scroll_position = text->scroll_to_top_line(position);
+        if (scroll_position < last) {
+            if (following) {
+                if (!scroll_lock_disabled) {
+                    following = 0;
+                    text->scroll_lock = 1;
+                }
+                request_repaint();
+            }
+        } else if (!following) {
+            unlock_scroll();
+        }
+    }
+    focus_to_input();
+}
+
+void xirr_ansi_model::resized_unlock()
+{
+    if (!following) unlock_scroll();
+}
+
+void xirr_ansi_model::frame_colors(int locked, int32_t flash_remaining, uint32_t outer[3], uint32_t inner[3])
+{
+    uint32_t o[3] = {255, 255, 255}, i[3] = {128, 128, 128};
+    if (flash_remaining > 0) {
+        uint32_t v = (flash_remaining & 1) ? 255 : 0;
+        o[0] = o[1] = o[2] = i[0] = i[1] = i[2] = v;
+    } else if (locked) {
+        o[0] = 255; o[1] = 0; o[2] = 0;
+        i[0] = 192; i[1] = 0; i[2] = 0;
+    }
+    memcpy(outer, o, sizeof(o));
+    memcpy(inner, i, sizeof(i));
+}

@@ -1,0 +1,20 @@
+// scrollback_export.h - the scrollback written as an HTML document that keeps the ANSI colours, or as
+// plain text, from a display's render list (the runs as they arrived, without the display's wrapping).
+//
+// Both forms write every byte of every run: a long stretch in one colour is written whole. Write errors
+// are checked (and the stream flushed) so the caller learns of a failed save; the caller owns the file
+// and must still check its own fclose.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+#include "ansi_parser.h"
+
+// The HTML document, titled with the local time of when in ctime's layout. Colours always come from
+// palette 0. 1 when every write succeeded; 0 (logged at level 2) otherwise.
+int xirr_export_html(const xirr_render_list *head, FILE *file, time_t when);
+// The runs' text one after the other, no separators. 1 when every write succeeded; 0 (logged) otherwise.
+int xirr_export_text(const xirr_render_list *head, FILE *file);
+// The style class of a node from its colour code and attributes ("bogus", logged, for an unknown code).
+const char *xirr_export_class(int32_t color_code, int32_t attributes);

@@ -1,0 +1,47 @@
+// text_hooks.h - what the scrollback widgets need from the frame and the settings above them.
+//
+// The widgets library sits below the client, so the frame's services (opening a clicked link, handing
+// the keyboard focus back to the input line, repainting the status bar) and the character settings the
+// text control reads are reached through these function pointers. The client installs them at start-up
+// with xirr_set_text_hooks; tests install fakes. Every pointer may be null: the defaults say what then
+// happens.
+#pragma once
+
+#include <cstdint>
+
+#include "fixed_string.h"
+
+class wxWindow;
+
+// The core library's link finder (declared weakly here until its header lands): 1 when a link covers
+// pos in line; its text is appended to url and its first and last indices stored.
+int xirr_find_url_in_line(xirr_fixed_string *url, const char *line, int pos, int *start, int *end)
+    __attribute__((weak));
+
+struct xirr_text_hooks {
+    // Asks the frame to open a clicked link (the frame opens it with the safe URL opener on its next
+    // tick). Null: clicked links are not opened and a click on one starts a normal selection.
+    void (*open_url)(const char *url);
+    // Gives the keyboard focus back to the input line after a click in window; 1 when it did.
+    // Null: 0 (the window keeps the focus).
+    int (*transfer_focus_main)(wxWindow *window);
+    // Repaints the status bar, whose padlock shows the main display's scroll lock. Null: nothing.
+    void (*refresh_status_bar)(void);
+    // The character setting url_hotlinking (a click on a link opens it). Null: on (its default).
+    int (*url_hotlinking)(void);
+    // The character setting compact_mode (text lines one pixel lower). Null: off (its default).
+    int (*compact_mode)(void);
+};
+
+// Replaces the installed hooks with a copy of *hooks (null installs the defaults: all null).
+void xirr_set_text_hooks(const xirr_text_hooks *hooks);
+// The installed hooks (never null).
+const xirr_text_hooks *xirr_get_text_hooks(void);
+
+// Convenience wrappers that apply the defaults above.
+int xirr_text_hook_url_hotlinking(void);
+int xirr_text_hook_compact_mode(void);
+int xirr_text_hook_transfer_focus_main(wxWindow *window);
+void xirr_text_hook_refresh_status_bar(void);
+// 1 when a link opener is installed and was asked to open url.
+int xirr_text_hook_open_url(const char *url);

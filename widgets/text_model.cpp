@@ -1,0 +1,604 @@
+// text_model.cpp - chunks, lines, wrapping, scrolling and the row walk of the scrollback text model.
+//
+// Selection, mouse, links and colour flashes are in text_model_select.cpp.
+//
+// Index:
+//   [pool]      chunk records
+//   [arena]     source texts
+//   [lines]     line table
+//   [append]    filtering and laying out new text
+//   [wrap]      breaking over-wide lines
+//   [layout]    relayout and clear
+//   [scroll]    view line and ranges
+//   [paint]     the row walk
+#include "text_model.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "debug_log.h"
+#include "text_pool.h"
+
+// ---- [pool] -----------------------------------------------------------------------------------
+
+static xirr_textctrl_chunk *chunk_take(void)
+{
+    return (xirr_textctrl_chunk *)xirr_text_pool_take();
+}
+
+static void chunk_give(xirr_textctrl_chunk *c)
+{
+    xirr_text_pool_give(c);
+}
+
+// ---- [arena] ----------------------------------------------------------------------------------
+
+// Source texts live in blocks of 64 KiB (a bigger block for a bigger text) that clear() releases.
+struct xirr_text_model::arena_block {
+    arena_block *next;
+    size_t size;
+    size_t used;
+    char data[1];
+};
+
+#define ARENA_BLOCK_BYTES 65536
+
+char *xirr_text_model::arena_store(const char *bytes, int32_t len)
+{
+    size_t need = (size_t)len;
+    if (!arena || arena->size - arena->used < need) {
+        size_t size = need > ARENA_BLOCK_BYTES ? need : ARENA_BLOCK_BYTES;
+        arena_block *b = (arena_block *)malloc(offsetof(arena_block, data) + size);
+        if (!b) return nullptr;
+        b->next = arena;
+        b->size = size;
+        b->used = 0;
+        arena = b;
+        arena_total += offsetof(arena_block, data) + size;
+    }
+    char *p = arena->data + arena->used;
+    if (len > 0) memcpy(p, bytes, need);
+    arena->used += need;
+    return p;
+}
+
+void xirr_text_model::arena_release()
+{
+    while (arena) {
+        arena_block *n = arena->next;
+        free(arena);
+        arena = n;
+    }
+    arena_total = 0;
+}
+
+size_t xirr_text_model::memory_bytes() const
+{
+    return arena_total + (size_t)line_capacity * sizeof(xirr_textctrl_line);
+}
+
+// ---- [lines] ----------------------------------------------------------------------------------
+
+xirr_text_model::xirr_text_model()
+{
+    pthread_mutex_init(&text_mutex, nullptr);
+    for (int i = 0; i < 256; i++) width_table[i] = 0;
+}
+
+xirr_text_model::~xirr_text_model()
+{
+    for (int32_t i = 0; i < lines_created; i++) free_pieces(lines[i].first);
+    xirr_textctrl_chunk *c = source_head;
+    while (c) {
+        xirr_textctrl_chunk *n = c->next;
+        chunk_give(c);
+        c = n;
+    }
+    free(lines);
+    arena_release();
+    free_flashes();
+    pthread_mutex_destroy(&text_mutex);
+}
+
+// The line table starts small and doubles up to 65536 entries, then grows by 65536 at a time until the
+// index fits. A table that cannot grow (memory, or the line cap) gives null.
+xirr_textctrl_line *xirr_text_model::get_line(int32_t index)
+{
+    if (index < 0 || index >= XIRR_TEXT_LINE_CAP) return nullptr;
+    if (index >= line_capacity) {
+        int64_t cap = line_capacity;
+        while (cap <= index) cap = cap < 256 ? 256 : (cap < 65536 ? cap * 2 : cap + 65536);
+        xirr_textctrl_line *grown = (xirr_textctrl_line *)realloc(lines, (size_t)cap * sizeof(*lines));
+        if (!grown) {
+            xirr_warning("Error in xirr_textctrl::get_line(), unable to grow the line table.", XIRR_WARN_RESOURCE,
+                         XIRR_SUB_GENERAL);
+            return nullptr;
+        }
+        lines = grown;
+        line_capacity = (int32_t)cap;
+    }
+    while (lines_created <= index) {
+        xirr_textctrl_line *l = &lines[lines_created++];
+        l->first = l->last = nullptr;
+        l->hard_newline = 0;
+    }
+    return &lines[index];
+}
+
+xirr_textctrl_line *xirr_text_model::line_record(int32_t index)
+{
+    if (index < 0 || index >= lines_created) return nullptr;
+    return &lines[index];
+}
+
+void xirr_text_model::free_pieces(xirr_textctrl_chunk *p)
+{
+    while (p) {
+        xirr_textctrl_chunk *n = p->next;
+        chunk_give(p);
+        p = n;
+    }
+}
+
+void xirr_text_model::empty_lines()
+{
+    for (int32_t i = 0; i < lines_created; i++) {
+        free_pieces(lines[i].first);
+        lines[i].first = lines[i].last = nullptr;
+        lines[i].hard_newline = 0;
+    }
+    current_width = 0;
+}
+
+int xirr_text_model::line_text(int32_t index, xirr_fixed_string *out)
+{
+    out->clear();
+    xirr_textctrl_line *l = line_record(index);
+    if (!l) return 0;
+    for (xirr_textctrl_chunk *p = l->first; p; p = p->next) out->append_bytes(p->text, p->length);
+    return 1;
+}
+
+int32_t xirr_text_model::text_width(const char *text, int32_t len) const
+{
+    int32_t w = 0;
+    for (int32_t i = 0; i < len; i++) w += width_table[(unsigned char)text[i]];
+    return w;
+}
+
+// ---- [append] ---------------------------------------------------------------------------------
+
+// Replacements of the bytes 0x80..0xFF, sixteen to a row.
+static const char fold_table[129] =
+    "E 'f\"-tt^%S<O Z "
+    " ''\"\"*--~ s>o zY"
+    " !cLoY|S-Ca<!-R-"
+    "ox23'uP..1o>   ?"
+    "AAAAAAACEEEEIIII"
+    "DNOOOOOxOUUUUYPS"
+    "aaaaaaaceeeeiiii"
+    "onooooo/ouuuuypy";
+
+unsigned char xirr_textctrl_fold(unsigned char c)
+{
+    return c >= 0x80 ? (unsigned char)fold_table[c - 0x80] : c;
+}
+
+void xirr_text_model::append_text(const char *text)
+{
+    if (!text) return;
+    if (skip_leading_newlines) {
+        while (*text == '\n') text++;
+        skip_leading_newlines = 0;
+    }
+    pthread_mutex_lock(&text_mutex);
+    // The TAB bound is checked per output byte; dropped bytes still move the column.
+    char buffer[XIRR_TEXT_APPEND_MAX + 1];
+    int32_t n = 0;
+    int32_t col = column;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        unsigned char c = *p;
+        if (c == '\t') {
+            int32_t stop = (col / 8 + 1) * 8;
+            while (col < stop) {
+                if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = ' ';
+                col++;
+            }
+            continue;
+        }
+        if (c == '\n' || c == '\r') {
+            col = 0;
+        } else {
+            if (c >= 0x80) c = (unsigned char)fold_table[c - 0x80];
+            col++;
+        }
+        if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = (char)c;
+    }
+    column = col;
+
+    xirr_textctrl_chunk *chunk = chunk_take();
+    char *copy = arena_store(buffer, n);
+    if (!copy) {
+        xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
+                     XIRR_SUB_GENERAL);
+        chunk_give(chunk);
+        pthread_mutex_unlock(&text_mutex);
+        return;
+    }
+    chunk->next = nullptr;
+    chunk->text = copy;
+    chunk->length = n;
+    chunk->width = 0;
+    chunk->red = (uint8_t)text_color[0];
+    chunk->green = (uint8_t)text_color[1];
+    chunk->blue = (uint8_t)text_color[2];
+    if (source_tail)
+        source_tail->next = chunk;
+    else
+        source_head = chunk;
+    source_tail = chunk;
+    source_count++;
+    add_chunk_to_lines(chunk);
+    pthread_mutex_unlock(&text_mutex);
+}
+
+// A line feed closes the current line and opens the next one; unless scroll lock or top-down mode is on,
+// the view follows it. At the line cap the text stays on the last line.
+void xirr_text_model::start_new_line(int32_t hard)
+{
+    xirr_textctrl_line *next = get_line(current_line + 1);
+    if (!next) return;
+    lines[current_line].hard_newline = hard;
+    current_line++;
+    current_width = 0;
+    for (xirr_textctrl_chunk *p = next->first; p; p = p->next) current_width += p->width;
+    if (!scroll_lock && !top_down) view_line = current_line;
+}
+
+void xirr_text_model::add_chunk_to_lines(xirr_textctrl_chunk *source)
+{
+    if (!get_line(current_line)) return;
+    const char *p = source->text;
+    const char *end = p + source->length;
+    while (p <= end) {
+        const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
+        const char *seg_end = lf ? lf : end;
+        // Empty segments add nothing that could be seen or measured, so they take no piece.
+        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), source);
+        if (!lf) break;
+        start_new_line(1);
+        p = lf + 1;
+    }
+}
+
+void xirr_text_model::add_to_current_line(const char *text, int32_t len, const xirr_textctrl_chunk *source)
+{
+    xirr_textctrl_chunk *piece = chunk_take();
+    piece->next = nullptr;
+    piece->text = text;
+    piece->length = len;
+    piece->width = text_width(text, len);
+    piece->red = source->red;
+    piece->green = source->green;
+    piece->blue = source->blue;
+    xirr_textctrl_line *line = &lines[current_line];
+    if (line->last)
+        line->last->next = piece;
+    else
+        line->first = piece;
+    line->last = piece;
+    current_width += piece->width;
+    // A control narrower than one pixel (not yet sized) does not wrap.
+    if (word_wrap && laid_out_width > 0 && current_width >= laid_out_width) calc_break_position(line);
+}
+
+// ---- [wrap] -----------------------------------------------------------------------------------
+
+void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
+{
+    const int32_t limit = laid_out_width;
+    for (;;) {
+        // 1. find the break byte and the last blank before it
+        int32_t sum = 0;
+        xirr_textctrl_chunk *break_piece = nullptr;
+        int32_t break_at = 0;                       // bytes of break_piece kept on this line
+        xirr_textctrl_chunk *blank_piece = nullptr;
+        int32_t blank_at = 0;
+        xirr_textctrl_chunk *prev = nullptr;
+        int first_byte = 1;
+        int found = 0;
+        for (xirr_textctrl_chunk *p = line->first; p && !found; prev = p, p = p->next) {
+            for (int32_t i = 0; i < p->length; i++) {
+                unsigned char c = (unsigned char)p->text[i];
+                sum += width_table[c];
+                if (sum >= limit) {
+                    if (first_byte) return;     // nothing to break
+                    found = 1;
+                    if (blank_piece) {
+                        break_piece = blank_piece;
+                        break_at = blank_at;
+                    } else if (i == 0) {
+                        break_piece = prev;     // the end of the previous piece
+                        break_at = prev ? prev->length : 0;
+                    } else {
+                        break_piece = p;
+                        break_at = i;
+                    }
+                    break;
+                }
+                if (c == ' ' || c == '\t') {
+                    blank_piece = p;
+                    blank_at = i + 1;
+                }
+                first_byte = 0;
+            }
+        }
+        if (!found) {
+            break_piece = line->last;
+            break_at = break_piece ? break_piece->length : 0;
+        }
+        if (!break_piece) return;
+
+        // 2. split: the line keeps what lies before the break point
+        xirr_textctrl_chunk *p = line->first;
+        while (p && p != break_piece) p = p->next;
+        if (!p) {
+            if (xirr_debug_level >= 2)
+                xirr_client_debug_printf("Error in xirr_textctrl::calc_break_position(), broken chunk not in list?\n");
+            return;
+        }
+        xirr_textctrl_chunk *rest_first = break_piece->next;
+        xirr_textctrl_chunk *rest_last = rest_first ? line->last : nullptr;
+        if (break_at < break_piece->length) {
+            xirr_textctrl_chunk *tail = chunk_take();
+            tail->text = break_piece->text + break_at;
+            tail->length = break_piece->length - break_at;
+            tail->width = text_width(tail->text, tail->length);
+            tail->red = break_piece->red;
+            tail->green = break_piece->green;
+            tail->blue = break_piece->blue;
+            tail->next = rest_first;
+            if (!rest_first) rest_last = tail;
+            rest_first = tail;
+            break_piece->length = break_at;
+            break_piece->width -= tail->width;
+        }
+        break_piece->next = nullptr;
+        line->last = break_piece;
+
+        int32_t line_index = (int32_t)(line - lines);
+        xirr_textctrl_line *next = get_line(line_index + 1);
+        if (!next) {
+            // The line cap: keep everything on this line.
+            line->last->next = rest_first;
+            if (rest_last) line->last = rest_last;
+            return;
+        }
+        line = &lines[line_index];   // the table may have moved
+        if (next->first) {
+            if (xirr_debug_level >= 2)
+                xirr_client_debug_printf("Error in xirr_textctrl::calc_break_position(), next line has stuff in it?\n");
+            free_pieces(next->first);
+        }
+        next->first = rest_first;
+        next->last = rest_last;
+        next->hard_newline = 0;
+        line->hard_newline = 0;
+        current_line = line_index + 1;
+        if (!scroll_lock && !top_down) view_line = current_line;
+        current_width = 0;
+        for (xirr_textctrl_chunk *q = next->first; q; q = q->next) current_width += q->width;
+        if (current_width < limit) return;
+        line = next;
+    }
+}
+
+// ---- [layout] ---------------------------------------------------------------------------------
+
+void xirr_text_model::set_metrics(const int32_t widths[256], int32_t height)
+{
+    for (int i = 0; i < 256; i++) width_table[i] = widths[i];
+    line_height = height;
+    relayout();
+}
+
+void xirr_text_model::set_view_size(int32_t width, int32_t height)
+{
+    view_height = height;
+    if (width != laid_out_width) {
+        view_width = width;
+        laid_out_width = width;
+        relayout();
+    }
+    view_width = width;
+    request_repaint();
+}
+
+void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3])
+{
+    for (int i = 0; i < 3; i++) {
+        text_color[i] = text_rgb[i];
+        background[i] = default_background[i] = background_rgb[i];
+    }
+}
+
+void xirr_text_model::relayout()
+{
+    clear_selection();
+    request_repaint();
+    pthread_mutex_lock(&text_mutex);
+    current_line = 0;
+    view_line = 0;
+    empty_lines();
+    for (xirr_textctrl_chunk *c = source_head; c; c = c->next) add_chunk_to_lines(c);
+    pthread_mutex_unlock(&text_mutex);
+}
+
+void xirr_text_model::clear()
+{
+    clear_selection();
+    request_repaint();
+    pthread_mutex_lock(&text_mutex);
+    current_line = 0;
+    column = 0;
+    view_line = 0;
+    skip_leading_newlines = 1;
+    empty_lines();
+    xirr_textctrl_chunk *c = source_head;
+    while (c) {
+        xirr_textctrl_chunk *n = c->next;
+        chunk_give(c);
+        c = n;
+    }
+    source_head = source_tail = nullptr;
+    source_count = 0;
+    arena_release();
+    get_line(0);
+    pthread_mutex_unlock(&text_mutex);
+}
+
+// ---- [scroll] ---------------------------------------------------------------------------------
+
+int32_t xirr_text_model::get_visible_line_count()
+{
+    if (line_height < 1) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("Error in xirr_textctrl::get_visible_line_count(), font height %d.\n", line_height);
+        return 20;
+    }
+    int32_t n = view_height / line_height;
+    return n < 1 ? 1 : n;
+}
+
+static int32_t clamp32(int64_t v, int64_t lo, int64_t hi)
+{
+    if (v > hi) v = hi;
+    if (v < lo) v = lo;
+    return (int32_t)v;
+}
+
+void xirr_text_model::scroll_to_line(int32_t line)
+{
+    int64_t hi = top_down ? current_line : (int64_t)current_line + get_visible_line_count();
+    view_line = clamp32(line, 0, hi);
+    request_repaint();
+}
+
+int32_t xirr_text_model::scroll_to_top_line(int32_t line)
+{
+    if (top_down) {
+        view_line = clamp32(line, 0, current_line);
+        request_repaint();
+        return line;
+    }
+    int32_t visible = get_visible_line_count();
+    int64_t top = (int64_t)line + visible;
+    view_line = clamp32(top, 0, (int64_t)current_line + visible);
+    request_repaint();
+    return clamp32(top, INT32_MIN, INT32_MAX);
+}
+
+void xirr_text_model::get_view_range(int32_t *position, int32_t *range, int32_t *page)
+{
+    int32_t visible = get_visible_line_count();
+    if (page) *page = visible;
+    if (top_down) {
+        if (position) *position = view_line;
+        if (range) *range = current_line + visible + 1;
+    } else {
+        if (position) *position = view_line - visible;
+        if (range) *range = current_line;
+    }
+}
+
+void xirr_text_model::get_max_char_size(int32_t *width, int32_t *height)
+{
+    int32_t w = 0;
+    for (int c = 32; c <= 126; c++)
+        if (width_table[c] > w) w = width_table[c];
+    if (width) *width = w;
+    if (height) *height = line_height;
+}
+
+// ---- [paint] ----------------------------------------------------------------------------------
+
+void xirr_text_model::paint(xirr_text_painter *painter)
+{
+    if (line_height < 1) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
+        return;
+    }
+    pthread_mutex_lock(&text_mutex);
+    if (top_down) {
+        if (view_height >= 1) {
+            int32_t y = 0;
+            for (int32_t i = view_line < 0 ? 0 : view_line; i <= current_line && y < view_height; i++) {
+                render_line(painter, i, y);
+                y += line_height;
+            }
+        }
+    } else if (view_height > 1 && view_line >= 0) {
+        int32_t y = view_height - 1 - line_height;
+        for (int32_t i = view_line; i >= 0; i--) {
+            render_line(painter, i, y);
+            y -= line_height;
+            if (y <= -line_height) break;
+        }
+    }
+    pthread_mutex_unlock(&text_mutex);
+}
+
+void xirr_text_model::render_line(xirr_text_painter *painter, int32_t index, int32_t y)
+{
+    xirr_textctrl_line *line = line_record(index);
+    if (!line) return;
+    // Selected bytes of this line: [lo, hi] inclusive, or none (lo > hi).
+    int32_t lo = 1, hi = 0;
+    if (selection_present && index >= sel_start.line && index <= sel_end.line) {
+        if (index > sel_start.line && index < sel_end.line) {
+            lo = 0;
+            hi = INT32_MAX;
+        } else if (index == sel_start.line && index < sel_end.line) {
+            lo = sel_start.offset;
+            hi = INT32_MAX;
+        } else if (index == sel_end.line && index > sel_start.line) {
+            lo = 0;
+            hi = sel_end.offset;
+        } else {
+            if (sel_end.offset < sel_start.offset) {
+                if (xirr_debug_level >= 2)
+                    xirr_client_debug_printf("Error in xirr_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
+                return;
+            }
+            lo = sel_start.offset;
+            hi = sel_end.offset;
+        }
+    }
+    int32_t x = 1;
+    int32_t offset = 0;   // line offset of the piece's first byte
+    for (xirr_textctrl_chunk *p = line->first; p; p = p->next) {
+        uint32_t rgb[3] = {p->red, p->green, p->blue};
+        int32_t a = offset, b = offset + p->length;   // [a, b)
+        // Parts: [a, s) plain, [s, e) selected, [e, b) plain.
+        int32_t s = lo > a ? lo : a;
+        int64_t hi1 = (int64_t)hi + 1;
+        int32_t e = hi1 < b ? (int32_t)hi1 : b;
+        if (lo > hi || s >= e) {
+            if (p->length) painter->draw_run(p->text, p->length, x, y, rgb, 0);
+            x += p->width;
+        } else {
+            if (s > a) {
+                painter->draw_run(p->text, s - a, x, y, rgb, 0);
+                x += text_width(p->text, s - a);
+            }
+            painter->draw_run(p->text + (s - a), e - s, x, y, rgb, 1);
+            x += text_width(p->text + (s - a), e - s);
+            if (e < b) {
+                painter->draw_run(p->text + (e - a), b - e, x, y, rgb, 0);
+                x += text_width(p->text + (e - a), b - e);
+            }
+        }
+        offset = b;
+    }
+}

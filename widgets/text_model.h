@@ -1,0 +1,238 @@
+// text_model.h - the scrollback text of a text control, without the toolkit: coloured source runs,
+// wrapped lines, the scroll position, the selection, mouse handling, clicked links and colour flashes.
+//
+// xirr_textctrl (textctrl.h) is a toolkit window that is also an xirr_text_model; everything that can
+// be decided without a display lives here so that it is tested with an injected character-width table.
+// What the model needs from its surroundings it asks through virtual hooks (repaint, animation list,
+// mouse capture, clipboard) and through xirr_text_owner (the owning ANSI display's scroll requests).
+//
+// Storage: source runs (one per append_text) keep their filtered text in an arena that is released only
+// by clear(); pieces of wrapped lines point into those texts, so laying out again never copies text.
+// Chunk records come from one process-wide pool and are never returned to the system.
+//
+// Index:
+//   [records]     chunk, line and flash records
+//   [owner]       the owning display's scroll requests
+//   [model]       xirr_text_model
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fixed_string.h"
+
+// ---- [records] --------------------------------------------------------------------------------
+
+// One coloured run. A source chunk owns nothing itself (its text lives in the model's arena); a piece
+// points into its source chunk's text. Texts are not NUL-terminated: length counts the bytes.
+struct xirr_textctrl_chunk {
+    xirr_textctrl_chunk *next;
+    const char *text;
+    int32_t length;
+    int32_t width;          // pixel width of the bytes; 0 in source chunks
+    uint8_t red, green, blue;
+};
+
+// One laid-out line: its pieces and whether a line feed ended it.
+struct xirr_textctrl_line {
+    xirr_textctrl_chunk *first;   // null for an empty line
+    xirr_textctrl_chunk *last;    // last piece, null for an empty line
+    int32_t hard_newline;         // 1 when ended by a line feed; 0 at a wrap or while still open
+};
+
+struct xirr_textctrl_flash_step {
+    int32_t to[3];
+    int32_t frames;               // at least 1
+    int32_t done;
+    xirr_textctrl_flash_step *next;
+};
+
+struct xirr_textctrl_flash {
+    int32_t from[3];
+    xirr_textctrl_flash_step *step;   // first remaining step; null when finished
+    xirr_textctrl_flash *next;
+};
+
+// A position in the laid-out text: line index and byte offset along the whole line.
+struct xirr_text_point {
+    int32_t line;
+    int32_t offset;
+};
+
+// A mouse event as the model sees it (the shell fills it from the toolkit's event).
+struct xirr_text_mouse {
+    int32_t x, y;
+    int32_t left_is_down, middle_is_down, right_is_down;   // button states during the event
+    int32_t left_pressed;      // this event is the left button going down (or a left double click)
+    int32_t left_released;     // this event is the left button coming up
+    int32_t moving;            // this event is a motion (drag) event
+    int32_t wheel_rotation;    // signed; 0 when the wheel did not turn
+};
+
+// ---- [owner] ----------------------------------------------------------------------------------
+
+// The display that owns a text control. The model calls it for scroll lock and paging; a model without
+// an owner does none of that.
+class xirr_text_owner {
+public:
+    virtual ~xirr_text_owner() = default;
+    virtual void lock_scroll() = 0;
+    virtual void unlock_scroll() = 0;
+    virtual void scroll_up(int32_t lines) = 0;
+    virtual void scroll_down(int32_t lines) = 0;
+};
+
+// Receives the drawing of one repaint (xirr_text_model::paint). text is not NUL-terminated.
+class xirr_text_painter {
+public:
+    virtual ~xirr_text_painter() = default;
+    // Draws len bytes with the top-left corner at (x, y); selected text goes on the selection colour.
+    virtual void draw_run(const char *text, int32_t len, int32_t x, int32_t y, const uint32_t rgb[3],
+                          int32_t selected) = 0;
+};
+
+// ---- [model] ----------------------------------------------------------------------------------
+
+#define XIRR_TEXT_APPEND_MAX 5999           // bytes kept of one append_text
+#define XIRR_TEXT_LINE_CAP (1 << 28)        // lines kept at most; text past it joins the last line
+
+class xirr_text_model {
+public:
+    xirr_text_model();
+    virtual ~xirr_text_model();
+    xirr_text_model(const xirr_text_model &) = delete;
+    xirr_text_model &operator=(const xirr_text_model &) = delete;
+
+    // -- hooks the toolkit shell overrides (tests override them with recorders) --
+    virtual void request_repaint() {}
+    virtual void join_animation_list() {}
+    virtual void capture_mouse() {}
+    virtual void release_mouse() {}
+    virtual int has_mouse_capture() { return 0; }
+    // Puts text on the clipboard (selection copies); the shell uses set_clipboard_data.
+    virtual void set_clipboard(const char *text, int32_t len) {}
+
+    // -- configuration --
+    // Width of every byte value and the line height; lays everything out again. widths may not be null.
+    void set_metrics(const int32_t widths[256], int32_t line_height);
+    // The size of the area the text is drawn in. A width change lays out again (the first call too);
+    // a height change alone does not. Requests a repaint.
+    void set_view_size(int32_t width, int32_t height);
+    void set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3]);
+    void set_owner(xirr_text_owner *o) { owner = o; }
+
+    // -- text --
+    // Filters and appends one NUL-terminated run (TAB stops, fold table, at most 5999 bytes kept).
+    void append_text(const char *text);
+    void relayout();
+    void clear();
+
+    // -- scrolling --
+    int32_t get_visible_line_count();
+    void scroll_to_line(int32_t line);
+    int32_t scroll_to_top_line(int32_t line);
+    void get_view_range(int32_t *position, int32_t *range, int32_t *page);
+    void get_max_char_size(int32_t *width, int32_t *height);
+
+    // -- drawing --
+    // Walks the visible rows and hands every run to the painter; the caller has filled the background.
+    // Logs and draws nothing when the line height is below 1.
+    void paint(xirr_text_painter *painter);
+    // Pixel width of len bytes of text from the width table.
+    int32_t text_width(const char *text, int32_t len) const;
+
+    // -- selection, mouse, links (selection.cpp) --
+    void translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line, int32_t *offset);
+    void process_mouse(const xirr_text_mouse &event);
+    // The toolkit took the mouse capture away.
+    void mouse_capture_lost();
+    int url_clicked_on(int32_t line, int32_t offset);
+    // Builds the selected text into out (cleared first) and hands it to set_clipboard. 1 when copied;
+    // 0 (logged) when a line of the range has no record.
+    int copy_selection_to_clipboard();
+    void clear_selection();
+    int has_selection() const { return selection_present; }
+    void finish_selection();
+    char get_char_from_line_and_offset(int32_t line, int32_t offset);
+
+    // -- colour flashes --
+    void parse_colorflash(const char *payload);
+    static void GetColorFromHexString(const char *text, int32_t rgb_out[3]);
+    void current_flash_color(uint32_t rgb_out[3]);
+    // One animation tick; 1 while the control wants more ticks.
+    int animation_tick(int32_t ms);
+
+    // -- state read by the shell and by tests --
+    int32_t line_height = 0;
+    int32_t view_width = -1, view_height = 0;   // client size last given to set_view_size
+    int32_t laid_out_width = -1;
+    int32_t width_table[256] = {};
+    uint32_t background[3] = {0, 0, 0};
+    uint32_t default_background[3] = {0, 0, 0};
+    uint32_t text_color[3] = {255, 255, 255};
+    int32_t top_down = 0;
+    int32_t view_line = 0;
+    int32_t scroll_lock = 0;
+    int32_t word_wrap = 1;
+    int32_t current_line = 0;
+    int32_t column = 0;
+    int32_t skip_leading_newlines = 1;
+    xirr_text_owner *owner = nullptr;
+
+    int32_t drag_speed = 0;
+    int32_t url_click = 0;
+    int32_t selecting = 0;
+    int32_t selection_present = 0;
+    xirr_text_point sel_start = {0, 0}, sel_end = {0, 0}, anchor = {0, 0}, current_point = {0, 0};
+    xirr_textctrl_flash *flashes = nullptr;
+
+    // Animation counters shared by colour flashes and drag scrolling.
+    int32_t anim_shown = 0, anim_remaining = 0, anim_elapsed = 0, anim_period = 15;
+
+    // The line record of index, or null when it does not exist (never created).
+    xirr_textctrl_line *line_record(int32_t index);
+    int32_t line_count_created() const { return lines_created; }
+    int32_t line_table_capacity() const { return line_capacity; }
+    // Bytes held by the model's own storage (arena, line table); chunk records counted separately.
+    size_t memory_bytes() const;
+    int32_t source_chunk_count() const { return source_count; }
+    // Text of line index joined from its pieces into out (cleared first; at most 5999 bytes). 1 when the
+    // line exists.
+    int line_text(int32_t index, xirr_fixed_string *out);
+
+protected:
+    pthread_mutex_t text_mutex;
+
+private:
+    xirr_textctrl_line *get_line(int32_t index);
+    void add_chunk_to_lines(xirr_textctrl_chunk *source);
+    void add_to_current_line(const char *text, int32_t len, const xirr_textctrl_chunk *source);
+    void calc_break_position(xirr_textctrl_line *line);
+    void start_new_line(int32_t hard);
+    void free_pieces(xirr_textctrl_chunk *first);
+    void empty_lines();
+    char *arena_store(const char *bytes, int32_t len);
+    void arena_release();
+    void render_line(xirr_text_painter *painter, int32_t index, int32_t y);
+    void normalize_selection();
+    void arm_animation(int32_t count);
+    void free_flashes();
+
+    xirr_textctrl_chunk *source_head = nullptr, *source_tail = nullptr;
+    int32_t source_count = 0;
+    xirr_textctrl_line *lines = nullptr;   // line_capacity records, the first lines_created in use
+    int32_t line_capacity = 0;
+    int32_t lines_created = 0;
+    int32_t current_width = 0;             // sum of the current line's piece widths
+
+    struct arena_block;
+    arena_block *arena = nullptr;
+    size_t arena_total = 0;
+};
+
+
+
+// The byte that the fold table puts in place of a byte 0x80..0xFF (other bytes come back unchanged).
+unsigned char xirr_textctrl_fold(unsigned char c);

@@ -1,0 +1,15 @@
+// text_pool.h - the process-wide pool of text chunk records shared by every text control.
+//
+// Records are handed out uninitialised and taken back in constant time; the blocks they are carved
+// from are never returned to the system. Main thread only (no lock).
+#pragma once
+
+#include <cstdint>
+
+// A record of sizeof(xirr_textctrl_chunk) bytes. Never null: running out of memory ends the process
+// after logging, as every pooled allocation does.
+void *xirr_text_pool_take(void);
+// Gives a record back (null is ignored).
+void xirr_text_pool_give(void *record);
+// Records handed out and not given back, records on the free list, bytes obtained for blocks.
+void xirr_text_pool_stats(int64_t *taken, int64_t *free_count, int64_t *bytes);
