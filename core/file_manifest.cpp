@@ -19,6 +19,7 @@
 
 #include "debug_log.h"
 #include "http_downloader.h"
+#include "line_readers.h"
 #include "words.h"
 
 static void mf_warn(const char *text, uint32_t mask) { xirr_warning(text, mask, XIRR_SUB_MANIFEST); }
@@ -31,22 +32,6 @@ static char *copy_text(const char *text)
     if (!p) abort();  // the allocator failing ends the process, as everywhere in the library
     memcpy(p, text, n + 1);
     return p;
-}
-
-// Reads one line of a local file into buffer (size bytes): LF ends it and is dropped, CR bytes are
-// dropped, and a line of size - 1 characters or more is cut there (the rest is read as the next line).
-// 0 at the end of the file before any byte; otherwise the characters stored plus one.
-static int read_local_line(FILE *file, char *buffer, int size)
-{
-    int n = 0, c = 0, any = 0;
-    while (n < size - 1 && (c = getc(file)) != EOF) {
-        any = 1;
-        if (c == '\n') break;
-        if (c == '\r') continue;
-        buffer[n++] = (char)c;
-    }
-    buffer[n] = 0;
-    return any ? n + 1 : 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -194,7 +179,7 @@ int mzu_file_manifest::load_file(const char *path)
     if (!f) return -1;
     char buffer[MZU_MANIFEST_LINE_SIZE];
     int read = 0;
-    while (read_local_line(f, buffer, (int)sizeof buffer) > 0) {
+    while (fget_line(f, buffer, (int)sizeof buffer) > 0) {
         mzu_file_manifest_entry *e = nullptr;
         if (!parse_line("file manifest", buffer, &e)) {
             fclose(f);
@@ -349,7 +334,7 @@ int mzu_exclude_list::load_file(const char *path)
     if (!f) return -1;
     char buffer[MZU_MANIFEST_LINE_SIZE];
     int read = 0;
-    while (read_local_line(f, buffer, (int)sizeof buffer) > 0) {
+    while (fget_line(f, buffer, (int)sizeof buffer) > 0) {
         const char *p = buffer;
         while (is_blank_or_tab(*p)) p++;
         if (!*p || *p == '#') continue;
