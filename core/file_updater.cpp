@@ -19,6 +19,7 @@
 #include "config_dir.h"
 #include "debug_log.h"
 #include "http_downloader.h"
+#include "http_web_host.h"
 #include "threads.h"
 #include "words.h"
 
@@ -211,22 +212,13 @@ void mzu_file_updater::split_host(const char *host)
 {
     host_name.clear();
     host_port = port;
-    if (!host) return;
-    const char *colon = strrchr(host, ':');
-    int one_colon = colon && strchr(host, ':') == colon;
-    int bracketed = host[0] == '[' && colon && colon > host && colon[-1] == ']';
-    if (colon && (one_colon || bracketed) && colon[1]) {
-        char *end = nullptr;
-        long p = strtol(colon + 1, &end, 10);
-        if (end && !*end && p >= 1 && p <= 65535) {
-            const char *start = bracketed ? host + 1 : host;
-            const char *stop = bracketed ? colon - 1 : colon;
-            host_name.append_bytes(start, (int)(stop - start));
-            host_port = (int32_t)p;
-            return;
-        }
+    xirr_web_host parsed;
+    if (xirr_parse_web_host(host, port, &parsed)) {
+        host_name.append(parsed.name);
+        host_port = parsed.port;
+    } else if (host) {
+        host_name.append(host);
     }
-    host_name.append(host);
 }
 
 //-----------------------------------------------------------------------------
