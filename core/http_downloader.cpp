@@ -185,6 +185,7 @@ int xirr_http_downloader::run_transfer(xirr_http_data_processor_oline *engine, c
     }
 
     last_progress = monotonic_ms();
+    int64_t total_read = 0;
     for (;;) {
         if (message_done) return 1;
         if (socket.get_state() == XIRR_TCP_UNCONNECTED) {
@@ -203,6 +204,13 @@ int xirr_http_downloader::run_transfer(xirr_http_data_processor_oline *engine, c
         if (r == 0) continue;
         if (r > 0) {
             last_progress = monotonic_ms();
+            total_read += r;
+            // Heads and chunk lines count too: a server that never ends its headers is stopped as well.
+            if (max_body_bytes >= 0 && total_read > max_body_bytes + XIRR_HTTP_DOWNLOAD_HEAD_ALLOWANCE) {
+                dl_warn("Error in xirr_http_downloader::download(), reply larger than expected, giving up.",
+                        XIRR_WARN_RUNTIME);
+                return 0;
+            }
             int p = engine->process_all_received_data(buffer, r);
             if (message_done) return 1;
             if (p < 0) {

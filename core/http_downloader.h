@@ -22,6 +22,8 @@ class xirr_http_data_processor_oline;
 #define XIRR_HTTP_DOWNLOAD_WAIT_MS 5000
 #define XIRR_HTTP_DOWNLOAD_STALL_MS 60000
 #define XIRR_HTTP_DOWNLOAD_PIECE 8192
+// Bytes beyond max_body_bytes that the head and chunk lines of a reply may take.
+#define XIRR_HTTP_DOWNLOAD_HEAD_ALLOWANCE 65536
 
 // Body bytes for the owner: 1 ok, 0 abort the transfer. data is valid during the call only.
 typedef int (*xirr_http_download_data_fn)(void *user, const char *data, int length);
@@ -44,7 +46,8 @@ public:
     void *callback_user;              // first argument of both callbacks; not owned
 
     int32_t stall_limit_ms;           // the transfer fails after this long without a byte (60000)
-    int64_t max_body_bytes;           // a body larger than this fails (-1: no limit)
+    int64_t max_body_bytes;           // a body larger than this fails, and a reply larger than this
+                                      // plus XIRR_HTTP_DOWNLOAD_HEAD_ALLOWANCE (-1: no limit)
     int32_t response_status;          // status of the last response headers, 0 before any
     int32_t message_done;             // the response completed
 

@@ -217,7 +217,11 @@ TEST(HttpDownloader, BodyLargerThanAllowedFails)
     host.set_reply("/announced", reply);
     reply.mode = qtest::web_reply::UNTIL_CLOSE;
     host.set_reply("/unannounced", reply);
-    for (const char *target : {"/announced", "/unannounced"}) {
+    qtest::web_reply endless_head;  // headers that never end
+    endless_head.raw = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 20000; i++) endless_head.raw += "X-Pad: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    host.set_reply("/endless-head", endless_head);
+    for (const char *target : {"/announced", "/unannounced", "/endless-head"}) {
         SCOPED_TRACE(target);
         xirr_http_downloader d;
         d.max_body_bytes = 4096;
@@ -226,6 +230,7 @@ TEST(HttpDownloader, BodyLargerThanAllowedFails)
         EXPECT_EQ(0, d.download("h", target, dest.c_str()));
         EXPECT_FALSE(file_exists(dest));
     }
+    EXPECT_TRUE(qtest::log_has("Error in xirr_http_downloader::download(), reply larger than expected, giving up."));
 }
 
 TEST(HttpDownloader, MisuseAndConnectFailures)
