@@ -39,7 +39,9 @@ public:
     // hold NUL bytes.
     virtual void route_text(const char *text, int32_t length) = 0;
     // One complete record: name NUL-terminated (at most 63 bytes), data NUL-terminated ("" for a record
-    // without data) with length bytes, carriage returns already removed.
+    // without data) with length bytes, carriage returns already removed. It comes as soon as the data
+    // ends, before the end marker is read; a handler that resets the framing (a client message) may do
+    // so here, and the end marker is still consumed.
     virtual void process_tagged_data(const char *name, const char *data, int32_t length) = 0;
     // IAC DO ECHO: the input line goes back to normal, visible entry.
     virtual void set_normal_entry() = 0;

@@ -603,7 +603,7 @@ int xirr_xml_writer::end_tag(const char *expected, int indent)
     } else {
         stack_top = e->next;
         if (expected && strcmp(expected, e->text) != 0)
-            xirr_warning("Warning in xirr_xml_writer::end_tag(), tried to close wrong tag.\n", XIRR_WARN_MISUSE,
+            xirr_warning("Warning in xirr_xml_writer::end_tag(), tried to close wrong tag.\n", XIRR_WARN_MALFORMED,
                          XIRR_SUB_XML);
         put_escaped(e->text);
         free(e);

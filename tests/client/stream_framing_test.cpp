@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +206,26 @@ TEST_F(framing_table, client_message_reset_abandons_the_record_being_read)
     EXPECT_EQ(qtest::log_text(), W3("") + W9("foo", ""));
 }
 
+// A record handler that prints a client message resets the framing from inside the call; the end
+// marker that follows must still be consumed, never shown as text.
+struct resetting_sink : recording_sink {
+    xirr_stream_framing *framing = nullptr;
+    void process_tagged_data(const char *name, const char *data, int32_t length) override {
+        recording_sink::process_tagged_data(name, data, length);
+        framing->reset_to_text();
+    }
+};
+
+TEST_F(framing_table, reset_from_inside_a_record_handler_still_consumes_the_end_marker)
+{
+    qtest::clear_log();
+    resetting_sink sink;
+    xirr_stream_framing f(&sink);
+    sink.framing = &f;
+    feed(f, {";sconfig;x;econfig;after"});
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"R:config|x|1", "T:after"}));
+}
+
 TEST_F(framing_table, record_without_end_marker_keeps_its_name_until_the_next_record)
 {
     qtest::clear_log();
@@ -271,9 +293,23 @@ struct run_result {
     int32_t longest_run;
 };
 
+// What was logged after offset (the log is only appended to, so no truncation between runs).
+std::string log_after(std::streamoff offset)
+{
+    std::ifstream f(qtest::path("debug.log"), std::ios::binary);
+    f.seekg(offset);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::streamoff log_size()
+{
+    std::ifstream f(qtest::path("debug.log"), std::ios::binary | std::ios::ate);
+    return f ? (std::streamoff)f.tellg() : 0;
+}
+
 run_result run_pieces(const std::string &corpus, const std::vector<size_t> &cuts)
 {
-    qtest::clear_log();
+    std::streamoff start = log_size();
     recording_sink sink;
     xirr_stream_framing f(&sink);
     size_t from = 0;
@@ -282,7 +318,7 @@ run_result run_pieces(const std::string &corpus, const std::vector<size_t> &cuts
         from = cut;
     }
     f.process_socket_data(corpus.data() + from, (int32_t)(corpus.size() - from));
-    return {normalise(sink.events), warnings_only(qtest::log_text()), sink.longest_run};
+    return {normalise(sink.events), warnings_only(log_after(start)), sink.longest_run};
 }
 
 // Text with ANSI escapes (whose own semicolons are stray ones), every record form, telnet commands,
@@ -336,6 +372,34 @@ TEST(framing_pieces, byte_by_byte_and_random_cuts_give_the_events_of_the_whole)
         run_result split = run_pieces(corpus, cuts);
         ASSERT_EQ(split.events, whole.events) << "round " << round;
         ASSERT_EQ(split.warnings, whole.warnings) << "round " << round;
+    }
+}
+
+// A random stream made of the pieces the framing reacts to, in any order, including broken ones.
+std::string random_corpus(std::mt19937 &rng)
+{
+    static const std::vector<std::string> tokens = {
+        "text ", "more words", "\r\n", "\x1b[1m", "\x1b[0m", ";", ";;", ";s", ";e", ";t", "name", "hp",
+        "1 2 3", "\x07", "\r", std::string(1, '\0'), "\xff", "\xff\xfe\x01", "\xff\xfd\x01", "\xff\xfb",
+        "\xff\xff", "\xff\xfa", "\x01", "\xfe", "x", "s", "e", "t", std::string(70, 'L')};
+    std::string c;
+    int n = 20 + (int)(rng() % 60);
+    for (int i = 0; i < n; i++) c += tokens[rng() % tokens.size()];
+    return c;
+}
+
+TEST(framing_pieces, random_streams_cut_anywhere_give_the_events_of_the_whole)
+{
+    qtest::set_log_level(2);
+    std::mt19937 rng(3104);
+    for (int round = 0; round < 40; round++) {
+        const std::string corpus = random_corpus(rng);
+        run_result whole = run_pieces(corpus, {});
+        for (size_t cut = 1; cut < corpus.size(); cut++) {
+            run_result split = run_pieces(corpus, {cut});
+            ASSERT_EQ(split.events, whole.events) << "round " << round << " cut at " << cut;
+            ASSERT_EQ(split.warnings, whole.warnings) << "round " << round << " cut at " << cut;
+        }
     }
 }
 

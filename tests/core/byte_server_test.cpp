@@ -99,12 +99,13 @@ TEST(byte_server, each_connection_gets_its_own_script_and_later_ones_the_last)
 TEST(byte_server, reset_reaches_the_peer_as_connection_reset)
 {
     byte_server server;
-    ASSERT_EQ(server.start({{send_bytes("x"), pause_ms(100), reset_connection()}}), 1);
+    ASSERT_EQ(server.start({{send_bytes("x"), expect_bytes("ok"), reset_connection()}}), 1);
     int fd = connect_loopback(server.port());
     ASSERT_GE(fd, 0);
+    EXPECT_EQ(read_upto(fd, 1), "x");
+    send_all(fd, "ok");
     int error = 0;
-    std::string got = read_upto(fd, 100, &error);
-    EXPECT_EQ(got, "x");
+    EXPECT_EQ(read_upto(fd, 100, &error), "");
     EXPECT_EQ(error, ECONNRESET);
     close(fd);
 }
@@ -125,7 +126,7 @@ TEST(byte_server, pause_holds_the_next_step_back)
 TEST(byte_server, a_missed_expectation_is_recorded_and_ends_the_script)
 {
     byte_server server;
-    ASSERT_EQ(server.start({{expect_bytes("never", 200), send_bytes("not sent")}}), 1);
+    ASSERT_EQ(server.start({{expect_bytes("never", 500), send_bytes("not sent")}}), 1);
     int fd = connect_loopback(server.port());
     ASSERT_GE(fd, 0);
     send_all(fd, "something else");

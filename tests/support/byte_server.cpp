@@ -229,11 +229,12 @@ void byte_server::run_script(int index, int fd, byte_script script)
         for (;;) {
             if (done()) return true;
             if (peer_closed || stopping) return false;
+            // Polled once more when the time is up, so bytes that are already there always count.
             int32_t left = ms_left(deadline);
-            if (left == 0) return false;
             int w = wait_readable(fd, left);
             if (w < 0) return false;
             if (w == 1 && read_some(index, fd) <= 0) peer_closed = true;
+            if (left == 0) return done();
         }
     };
     auto received_size = [&] {

@@ -13,6 +13,14 @@
 
 static wxFrame *g_parent;
 
+// A GUI application object, so wxEntryStart initialises the toolkit's display side (without one it
+// creates a console application and the first window aborts).
+class qtest_app : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+wxIMPLEMENT_APP_NO_MAIN(qtest_app);
+
 wxFrame *qtest::parent_frame() { return g_parent; }
 
 int main(int argc, char **argv)

@@ -1,0 +1,97 @@
+// wx_text.cpp - toolkit string to 8-bit program text: a lenient UTF-8 decoder and the cleaning rule.
+#include "wx_text.h"
+
+#include <wx/string.h>
+
+#include "fixed_string.h"
+
+const char *xirr_utf8_next_codepoint(const char *p, uint32_t *out)
+{
+    if (!p) return nullptr;
+    uint32_t b0 = (unsigned char)p[0];
+    uint32_t cp;
+    if (b0 == 0) return nullptr;
+    if (b0 < 0x80) {
+        cp = b0;
+        p += 1;
+    } else if (b0 < 0xC0) {
+        cp = b0 & 0x3F;
+        p += 1;
+    } else if (b0 >= 0xF8) {
+        cp = '.';
+        p += 1;
+    } else {
+        int continuations;
+        if (b0 < 0xE0) {
+            cp = b0 & 0x1F;
+            continuations = 1;
+        } else if (b0 < 0xF0) {
+            cp = b0 & 0x0F;
+            continuations = 2;
+        } else {
+            cp = b0 & 0x07;
+            continuations = 3;
+        }
+        p += 1;
+        // A NUL is no continuation byte, so this never runs past the end of the text.
+        for (int i = 0; i < continuations && ((unsigned char)*p & 0xC0) == 0x80; i++) {
+            cp = cp * 64 + ((unsigned char)*p & 0x3F);
+            p++;
+        }
+    }
+    if (out) *out = cp;
+    return p;
+}
+
+// The cleaning rule: one character for every code point.
+static inline char clean_codepoint(uint32_t cp)
+{
+    if (cp == '\t' || cp == '\n' || cp == '\r') return (char)cp;
+    if (cp < 32 || cp >= 127) return '.';
+    return (char)cp;
+}
+
+// Calls sink(character) for each cleaned character of source until sink returns false. Walks the UTF-8
+// form; when the converter refuses the string, walks its characters instead (same result per character).
+template <class Sink> static void clean_each(const wxString &source, Sink sink)
+{
+    wxScopedCharBuffer utf8 = source.utf8_str();
+    const char *p = utf8.data();
+    if (p) {
+        uint32_t cp = 0;
+        while ((p = xirr_utf8_next_codepoint(p, &cp)) != nullptr && cp != 0)
+            if (!sink(clean_codepoint(cp))) return;
+        return;
+    }
+    for (wxString::const_iterator it = source.begin(); it != source.end(); ++it) {
+        uint32_t cp = (uint32_t)(*it).GetValue();
+        if (cp == 0) return;
+        if (!sink(clean_codepoint(cp))) return;
+    }
+}
+
+void xirr_wxstring_to_text(const wxString &source, xirr_fixed_string *destination)
+{
+    if (!destination) return;
+    clean_each(source, [destination](char c) {
+        if (destination->length >= XIRR_FIXED_STRING_SIZE - 1) return false;
+        destination->append_char(c);
+        return true;
+    });
+}
+
+void xirr_sanitize_wxstring_into(const wxString &source, wxString &destination)
+{
+    clean_each(source, [&destination](char c) {
+        destination += wxUniChar((unsigned)(unsigned char)c);
+        return true;
+    });
+}
+
+wxString xirr_sanitize_wxstring(const wxString &source)
+{
+    wxString result;
+    result.reserve(source.length());
+    xirr_sanitize_wxstring_into(source, result);
+    return result;
+}

@@ -1,0 +1,102 @@
+// wx_text_wxtest.cpp - toolkit strings to program text: the cleaning table, the fixed string's limit,
+// strings the UTF-8 converter refuses, and the lenient UTF-8 decoder.
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+#include <string>
+
+#include "fixed_string.h"
+#include "wx_text.h"
+
+static wxString from_codepoints(std::initializer_list<uint32_t> cps)
+{
+    wxString s;
+    for (uint32_t cp : cps) s += wxUniChar(cp);
+    return s;
+}
+
+TEST(WxText, ConversionTable)
+{
+    struct {
+        const char *name;
+        wxString source;
+        const char *text;
+    } cases[] = {
+        {"ascii", wxString("abc"), "abc"},
+        {"tab lf cr stay", wxString("a\tb\nc\rd"), "a\tb\nc\rd"},
+        {"bell", from_codepoints({'x', 7, 'y'}), "x.y"},
+        {"escape", from_codepoints({27, '[', '1', 'm'}), ".[1m"},
+        {"del", from_codepoints({'a', 127}), "a."},
+        {"latin-1 letter", from_codepoints({'c', 'a', 'f', 0xE9}), "caf."},
+        {"euro", from_codepoints({0x20AC}), "."},
+        {"outside the basic plane", from_codepoints({'<', 0x1F600, '>'}), "<.>"},
+        {"c1 control", from_codepoints({0x85}), "."},
+        {"embedded nul stops", from_codepoints({'a', 0, 'b'}), "a"},
+        {"empty", wxString(), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        xirr_fixed_string fs("pre:");
+        xirr_wxstring_to_text(c.source, &fs);
+        EXPECT_EQ(std::string(fs.text), std::string("pre:") + c.text);
+        wxString into("pre:");
+        xirr_sanitize_wxstring_into(c.source, into);
+        EXPECT_EQ(std::string(into.utf8_str().data()), std::string("pre:") + c.text);
+        EXPECT_EQ(std::string(xirr_sanitize_wxstring(c.source).utf8_str().data()), std::string(c.text));
+    }
+}
+
+TEST(WxText, FixedStringLimitAndWideDestination)
+{
+    wxString big(wxUniChar('z'), 7000);
+    xirr_fixed_string fs;
+    xirr_wxstring_to_text(big, &fs);
+    EXPECT_EQ(fs.size(), 5999);
+    EXPECT_FALSE(fs.is_full());  // one-character appends never mark it full
+    wxString wide;
+    xirr_sanitize_wxstring_into(big, wide);
+    EXPECT_EQ(wide.length(), 7000u);
+    xirr_wxstring_to_text(big, nullptr);  // no destination: nothing happens
+}
+
+TEST(WxText, UnpairedSurrogateKeepsTheText)
+{
+    wxString s = from_codepoints({'a', 'b', 0xD800, 'c', 'd'});
+    xirr_fixed_string fs;
+    xirr_wxstring_to_text(s, &fs);
+    EXPECT_STREQ(fs.text, "ab.cd");
+    EXPECT_EQ(std::string(xirr_sanitize_wxstring(s).utf8_str().data()), "ab.cd");
+}
+
+TEST(WxText, Utf8Decoder)
+{
+    struct {
+        const char *bytes;
+        uint32_t cp;
+        int advance;
+    } cases[] = {
+        {"A", 'A', 1},
+        {"\xC3\xA9", 0xE9, 2},
+        {"\xE2\x82\xAC", 0x20AC, 3},
+        {"\xF0\x9F\x98\x80", 0x1F600, 4},
+        {"\xBF", 0x3F, 1},           // continuation without a lead
+        {"\xC3" "A", 0x03, 1},       // lead without its continuation
+        {"\xE2\x82" "A", 0x82, 2},   // two of three
+        {"\xF0\x9F", 0x1F, 2},       // cut by the end of the text
+        {"\xF8\x80", '.', 1},
+        {"\xFF", '.', 1},
+        {"\xC0\x81", 0x01, 2},       // overlong form of an ASCII character
+        {"\xED\xA0\x80", 0xD800, 3}, // surrogate not refused
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        uint32_t cp = 0;
+        const char *next = xirr_utf8_next_codepoint(c.bytes, &cp);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(cp, c.cp);
+        EXPECT_EQ(next - c.bytes, c.advance);
+    }
+    uint32_t cp = 5;
+    EXPECT_EQ(xirr_utf8_next_codepoint("", &cp), nullptr);
+    EXPECT_EQ(xirr_utf8_next_codepoint(nullptr, &cp), nullptr);
+}
