@@ -129,6 +129,25 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
               std::string::npos);
 }
 
+TEST(SimE2E, BadNamesAreAskedAgainAndQuitAtTheNamePromptLeaves)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    ASSERT_TRUE(c.wait_for("By what name are you known? "));
+    for (const char *bad : {"x", "kestrel2", "much-too-long-a-name", ""}) {
+        size_t mark = c.in.size();
+        ASSERT_TRUE(c.send_line(bad));
+        EXPECT_TRUE(c.wait_for("Names are 2 to 16 letters.", 10000, mark)) << bad;
+    }
+    EXPECT_EQ(c.in.find(iac_dont_echo), std::string::npos);
+    ASSERT_TRUE(c.send_line("QUIT"));
+    EXPECT_TRUE(c.wait_end(10000));
+    EXPECT_EQ(c.in.find(";slogin;"), std::string::npos);
+    EXPECT_TRUE(sim.wait_for("game 1 closed (quit)", 5000)) << sim.out;
+}
+
 TEST(SimE2E, AConfiguredPasswordIsCheckedAndThreeWrongOnesEndTheSession)
 {
     setenv("QUILLET_SIM_TEST_PASSWORD", "open sesame", 1);
