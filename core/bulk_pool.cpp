@@ -8,8 +8,8 @@
 #include "fixed_string.h"
 
 // Constant initialised: pools in other files may allocate before any static constructor here runs.
-static std::atomic<int64_t> total_chunk_bytes{0};
-static std::atomic<int32_t> total_chunks{0};
+static constinit std::atomic<int64_t> total_chunk_bytes{0};
+static constinit std::atomic<int32_t> total_chunks{0};
 
 // Every chunk stays listed here for the life of the process, so a chunk whose objects are all handed
 // out, or whose pool was already destroyed at exit, is still reachable (and never reported as a leak).
@@ -17,7 +17,7 @@ struct bulk_chunk_record {
     void *chunk;
     bulk_chunk_record *next;
 };
-static std::atomic<bulk_chunk_record *> chunk_records{nullptr};
+static constinit std::atomic<bulk_chunk_record *> chunk_records{nullptr};
 
 static void remember_chunk(void *chunk)
 {

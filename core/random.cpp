@@ -146,7 +146,7 @@ void xirr_random::random_string_base32(xirr_fixed_string *out, int32_t count)
 // The client's generator
 //-----------------------------------------------------------------------------
 
-static xirr_random client_generator;  // constant initialised to state A
+static constinit xirr_random client_generator;  // state A before any code runs
 
 float random_float() { return (float)client_generator.next_double(); }
 

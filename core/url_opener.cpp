@@ -2,6 +2,7 @@
 #include "url_opener.h"
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,11 +79,15 @@ int xirr_http_fork(const char *url)
         return 0;
     }
     int status = 0;
-    for (int waited = 0;; waited += 10) {
+    struct timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
         if (r < 0 && errno != EINTR) return 1;  // reaped elsewhere: it did start
-        if (waited >= OPENER_WAIT_MS) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long waited_ms = (long)(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited_ms >= OPENER_WAIT_MS) {
             xirr_reap_child_later(pid);
             return 1;
         }

@@ -379,6 +379,8 @@ void xirr_xml_reader::skip_data()
         }
         if (c != '<') continue;
         if (!read_block(block, (int)sizeof(block), 1)) {
+            // A CDATA block holds line ends, which a block refuses; it is still a "!" tag and skipped.
+            if (last_block_end == '>' && block[0] == '!') continue;
             xirr_warning("Warning in xirr_xml_reader::skip_data() - unable to read block?", XIRR_WARN_MALFORMED,
                          XIRR_SUB_XML);
             return;
@@ -603,7 +605,7 @@ int xirr_xml_writer::end_tag(const char *expected, int indent)
     } else {
         stack_top = e->next;
         if (expected && strcmp(expected, e->text) != 0)
-            xirr_warning("Warning in xirr_xml_writer::end_tag(), tried to close wrong tag.\n", XIRR_WARN_MISUSE,
+            xirr_warning("Warning in xirr_xml_writer::end_tag(), tried to close wrong tag.\n", XIRR_WARN_MALFORMED,
                          XIRR_SUB_XML);
         put_escaped(e->text);
         free(e);

@@ -158,7 +158,7 @@ TEST(BulkPool, ChunkArithmetic)
     EXPECT_EQ(chunks1 - chunks0, 5);
 }
 
-static xirr_bulk_pool test_pool("test record", 24, 24 * 4);
+static constinit xirr_bulk_pool test_pool("test record", 24, 24 * 4);
 
 TEST(BulkPool, TakeAndGiveBack)
 {

@@ -1,6 +1,8 @@
 // text_utils_test.cpp - base64 vectors and bounds, the URL finder's cases (links, trims, mail addresses,
 // host names, injection-shaped text), direction angles, and the bounded line and number-row readers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "line_readers.h"
 #include "test_env.h"
 #include "url_finder.h"
+#include "url_opener.h"
 
 TEST(Base64, EncodeVectors)
 {
@@ -340,4 +343,45 @@ TEST(LineReaders, NumberBlocksAndRows)
     EXPECT_EQ(bytes[0], (int8_t)44);  // low 8 bits
     EXPECT_EQ(bytes[1], (int8_t)-44);
     fclose(lb);
+}
+
+// Links found in game text go only to the safe opener: an injection-shaped link arrives as one literal
+// argument or is refused, never run by a shell.
+TEST(UrlFinder, FoundLinksReachTheOpenerAsOneLiteralArgument)
+{
+    std::string script = qtest::path("no-url-opener");
+    std::string record = qtest::path("opened.txt");
+    ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record + "'\n"));
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    setenv("QUILLET_URL_OPENER", script.c_str(), 1);
+
+    struct {
+        const char *line;
+        int pos;
+        const char *argument;  // what the opener receives, or NULL when the opener refuses it
+    } cases[] = {
+        {"go http://evil.org/$(touch${IFS}pwned)|sh now", 5, "http://evil.org/$(touch${IFS}pwned)|sh"},
+        {"see www.evil.org/a;id", 5, "http://www.evil.org/a;id"},
+        {"x www.evil.org;touch${IFS}pwned", 3, nullptr},
+        {"-oProxyCommand=x.org", 3, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        xirr_fixed_string url;
+        ASSERT_EQ(xirr_find_url_in_line(&url, c.line, c.pos, nullptr, nullptr), 1);
+        unlink(record.c_str());
+        int opened = xirr_http_fork(url.text);
+        if (!c.argument) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(qtest::read_file(record), "");
+            continue;
+        }
+        EXPECT_EQ(opened, 1);
+        std::string got;
+        for (int i = 0; i < 200 && (got = qtest::read_file(record)).empty(); i++) usleep(10000);
+        EXPECT_EQ(got, std::string("1|") + c.argument);
+    }
+    struct stat st;
+    EXPECT_NE(stat(qtest::path("pwned").c_str(), &st), 0);
+    EXPECT_NE(stat("pwned", &st), 0);
 }

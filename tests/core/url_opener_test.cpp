@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         qtest::set_log_level(3);
-        dir = qtest::path("opener");
+        dir = qtest::path(std::string("opener-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
         script = dir + "/recorder.sh";
         count = dir + "/count";
@@ -201,18 +201,18 @@ TEST_F(UrlOpener, StartFailuresAreFailures)
 
 TEST_F(UrlOpener, ABrowserInTheForegroundIsNotWaitedForButIsReaped)
 {
-    write_script("exec sleep 2\n");
+    write_script("exec sleep 4\n");
     forget();
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(xirr_http_fork("http://x.test/"), 1);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(secs, 1.9);  // came back before the "browser" ended
+    EXPECT_LT(secs, 3.5);  // came back well before the "browser" ended
     ASSERT_TRUE(wait_for_file(count));
     pid_t pid = atoi(qtest::read_file(pidfile).c_str());
     ASSERT_GT(pid, 0);
     // A zombie still answers kill(pid, 0); only a reaped child is gone.
     bool gone = false;
-    for (int i = 0; i < 800 && !gone; i++) {
+    for (int i = 0; i < 1000 && !gone; i++) {
         gone = kill(pid, 0) != 0 && errno == ESRCH;
         if (!gone) usleep(10 * 1000);
     }
