@@ -323,8 +323,8 @@ int xirr_http_downloader::callback_message_complete()
     // The engine only reaches here after headers with status 200 (anything else was refused).
     if (output_file && fclose(output_file) != 0) {
         output_file = nullptr;
-        dl_warn("Warning in xirr_http_downloader::callback_content_data_received(), unable to write all data to "
-                "disk.  Bailing.",
+        dl_warn("Warning in xirr_http_downloader::callback_message_complete(), unable to write all data to disk.  "
+                "Bailing.",
                 XIRR_WARN_RUNTIME);
         return 0;
     }
