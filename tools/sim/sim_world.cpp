@@ -565,6 +565,11 @@ static void handle_line(session &s, const std::string &line)
     case STAGE_NAME: {
         std::string rest;
         std::string w = first_word(line, rest);
+        if (w == "quit") {
+            say(s, "\r\nFarewell.\r\n");
+            s.quit = true;
+            return;
+        }
         if (!valid_name(w)) {
             say(s, "\r\nNames are 2 to 16 letters.\r\nBy what name are you known? ");
             return;
