@@ -79,9 +79,9 @@ static void unpack(int32_t packed, uint32_t rgb[3])
 
 void xirr_render_list::free_list(xirr_render_list *head)
 {
+    // A node and its text are one allocation.
     while (head) {
         xirr_render_list *n = head->next;
-        free(head->text);
         free(head);
         head = n;
     }
@@ -130,17 +130,14 @@ void xirr_ansi_model::rerender_flush()
             xirr_client_debug_printf("xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
         return;
     }
-    xirr_render_list *node = (xirr_render_list *)malloc(sizeof(*node));
-    char *copy = (char *)malloc((size_t)pending_len);
-    if (!node || !copy) {
-        free(node);
-        free(copy);
+    xirr_render_list *node = (xirr_render_list *)malloc(sizeof(*node) + (size_t)pending_len);
+    if (!node) {
         xirr_warning("Error in rerender_flush(), out of memory for a render node.", XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
         return;
     }
-    memcpy(copy, pending, (size_t)pending_len);
+    node->text = (char *)(node + 1);
+    memcpy(node->text, pending, (size_t)pending_len);
     node->next = nullptr;
-    node->text = copy;
     node->length = pending_len;
     node->red = (run_color >> 16) & 255;
     node->green = (run_color >> 8) & 255;
@@ -154,14 +151,7 @@ void xirr_ansi_model::rerender_flush()
     render_tail = node;
     render_count++;
     pending_len = 0;
-    // A big buffer is not kept for the next run.
-    if (pending_cap > 65536) {
-        free(pending);
-        pending = nullptr;
-        pending_cap = 0;
-    } else if (pending) {
-        pending[0] = 0;
-    }
+    if (pending) pending[0] = 0;
     run_attributes = current_attributes;
     run_color_code = current_color_code;
     run_color = current_color;
@@ -179,11 +169,26 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
     const unsigned char *p = (const unsigned char *)bytes;
     const unsigned char *end = p + length;
     while (p < end) {
+        if (parser_state == 1) {
+            // Printable text is the common case: copy it in one stretch.
+            const unsigned char *q = p;
+            int32_t room = XIRR_ANSI_RUN_BYTES - n;
+            const unsigned char *stop = end - q < room ? end : q + room;
+            while (q < stop && *q >= 32 && *q < 127) q++;
+            if (q > p) {
+                memcpy(run + n, p, (size_t)(q - p));
+                n += (int32_t)(q - p);
+                p = q;
+                if (n == XIRR_ANSI_RUN_BYTES) {
+                    hand_on(run, n);
+                    n = 0;
+                }
+                continue;
+            }
+        }
         unsigned char c = *p++;
         if (parser_state == 1) {
-            if (c >= 32 && c < 127) {
-                run[n++] = (char)c;
-            } else if (c == 27) {
+            if (c == 27) {
                 if (n) {
                     hand_on(run, n);
                     n = 0;
@@ -380,17 +385,7 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
         }
     }
     pending_add(run, len);
-    if (!updates_suspended) {
-        // append_text reads a NUL-terminated text; runs from the parser have room for the NUL.
-        char local[XIRR_ANSI_RUN_BYTES + 1];
-        if (len <= XIRR_ANSI_RUN_BYTES) {
-            memcpy(local, run, (size_t)len);
-            local[len] = 0;
-            text->append_text(local);
-        } else {
-            append_raw_text(run);
-        }
-    }
+    if (!updates_suspended) text->append_bytes(run, len);
     if (!line_collection_guard) {
         line_collection_guard = 1;
         const char *p = run;
@@ -398,7 +393,14 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
         while (p < end) {
             const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
             const char *stop = lf ? lf : end;
-            line_buffer.append_bytes(p, (int)(stop - p));
+            // At most 5999 characters are kept.
+            int32_t room = XIRR_FIXED_STRING_SIZE - 1 - line_buffer.length;
+            int32_t k = (int32_t)(stop - p) < room ? (int32_t)(stop - p) : room;
+            if (k > 0) {
+                memcpy(line_buffer.text + line_buffer.length, p, (size_t)k);
+                line_buffer.length += k;
+                line_buffer.text[line_buffer.length] = 0;
+            }
             if (!lf) break;
             line_completed(&line_buffer);
             line_buffer.clear();

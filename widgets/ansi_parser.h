@@ -49,8 +49,8 @@ int xirr_ansi_shade_of_attributes(int32_t attributes);
 
 // ---- [render] ---------------------------------------------------------------------------------
 
-// One stretch of text that arrived with the same attributes and colour. The text is 8-bit, owned by the
-// node (malloc), not NUL-terminated.
+// One stretch of text that arrived with the same attributes and colour. The text is 8-bit, not
+// NUL-terminated, and stored right after the node in the same malloc'd block (freeing the node frees it).
 struct xirr_render_list {
     xirr_render_list *next;
     char *text;

@@ -1,6 +1,8 @@
 // text_hooks.cpp - the installed frame and settings hooks of the scrollback widgets, with their defaults.
 #include "text_hooks.h"
 
+#include "url_opener.h"
+
 static xirr_text_hooks installed = {};
 
 void xirr_set_text_hooks(const xirr_text_hooks *hooks)
@@ -36,9 +38,10 @@ void xirr_text_hook_refresh_status_bar(void)
     if (installed.refresh_status_bar) installed.refresh_status_bar();
 }
 
-int xirr_text_hook_open_url(const char *url)
+void xirr_text_hook_open_url(const char *url)
 {
-    if (!installed.open_url) return 0;
-    installed.open_url(url);
-    return 1;
+    if (installed.open_url)
+        installed.open_url(url);
+    else
+        xirr_http_fork(url);
 }

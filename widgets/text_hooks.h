@@ -9,18 +9,11 @@
 
 #include <cstdint>
 
-#include "fixed_string.h"
-
 class wxWindow;
-
-// The core library's link finder (declared weakly here until its header lands): 1 when a link covers
-// pos in line; its text is appended to url and its first and last indices stored.
-int xirr_find_url_in_line(xirr_fixed_string *url, const char *line, int pos, int *start, int *end)
-    __attribute__((weak));
 
 struct xirr_text_hooks {
     // Asks the frame to open a clicked link (the frame opens it with the safe URL opener on its next
-    // tick). Null: clicked links are not opened and a click on one starts a normal selection.
+    // tick). Null: the link goes straight to the safe URL opener, xirr_http_fork.
     void (*open_url)(const char *url);
     // Gives the keyboard focus back to the input line after a click in window; 1 when it did.
     // Null: 0 (the window keeps the focus).
@@ -43,5 +36,5 @@ int xirr_text_hook_url_hotlinking(void);
 int xirr_text_hook_compact_mode(void);
 int xirr_text_hook_transfer_focus_main(wxWindow *window);
 void xirr_text_hook_refresh_status_bar(void);
-// 1 when a link opener is installed and was asked to open url.
-int xirr_text_hook_open_url(const char *url);
+// Hands url to the installed opener (or to xirr_http_fork when none is installed).
+void xirr_text_hook_open_url(const char *url);

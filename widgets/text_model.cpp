@@ -33,42 +33,62 @@ static void chunk_give(xirr_textctrl_chunk *c)
 
 // ---- [arena] ----------------------------------------------------------------------------------
 
-// Source texts live in blocks of 64 KiB (a bigger block for a bigger text) that clear() releases.
+// Source runs live one after the other in blocks of 64 KiB that clear() releases: each run is a header
+// and its bytes, padded to 4. A relayout walks them oldest first.
 struct xirr_text_model::arena_block {
     arena_block *next;
     size_t size;
     size_t used;
-    char data[1];
+    alignas(8) char data[1];
 };
+
+namespace {
+struct source_header {
+    int32_t length;
+    uint8_t rgb[3];
+    uint8_t pad;
+};
+size_t source_record_size(int32_t len)
+{
+    return (sizeof(source_header) + (size_t)len + 3) & ~(size_t)3;
+}
+}  // namespace
 
 #define ARENA_BLOCK_BYTES 65536
 
-char *xirr_text_model::arena_store(const char *bytes, int32_t len)
+char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint32_t rgb[3])
 {
-    size_t need = (size_t)len;
-    if (!arena || arena->size - arena->used < need) {
+    size_t need = source_record_size(len);
+    if (!arena_last || arena_last->size - arena_last->used < need) {
         size_t size = need > ARENA_BLOCK_BYTES ? need : ARENA_BLOCK_BYTES;
         arena_block *b = (arena_block *)malloc(offsetof(arena_block, data) + size);
         if (!b) return nullptr;
-        b->next = arena;
+        b->next = nullptr;
         b->size = size;
         b->used = 0;
-        arena = b;
+        if (arena_last)
+            arena_last->next = b;
+        else
+            arena_first = b;
+        arena_last = b;
         arena_total += offsetof(arena_block, data) + size;
     }
-    char *p = arena->data + arena->used;
-    if (len > 0) memcpy(p, bytes, need);
-    arena->used += need;
-    return p;
+    char *at = arena_last->data + arena_last->used;
+    source_header h = {len, {(uint8_t)rgb[0], (uint8_t)rgb[1], (uint8_t)rgb[2]}, 0};
+    memcpy(at, &h, sizeof(h));
+    if (len > 0) memcpy(at + sizeof(h), bytes, (size_t)len);
+    arena_last->used += need;
+    return at + sizeof(h);
 }
 
 void xirr_text_model::arena_release()
 {
-    while (arena) {
-        arena_block *n = arena->next;
-        free(arena);
-        arena = n;
+    while (arena_first) {
+        arena_block *n = arena_first->next;
+        free(arena_first);
+        arena_first = n;
     }
+    arena_last = nullptr;
     arena_total = 0;
 }
 
@@ -88,12 +108,6 @@ xirr_text_model::xirr_text_model()
 xirr_text_model::~xirr_text_model()
 {
     for (int32_t i = 0; i < lines_created; i++) free_pieces(lines[i].first);
-    xirr_textctrl_chunk *c = source_head;
-    while (c) {
-        xirr_textctrl_chunk *n = c->next;
-        chunk_give(c);
-        c = n;
-    }
     free(lines);
     arena_release();
     free_flashes();
@@ -119,7 +133,7 @@ xirr_textctrl_line *xirr_text_model::get_line(int32_t index)
     }
     while (lines_created <= index) {
         xirr_textctrl_line *l = &lines[lines_created++];
-        l->first = l->last = nullptr;
+        l->first = nullptr;
         l->hard_newline = 0;
     }
     return &lines[index];
@@ -144,10 +158,11 @@ void xirr_text_model::empty_lines()
 {
     for (int32_t i = 0; i < lines_created; i++) {
         free_pieces(lines[i].first);
-        lines[i].first = lines[i].last = nullptr;
+        lines[i].first = nullptr;
         lines[i].hard_newline = 0;
     }
     current_width = 0;
+    current_last = nullptr;
 }
 
 int xirr_text_model::line_text(int32_t index, xirr_fixed_string *out)
@@ -187,8 +202,17 @@ unsigned char xirr_textctrl_fold(unsigned char c)
 void xirr_text_model::append_text(const char *text)
 {
     if (!text) return;
+    append_bytes(text, (int32_t)strlen(text));
+}
+
+// Hot path: one pass over the bytes; printable ASCII is the common case and goes first.
+void xirr_text_model::append_bytes(const char *text, int32_t len)
+{
+    if (!text || len < 0) return;
+    const unsigned char *p = (const unsigned char *)text;
+    const unsigned char *end = p + len;
     if (skip_leading_newlines) {
-        while (*text == '\n') text++;
+        while (p < end && *p == '\n') p++;
         skip_leading_newlines = 0;
     }
     pthread_mutex_lock(&text_mutex);
@@ -196,8 +220,13 @@ void xirr_text_model::append_text(const char *text)
     char buffer[XIRR_TEXT_APPEND_MAX + 1];
     int32_t n = 0;
     int32_t col = column;
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    for (; p < end; p++) {
         unsigned char c = *p;
+        if (c >= 32 && c < 128) {
+            if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = (char)c;
+            col++;
+            continue;
+        }
         if (c == '\t') {
             int32_t stop = (col / 8 + 1) * 8;
             while (col < stop) {
@@ -216,29 +245,16 @@ void xirr_text_model::append_text(const char *text)
     }
     column = col;
 
-    xirr_textctrl_chunk *chunk = chunk_take();
-    char *copy = arena_store(buffer, n);
+    const char *copy = arena_store(buffer, n, text_color);
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
-        chunk_give(chunk);
         pthread_mutex_unlock(&text_mutex);
         return;
     }
-    chunk->next = nullptr;
-    chunk->text = copy;
-    chunk->length = n;
-    chunk->width = 0;
-    chunk->red = (uint8_t)text_color[0];
-    chunk->green = (uint8_t)text_color[1];
-    chunk->blue = (uint8_t)text_color[2];
-    if (source_tail)
-        source_tail->next = chunk;
-    else
-        source_head = chunk;
-    source_tail = chunk;
     source_count++;
-    add_chunk_to_lines(chunk);
+    uint8_t rgb[3] = {(uint8_t)text_color[0], (uint8_t)text_color[1], (uint8_t)text_color[2]};
+    add_chunk_to_lines(copy, n, rgb);
     pthread_mutex_unlock(&text_mutex);
 }
 
@@ -251,42 +267,46 @@ void xirr_text_model::start_new_line(int32_t hard)
     lines[current_line].hard_newline = hard;
     current_line++;
     current_width = 0;
-    for (xirr_textctrl_chunk *p = next->first; p; p = p->next) current_width += p->width;
+    current_last = nullptr;
+    for (xirr_textctrl_chunk *p = next->first; p; p = p->next) {
+        current_width += p->width;
+        current_last = p;
+    }
     if (!scroll_lock && !top_down) view_line = current_line;
 }
 
-void xirr_text_model::add_chunk_to_lines(xirr_textctrl_chunk *source)
+void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3])
 {
     if (!get_line(current_line)) return;
-    const char *p = source->text;
-    const char *end = p + source->length;
+    const char *p = text;
+    const char *end = p + len;
     while (p <= end) {
         const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
         const char *seg_end = lf ? lf : end;
         // Empty segments add nothing that could be seen or measured, so they take no piece.
-        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), source);
+        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), rgb);
         if (!lf) break;
         start_new_line(1);
         p = lf + 1;
     }
 }
 
-void xirr_text_model::add_to_current_line(const char *text, int32_t len, const xirr_textctrl_chunk *source)
+void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3])
 {
     xirr_textctrl_chunk *piece = chunk_take();
     piece->next = nullptr;
     piece->text = text;
     piece->length = len;
     piece->width = text_width(text, len);
-    piece->red = source->red;
-    piece->green = source->green;
-    piece->blue = source->blue;
+    piece->red = rgb[0];
+    piece->green = rgb[1];
+    piece->blue = rgb[2];
     xirr_textctrl_line *line = &lines[current_line];
-    if (line->last)
-        line->last->next = piece;
+    if (current_last)
+        current_last->next = piece;
     else
         line->first = piece;
-    line->last = piece;
+    current_last = piece;
     current_width += piece->width;
     // A control narrower than one pixel (not yet sized) does not wrap.
     if (word_wrap && laid_out_width > 0 && current_width >= laid_out_width) calc_break_position(line);
@@ -334,7 +354,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
             }
         }
         if (!found) {
-            break_piece = line->last;
+            break_piece = current_last;
             break_at = break_piece ? break_piece->length : 0;
         }
         if (!break_piece) return;
@@ -348,7 +368,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
             return;
         }
         xirr_textctrl_chunk *rest_first = break_piece->next;
-        xirr_textctrl_chunk *rest_last = rest_first ? line->last : nullptr;
+        xirr_textctrl_chunk *rest_last = rest_first ? current_last : nullptr;
         if (break_at < break_piece->length) {
             xirr_textctrl_chunk *tail = chunk_take();
             tail->text = break_piece->text + break_at;
@@ -364,14 +384,14 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
             break_piece->width -= tail->width;
         }
         break_piece->next = nullptr;
-        line->last = break_piece;
+        current_last = break_piece;
 
         int32_t line_index = (int32_t)(line - lines);
         xirr_textctrl_line *next = get_line(line_index + 1);
         if (!next) {
             // The line cap: keep everything on this line.
-            line->last->next = rest_first;
-            if (rest_last) line->last = rest_last;
+            current_last->next = rest_first;
+            if (rest_last) current_last = rest_last;
             return;
         }
         line = &lines[line_index];   // the table may have moved
@@ -381,7 +401,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
             free_pieces(next->first);
         }
         next->first = rest_first;
-        next->last = rest_last;
+        current_last = rest_last;
         next->hard_newline = 0;
         line->hard_newline = 0;
         current_line = line_index + 1;
@@ -430,7 +450,14 @@ void xirr_text_model::relayout()
     current_line = 0;
     view_line = 0;
     empty_lines();
-    for (xirr_textctrl_chunk *c = source_head; c; c = c->next) add_chunk_to_lines(c);
+    for (arena_block *b = arena_first; b; b = b->next) {
+        for (size_t at = 0; at < b->used;) {
+            source_header h;
+            memcpy(&h, b->data + at, sizeof(h));
+            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb);
+            at += source_record_size(h.length);
+        }
+    }
     pthread_mutex_unlock(&text_mutex);
 }
 
@@ -444,13 +471,6 @@ void xirr_text_model::clear()
     view_line = 0;
     skip_leading_newlines = 1;
     empty_lines();
-    xirr_textctrl_chunk *c = source_head;
-    while (c) {
-        xirr_textctrl_chunk *n = c->next;
-        chunk_give(c);
-        c = n;
-    }
-    source_head = source_tail = nullptr;
     source_count = 0;
     arena_release();
     get_line(0);

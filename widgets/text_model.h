@@ -6,9 +6,10 @@
 // What the model needs from its surroundings it asks through virtual hooks (repaint, animation list,
 // mouse capture, clipboard) and through xirr_text_owner (the owning ANSI display's scroll requests).
 //
-// Storage: source runs (one per append_text) keep their filtered text in an arena that is released only
-// by clear(); pieces of wrapped lines point into those texts, so laying out again never copies text.
-// Chunk records come from one process-wide pool and are never returned to the system.
+// Storage: source runs (one per append_text) are kept one after the other in an arena, each a small
+// header (length, colour) and its filtered text, released only by clear(); pieces of wrapped lines point
+// into those texts, so laying out again never copies text. Piece records come from one process-wide pool
+// and are never returned to the system.
 //
 // Index:
 //   [records]     chunk, line and flash records
@@ -25,20 +26,20 @@
 
 // ---- [records] --------------------------------------------------------------------------------
 
-// One coloured run. A source chunk owns nothing itself (its text lives in the model's arena); a piece
-// points into its source chunk's text. Texts are not NUL-terminated: length counts the bytes.
+// One coloured piece of a laid-out line. Its text points into the source run it came from (kept in the
+// model's arena) and is not NUL-terminated: length counts the bytes.
 struct xirr_textctrl_chunk {
     xirr_textctrl_chunk *next;
     const char *text;
     int32_t length;
-    int32_t width;          // pixel width of the bytes; 0 in source chunks
+    int32_t width;          // pixel width of the bytes
     uint8_t red, green, blue;
 };
 
-// One laid-out line: its pieces and whether a line feed ended it.
+// One laid-out line: its pieces and whether a line feed ended it. (Only the current line receives
+// pieces, so the model keeps the one tail pointer it needs itself.)
 struct xirr_textctrl_line {
     xirr_textctrl_chunk *first;   // null for an empty line
-    xirr_textctrl_chunk *last;    // last piece, null for an empty line
     int32_t hard_newline;         // 1 when ended by a line feed; 0 at a wrap or while still open
 };
 
@@ -126,6 +127,8 @@ public:
     // -- text --
     // Filters and appends one NUL-terminated run (TAB stops, fold table, at most 5999 bytes kept).
     void append_text(const char *text);
+    // The same for len bytes (the run needs no terminator).
+    void append_bytes(const char *text, int32_t len);
     void relayout();
     void clear();
 
@@ -207,28 +210,28 @@ protected:
 
 private:
     xirr_textctrl_line *get_line(int32_t index);
-    void add_chunk_to_lines(xirr_textctrl_chunk *source);
-    void add_to_current_line(const char *text, int32_t len, const xirr_textctrl_chunk *source);
+    void add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3]);
+    void add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3]);
     void calc_break_position(xirr_textctrl_line *line);
     void start_new_line(int32_t hard);
     void free_pieces(xirr_textctrl_chunk *first);
     void empty_lines();
-    char *arena_store(const char *bytes, int32_t len);
+    char *arena_store(const char *bytes, int32_t len, const uint32_t rgb[3]);
     void arena_release();
     void render_line(xirr_text_painter *painter, int32_t index, int32_t y);
     void normalize_selection();
     void arm_animation(int32_t count);
     void free_flashes();
 
-    xirr_textctrl_chunk *source_head = nullptr, *source_tail = nullptr;
     int32_t source_count = 0;
+    xirr_textctrl_chunk *current_last = nullptr;   // last piece of the current line
     xirr_textctrl_line *lines = nullptr;   // line_capacity records, the first lines_created in use
     int32_t line_capacity = 0;
     int32_t lines_created = 0;
     int32_t current_width = 0;             // sum of the current line's piece widths
 
     struct arena_block;
-    arena_block *arena = nullptr;
+    arena_block *arena_first = nullptr, *arena_last = nullptr;
     size_t arena_total = 0;
 };
 

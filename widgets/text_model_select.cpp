@@ -16,6 +16,8 @@
 #include "debug_log.h"
 #include "text_hooks.h"
 #include "text_model.h"
+#include "url_finder.h"
+#include "words.h"
 
 // ---- [translate] ------------------------------------------------------------------------------
 
@@ -200,7 +202,6 @@ void xirr_text_model::clear_selection()
 int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
 {
     if (!xirr_text_hook_url_hotlinking()) return 0;
-    if (!xirr_get_text_hooks()->open_url) return 0;
     if (!line_record(line)) {
         if (line != 0 && xirr_debug_level >= 2)
             xirr_client_debug_printf("Error in url_clicked_on(), null line %d.\n", line);
@@ -210,7 +211,7 @@ int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
     line_text(line, &text);
     xirr_fixed_string url;
     int start = 0, end = 0;
-    if (!xirr_find_url_in_line || !xirr_find_url_in_line(&url, text.c_str(), offset, &start, &end)) return 0;
+    if (!xirr_find_url_in_line(&url, text.c_str(), offset, &start, &end)) return 0;
     xirr_text_hook_open_url(url.c_str());
     anchor = sel_start = xirr_text_point{line, start};
     current_point = sel_end = xirr_text_point{line, end};
@@ -345,41 +346,13 @@ void xirr_text_model::GetColorFromHexString(const char *text, int32_t rgb[3])
     for (int i = 0; i < 3; i++) rgb[i] = hex_value(text[2 * i]) * 16 + hex_value(text[2 * i + 1]);
 }
 
-// The payload's words are separated by blanks (space, TAB, LF): the next word after the one at text.
-static const char *flash_next_word(const char *text)
-{
-    if (!text) return nullptr;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
-    while (blank(*text)) text++;
-    while (*text && !blank(*text)) text++;
-    while (blank(*text)) text++;
-    return *text ? text : nullptr;
-}
-
-// A frame count: a digit, a sign and a digit, or "+" start a number; the value saturates. Counts below
-// 1 become 1 (the interpolation divides by the count). 1 when the word is a number.
+// A frame count (is_number: a digit, a sign and a digit, or "+"; the value is clamped to int). Counts
+// below 1 become 1, since the interpolation divides by the count. 1 when the word is a number.
 static int read_frames(const char *word, int32_t *frames)
 {
-    if (!word) return 0;
-    const char *p = word;
-    int negative = 0;
-    if (*p == '+') {
-        p++;
-    } else if (*p == '-') {
-        if (p[1] < '0' || p[1] > '9') return 0;
-        negative = 1;
-        p++;
-    } else if (*p < '0' || *p > '9') {
-        return 0;
-    }
-    int64_t v = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (v < INT32_MAX) v = v * 10 + (*p - '0');
-        p++;
-    }
-    if (v > INT32_MAX) v = INT32_MAX;
-    if (negative) v = -v;
-    *frames = v < 1 ? 1 : (int32_t)v;
+    int32_t v = 0;
+    if (!word || !is_number(word, &v)) return 0;
+    *frames = v < 1 ? 1 : v;
     return 1;
 }
 
@@ -388,9 +361,9 @@ void xirr_text_model::parse_colorflash(const char *payload)
     if (!payload) return;
     int32_t from[3], to[3], frames = 0;
     GetColorFromHexString(payload, from);
-    const char *w = flash_next_word(payload);
+    const char *w = next_arg(payload);
     GetColorFromHexString(w, to);
-    w = w ? flash_next_word(w) : nullptr;
+    w = w ? next_arg(w) : nullptr;
     if (!read_frames(w, &frames)) {
         if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_textctrl::parse_colorflash() - bad duration.\n");
         return;
@@ -412,10 +385,10 @@ void xirr_text_model::parse_colorflash(const char *payload)
     int64_t total = (int64_t)frames + 1;
     xirr_textctrl_flash_step *last = step;
     // Later pairs: a bad count ends the reading and keeps what was read.
-    while (w && (w = flash_next_word(w)) != nullptr) {
+    while (w && (w = next_arg(w)) != nullptr) {
         int32_t rgb[3];
         GetColorFromHexString(w, rgb);
-        w = flash_next_word(w);
+        w = next_arg(w);
         if (!read_frames(w, &frames)) {
             if (xirr_debug_level >= 2)
                 xirr_client_debug_printf("xirr_textctrl::parse_colorflash() - bad subsequent duration.\n");

@@ -11,5 +11,6 @@
 void *xirr_text_pool_take(void);
 // Gives a record back (null is ignored).
 void xirr_text_pool_give(void *record);
-// Records handed out and not given back, records on the free list, bytes obtained for blocks.
+// Records handed out and not given back, records on the free list, and the bytes all bulk pools
+// obtained (the allocator keeps one total).
 void xirr_text_pool_stats(int64_t *taken, int64_t *free_count, int64_t *bytes);

@@ -209,7 +209,9 @@ TEST(AnsiParser, RebuildKeepsEveryCharacterOfALongSingleColourRun)
     EXPECT_EQ(coloured(f.text).substr(0, 8), "{a0a0a0}");
     // new text after the rebuild continues in the colour in force (green), not the first node's
     feed(f.display, "h");
-    EXPECT_EQ(f.text.line_record(0)->last->green, 0xaa);
+    xirr_textctrl_chunk *last = f.text.line_record(0)->first;
+    while (last->next) last = last->next;
+    EXPECT_EQ(last->green, 0xaa);
 }
 
 TEST(AnsiParser, ClearAppliesWhiteAgain)

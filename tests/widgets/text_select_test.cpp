@@ -188,7 +188,6 @@ TEST(TextSelect, DragBelowTheControlScrollsOnATimetableAndStopsWhenCaptureIsLost
 
 TEST(TextSelect, ClickedLinkOpensOnceAndIsSelected)
 {
-    if (!xirr_find_url_in_line) GTEST_SKIP() << "the core link finder is not linked into this build";
     opened_urls.clear();
     xirr_text_hooks hooks = {};
     hooks.open_url = record_url;
