@@ -473,6 +473,8 @@ static void handle_command(session &s, const std::string &line, int depth)
         say(s, "\r\nYou pray, and the world shimmers.\r\n");
         send_room_records(s, '@');
         describe_room(s);
+    } else if (w == "version") {
+        say(s, "\r\nMorvane server: morvane-sim, the local stand-in.\r\n");
     } else if (w == "help" || w == "commands") {
         say(s, help_text);
     } else if (w.size() == 3 && w[0] == 'f' && w[1] == '0' && w[2] >= '1' && w[2] <= '8' && depth == 0) {
@@ -565,6 +567,11 @@ static void handle_line(session &s, const std::string &line)
     case STAGE_NAME: {
         std::string rest;
         std::string w = first_word(line, rest);
+        if (w == "quit") {
+            say(s, "\r\nFarewell.\r\n");
+            s.quit = true;
+            return;
+        }
         if (!valid_name(w)) {
             say(s, "\r\nNames are 2 to 16 letters.\r\nBy what name are you known? ");
             return;
