@@ -304,6 +304,8 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
         {"f01", "Thornwick Square"},
         {"colorflash", rec("event", "colorflash 000000 203060 8 000000 8")},
         {"say semi;colon", "You say 'semi;;colon'"},
+        {"version", "Morvane server: morvane-sim"},
+        {"help me", "Commands:"},
         {"qxlstatus 11000111110121101000  1  3  3", ""},
         {"qxlwindow open Inventory", ""},
     };

@@ -473,6 +473,8 @@ static void handle_command(session &s, const std::string &line, int depth)
         say(s, "\r\nYou pray, and the world shimmers.\r\n");
         send_room_records(s, '@');
         describe_room(s);
+    } else if (w == "version") {
+        say(s, "\r\nMorvane server: morvane-sim, the local stand-in.\r\n");
     } else if (w == "help" || w == "commands") {
         say(s, help_text);
     } else if (w.size() == 3 && w[0] == 'f' && w[1] == '0' && w[2] >= '1' && w[2] <= '8' && depth == 0) {
