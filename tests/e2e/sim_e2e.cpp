@@ -386,6 +386,18 @@ TEST(SimE2E, ScriptedModeFailsAnExpectThatNeverComesAndCanResetTheConnection)
               std::string::npos)
         << sim.out;
 
+    // A stall reads nothing: what the client sends meanwhile is read only afterwards.
+    std::string stalling = write_script("stall.script", "stall 1500\nexpect after\n");
+    sim_process sim1;
+    ASSERT_TRUE(sim1.start({"--mode", "script", "--script", stalling, "--once", "--exit-after", "60"}));
+    tls_client c1;
+    ASSERT_TRUE(c1.connect_to(sim1.game_port, sim1.ca_file));
+    ASSERT_TRUE(c1.send_line("after"));
+    long long sent_at = now_ms();
+    ASSERT_TRUE(sim1.wait_for("game 1 recv after", 10000)) << sim1.out;
+    EXPECT_GE(now_ms() - sent_at, 1000);
+    EXPECT_EQ(sim1.wait_exit(10000), 0);
+
     std::string resetting = write_script("reset.script", "sendline bye\nreset\n");
     sim_process sim2;
     ASSERT_TRUE(sim2.start({"--mode", "script", "--script", resetting, "--once", "--exit-after", "60"}));
