@@ -2,6 +2,7 @@
 // and put the body into a file or hand it to a callback. Everything runs on the caller's thread.
 #include "http_downloader.h"
 
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -268,7 +269,9 @@ void xirr_http_downloader::close_output()
 void xirr_http_downloader::discard_output()
 {
     close_output();
-    if (file_created && !data_callback) unlink(destination_file.c_str());
+    struct stat st;
+    if (file_created && !data_callback && lstat(destination_file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        unlink(destination_file.c_str());
     file_created = 0;
 }
 
@@ -323,8 +326,8 @@ int xirr_http_downloader::callback_message_complete()
     // The engine only reaches here after headers with status 200 (anything else was refused).
     if (output_file && fclose(output_file) != 0) {
         output_file = nullptr;
-        dl_warn("Warning in xirr_http_downloader::callback_content_data_received(), unable to write all data to "
-                "disk.  Bailing.",
+        dl_warn("Warning in xirr_http_downloader::callback_message_complete(), unable to write all data to disk.  "
+                "Bailing.",
                 XIRR_WARN_RUNTIME);
         return 0;
     }
