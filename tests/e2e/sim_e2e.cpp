@@ -12,9 +12,10 @@ using namespace e2e;
 namespace {
 
 // Logs in as Kestrel (with a default-looking uuid) and waits for the first prompt after login.
-void login(tls_client &c, const std::string &password = "hunter2")
+void login(tls_client &c, const std::string &password = "hunter2",
+           const std::string &uuid = "DFLT0123456789abcdef0123456789ab")
 {
-    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.send_line("_Quillet " + uuid + " 1.096-mst-alpha1"));
     ASSERT_TRUE(c.wait_for("By what name are you known? "));
     ASSERT_TRUE(c.send_line("kestrel"));
     ASSERT_TRUE(c.wait_for("Password: " + iac_dont_echo));
@@ -127,6 +128,15 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     EXPECT_EQ(sim.out.find("hunter2"), std::string::npos) << sim.out;
     EXPECT_NE(sim.out.find("game 1 recv _Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"),
               std::string::npos);
+
+    // A client that already has a server-given uuid keeps it, and its hint buttons are left alone.
+    tls_client known;
+    ASSERT_TRUE(known.connect_to(sim.game_port, sim.ca_file));
+    login(known, "hunter2", "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(known.in.find(rec("login", "Kestrel")), std::string::npos);
+    EXPECT_FALSE(record_data(known.in, "uuid", uuid));
+    EXPECT_EQ(known.in.find(rec("config", "hint_buttons flash")), std::string::npos);
+    EXPECT_NE(c.in.find(rec("config", "hint_buttons flash")), std::string::npos);
 }
 
 TEST(SimE2E, BadNamesAreAskedAgainAndQuitAtTheNamePromptLeaves)
