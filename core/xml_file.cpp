@@ -379,6 +379,8 @@ void xirr_xml_reader::skip_data()
         }
         if (c != '<') continue;
         if (!read_block(block, (int)sizeof(block), 1)) {
+            // A CDATA block holds line ends, which a block refuses; it is still a "!" tag and skipped.
+            if (last_block_end == '>' && block[0] == '!') continue;
             xirr_warning("Warning in xirr_xml_reader::skip_data() - unable to read block?", XIRR_WARN_MALFORMED,
                          XIRR_SUB_XML);
             return;

@@ -250,6 +250,25 @@ TEST(XmlFile, SkipDataPassesNestedElements)
     ASSERT_EQ(same.read_tag(buf, sizeof buf), 1);
     EXPECT_STREQ(buf, "b");
 
+    // An element holding a CDATA block (line ends inside) is skipped whole.
+    string_writer w;
+    w.write_tag("root", 1);
+    w.write_tag("blob", 1);
+    w.write_cdata("\x01\x02\x03", 3);
+    w.end_tag(nullptr, 1);
+    w.write_tag("after", 0);
+    w.write_string("yes");
+    w.end_tag(nullptr, 0);
+    w.end_tag(nullptr, 1);
+    string_reader blob(w.out);
+    ASSERT_EQ(blob.read_tag(buf, sizeof buf), 1);
+    ASSERT_EQ(blob.read_tag(buf, sizeof buf), 1);
+    blob.skip_data();
+    EXPECT_EQ(blob.depth(), 1);
+    ASSERT_EQ(blob.read_tag(buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "after");
+    EXPECT_FALSE(qtest::log_has("unable to read block"));
+
     string_reader none("text");
     none.skip_data();
     EXPECT_TRUE(qtest::log_has("Error in xirr_xml_reader::skip_data() - you must read at least the opening tag"));

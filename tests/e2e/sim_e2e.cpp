@@ -5,302 +5,17 @@
 // login with its echo switches, walking and the automap records, a fight, popups and channel talk,
 // the ping, the scripted and flood modes, the sound pack over HTTP, and the refusal of any
 // non-loopback address. Every wait is bounded and every process is stopped at the end.
-#include <gtest/gtest.h>
+#include "sim_harness.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-#include <zlib.h>
-
-#include <map>
-#include <string>
-#include <vector>
-
-#include "test_env.h"
-
-extern char **environ;
+using namespace e2e;
 
 namespace {
 
-const std::string sim_binary = std::string(QUILLET_BINARY_DIR) + "/tools/sim/morvane-sim";
-const std::string iac_dont_echo = "\xff\xfe\x01";
-const std::string iac_do_echo = "\xff\xfd\x01";
-
-long long now_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
-// ---- the sim as a child process -----------------------------------------------------------------
-
-struct sim_process {
-    pid_t pid = -1;
-    int out_fd = -1;          // the child's stdout and stderr
-    std::string out;          // everything read from it so far
-    int game_port = 0, web_port = 0;
-    std::string ca_file;
-    int exit_status = -1;     // once reaped
-
-    ~sim_process() { stop(); }
-
-    bool start(const std::vector<std::string> &args, bool wait_ready = true)
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
-        std::vector<char *> argv;
-        argv.push_back((char *)sim_binary.c_str());
-        for (const std::string &a : args)
-            argv.push_back((char *)a.c_str());
-        argv.push_back(nullptr);
-        int r = posix_spawn(&pid, sim_binary.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        out_fd = fds[0];
-        fcntl(out_fd, F_SETFL, O_NONBLOCK);
-        if (r != 0) {
-            pid = -1;
-            return false;
-        }
-        if (!wait_ready)
-            return true;
-        if (!wait_for("morvane-sim ready", 30000))
-            return false;
-        size_t at = out.find("morvane-sim ready");
-        std::string line = out.substr(at, out.find('\n', at) - at);
-        game_port = atoi(field(line, "game_port=").c_str());
-        web_port = atoi(field(line, "web_port=").c_str());
-        ca_file = field(line, "ca_file=");
-        return game_port > 0 && web_port > 0 && !ca_file.empty();
-    }
-
-    static std::string field(const std::string &line, const std::string &key)
-    {
-        size_t at = line.find(key);
-        if (at == std::string::npos)
-            return "";
-        at += key.size();
-        return line.substr(at, line.find(' ', at) - at);
-    }
-
-    // Reads what the child printed, waiting up to timeout_ms for more. False at end of output.
-    bool pump(int timeout_ms)
-    {
-        if (out_fd < 0)
-            return false;
-        struct pollfd p = {out_fd, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0)
-            return true;
-        char buf[4096];
-        ssize_t n = read(out_fd, buf, sizeof buf);
-        if (n > 0) {
-            out.append(buf, (size_t)n);
-            return true;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            return true;
-        close(out_fd);
-        out_fd = -1;
-        return false;
-    }
-
-    bool wait_for(const std::string &needle, int timeout_ms)
-    {
-        long long deadline = now_ms() + timeout_ms;
-        while (out.find(needle) == std::string::npos) {
-            long long left = deadline - now_ms();
-            if (left <= 0 || !pump((int)(left < 200 ? left : 200)))
-                return out.find(needle) != std::string::npos;
-        }
-        return true;
-    }
-
-    // Waits up to timeout_ms for the child to exit by itself; its status, or -1.
-    int wait_exit(int timeout_ms)
-    {
-        long long deadline = now_ms() + timeout_ms;
-        while (pid > 0) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (now_ms() >= deadline)
-                return -1;
-            pump(50);
-        }
-        while (pump(0) && out_fd >= 0) {
-            struct pollfd p = {out_fd, POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0)
-                break;
-        }
-        return exit_status;
-    }
-
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            if (wait_exit(5000) < 0 && pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                pid = -1;
-            }
-        }
-        if (out_fd >= 0) {
-            close(out_fd);
-            out_fd = -1;
-        }
-    }
-};
-
-// ---- a small TLS game client --------------------------------------------------------------------
-
-struct tls_client {
-    SSL_CTX *ctx = nullptr;
-    SSL *ssl = nullptr;
-    int fd = -1;
-    std::string in;           // everything received so far
-    bool ended = false;       // the server ended the stream
-    bool reset = false;       // ... with a connection reset
-
-    ~tls_client()
-    {
-        if (ssl)
-            SSL_free(ssl);
-        if (ctx)
-            SSL_CTX_free(ctx);
-        if (fd >= 0)
-            close(fd);
-    }
-
-    // Connects and verifies the server against the sim's CA for the name "localhost".
-    bool connect_to(int port, const std::string &ca_file)
-    {
-        ctx = SSL_CTX_new(TLS_client_method());
-        SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-        if (SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) != 1)
-            return false;
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        struct sockaddr_in a;
-        memset(&a, 0, sizeof a);
-        a.sin_family = AF_INET;
-        a.sin_port = htons((uint16_t)port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        struct timeval tv = {10, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0)
-            return false;
-        ssl = SSL_new(ctx);
-        SSL_set_fd(ssl, fd);
-        SSL_set_tlsext_host_name(ssl, "localhost");
-        SSL_set1_host(ssl, "localhost");
-        if (SSL_connect(ssl) != 1)
-            return false;
-        return SSL_get_verify_result(ssl) == X509_V_OK;
-    }
-
-    bool send(const std::string &bytes)
-    {
-        return SSL_write(ssl, bytes.data(), (int)bytes.size()) == (int)bytes.size();
-    }
-
-    bool send_line(const std::string &line) { return send(line + "\n"); }
-
-    // Reads whatever arrives within timeout_ms; false once the stream has ended.
-    bool pump(int timeout_ms)
-    {
-        if (ended)
-            return false;
-        if (SSL_pending(ssl) == 0) {
-            struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, timeout_ms) <= 0)
-                return true;
-        }
-        char buf[16384];
-        ERR_clear_error();
-        errno = 0;
-        int n = SSL_read(ssl, buf, sizeof buf);
-        if (n > 0) {
-            in.append(buf, (size_t)n);
-            return true;
-        }
-        int e = SSL_get_error(ssl, n);
-        if (e == SSL_ERROR_WANT_READ)
-            return true;
-        if (e == SSL_ERROR_SYSCALL && errno == ECONNRESET)
-            reset = true;
-        ended = true;
-        return false;
-    }
-
-    // Waits until the received bytes (from offset from) hold needle. False on timeout or end.
-    bool wait_for(const std::string &needle, int timeout_ms = 10000, size_t from = 0)
-    {
-        long long deadline = now_ms() + timeout_ms;
-        while (in.find(needle, from) == std::string::npos) {
-            long long left = deadline - now_ms();
-            if (left <= 0 || !pump((int)(left < 200 ? left : 200)))
-                return in.find(needle, from) != std::string::npos;
-        }
-        return true;
-    }
-
-    bool wait_end(int timeout_ms)
-    {
-        long long deadline = now_ms() + timeout_ms;
-        while (!ended && now_ms() < deadline)
-            pump(100);
-        return ended;
-    }
-};
-
-std::string rec(const std::string &name, const std::string &data)
-{
-    return ";s" + name + ";" + data + ";e" + name + ";";
-}
-
-// Data of the first record called name at or after offset from ("" and false when none).
-bool record_data(const std::string &stream, const std::string &name, std::string &data, size_t from = 0)
-{
-    std::string start = ";s" + name + ";";
-    size_t at = stream.find(start, from);
-    if (at == std::string::npos)
-        return false;
-    at += start.size();
-    size_t end = stream.find(";e" + name + ";", at);
-    if (end == std::string::npos)
-        return false;
-    data = stream.substr(at, end - at);
-    return true;
-}
-
 // Logs in as Kestrel (with a default-looking uuid) and waits for the first prompt after login.
-void login(tls_client &c, const std::string &password = "hunter2")
+void login(tls_client &c, const std::string &password = "hunter2",
+           const std::string &uuid = "DFLT0123456789abcdef0123456789ab")
 {
-    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.send_line("_Quillet " + uuid + " 1.096-mst-alpha1"));
     ASSERT_TRUE(c.wait_for("By what name are you known? "));
     ASSERT_TRUE(c.send_line("kestrel"));
     ASSERT_TRUE(c.wait_for("Password: " + iac_dont_echo));
@@ -313,99 +28,6 @@ std::string write_script(const std::string &name, const std::string &text)
     std::string p = qtest::path(name);
     EXPECT_TRUE(qtest::write_file(p, text));
     return p;
-}
-
-// ---- plain HTTP ---------------------------------------------------------------------------------
-
-struct http_reply {
-    int status = 0;
-    std::map<std::string, std::string> headers;
-    std::string body;
-};
-
-// Sends exactly the request the client's downloader sends and reads the reply until the close.
-bool http_get(int port, const std::string &path, http_reply &r)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t)port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    struct timeval tv = {5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0) {
-        close(fd);
-        return false;
-    }
-    std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
-                      "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
-    if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) != (ssize_t)req.size()) {
-        close(fd);
-        return false;
-    }
-    std::string all;
-    char buf[8192];
-    long long deadline = now_ms() + 10000;
-    for (;;) {
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n > 0)
-            all.append(buf, (size_t)n);
-        else if (n == 0 || now_ms() > deadline || !(errno == EINTR))
-            break;
-    }
-    close(fd);
-    size_t head_end = all.find("\r\n\r\n");
-    if (all.compare(0, 9, "HTTP/1.1 ") != 0 || head_end == std::string::npos)
-        return false;
-    r.status = atoi(all.c_str() + 9);
-    size_t pos = all.find("\r\n") + 2;
-    while (pos < head_end) {
-        size_t eol = all.find("\r\n", pos);
-        std::string h = all.substr(pos, eol - pos);
-        size_t colon = h.find(':');
-        if (colon != std::string::npos)
-            r.headers[h.substr(0, colon)] = h.substr(h.find_first_not_of(' ', colon + 1));
-        pos = eol + 2;
-    }
-    r.body = all.substr(head_end + 4);
-    return true;
-}
-
-std::string gunzip(const std::string &in)
-{
-    z_stream zs;
-    memset(&zs, 0, sizeof zs);
-    if (inflateInit2(&zs, 47) != Z_OK)
-        return "";
-    std::string out;
-    char buf[65536];
-    zs.next_in = (Bytef *)in.data();
-    zs.avail_in = (uInt)in.size();
-    int r;
-    do {
-        zs.next_out = (Bytef *)buf;
-        zs.avail_out = sizeof buf;
-        r = inflate(&zs, Z_NO_FLUSH);
-        out.append(buf, sizeof buf - zs.avail_out);
-    } while (r == Z_OK);
-    inflateEnd(&zs);
-    return r == Z_STREAM_END ? out : "";
-}
-
-std::string sha256_hex(const std::string &data)
-{
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; i++) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
 }
 
 }  // namespace
@@ -506,6 +128,34 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     EXPECT_EQ(sim.out.find("hunter2"), std::string::npos) << sim.out;
     EXPECT_NE(sim.out.find("game 1 recv _Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"),
               std::string::npos);
+
+    // A client that already has a server-given uuid keeps it, and its hint buttons are left alone.
+    tls_client known;
+    ASSERT_TRUE(known.connect_to(sim.game_port, sim.ca_file));
+    login(known, "hunter2", "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(known.in.find(rec("login", "Kestrel")), std::string::npos);
+    EXPECT_FALSE(record_data(known.in, "uuid", uuid));
+    EXPECT_EQ(known.in.find(rec("config", "hint_buttons flash")), std::string::npos);
+    EXPECT_NE(c.in.find(rec("config", "hint_buttons flash")), std::string::npos);
+}
+
+TEST(SimE2E, BadNamesAreAskedAgainAndQuitAtTheNamePromptLeaves)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    ASSERT_TRUE(c.wait_for("By what name are you known? "));
+    for (const char *bad : {"x", "kestrel2", "much-too-long-a-name", ""}) {
+        size_t mark = c.in.size();
+        ASSERT_TRUE(c.send_line(bad));
+        EXPECT_TRUE(c.wait_for("Names are 2 to 16 letters.", 10000, mark)) << bad;
+    }
+    EXPECT_EQ(c.in.find(iac_dont_echo), std::string::npos);
+    ASSERT_TRUE(c.send_line("QUIT"));
+    EXPECT_TRUE(c.wait_end(10000));
+    EXPECT_EQ(c.in.find(";slogin;"), std::string::npos);
+    EXPECT_TRUE(sim.wait_for("game 1 closed (quit)", 5000)) << sim.out;
 }
 
 TEST(SimE2E, AConfiguredPasswordIsCheckedAndThreeWrongOnesEndTheSession)
@@ -664,6 +314,8 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
         {"f01", "Thornwick Square"},
         {"colorflash", rec("event", "colorflash 000000 203060 8 000000 8")},
         {"say semi;colon", "You say 'semi;;colon'"},
+        {"version", "Morvane server: morvane-sim"},
+        {"help me", "Commands:"},
         {"qxlstatus 11000111110121101000  1  3  3", ""},
         {"qxlwindow open Inventory", ""},
     };
@@ -743,6 +395,18 @@ TEST(SimE2E, ScriptedModeFailsAnExpectThatNeverComesAndCanResetTheConnection)
     EXPECT_NE(sim.out.find("game 1 script failed at step 2 (line 2): timed out waiting for 'never'"),
               std::string::npos)
         << sim.out;
+
+    // A stall reads nothing: what the client sends meanwhile is read only afterwards.
+    std::string stalling = write_script("stall.script", "stall 1500\nexpect after\n");
+    sim_process sim1;
+    ASSERT_TRUE(sim1.start({"--mode", "script", "--script", stalling, "--once", "--exit-after", "60"}));
+    tls_client c1;
+    ASSERT_TRUE(c1.connect_to(sim1.game_port, sim1.ca_file));
+    ASSERT_TRUE(c1.send_line("after"));
+    long long sent_at = now_ms();
+    ASSERT_TRUE(sim1.wait_for("game 1 recv after", 10000)) << sim1.out;
+    EXPECT_GE(now_ms() - sent_at, 1000);
+    EXPECT_EQ(sim1.wait_exit(10000), 0);
 
     std::string resetting = write_script("reset.script", "sendline bye\nreset\n");
     sim_process sim2;

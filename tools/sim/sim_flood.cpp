@@ -108,7 +108,8 @@ void flood_session(conn &c, int id, const flood_transcript &t, int wait_s)
             break;
         if (r == 1) {
             out_line(tag + "recv " + escape_bytes(line));
-            if (line.compare(0, 9, "qxlstatus") == 0)
+            // A terminal client may put its telnet negotiation in front of the line.
+            if (line.find("qxlstatus") != std::string::npos)
                 marker = true;
         }
     }

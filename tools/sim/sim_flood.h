@@ -4,8 +4,9 @@
 // of them in bold ANSI colours, with a tagged record ("hp", "enemyhp", "xpp", "skystate",
 // "icons") after every 40th line. Its end is a "login" record followed by the text line
 // "flood end marker": a client that logs in then sends its "qxlstatus" line, and a yardstick
-// client can answer the marker; the first line from the peer that starts with "qxlstatus" after
-// the flood began marks the moment everything before it was processed.
+// client can answer the marker; the first line from the peer that holds "qxlstatus" after the
+// flood began marks the moment everything before it was processed (a terminal client may put
+// telnet bytes before it).
 // One result line is printed per connection:
 //   flood bytes=<n> lines=<n> seconds=<s> mb_per_s=<x> lines_per_s=<y> send_seconds=<s> marker=<yes|no>
 // (MB here is 1,000,000 bytes).

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# bench/peers/run.sh - ingest of one loopback feed by Quillet and by a yardstick terminal client
+# (TinTin++ in tmux), side by side.
+#
+# morvane-sim's flood mode sends the same seeded transcript (about 90-byte ANSI lines, a quarter
+# of the words in bold colours, records mixed in) to each client, as fast as the client takes it,
+# and ends it with a "login" record and the line "flood end marker". Quillet answers the login with
+# its "qxlstatus" line; TinTin++ is given an action that answers the marker with one. The sim times
+# the run from its first byte to that answer. Each client runs five times; the medians of MB/s,
+# lines/s, CPU seconds and peak resident memory are printed in one table.
+#
+#   bench/peers/run.sh [--mb N] [--runs N] [--seed N]
+#
+# Quillet runs under Xvfb (a private display). TinTin++ reads the feed without TLS (the sim's
+# --plain mode), which only spares it the decryption. A client that is missing is reported in its
+# row and skipped.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build="$here/build"
+mb=50
+runs=5
+seed=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --mb) mb=$2; shift ;;
+    --runs) runs=$2; shift ;;
+    --seed) seed=$2; shift ;;
+    *) echo "peers: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+"$here/scripts/setup.sh" tintin++ tmux
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(morvane-sim)
+[ -f "$here/client/main.cpp" ] && targets+=(quillet)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+
+sim="$build/tools/sim/morvane-sim"
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-peers.XXXXXX")
+sim_pid=
+client_pid=
+tmux_socket="quillet-peers-$$"
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts the sim in flood mode ($1: extra option or empty); sets sim_pid, game_port, ca_file.
+start_sim() {
+  : >"$work/sim.log"
+  "$sim" --mode flood --flood-mb "$mb" --seed "$seed" --flood-wait 300 --once --exit-after 900 \
+    --ca-file "$work/ca.pem" $1 >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '^morvane-sim ready' "$work/sim.log" && break
+    sleep 0.1
+  done
+  local ready
+  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "peers: morvane-sim did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
+  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
+  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
+}
+
+# Waits (bounded) for the sim's result line and prints it; empty when none came.
+wait_result() {
+  for _ in $(seq 1 3000); do
+    grep -q '^flood bytes=' "$work/sim.log" && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep '^flood bytes=' "$work/sim.log" | head -1 || true
+}
+
+# CPU seconds (user + system) and peak resident memory in MB of a process, from /proc.
+proc_usage() {
+  local pid=$1 tck cpu rss
+  tck=$(getconf CLK_TCK)
+  cpu=$(awk -v t="$tck" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$pid/stat" 2>/dev/null) || cpu=
+  rss=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null) || rss=
+  echo "${cpu:--} ${rss:--}"
+}
+
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+run_tintin() {
+  start_sim --plain
+  cat >"$work/flood.tin" <<EOF
+#config {verbose} {off}
+#action {flood end marker} {#send {qxlstatus tintin}}
+#session {flood} {127.0.0.1} {$game_port}
+EOF
+  tmux -L "$tmux_socket" new-session -d -s peers -x 160 -y 50 "exec tt++ $work/flood.tin"
+  client_pid=$(tmux -L "$tmux_socket" list-panes -t peers -F '#{pane_pid}')
+  result=$(wait_result)
+  usage=$(proc_usage "$client_pid")
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  client_pid=
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+  echo "$result $usage"
+}
+
+run_quillet() {
+  start_sim ""
+  local home="$work/home"
+  rm -rf "$home"
+  mkdir -m 700 "$home"
+  HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/quillet-debug.txt" "$build/quillet" &
+  client_pid=$!
+  result=$(wait_result)
+  usage=$(proc_usage "$client_pid")
+  kill "$client_pid" 2>/dev/null || true
+  wait "$client_pid" 2>/dev/null || true
+  client_pid=
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+  echo "$result $usage"
+}
+
+# One row of the table: the client's name and the five medians (or why it was skipped).
+measure() {
+  local name=$1 fn=$2
+  : >"$work/$name.runs"
+  for i in $(seq 1 "$runs"); do
+    line=$($fn)
+    if [ "$(field marker "$line")" != yes ]; then
+      echo "peers: $name run $i did not answer the end marker: $line" >&2
+      continue
+    fi
+    set -- $line
+    echo "$(field mb_per_s "$line") $(field lines_per_s "$line") ${@: -2:1} ${@: -1}" >>"$work/$name.runs"
+  done
+  if [ ! -s "$work/$name.runs" ]; then
+    printf '%-10s %12s\n' "$name" "no complete run"
+    return
+  fi
+  printf '%-10s %12s %14s %12s %14s %6s\n' "$name" \
+    "$(awk '{print $1}' "$work/$name.runs" | median)" "$(awk '{print $2}' "$work/$name.runs" | median)" \
+    "$(awk '{print $3}' "$work/$name.runs" | median)" "$(awk '{print $4}' "$work/$name.runs" | median)" \
+    "$(wc -l <"$work/$name.runs")"
+}
+
+echo "peers: $mb MB flood, seed $seed, $runs runs each (medians)"
+printf '%-10s %12s %14s %12s %14s %6s\n' client "MB/s" "lines/s" "CPU s" "peak RSS MB" runs
+if [ -x "$build/quillet" ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    # Quillet needs a display: a private Xvfb for its runs.
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "peers: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -1 "$work/display")"
+  fi
+  measure quillet run_quillet
+else
+  printf '%-10s %s\n' quillet "skipped: $build/quillet is not built"
+fi
+if command -v tt++ >/dev/null; then
+  measure tintin++ run_tintin
+else
+  printf '%-10s %s\n' tintin++ "skipped: tt++ is not installed"
+fi
