@@ -7,6 +7,9 @@
 // non-loopback address. Every wait is bounded and every process is stopped at the end.
 #include "sim_harness.h"
 
+#include <cstdio>
+#include <tremor/ivorbisfile.h>
+
 using namespace e2e;
 
 namespace {
@@ -543,6 +546,29 @@ TEST(SimE2E, WebHostServesTheGzipManifestAndEveryOggFileItLists)
         unsigned rate = (unsigned char)f.body[packet + 12] | (unsigned char)f.body[packet + 13] << 8 |
                         (unsigned char)f.body[packet + 14] << 16 | (unsigned)(unsigned char)f.body[packet + 15] << 24;
         EXPECT_EQ(rate, 44100u) << name;
+        // The integer decoder the client plays with takes the whole file, within its 10-second limit.
+        std::string local = qtest::path("decode.ogg");
+        ASSERT_TRUE(qtest::write_file(local, f.body));
+        FILE *fp = fopen(local.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        OggVorbis_File vf;
+        ASSERT_EQ(ov_open(fp, &vf, nullptr, 0), 0) << name;
+        vorbis_info *vi = ov_info(&vf, -1);
+        ASSERT_NE(vi, nullptr);
+        EXPECT_EQ(vi->rate, 44100) << name;
+        EXPECT_EQ(vi->channels, 1) << name;
+        long long expected = (long long)ov_pcm_total(&vf, -1) * vi->channels * 2;
+        EXPECT_GT(expected, 44100 / 20) << name;     // at least 25 ms of sound
+        EXPECT_LE(expected, 1764000) << name;
+        long long decoded = 0;
+        char pcm[4096];
+        int section = 0;
+        for (long n; (n = ov_read(&vf, pcm, sizeof pcm, &section)) != 0;) {
+            ASSERT_GT(n, 0) << name;
+            decoded += n;
+        }
+        EXPECT_EQ(decoded, expected) << name;
+        ov_clear(&vf);
         saw_hit = saw_hit || std::string(name) == "combat/hit1.ogg";
         files++;
     }
