@@ -85,8 +85,13 @@ TEST(SimE2E, WritesTheCaFileWhereAskedAndTheCertificateVerifies)
     ASSERT_EQ(stat(ca.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(qtest::read_file(ca).find("BEGIN CERTIFICATE"), std::string::npos);
-    tls_client c;
-    EXPECT_TRUE(c.connect_to(sim.game_port, ca));
+    // The names a client may check: localhost, and 127.0.0.1 as a host name or as an address.
+    for (const char *name : {"localhost", "127.0.0.1", "ip=127.0.0.1"}) {
+        tls_client c;
+        EXPECT_TRUE(c.connect_to(sim.game_port, ca, name)) << name;
+    }
+    tls_client other_name;
+    EXPECT_FALSE(other_name.connect_to(sim.game_port, ca, "game.example.org"));
 
     // Another CA does not verify this server.
     sim_process other;
