@@ -26,6 +26,21 @@ void login(tls_client &c, const std::string &password = "hunter2",
     ASSERT_TRUE(c.wait_for("mv>"));
 }
 
+std::string escape_for_test(const std::string &bytes)
+{
+    std::string out;
+    for (unsigned char ch : bytes) {
+        if (ch >= 32 && ch < 127) {
+            out += (char)ch;
+        } else {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\x%02x", ch);
+            out += buf;
+        }
+    }
+    return out.size() > 200 ? out.substr(0, 200) + "..." : out;
+}
+
 std::string write_script(const std::string &name, const std::string &text)
 {
     std::string p = qtest::path(name);
@@ -34,6 +49,35 @@ std::string write_script(const std::string &name, const std::string &text)
 }
 
 }  // namespace
+
+// ---- the stream checker the world tests rely on ----
+
+TEST(SimE2E, StreamCheckerCatchesWhatAServerMustNotSend)
+{
+    const std::string long_name(64, 'n');
+    struct {
+        std::string stream;
+        bool clean;
+    } cases[] = {
+        {"plain text;; and \x1b[1;;31mred\x1b[0m\r\n", true},
+        {"\x1b[1;31mred\x1b[0m", false},  // a colour sequence's ";" not doubled
+        {";slogin;Kestrel;elogin;;tcombat;" + iac_dont_echo + "pw" + iac_do_echo, true},
+        {";s" + std::string(63, 'n') + ";x;e" + std::string(63, 'n') + ";", true},
+        {"a;b", false},
+        {";sfoo;data;ebar;", false},
+        {";sfoo;data", false},
+        {";sfoo;data;sbar;x;ebar;", false},
+        {";s" + long_name + ";x;e" + long_name + ";", false},
+        {";ebar;", false},
+        {"\xff\xfb\x01", false},
+        {";t;", false},
+        {";sfoo;" + std::string(15000, 'd') + ";efoo;", false},
+    };
+    for (const auto &k : cases) {
+        std::string why;
+        EXPECT_EQ(check_stream(k.stream, why) == 1, k.clean) << escape_for_test(k.stream) << ": " << why;
+    }
+}
 
 // ---- loopback only ------------------------------------------------------------------------------
 
@@ -127,7 +171,7 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     for (const char *r : {"skystate", "icons", "hp", "xpp", "group", "b1", "bf1", "window_create", "config", "sound",
                           "map", "dirs", "areaname"})
         EXPECT_NE(c.in.find(";s" + std::string(r) + ";"), std::string::npos) << r;
-    EXPECT_NE(c.in.find("\x1b[1;36m"), std::string::npos);
+    EXPECT_NE(c.in.find("\x1b[1;;36m"), std::string::npos);  // colours, their ";" doubled
     std::string popup;
     ASSERT_TRUE(record_data(c.in, "window_create", popup));
     EXPECT_EQ(popup, "Inventory\nYour pack\n40 12\ninventory\n");
@@ -145,6 +189,8 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     EXPECT_FALSE(record_data(known.in, "uuid", uuid));
     EXPECT_EQ(known.in.find(rec("config", "hint_buttons flash")), std::string::npos);
     EXPECT_NE(c.in.find(rec("config", "hint_buttons flash")), std::string::npos);
+    std::string stream_why;
+    EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
 TEST(SimE2E, BadNamesAreAskedAgainAndQuitAtTheNamePromptLeaves)
@@ -256,6 +302,8 @@ TEST(SimE2E, WalkingSendsMapDirsAndAreaNameAndAWallSendsWalkfail)
             EXPECT_FALSE(record_data(c.in, "map", data, mark)) << s.command;
         }
     }
+    std::string stream_why;
+    EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
 TEST(SimE2E, FightingTheRatSendsCombatEnemyHpHpXppAndNcombat)
@@ -295,6 +343,8 @@ TEST(SimE2E, FightingTheRatSendsCombatEnemyHpHpXppAndNcombat)
     mark = c.in.size();
     ASSERT_TRUE(c.send_line("kill rat"));
     ASSERT_TRUE(c.wait_for("They aren't here.", 10000, mark));
+    std::string stream_why;
+    EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
 TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
@@ -311,7 +361,7 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
         {"qxping", rec("event", "qxpong")},
         {"inventory", rec("divert", "Inventory")},
         {"who", rec("append", "Who")},
-        {"gossip hello there", rec("chdiv", "gossip") + "\x1b[1;35m[gossip] Kestrel: hello there"},
+        {"gossip hello there", rec("chdiv", "gossip") + "\x1b[1;;35m[gossip] Kestrel: hello there"},
         {"wield", rec("icons", "00000")},
         {"sleep", rec("icons", "01000") + rec("dirs", "off CU")},
         {"cast", rec("icons", "01100")},
@@ -349,6 +399,8 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
     EXPECT_TRUE(c.wait_end(10000));
     EXPECT_FALSE(c.reset);
     EXPECT_TRUE(sim.wait_for("game 1 closed (quit)", 5000));
+    std::string stream_why;
+    EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
 TEST(SimE2E, ClientStatusReportsAndWindowLinesAreCheckedAndAnsweredWithNothing)
@@ -516,7 +568,7 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     for (size_t i = 0; i < a.size(); i++) {
         if (a[i] == '\n')
             lines++;
-        if (a.compare(i, 4, "\x1b[1;") == 0)
+        if (a.compare(i, 5, "\x1b[1;;") == 0)
             bold++;
         if (a[i] == ' ')
             words++;
@@ -533,6 +585,10 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     EXPECT_GT(bold_share, 0.18);
     EXPECT_LT(bold_share, 0.32);
     EXPECT_NE(a.find(";shp;"), std::string::npos);
+    std::string stream_why;
+    int records = 0;
+    EXPECT_TRUE(check_stream(a, stream_why, &records)) << stream_why;
+    EXPECT_GT(records, (int)(lines / 50));
     EXPECT_NE(a.find(";sskystate;"), std::string::npos);
 
     sim_process other;

@@ -397,6 +397,109 @@ inline std::string sha256_hex(const std::string &data)
     return out;
 }
 
+// ---- a strict reading of the game stream --------------------------------------------------------
+
+// Reads a whole game stream as the client frames it and reports the first thing a well-behaved
+// server never sends: a ";" followed by anything but ";", "s", "t" or "e"; a record name of 64 or
+// more bytes or one holding a control byte; data of 15000 bytes or more; an end marker that does
+// not match its record or comes without one; a record still open at the end; an IAC other than
+// DO/DONT ECHO. Returns 1 when clean, else 0 with why; counts records in *records when given.
+inline int check_stream(const std::string &s, std::string &why, int *records = nullptr)
+{
+    size_t i = 0;
+    std::string open;  // name of the record whose end marker is due
+    int count = 0;
+    auto read_name = [&](std::string &name) {
+        size_t end = s.find(';', i);
+        if (end == std::string::npos) {
+            why = "record name without its ';' at offset " + std::to_string(i);
+            return false;
+        }
+        name = s.substr(i, end - i);
+        if (name.empty() || name.size() > 63) {
+            why = "record name of " + std::to_string(name.size()) + " bytes at offset " + std::to_string(i);
+            return false;
+        }
+        for (unsigned char ch : name)
+            if (ch < 32 || ch == 0xff) {
+                why = "control byte in record name '" + name + "'";
+                return false;
+            }
+        i = end + 1;
+        return true;
+    };
+    while (i < s.size()) {
+        unsigned char ch = (unsigned char)s[i];
+        if (ch == 0xff) {
+            if (s.compare(i, 3, "\xff\xfe\x01") != 0 && s.compare(i, 3, "\xff\xfd\x01") != 0) {
+                why = "unexpected telnet command at offset " + std::to_string(i);
+                return 0;
+            }
+            i += 3;
+            continue;
+        }
+        if (ch != ';') {
+            i++;
+            continue;
+        }
+        if (i + 1 >= s.size()) {
+            why = "';' at the very end";
+            return 0;
+        }
+        char kind = s[i + 1];
+        i += 2;
+        std::string name;
+        if (kind == ';')
+            continue;
+        if (kind == 't') {
+            if (!read_name(name))
+                return 0;
+            count++;
+            continue;
+        }
+        if (kind == 's') {
+            if (!open.empty()) {
+                why = "record '" + open + "' not ended before '" + name + "'";
+                return 0;
+            }
+            if (!read_name(name))
+                return 0;
+            size_t end = s.find(';', i);
+            if (end == std::string::npos || end - i >= 15000) {
+                why = "data of record '" + name + "' unterminated or too long";
+                return 0;
+            }
+            i = end;  // the ';' that ends the data starts the end marker
+            if (s.compare(i, 2, ";e") != 0) {
+                why = "data of record '" + name + "' not followed by its end marker";
+                return 0;
+            }
+            open = name;
+            count++;
+            continue;
+        }
+        if (kind == 'e') {
+            if (!read_name(name))
+                return 0;
+            if (name != open) {
+                why = "end marker '" + name + "' for record '" + open + "'";
+                return 0;
+            }
+            open.clear();
+            continue;
+        }
+        why = std::string("';' followed by '") + kind + "' at offset " + std::to_string(i - 2);
+        return 0;
+    }
+    if (!open.empty()) {
+        why = "record '" + open + "' not ended";
+        return 0;
+    }
+    if (records)
+        *records = count;
+    return 1;
+}
+
 // ---- commands, the client process and screenshots ------------------------------------------------
 
 // Runs a command (no shell) with its output captured, waiting at most timeout_ms; the exit status,

@@ -2,7 +2,8 @@
 // steps from the top.
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Text arguments take the
-// escapes \n \r \t \e \a \s \; \\ and \xHH.
+// escapes \n \r \t \e \a \s \; \\ and \xHH. Bytes go out exactly as written: game text that holds
+// a ";" (an ANSI colour such as \e[1;;31m included) must double it, as the framing expects.
 //   send TEXT          send the bytes of TEXT
 //   sendline TEXT      send TEXT and "\r\n"
 //   record NAME DATA   send ";sNAME;DATA;eNAME;"

@@ -79,16 +79,24 @@ struct session {
     std::string last_status;       // the last "qxlstatus" line
 };
 
+// Game text: every ";" is doubled (the ANSI colour sequences hold them too), so the framing hands
+// the text on unchanged and never mistakes it for the start of a record.
 static void say(session &s, const std::string &text)
 {
-    s.out += text;
+    s.out += text_escape(text);
+}
+
+// Records and telnet commands: sent as they are.
+static void put(session &s, const std::string &bytes)
+{
+    s.out += bytes;
 }
 
 static void prompt(session &s)
 {
     char buf[128];
     snprintf(buf, sizeof buf, "\r\n" C_GREEN "<%dhp %dm %dmv>" C_RESET " ", s.hp, s.mana, s.mv);
-    s.out += buf;
+    say(s, buf);
 }
 
 // ---- [records] --------------------------------------------------------------------------------
@@ -146,12 +154,12 @@ static std::string icons_payload(const session &s)
 
 static void send_sound(session &s, const char *name)
 {
-    say(s, record("sound", name));
+    put(s, record("sound", name));
 }
 
 static void send_enemy(session &s)
 {
-    say(s, record("enemyhp", std::to_string(s.rat_hp) + " a sewer rat"));
+    put(s, record("enemyhp", std::to_string(s.rat_hp) + " a sewer rat"));
 }
 
 // ---- [room] -----------------------------------------------------------------------------------
@@ -160,7 +168,7 @@ static void describe_room(session &s)
 {
     const room &rm = world_rooms[s.room];
     say(s, "\r\n" C_CYAN + std::string(rm.name) + C_RESET "\r\n");
-    say(s, text_escape(rm.description) + "\r\n");
+    say(s, std::string(rm.description) + "\r\n");
     std::string exits;
     for (int d = 0; d < DIR_COUNT; d++) {
         if (room_exit(s.room, (direction)d) >= 0) {
@@ -177,9 +185,9 @@ static void describe_room(session &s)
 
 static void send_room_records(session &s, char letter)
 {
-    say(s, record("map", map_payload(s.room, letter)));
-    say(s, record("dirs", dirs_payload(s.room, true)));
-    say(s, record("areaname", area_name(world_rooms[s.room].z)));
+    put(s, record("map", map_payload(s.room, letter)));
+    put(s, record("dirs", dirs_payload(s.room, true)));
+    put(s, record("areaname", area_name(world_rooms[s.room].z)));
 }
 
 static void walk(session &s, direction d)
@@ -196,7 +204,7 @@ static void walk(session &s, direction d)
     if (to < 0) {
         say(s, "\r\nAlas, you cannot go that way.\r\n");
         if (d < DIR_UP)
-            say(s, record("walkfail", std::to_string((int)d)));
+            put(s, record("walkfail", std::to_string((int)d)));
         return;
     }
     bool area_changed = world_rooms[to].z != world_rooms[s.room].z;
@@ -204,9 +212,9 @@ static void walk(session &s, direction d)
     if (s.mv > 1)
         s.mv -= 1;
     send_room_records(s, scroll_letter(d));
-    say(s, record("hp", hp_payload(s)));
+    put(s, record("hp", hp_payload(s)));
     if (area_changed)
-        say(s, record("skystate", sky_payload(s)));
+        put(s, record("skystate", sky_payload(s)));
     describe_room(s);
 }
 
@@ -247,14 +255,14 @@ static void start_fight(session &s, const std::string &target)
     s.fighting = true;
     s.next_round = now_ms() + s.opt->round_ms;
     say(s, "\r\nYou attack " C_RED "the sewer rat" C_RESET "!\r\n");
-    say(s, short_record("combat"));
+    put(s, short_record("combat"));
     send_enemy(s);
 }
 
 static void end_fight(session &s)
 {
     s.fighting = false;
-    say(s, short_record("ncombat"));
+    put(s, short_record("ncombat"));
 }
 
 static void combat_round(session &s)
@@ -276,7 +284,7 @@ static void combat_round(session &s)
         if (s.xp[0] > 1000)
             s.xp[0] = 1000;
         s.rat_hp = 100;
-        say(s, record("xpp", xpp_payload(s)));
+        put(s, record("xpp", xpp_payload(s)));
         return;
     }
     send_enemy(s);
@@ -284,9 +292,9 @@ static void combat_round(session &s)
     if (s.hp < 1)
         s.hp = 1;
     say(s, "The sewer rat " C_RED "bites" C_RESET " you!\r\n");
-    say(s, record("event", "colorflash 600000 000000 12"));
-    say(s, record("hp", hp_payload(s)));
-    say(s, record("group", group_payload(s)));
+    put(s, record("event", "colorflash 600000 000000 12"));
+    put(s, record("hp", hp_payload(s)));
+    put(s, record("group", group_payload(s)));
     s.next_round = now_ms() + s.opt->round_ms;
 }
 
@@ -312,39 +320,39 @@ static std::string first_word(const std::string &line, std::string &rest)
 
 static void send_hints(session &s)
 {
-    say(s, record("b1", "Look\nlook"));
-    say(s, record("b2", "Kill the rat\nkill rat"));
-    say(s, record("b3", "Inventory\ninventory"));
-    say(s, record("b4", "Who is on\nwho"));
-    say(s, record("b5", "Score\nscore"));
-    say(s, record("bf1", "Look"));
-    say(s, record("bf2", "Kill rat"));
-    say(s, record("bf3", "Inven- tory"));
-    say(s, record("bf4", "Who"));
-    say(s, record("bf5", "Score"));
-    say(s, record("bf6", "Group"));
-    say(s, record("bf7", "Time"));
-    say(s, record("bf8", "Scan"));
+    put(s, record("b1", "Look\nlook"));
+    put(s, record("b2", "Kill the rat\nkill rat"));
+    put(s, record("b3", "Inventory\ninventory"));
+    put(s, record("b4", "Who is on\nwho"));
+    put(s, record("b5", "Score\nscore"));
+    put(s, record("bf1", "Look"));
+    put(s, record("bf2", "Kill rat"));
+    put(s, record("bf3", "Inven- tory"));
+    put(s, record("bf4", "Who"));
+    put(s, record("bf5", "Score"));
+    put(s, record("bf6", "Group"));
+    put(s, record("bf7", "Time"));
+    put(s, record("bf8", "Scan"));
 }
 
 static void show_inventory(session &s)
 {
     // The whole listing goes to the "Inventory" popup window, replacing what it showed.
-    say(s, record("divert", "Inventory"));
+    put(s, record("divert", "Inventory"));
     say(s, C_YELLOW "You are carrying:" C_RESET "\r\n");
     say(s, "  a short sword" + std::string(s.wielding ? " (wielded)" : "") + "\r\n");
     say(s, "  a loaf of bread\r\n  a brass lantern\r\n");
-    say(s, short_record("undivert"));
+    put(s, short_record("undivert"));
     say(s, "\r\nYou check your pack.\r\n");
 }
 
 static void show_who(session &s)
 {
     // Appended to the "Who" popup window, keeping earlier listings.
-    say(s, record("append", "Who"));
-    say(s, C_WHITE "Players in Morvane:" C_RESET "\r\n  " + text_escape(s.name) +
+    put(s, record("append", "Who"));
+    say(s, C_WHITE "Players in Morvane:" C_RESET "\r\n  " + s.name +
                "\r\n  Brannoc the guard\r\n");
-    say(s, short_record("unappend"));
+    put(s, short_record("unappend"));
     say(s, "\r\nYou see who is about.\r\n");
 }
 
@@ -354,10 +362,10 @@ static void channel_talk(session &s, const std::string &channel, const std::stri
         say(s, "\r\n" + channel + " what?\r\n");
         return;
     }
-    say(s, record("chdiv", channel));
-    say(s, C_MAGENTA "[" + channel + "] " + text_escape(s.name) + ": " + text_escape(text) + C_RESET "\r\n");
-    say(s, C_MAGENTA "[" + channel + "] Brannoc: Well met, " + text_escape(s.name) + "." C_RESET "\r\n");
-    say(s, short_record("chudiv"));
+    put(s, record("chdiv", channel));
+    say(s, C_MAGENTA "[" + channel + "] " + s.name + ": " + text + C_RESET "\r\n");
+    say(s, C_MAGENTA "[" + channel + "] Brannoc: Well met, " + s.name + "." C_RESET "\r\n");
+    put(s, short_record("chudiv"));
 }
 
 static void window_state(session &s, const std::string &rest)
@@ -448,7 +456,7 @@ static void handle_command(session &s, const std::string &line, int depth)
     } else if (d != DIR_COUNT) {
         walk(s, d);
     } else if (w == "qxping") {
-        say(s, record("event", "qxpong"));
+        put(s, record("event", "qxpong"));
         return;  // no prompt: the ping is the client's own business
     } else if (w == "qxlstatus") {
         // The report is checked and the verdict printed; the player sees nothing of it.
@@ -490,32 +498,32 @@ static void handle_command(session &s, const std::string &line, int depth)
     } else if (w == "score") {
         score(s);
     } else if (w == "group") {
-        say(s, "\r\nYour group: " + text_escape(s.name) + " and Brannoc.\r\n");
-        say(s, record("group", group_payload(s)));
+        say(s, "\r\nYour group: " + s.name + " and Brannoc.\r\n");
+        put(s, record("group", group_payload(s)));
     } else if (w == "time") {
         say(s, "\r\nIt is " + time_text(s.minute) + ".\r\n");
-        say(s, record("skystate", sky_payload(s)));
+        put(s, record("skystate", sky_payload(s)));
     } else if (w == "inventory" || w == "i") {
         show_inventory(s);
     } else if (w == "who") {
         show_who(s);
     } else if (w == "say") {
-        say(s, "\r\nYou say '" + text_escape(rest) + "'\r\n");
+        say(s, "\r\nYou say '" + rest + "'\r\n");
     } else if (w == "gossip" || w == "chat") {
         channel_talk(s, "gossip", rest);
     } else if (w == "wield" || w == "remove") {
         s.wielding = w == "wield";
         say(s, s.wielding ? "\r\nYou wield a short sword.\r\n" : "\r\nYou stop using the short sword.\r\n");
-        say(s, record("icons", icons_payload(s)));
+        put(s, record("icons", icons_payload(s)));
     } else if (w == "sleep" || w == "wake") {
         s.asleep = w == "sleep";
         say(s, s.asleep ? "\r\nYou go to sleep.\r\n" : "\r\nYou awaken and stand up.\r\n");
-        say(s, record("icons", icons_payload(s)));
-        say(s, record("dirs", dirs_payload(s.room, !s.asleep)));
+        put(s, record("icons", icons_payload(s)));
+        put(s, record("dirs", dirs_payload(s.room, !s.asleep)));
     } else if (w == "cast") {
         s.spell = !s.spell;
         say(s, s.spell ? "\r\nYour hands burst into flame!\r\n" : "\r\nThe flames on your hands die down.\r\n");
-        say(s, record("icons", icons_payload(s)));
+        put(s, record("icons", icons_payload(s)));
     } else if (w == "sound") {
         std::string more;
         std::string name = first_word(rest, more);
@@ -524,15 +532,15 @@ static void handle_command(session &s, const std::string &line, int depth)
     } else if (w == "flash") {
         std::string more;
         std::string section = first_word(rest, more);
-        say(s, record("config", (section.empty() ? std::string("main_window") : section) + " flash"));
+        put(s, record("config", (section.empty() ? std::string("main_window") : section) + " flash"));
     } else if (w == "config") {
-        say(s, record("config", rest));
+        put(s, record("config", rest));
     } else if (w == "colorflash") {
-        say(s, record("event", "colorflash 000000 203060 8 000000 8"));
+        put(s, record("event", "colorflash 000000 203060 8 000000 8"));
     } else if (w == "hints") {
         send_hints(s);
     } else if (w == "bclear") {
-        say(s, short_record("bclear"));
+        put(s, short_record("bclear"));
     } else if (w == "recall") {
         if (s.fighting)
             end_fight(s);
@@ -553,8 +561,8 @@ static void handle_command(session &s, const std::string &line, int depth)
         } else {
             if (s.fighting)
                 end_fight(s);
-            say(s, "\r\n" C_YELLOW "Farewell, " + text_escape(s.name) + ". Come back soon!" C_RESET "\r\n");
-            say(s, record("event", "logoff"));
+            say(s, "\r\n" C_YELLOW "Farewell, " + s.name + ". Come back soon!" C_RESET "\r\n");
+            put(s, record("event", "logoff"));
             s.quit = true;
             return;
         }
@@ -581,7 +589,7 @@ static bool valid_name(const std::string &name)
 static void enter_game(session &s)
 {
     s.stage = STAGE_PLAYING;
-    say(s, record("login", s.name));
+    put(s, record("login", s.name));
     // A client that still carries its made-up default identity gets one from the server, and (as a
     // newcomer) has its hint buttons shown and flashed below.
     bool newcomer = s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0;
@@ -594,21 +602,21 @@ static void enter_game(session &s)
                 u += hex[b >> 4];
                 u += hex[b & 15];
             }
-            say(s, record("uuid", u));
+            put(s, record("uuid", u));
         }
     }
-    say(s, "\r\n" C_WHITE "Welcome to Morvane, " + text_escape(s.name) + "!" C_RESET "\r\n");
-    say(s, record("skystate", sky_payload(s)));
-    say(s, record("icons", icons_payload(s)));
-    say(s, record("hp", hp_payload(s)));
-    say(s, record("xpp", xpp_payload(s)));
-    say(s, record("enemyhp", ""));
-    say(s, record("group", group_payload(s)));
+    say(s, "\r\n" C_WHITE "Welcome to Morvane, " + s.name + "!" C_RESET "\r\n");
+    put(s, record("skystate", sky_payload(s)));
+    put(s, record("icons", icons_payload(s)));
+    put(s, record("hp", hp_payload(s)));
+    put(s, record("xpp", xpp_payload(s)));
+    put(s, record("enemyhp", ""));
+    put(s, record("group", group_payload(s)));
     send_hints(s);
-    say(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
-    say(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
+    put(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
+    put(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
     if (newcomer)
-        say(s, record("config", "hint_buttons flash"));
+        put(s, record("config", "hint_buttons flash"));
     send_sound(s, "ambient/bell");
     send_room_records(s, '@');
     describe_room(s);
@@ -649,12 +657,12 @@ static void handle_line(session &s, const std::string &line)
         s.name = w;
         s.name[0] = (char)toupper((unsigned char)s.name[0]);
         say(s, "Password: ");
-        say(s, IAC_DONT_ECHO);
+        put(s, IAC_DONT_ECHO);
         s.stage = STAGE_PASSWORD;
         return;
     }
     case STAGE_PASSWORD: {
-        say(s, IAC_DO_ECHO);
+        put(s, IAC_DO_ECHO);
         say(s, "\r\n");
         bool ok = !line.empty();
         if (ok && !s.opt->password.empty())
@@ -667,7 +675,7 @@ static void handle_line(session &s, const std::string &line)
                 return;
             }
             say(s, "Wrong password.\r\nPassword: ");
-            say(s, IAC_DONT_ECHO);
+            put(s, IAC_DONT_ECHO);
             return;
         }
         out_line("game " + std::to_string(s.id) + " login " + s.name);
@@ -700,9 +708,9 @@ static void timers(session &s)
         s.brannoc_hp = s.brannoc_hp < 60 ? s.brannoc_hp + 1 : 60;
         if (s.hp < s.hp_max)
             s.hp++;
-        say(s, record("skystate", sky_payload(s)));
-        say(s, record("hp", hp_payload(s)));
-        say(s, record("group", group_payload(s)));
+        put(s, record("skystate", sky_payload(s)));
+        put(s, record("hp", hp_payload(s)));
+        put(s, record("group", group_payload(s)));
     }
 }
 
