@@ -515,8 +515,10 @@ static void enter_game(session &s)
 {
     s.stage = STAGE_PLAYING;
     say(s, record("login", s.name));
-    // A client that still carries its made-up default identity gets one from the server.
-    if (s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0) {
+    // A client that still carries its made-up default identity gets one from the server, and (as a
+    // newcomer) has its hint buttons shown and flashed below.
+    bool newcomer = s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0;
+    if (newcomer) {
         unsigned char raw[16];
         if (RAND_bytes(raw, sizeof raw) == 1) {
             static const char hex[] = "0123456789abcdef";
@@ -538,7 +540,8 @@ static void enter_game(session &s)
     send_hints(s);
     say(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
     say(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
-    say(s, record("config", "hint_buttons flash"));
+    if (newcomer)
+        say(s, record("config", "hint_buttons flash"));
     send_sound(s, "ambient/bell");
     send_room_records(s, '@');
     describe_room(s);
