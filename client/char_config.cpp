@@ -203,7 +203,8 @@ char_config::char_config()
     desc.clear();
     // Without fonts yet, the size the button font is created at.
     button_font_size = 7;
-    if (hooks->describe_button_font) button_font_size = hooks->describe_button_font(&desc);
+    int32_t size = hooks->describe_button_font ? hooks->describe_button_font(&desc) : 0;
+    if (size > 0) button_font_size = size;
     button_font = copy_text(desc.text);
     reset_defaults();
 }
@@ -310,8 +311,9 @@ int char_config_escape_name(const char *char_name, xirr_fixed_string *out)
     const unsigned char *p = (const unsigned char *)(char_name ? char_name : "");
     int written = 0;
     for (int i = 0; p[i]; i++) {
-        if (written + 3 + 4 > FILE_NAME_MAX) return 0;
-        if (is_plain_name_byte(p[i]) && !(i == 0 && p[i] == '.')) {
+        int plain = is_plain_name_byte(p[i]) && !(i == 0 && p[i] == '.');
+        if (written + (plain ? 1 : 3) + 4 > FILE_NAME_MAX) return 0;
+        if (plain) {
             out->append_char((char)p[i]);
             written++;
         } else {

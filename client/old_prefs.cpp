@@ -110,28 +110,28 @@ static const old_profile_key old_profile_keys[] = {
     {"input_height", &char_config::input_height},
 };
 
-void QConfig::import_old_config(wxConfigBase *store)
+int old_prefs_import(wxConfigBase *store, char_config *record)
 {
-    if (!store) return;
+    if (!store || !record) return 0;
     int32_t curr = 0;
     int have_profile = take_int(store, "main", "curr_config", &curr);
     if (!have_profile) have_profile = take_int(store, nullptr, "curr_config", &curr);
     take_int(store, "main", "last_voting_time", &last_voting_time);
     take_int(store, "main", "last_voting_reminder_time", &last_voting_reminder_time);
     take_int(store, "main", "voting_reminders", &voting_reminders);
-    if (!have_profile) return;
+    if (!have_profile) return 0;
 
     xirr_fixed_string prefix;
     prefix.appendf("pf%03d", 1);
     wxString name;
-    if (!config_read_string(store, prefix.text, "name", &name)) return;
+    if (!config_read_string(store, prefix.text, "name", &name)) return 0;
     config_delete_entry(store, prefix.text, "name");
     xirr_fixed_string name8;
     xirr_wxstring_to_text(name, &name8);
     if (xirr_debug_level >= 2)
         xirr_client_debug_printf("Loading and deleting old style system config %d '%s'.\n", 1, name8.text);
-    char_config record;
-    record.set_name(name8.text);
+    *record = char_config();
+    record->set_name(name8.text);
 
     wxString font;
     if (config_read_string(store, prefix.text, "font", &font)) {
@@ -139,13 +139,20 @@ void QConfig::import_old_config(wxConfigBase *store)
         if (!font.empty()) {
             xirr_fixed_string font8;
             xirr_wxstring_to_text(font, &font8);
-            record.set_font_text(font8.text);
+            record->set_font_text(font8.text);
         }
     }
     for (const old_profile_key &k : old_profile_keys) {
         int32_t v = 0;
-        if (take_int(store, prefix.text, k.name, &v) && k.field) record.*k.field = v;
+        if (take_int(store, prefix.text, k.name, &v) && k.field) record->*k.field = v;
     }
-    record.validate();
+    record->validate();
+    return 1;
+}
+
+void QConfig::import_old_config(wxConfigBase *store)
+{
     // The record is validated and then released: the import only clears the old store.
+    char_config record;
+    old_prefs_import(store, &record);
 }

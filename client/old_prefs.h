@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class char_config;
 class wxConfigBase;
 class wxString;
 
@@ -23,3 +24,9 @@ void config_write_string(wxConfigBase *store, const char *prefix, const char *na
 void config_write_int(wxConfigBase *store, const char *prefix, const char *name, int32_t value);
 // Deletes the entry, and its group too when that becomes empty.
 void config_delete_entry(wxConfigBase *store, const char *prefix, const char *name);
+
+// The import's work: the voting values under "main" go to the system values; when a "curr_config" entry
+// and the first profile's name exist, *record becomes a default record with that name and the profile's
+// values, validated, and the result is 1. 0 when there is no profile (record untouched). Every entry
+// read is deleted. Profiles other than the first are neither read nor deleted.
+int old_prefs_import(wxConfigBase *store, char_config *record);

@@ -7,8 +7,9 @@
 // frame, no menu bar and no panels; an implementation overrides what exists.
 //
 // The fonts are reached the same way, through xirr_qconfig_font_hooks: describing the global fonts and
-// applying a stored description to them. With no hooks installed a record gets empty descriptions and the
-// global fonts are left alone.
+// applying a stored description to them. The hooks installed at start are the toolkit's own (the global
+// fonts of font.h); while those fonts do not exist a record gets empty descriptions and nothing is
+// applied, so no display is needed. Tests may install their own.
 //
 // Main thread only.
 #pragma once
@@ -98,7 +99,7 @@ struct xirr_qconfig_font_hooks {
 #define XIRR_QCFG_FONT_BUTTON 2
 #define XIRR_QCFG_FONT_LABEL  3
 
-// Installs the hooks (copied). NULL removes them.
+// Installs the hooks (copied). NULL goes back to the toolkit's hooks.
 void xirr_qconfig_set_font_hooks(const xirr_qconfig_font_hooks *hooks);
-// The installed hooks (all NULL when none are). Never NULL.
+// The installed hooks. Never NULL.
 const xirr_qconfig_font_hooks *xirr_qconfig_get_font_hooks();
