@@ -10,7 +10,6 @@
 
 #include "ansi_display.h"
 #include "bitmap.h"
-#include "clipboard.h"
 #include "font.h"
 #include "test_env.h"
 #include "text_hooks.h"
@@ -20,6 +19,8 @@ namespace {
 
 std::vector<std::string> opened;
 void record_url(const char *url) { opened.push_back(url); }
+std::vector<std::string> copies;
+void record_copy(const char *text, int32_t len) { copies.emplace_back(text, (size_t)len); }
 
 // The display lives in a frame of its own that is shown (on the virtual screen), so the mouse can be
 // captured as in the client.
@@ -30,6 +31,9 @@ struct display_fixture {
     display_fixture()
     {
         if (!main_font) xirr_create_global_fonts(10);
+        // Copies go to a recorder: the X clipboard is shared with the other toolkit tests.
+        copies.clear();
+        install({});
         frame = new wxFrame(nullptr, wxID_ANY, "scrollback", wxDefaultPosition, wxSize(700, 500));
         frame->Show();
         display = new xirr_ansi_display(frame, wxID_ANY, "output");
@@ -41,6 +45,11 @@ struct display_fixture {
         xirr_set_text_hooks(nullptr);
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
+    }
+    void install(xirr_text_hooks hooks)
+    {
+        hooks.copy_to_clipboard = record_copy;
+        xirr_set_text_hooks(&hooks);
     }
     void feed(const std::string &s) { display->process_ansi_text(s.data(), (int32_t)s.size()); }
     // Paints the text control into its bitmap and counts, per row of text, the pixels that are not the
@@ -97,7 +106,7 @@ TEST(ScrollbackWindow, RowsAreDrawnBottomUp)
               0);
 }
 
-TEST(ScrollbackWindow, SelectionHasItsBackgroundAndMultiLineCopyReachesTheClipboard)
+TEST(ScrollbackWindow, SelectionHasItsBackgroundAndMultiLineCopyIsCopied)
 {
     display_fixture f;
     f.feed("alpha beta\ngamma delta\nepsilon");
@@ -122,9 +131,8 @@ TEST(ScrollbackWindow, SelectionHasItsBackgroundAndMultiLineCopyReachesTheClipbo
     EXPECT_GT(f.count_in_rows(f.row_top(0), f.row_top(0) + lh - 1, 64, 64, 64, true), 4 * cells);
     EXPECT_GT(f.count_in_rows(f.row_top(1), f.row_top(1) + lh - 1, 64, 64, 64, true), 2 * cells);
     EXPECT_LT(f.count_in_rows(f.row_top(2), f.row_top(2) + lh - 1, 64, 64, 64, true), cells / 2);
-    wxString pasted;
-    ASSERT_EQ(get_clipboard_data(pasted), 1);
-    EXPECT_EQ(pasted.ToStdString(), "pha beta\ngamma");
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.back(), "pha beta\ngamma");
 }
 
 TEST(ScrollbackWindow, LinkClickOpensOnceThroughTheOpener)
@@ -133,7 +141,7 @@ TEST(ScrollbackWindow, LinkClickOpensOnceThroughTheOpener)
     opened.clear();
     xirr_text_hooks hooks = {};
     hooks.open_url = record_url;
-    xirr_set_text_hooks(&hooks);
+    f.install(hooks);
     f.feed("visit https://example.org/page now\n");
     int gw = f.text->width_table[(unsigned char)'h'];
     wxMouseEvent down = f.mouse(wxEVT_LEFT_DOWN, 10 * gw + 2, f.hit_y(0), true);
@@ -146,6 +154,7 @@ TEST(ScrollbackWindow, LinkClickOpensOnceThroughTheOpener)
     EXPECT_FALSE(f.text->HasCapture());
     EXPECT_EQ(f.text->sel_start.offset, 6);
     EXPECT_EQ(f.text->sel_end.offset, 29);
+    EXPECT_EQ(copies, (std::vector<std::string>{"https://example.org/page"}));
 }
 
 TEST(ScrollbackWindow, FrameIsRedWhileScrollLocked)
