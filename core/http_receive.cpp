@@ -335,15 +335,8 @@ int xirr_http_data_processor_oline::process_received_data(const char *data, int 
         line.clear();
         previous_byte = 0;
     }
-    if (!is_client && version >= 11 && !use_http_1_0 &&
-        (expect_continue || span_equals_nocase(method, (int)strlen(method), "PUT") ||
-         span_equals_nocase(method, (int)strlen(method), "POST"))) {
-        if (!send_response_100()) {
-            broken = 1;
-            return -1;
-        }
-    }
-    if (!message_received || !message_received(this, user_data)) {
+    // The "100 continue" answer a server owes, then message_received; a refusal of either is fatal.
+    if (!end_of_request_headers()) {
         broken = 1;
         return -1;
     }

@@ -193,12 +193,27 @@ int xirr_tcp_socket::finish_tcp_connect(short revents, int blocking)
 
 int xirr_tcp_socket::connect_with_timeout(const struct sockaddr_in *peer, int port, int timeout_ms)
 {
+    // A connect already under way or done is refused (-31, -43) and left as it is.
+    if (state != XIRR_TCP_UNCONNECTED) return start_nonblocking_connect(peer, port) == 1 ? 1 : -1;
     int result = start_nonblocking_connect(peer, port);
     if (result == 1) return 1;
-    if (result < 0) return -1;
-    if (state == XIRR_TCP_SSL_CONNECTING) return finish_handshake_blocking() == 1 ? 1 : -1;
-    if (state != XIRR_TCP_CONNECTING) return -1;
+    if (result == 0 && state == XIRR_TCP_SSL_CONNECTING) {
+        result = finish_handshake_blocking();
+    } else if (result == 0 && state == XIRR_TCP_CONNECTING) {
+        result = connect_and_handshake(timeout_ms);
+    } else {
+        result = -1;
+    }
+    // A caller of the waiting connect gets a closed socket on every failure (last_error stays).
+    if (result != 1) {
+        close();
+        return -1;
+    }
+    return 1;
+}
 
+int xirr_tcp_socket::connect_and_handshake(int timeout_ms)
+{
     short revents = 0;
     int n = wait_for(socket.descriptor, POLLOUT, timeout_ms, &revents);
     if (n < 0) {
@@ -209,7 +224,7 @@ int xirr_tcp_socket::connect_with_timeout(const struct sockaddr_in *peer, int po
         fail_and_close(&last_error, XIRR_NET_TIMEOUT);
         return -1;
     }
-    result = finish_tcp_connect(revents, 1);
+    int result = finish_tcp_connect(revents, 1);
     if (result == 0) {
         // Ready, yet neither writable nor failed: treat as a broken connect rather than "connected".
         fail_and_close(&last_error, XIRR_NET_ABORTED);

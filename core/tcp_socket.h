@@ -68,7 +68,7 @@ public:
     // port in host order. 1 connected, 0 in progress, a negative code or -1 on failure.
     int start_nonblocking_connect(const struct sockaddr_in *address, int port);
     // Connect, then the TLS handshake (bounded by handshake_timeout_ms). timeout_ms < 0: no limit on the
-    // TCP connect. 1 connected, -1 failure (last_error says why; never 0).
+    // TCP connect. 1 connected; -1 failure with the socket closed (last_error says why; never 0).
     int connect_with_timeout(const struct sockaddr_in *address, int port, int timeout_ms);
     // 1 connected, 0 still in progress, -1 failure.
     int poll_connect();
@@ -101,6 +101,8 @@ private:
     void fail_and_close(int32_t *error_field, int code);
     // Completes a TCP connect whose descriptor became ready: reads SO_ERROR first.
     int finish_tcp_connect(short revents, int blocking);
+    // The waiting part of connect_with_timeout once the connect is under way. 1 or -1.
+    int connect_and_handshake(int timeout_ms);
     // Runs handshake steps, waiting with poll, until done, failed or past the deadline.
     int finish_handshake_blocking();
 };

@@ -51,13 +51,26 @@ static inline char clean_codepoint(uint32_t cp)
     return (char)cp;
 }
 
+// 1 when the toolkit's UTF-8 converter takes every character: a surrogate out of order or a value
+// beyond U+10FFFF makes it fail (an empty or null buffer, and an assertion in debug builds).
+static int converter_accepts(const wxString &source)
+{
+    for (wxString::const_iterator it = source.begin(); it != source.end(); ++it) {
+        uint32_t v = (uint32_t)(*it).GetValue();
+        if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 0;
+    }
+    return 1;
+}
+
 // Calls sink(character) for each cleaned character of source until sink returns false. Walks the UTF-8
-// form; when the converter refuses the string, walks its characters instead (same result per character).
+// form; a string the converter refuses is walked character by character instead (the same result per
+// character), so its text is never dropped.
 template <class Sink> static void clean_each(const wxString &source, Sink sink)
 {
-    wxScopedCharBuffer utf8 = source.utf8_str();
+    wxScopedCharBuffer utf8;
+    if (converter_accepts(source)) utf8 = source.utf8_str();
     const char *p = utf8.data();
-    if (p) {
+    if (p && (utf8.length() > 0 || source.empty())) {
         uint32_t cp = 0;
         while ((p = xirr_utf8_next_codepoint(p, &cp)) != nullptr && cp != 0)
             if (!sink(clean_codepoint(cp))) return;

@@ -151,6 +151,9 @@ TEST(TcpSocket, PlainRoundTripAndNullBuffers)
     EXPECT_EQ(s.last_error, -43);
     EXPECT_EQ(s.poll_connect(), -1);
     EXPECT_EQ(s.last_error, -43);
+    EXPECT_EQ(s.connect_with_timeout(&a, server.port(), 100), -1);
+    EXPECT_EQ(s.last_error, -43);
+    EXPECT_EQ(s.state, XIRR_TCP_CONNECTED);  // the connection in use is left alone
     // Null buffer and size 0 change nothing.
     s.read_error = 12345;
     EXPECT_EQ(s.nonblocking_read(nullptr, 10), 0);
@@ -325,7 +328,8 @@ TEST_F(TlsSocket, CertificateForAnotherHostFails)
     EXPECT_EQ(s.last_error, -21);
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_REFUSED);
     EXPECT_NE(std::string(s.trust.reason).find("issued for another host name"), std::string::npos) << s.trust.reason;
-    EXPECT_NE(s.state, XIRR_TCP_CONNECTED);
+    EXPECT_EQ(s.state, XIRR_TCP_UNCONNECTED);  // the waiting connect closes on failure
+    EXPECT_EQ(s.socket.descriptor, -1);
     char buf[8];
     EXPECT_EQ(s.nonblocking_read(buf, sizeof buf), -1);  // nothing can be read from a refused server
     EXPECT_EQ(s.nonblocking_write("x", 1), -1);
@@ -456,6 +460,19 @@ TEST_F(TlsSocket, ServerCloseWithAndWithoutNotifyGivesReadErrorZero)
         EXPECT_EQ(s.state, XIRR_TCP_UNCONNECTED);
         EXPECT_EQ(s.socket.descriptor, -1);
     }
+}
+
+TEST_F(TlsSocket, ProtocolErrorWhileReadingIsALostConnection)
+{
+    qtest::tls_identity id = authority().issue({"localhost"}, {});
+    qtest::tls_server server;
+    ASSERT_TRUE(server.start(id, qtest::tls_behaviour::greet_and_garbage));
+    xirr_tcp_socket s;
+    ASSERT_EQ(connect_tls(s, server.port(), "localhost"), 1) << s.trust.reason;
+    EXPECT_EQ(read_some(s, 6), "hello\n");
+    EXPECT_EQ(read_until_end(s), -1);
+    EXPECT_EQ(s.read_error, -21);
+    EXPECT_EQ(s.state, XIRR_TCP_UNCONNECTED);
 }
 
 TEST_F(TlsSocket, NoTlsObjectMeansNoConnection)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include <cstring>
 #include <string>
 
 #include "fixed_string.h"
@@ -59,13 +60,22 @@ TEST(WxText, FixedStringLimitAndWideDestination)
     xirr_wxstring_to_text(big, nullptr);  // no destination: nothing happens
 }
 
-TEST(WxText, UnpairedSurrogateKeepsTheText)
+TEST(WxText, TextTheConverterRefusesIsKept)
 {
-    wxString s = from_codepoints({'a', 'b', 0xD800, 'c', 'd'});
-    xirr_fixed_string fs;
-    xirr_wxstring_to_text(s, &fs);
-    EXPECT_STREQ(fs.text, "ab.cd");
-    EXPECT_EQ(std::string(xirr_sanitize_wxstring(s).utf8_str().data()), "ab.cd");
+    wxString cases[] = {
+        from_codepoints({'a', 'b', 0xD800, 'c', 'd'}),          // unpaired surrogate
+        from_codepoints({'a', 'b', 0xDC00, 0xD800, 'c', 'd'}),  // surrogates out of order
+        from_codepoints({'a', 'b', 0x110000, 'c', 'd'}),        // beyond Unicode: the converter gives nothing
+    };
+    for (const wxString &s : cases) {
+        xirr_fixed_string fs;
+        xirr_wxstring_to_text(s, &fs);
+        EXPECT_EQ(std::string(fs.text, 2), "ab");
+        EXPECT_EQ(std::string(fs.text + fs.size() - 2), "cd");
+        EXPECT_EQ(strspn(fs.text + 2, "."), (size_t)fs.size() - 4);
+        wxString clean = xirr_sanitize_wxstring(s);
+        EXPECT_EQ(clean.length(), (size_t)fs.size());
+    }
 }
 
 TEST(WxText, Utf8Decoder)

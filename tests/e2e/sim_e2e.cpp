@@ -7,14 +7,18 @@
 // non-loopback address. Every wait is bounded and every process is stopped at the end.
 #include "sim_harness.h"
 
+#include <cstdio>
+#include <tremor/ivorbisfile.h>
+
 using namespace e2e;
 
 namespace {
 
 // Logs in as Kestrel (with a default-looking uuid) and waits for the first prompt after login.
-void login(tls_client &c, const std::string &password = "hunter2")
+void login(tls_client &c, const std::string &password = "hunter2",
+           const std::string &uuid = "DFLT0123456789abcdef0123456789ab")
 {
-    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.send_line("_Quillet " + uuid + " 1.096-mst-alpha1"));
     ASSERT_TRUE(c.wait_for("By what name are you known? "));
     ASSERT_TRUE(c.send_line("kestrel"));
     ASSERT_TRUE(c.wait_for("Password: " + iac_dont_echo));
@@ -81,8 +85,13 @@ TEST(SimE2E, WritesTheCaFileWhereAskedAndTheCertificateVerifies)
     ASSERT_EQ(stat(ca.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_NE(qtest::read_file(ca).find("BEGIN CERTIFICATE"), std::string::npos);
-    tls_client c;
-    EXPECT_TRUE(c.connect_to(sim.game_port, ca));
+    // The names a client may check: localhost, and 127.0.0.1 as a host name or as an address.
+    for (const char *name : {"localhost", "127.0.0.1", "ip=127.0.0.1"}) {
+        tls_client c;
+        EXPECT_TRUE(c.connect_to(sim.game_port, ca, name)) << name;
+    }
+    tls_client other_name;
+    EXPECT_FALSE(other_name.connect_to(sim.game_port, ca, "game.example.org"));
 
     // Another CA does not verify this server.
     sim_process other;
@@ -127,6 +136,15 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     EXPECT_EQ(sim.out.find("hunter2"), std::string::npos) << sim.out;
     EXPECT_NE(sim.out.find("game 1 recv _Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"),
               std::string::npos);
+
+    // A client that already has a server-given uuid keeps it, and its hint buttons are left alone.
+    tls_client known;
+    ASSERT_TRUE(known.connect_to(sim.game_port, sim.ca_file));
+    login(known, "hunter2", "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(known.in.find(rec("login", "Kestrel")), std::string::npos);
+    EXPECT_FALSE(record_data(known.in, "uuid", uuid));
+    EXPECT_EQ(known.in.find(rec("config", "hint_buttons flash")), std::string::npos);
+    EXPECT_NE(c.in.find(rec("config", "hint_buttons flash")), std::string::npos);
 }
 
 TEST(SimE2E, BadNamesAreAskedAgainAndQuitAtTheNamePromptLeaves)
@@ -304,6 +322,8 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
         {"f01", "Thornwick Square"},
         {"colorflash", rec("event", "colorflash 000000 203060 8 000000 8")},
         {"say semi;colon", "You say 'semi;;colon'"},
+        {"version", "Morvane server: morvane-sim"},
+        {"help me", "Commands:"},
         {"qxlstatus 11000111110121101000  1  3  3", ""},
         {"qxlwindow open Inventory", ""},
     };
@@ -383,6 +403,18 @@ TEST(SimE2E, ScriptedModeFailsAnExpectThatNeverComesAndCanResetTheConnection)
     EXPECT_NE(sim.out.find("game 1 script failed at step 2 (line 2): timed out waiting for 'never'"),
               std::string::npos)
         << sim.out;
+
+    // A stall reads nothing: what the client sends meanwhile is read only afterwards.
+    std::string stalling = write_script("stall.script", "stall 1500\nexpect after\n");
+    sim_process sim1;
+    ASSERT_TRUE(sim1.start({"--mode", "script", "--script", stalling, "--once", "--exit-after", "60"}));
+    tls_client c1;
+    ASSERT_TRUE(c1.connect_to(sim1.game_port, sim1.ca_file));
+    ASSERT_TRUE(c1.send_line("after"));
+    long long sent_at = now_ms();
+    ASSERT_TRUE(sim1.wait_for("game 1 recv after", 10000)) << sim1.out;
+    EXPECT_GE(now_ms() - sent_at, 1000);
+    EXPECT_EQ(sim1.wait_exit(10000), 0);
 
     std::string resetting = write_script("reset.script", "sendline bye\nreset\n");
     sim_process sim2;
@@ -519,6 +551,29 @@ TEST(SimE2E, WebHostServesTheGzipManifestAndEveryOggFileItLists)
         unsigned rate = (unsigned char)f.body[packet + 12] | (unsigned char)f.body[packet + 13] << 8 |
                         (unsigned char)f.body[packet + 14] << 16 | (unsigned)(unsigned char)f.body[packet + 15] << 24;
         EXPECT_EQ(rate, 44100u) << name;
+        // The integer decoder the client plays with takes the whole file, within its 10-second limit.
+        std::string local = qtest::path("decode.ogg");
+        ASSERT_TRUE(qtest::write_file(local, f.body));
+        FILE *fp = fopen(local.c_str(), "rb");
+        ASSERT_NE(fp, nullptr);
+        OggVorbis_File vf;
+        ASSERT_EQ(ov_open(fp, &vf, nullptr, 0), 0) << name;
+        vorbis_info *vi = ov_info(&vf, -1);
+        ASSERT_NE(vi, nullptr);
+        EXPECT_EQ(vi->rate, 44100) << name;
+        EXPECT_EQ(vi->channels, 1) << name;
+        long long expected = (long long)ov_pcm_total(&vf, -1) * vi->channels * 2;
+        EXPECT_GT(expected, 44100 / 20) << name;     // at least 25 ms of sound
+        EXPECT_LE(expected, 1764000) << name;
+        long long decoded = 0;
+        char pcm[4096];
+        int section = 0;
+        for (long n; (n = ov_read(&vf, pcm, sizeof pcm, &section)) != 0;) {
+            ASSERT_GT(n, 0) << name;
+            decoded += n;
+        }
+        EXPECT_EQ(decoded, expected) << name;
+        ov_clear(&vf);
         saw_hit = saw_hit || std::string(name) == "combat/hit1.ogg";
         files++;
     }

@@ -196,8 +196,9 @@ struct tls_client {
             close(fd);
     }
 
-    // Connects and verifies the server against the sim's CA for the name "localhost".
-    bool connect_to(int port, const std::string &ca_file)
+    // Connects and verifies the server against the sim's CA for the name "localhost" (or
+    // verify_name; an address given as ip= is checked as an address).
+    bool connect_to(int port, const std::string &ca_file, const std::string &verify_name = "localhost")
     {
         ctx = SSL_CTX_new(TLS_client_method());
         SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
@@ -217,8 +218,12 @@ struct tls_client {
             return false;
         ssl = SSL_new(ctx);
         SSL_set_fd(ssl, fd);
-        SSL_set_tlsext_host_name(ssl, "localhost");
-        SSL_set1_host(ssl, "localhost");
+        if (verify_name.compare(0, 3, "ip=") == 0) {
+            X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), verify_name.c_str() + 3);
+        } else {
+            SSL_set_tlsext_host_name(ssl, verify_name.c_str());
+            SSL_set1_host(ssl, verify_name.c_str());
+        }
         if (SSL_connect(ssl) != 1)
             return false;
         return SSL_get_verify_result(ssl) == X509_V_OK;

@@ -244,6 +244,12 @@ void tls_server::serve(int fd)
             if (w > 0) off += w;
             else if (!wait_turn(fd, ssl, w, deadline, stopping)) break;
         }
+        if (mode == tls_behaviour::greet_and_garbage) {
+            static const char junk[] = "\x17\x03\x03\x00\x10this is no record";
+            (void)send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
+            struct pollfd p = {fd, POLLIN, 0};
+            poll(&p, 1, 200);  // let the client read it before the connection goes
+        }
         if (mode == tls_behaviour::greet_and_close) {
             for (int i = 0; i < 20 && SSL_shutdown(ssl) < 0; i++) {
                 struct pollfd p = {fd, POLLOUT, 0};

@@ -52,6 +52,7 @@ enum class tls_behaviour {
     echo,            // sends back whatever it reads, until the client leaves
     greet_and_close, // sends "hello\n", then a close notification, then closes
     greet_and_drop,  // sends "hello\n", then closes the TCP connection without a close notification
+    greet_and_garbage,  // sends "hello\n", then raw bytes that are no TLS record, then closes
 };
 
 class tls_server {

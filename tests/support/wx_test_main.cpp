@@ -13,6 +13,14 @@
 
 static wxFrame *g_parent;
 
+// A toolkit assertion would open a modal dialog and hang the test; make it a test failure instead.
+static void fail_on_assert(const wxString &file, int line, const wxString &func, const wxString &cond,
+                           const wxString &msg)
+{
+    ADD_FAILURE() << "toolkit assertion " << cond.utf8_str().data() << " in " << func.utf8_str().data() << " at "
+                  << file.utf8_str().data() << ":" << line << ": " << msg.utf8_str().data();
+}
+
 // A GUI application object, so wxEntryStart initialises the toolkit's display side (without one it
 // creates a console application and the first window aborts).
 class qtest_app : public wxApp {
@@ -32,6 +40,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "toolkit tests need a display: run them under xvfb-run -a\n");
         return 2;
     }
+    wxSetAssertHandler(fail_on_assert);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "wxEntryStart failed\n");
         return 2;

@@ -61,7 +61,8 @@ const char usage[] =
     "  --idle-timeout S     close a world session after S seconds without input (default 3600)\n"
     "  --sky-period S       real seconds per ten game minutes (default 20)\n"
     "  --round-ms N         length of a combat round (default 1500)\n"
-    "  --plain              game port without TLS (for yardstick clients only)\n"
+    "  --plain              game port without TLS (for yardstick clients, or as a peer that never\n"
+    "                       answers a TLS handshake)\n"
     "  --once               exit when the first game session ends\n"
     "  --exit-after S       exit after S seconds in any case (0 = no limit, the default)\n";
 

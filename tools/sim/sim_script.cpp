@@ -34,7 +34,7 @@ int load_script(const std::string &path, std::vector<script_step> &steps, std::s
         st.op = line.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
         std::string raw = sp == std::string::npos ? "" : line.substr(sp + 1);
         std::string why;
-        if (st.op == "wait" || st.op == "timeout") {
+        if (st.op == "wait" || st.op == "timeout" || st.op == "stall") {
             long long v;
             if (!parse_int(raw, 0, SCRIPT_MAX_WAIT_MS, v)) {
                 err = "line " + std::to_string(no) + ": " + st.op + " needs milliseconds from 0 to 600000";
@@ -140,6 +140,12 @@ int run_script(conn &c, int id, const std::vector<script_step> &steps)
         } else if (st.op == "wait") {
             if (!ended && drain_until(c, id, now_ms() + std::stoi(st.arg)) < 0)
                 ended = true;
+        } else if (st.op == "stall") {
+            int64_t until = now_ms() + std::stoi(st.arg);
+            while (now_ms() < until && !stop_requested()) {
+                int left = (int)(until - now_ms());
+                usleep((useconds_t)(left < 200 ? left : 200) * 1000);
+            }
         } else if (st.op == "close") {
             conn_close(c);
             ended = true;

@@ -11,6 +11,7 @@
 //   expect-prefix TEXT wait for a line that starts with TEXT
 //   timeout MS         bound of the following expects (default 10000)
 //   wait MS            pause (lines arriving meanwhile are still read and printed)
+//   stall MS           pause without reading anything (the client's writes back up)
 //   close              orderly end of the connection (TLS close_notify, FIN)
 //   reset              abortive end (the client sees a connection reset)
 // Every line received is printed "game <id> recv <escaped line>"; each step "game <id> step <n> ..."

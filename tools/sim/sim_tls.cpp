@@ -74,7 +74,9 @@ static X509 *make_cert(EVP_PKEY *key, const char *cn, X509 *issuer, EVP_PKEY *is
         ok &= add_ext(cert, iss, NID_basic_constraints, "critical,CA:FALSE");
         ok &= add_ext(cert, iss, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         ok &= add_ext(cert, iss, NID_ext_key_usage, "serverAuth");
-        ok &= add_ext(cert, iss, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+        // The address also as a DNS name: a client that checks "127.0.0.1" as a host name (rather
+        // than as an address) verifies too.
+        ok &= add_ext(cert, iss, NID_subject_alt_name, "DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1,IP:::1");
         ok &= add_ext(cert, iss, NID_authority_key_identifier, "keyid:always");
     }
     ok &= X509_sign(cert, issuer_key ? issuer_key : key, EVP_sha256()) > 0;

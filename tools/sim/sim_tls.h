@@ -2,7 +2,7 @@
 //
 // At start the sim makes a fresh CA (EC P-256, valid for a day either side of now), writes the CA
 // certificate to a file the client is told to trust (QUILLET_CA_FILE), and issues a server
-// certificate for localhost, 127.0.0.1 and ::1 signed by it. Keys live only in memory.
+// certificate for localhost, 127.0.0.1 (as an address and as a name) and ::1 signed by it. Keys live only in memory.
 #pragma once
 
 #include <openssl/ssl.h>

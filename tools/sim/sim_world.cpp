@@ -473,6 +473,8 @@ static void handle_command(session &s, const std::string &line, int depth)
         say(s, "\r\nYou pray, and the world shimmers.\r\n");
         send_room_records(s, '@');
         describe_room(s);
+    } else if (w == "version") {
+        say(s, "\r\nMorvane server: morvane-sim, the local stand-in.\r\n");
     } else if (w == "help" || w == "commands") {
         say(s, help_text);
     } else if (w.size() == 3 && w[0] == 'f' && w[1] == '0' && w[2] >= '1' && w[2] <= '8' && depth == 0) {
@@ -513,8 +515,10 @@ static void enter_game(session &s)
 {
     s.stage = STAGE_PLAYING;
     say(s, record("login", s.name));
-    // A client that still carries its made-up default identity gets one from the server.
-    if (s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0) {
+    // A client that still carries its made-up default identity gets one from the server, and (as a
+    // newcomer) has its hint buttons shown and flashed below.
+    bool newcomer = s.client_uuid.empty() || s.client_uuid.compare(0, 4, "DFLT") == 0;
+    if (newcomer) {
         unsigned char raw[16];
         if (RAND_bytes(raw, sizeof raw) == 1) {
             static const char hex[] = "0123456789abcdef";
@@ -536,7 +540,8 @@ static void enter_game(session &s)
     send_hints(s);
     say(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
     say(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
-    say(s, record("config", "hint_buttons flash"));
+    if (newcomer)
+        say(s, record("config", "hint_buttons flash"));
     send_sound(s, "ambient/bell");
     send_room_records(s, '@');
     describe_room(s);

@@ -1,0 +1,608 @@
+// char_config.cpp - the character settings record: its key table, defaults, repair, copy, file names,
+// and the reading and atomic writing of its own file.
+//
+// Index:
+//   [SECTION] key table
+//   [SECTION] popup entries
+//   [SECTION] record: construction, copy, defaults, repair
+//   [SECTION] file names
+//   [SECTION] atomic file writing
+//   [SECTION] writing
+//   [SECTION] reading
+#include "char_config.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/font.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "config_dir.h"
+#include "debug_log.h"
+#include "fixed_string.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+#include "words.h"
+#include "wx_text.h"
+#include "xml_file.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] key table
+//-----------------------------------------------------------------------------
+
+#define TEXT_ROW(k, field, size) {k, CFG_KEY_TEXT, &char_config::field, nullptr, 0, 0, 0, 0, 0, size}
+#define INT_ROW(k, kind, field, setting, def, lo, hi, fb) \
+    {k, kind, nullptr, &char_config::field, setting, def, lo, hi, fb, 0}
+#define TOGGLE(field, def) INT_ROW(#field, CFG_KEY_TOGGLE, field, 1, def, 0, 1, 0)
+#define RANGE(field, def, lo, hi, fb) INT_ROW(#field, CFG_KEY_RANGE, field, 1, def, lo, hi, fb)
+
+// In the order of the file. The record's fields are declared in another order (char_config.h); the
+// file order is what older files and the golden tests hold.
+const char_config_key char_config_keys[] = {
+    TEXT_ROW("name", name, 10000),
+    TEXT_ROW("font", font, 10000),
+    INT_ROW("font_size", CFG_KEY_FONT_SIZE, font_size, 0, 10, 2, 150, 10),
+    TEXT_ROW("button_font", button_font, 10000),
+    INT_ROW("button_font_size", CFG_KEY_ANY, button_font_size, 0, 7, 0, 0, 0),
+    TOGGLE(keypad_walking, 1),
+    TOGGLE(url_hotlinking, 1),
+    TOGGLE(compact_mode, 0),
+    TOGGLE(local_echo, 1),
+    TOGGLE(cmd_separator, 1),
+    TOGGLE(cmd_pushthrough, 0),
+    TOGGLE(hint_button_enable, 1),
+    TOGGLE(direction_button_enable, 0),
+    TOGGLE(fkey_button_display, 0),
+    TOGGLE(button_tooltips, 0),
+    TOGGLE(status_bar, 1),
+    TOGGLE(sky_bar, 1),
+    TOGGLE(exp_display, 1),
+    TOGGLE(hpbar_enable, 1),
+    TOGGLE(hp_display, 0),
+    TOGGLE(enemy_hpbar_enable, 1),
+    TOGGLE(enemy_hp_display, 1),
+    RANGE(group_status_display, 1, 0, 2, 0),
+    TOGGLE(group_status_inverted_bars, 1),
+    TOGGLE(popup_display, 1),
+    TOGGLE(locking_scrollback_enable, 0),
+    TOGGLE(mw_scrollbar_enable, 1),
+    INT_ROW("current_layout", CFG_KEY_CLAMP, current_layout, 1, 2, 0, 2, 0),
+    INT_ROW("current_theme", CFG_KEY_ANY, current_theme, 1, 1, 0, 0, 0),
+    INT_ROW("current_background_theme", CFG_KEY_ANY, current_background_theme, 1, 2, 0, 0, 0),
+    RANGE(font_colors_setting, 0, 0, 3, 0),
+    RANGE(theme_bg_setting, 3, 0, 5, 3),
+    TOGGLE(automap_docked, 1),
+    TOGGLE(automap_display, 1),
+    RANGE(automap_size, 11, 1, 400, 11),
+    RANGE(input_height, 48, 24, 800, 48),
+    TOGGLE(channel_window_enable, 0),
+    RANGE(channel_window_height, 25, 10, 80, 25),
+    TOGGLE(channel_window_dupe, 1),
+    TOGGLE(colorflash_enable, 1),
+    {"popup_window_list", CFG_KEY_POPUP_LIST, nullptr, nullptr, 0, 0, 0, 0, 0, 0},
+    // Older keys, read only.
+    INT_ROW("use_new_layout", CFG_KEY_OLD_LAYOUT, current_layout, 0, 0, 0, 0, 0),
+    INT_ROW("bright_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 1),
+    INT_ROW("zmud_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 2),
+    INT_ROW("gmud_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 3),
+};
+const int char_config_key_count = (int)(sizeof(char_config_keys) / sizeof(char_config_keys[0]));
+
+#undef TEXT_ROW
+#undef INT_ROW
+#undef TOGGLE
+#undef RANGE
+
+const char_config_key *char_config_find_key(const char *key)
+{
+    if (!key) return nullptr;
+    for (int i = 0; i < char_config_key_count; i++)
+        if (is_same_word(key, char_config_keys[i].key)) return &char_config_keys[i];
+    return nullptr;
+}
+
+// One integer value repaired as its row says.
+static int32_t repaired(const char_config_key &k, int32_t v)
+{
+    switch (k.kind) {
+    case CFG_KEY_TOGGLE:
+        return v & 1;
+    case CFG_KEY_FONT_SIZE:
+    case CFG_KEY_RANGE:
+        return (v < k.low || v > k.high) ? k.fallback : v;
+    case CFG_KEY_CLAMP:
+        return v < k.low ? k.low : (v > k.high ? k.high : v);
+    default:
+        return v;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] popup entries
+//-----------------------------------------------------------------------------
+
+void popup_window_geometry::set_name(const char *text) { safe_strcpy(name, text ? text : "", (int)sizeof(name)); }
+
+void popup_window_geometry::copy_values(const popup_window_geometry &o)
+{
+    if (this == &o) return;
+    memcpy(name, o.name, sizeof(name));
+    name[sizeof(name) - 1] = 0;
+    x = o.x;
+    y = o.y;
+    columns = o.columns;
+    rows = o.rows;
+    width = o.width;
+    height = o.height;
+}
+
+popup_window_geometry *char_config::find_popup(const char *popup_name) const
+{
+    if (!popup_name) return nullptr;
+    for (popup_window_geometry *p = popups; p; p = p->next)
+        if (!strcmp(p->name, popup_name)) return p;
+    return nullptr;
+}
+
+popup_window_geometry *char_config::add_popup_front(const char *popup_name)
+{
+    popup_window_geometry *p = new popup_window_geometry;
+    p->set_name(popup_name);
+    p->next = popups;
+    popups = p;
+    return p;
+}
+
+int char_config::popup_count() const
+{
+    int n = 0;
+    for (popup_window_geometry *p = popups; p; p = p->next) n++;
+    return n;
+}
+
+void char_config::free_popups()
+{
+    while (popups) {
+        popup_window_geometry *next = popups->next;
+        delete popups;
+        popups = next;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] record: construction, copy, defaults, repair
+//-----------------------------------------------------------------------------
+
+static char *copy_text(const char *text)
+{
+    if (!text) return nullptr;
+    size_t n = strlen(text);
+    char *copy = new char[n + 1];
+    memcpy(copy, text, n + 1);
+    return copy;
+}
+
+static void replace_text(char **field, const char *text)
+{
+    char *copy = copy_text(text);
+    delete[] *field;
+    *field = copy;
+}
+
+char_config::char_config()
+{
+    const xirr_qconfig_font_hooks *hooks = xirr_qconfig_get_font_hooks();
+    xirr_fixed_string desc;
+    font_size = default_font_size;
+    if (hooks->describe_main_font) hooks->describe_main_font(&desc);
+    font = copy_text(desc.text);
+    desc.clear();
+    // Without fonts yet, the size the button font is created at.
+    button_font_size = 7;
+    int32_t size = hooks->describe_button_font ? hooks->describe_button_font(&desc) : 0;
+    if (size > 0) button_font_size = size;
+    button_font = copy_text(desc.text);
+    reset_defaults();
+}
+
+char_config::char_config(const char_config &o)
+{
+    font = copy_text("");
+    button_font = copy_text("");
+    copy_from(o);
+}
+
+char_config &char_config::operator=(const char_config &o)
+{
+    if (this != &o) copy_from(o);
+    return *this;
+}
+
+void char_config::copy_from(const char_config &o)
+{
+    // Copies are made before anything of this record is released, so o may share nothing with the result.
+    replace_text(&name, o.name);
+    replace_text(&font, o.font ? o.font : "");
+    replace_text(&button_font, o.button_font ? o.button_font : "");
+    for (int i = 0; i < char_config_key_count; i++) {
+        const char_config_key &k = char_config_keys[i];
+        if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG) this->*k.value = o.*k.value;
+    }
+    free_popups();
+    popup_window_geometry **tail = &popups;
+    for (const popup_window_geometry *p = o.popups; p; p = p->next) {
+        popup_window_geometry *copy = new popup_window_geometry;
+        copy->copy_values(*p);
+        *tail = copy;
+        tail = &copy->next;
+    }
+}
+
+char_config::~char_config()
+{
+    delete[] name;
+    delete[] font;
+    delete[] button_font;
+    free_popups();
+}
+
+void char_config::reset_defaults()
+{
+    for (int i = 0; i < char_config_key_count; i++) {
+        const char_config_key &k = char_config_keys[i];
+        if (k.is_setting) this->*k.value = k.default_value;
+    }
+}
+
+void char_config::validate()
+{
+    for (int i = 0; i < char_config_key_count; i++) {
+        const char_config_key &k = char_config_keys[i];
+        if (k.value) this->*k.value = repaired(k, this->*k.value);
+    }
+}
+
+void char_config::set_name(const char *text) { replace_text(&name, text); }
+
+int char_config::name_equals(const char *text) const
+{
+    return !strcmp(name ? name : "", text ? text : "") ? 1 : 0;
+}
+
+void char_config::set_font_text(const char *text) { replace_text(&font, text ? text : ""); }
+void char_config::set_button_font_text(const char *text) { replace_text(&button_font, text ? text : ""); }
+
+void char_config::set_font(const wxFont &f)
+{
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    set_font_text(desc.text);
+    font_size = f.GetPointSize();
+}
+
+void char_config::set_button_font(const wxFont &f)
+{
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    set_button_font_text(desc.text);
+    button_font_size = f.GetPointSize();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] file names
+//-----------------------------------------------------------------------------
+
+#define FILE_NAME_MAX 255  // bytes of one file name on the file systems we run on
+
+static int is_plain_name_byte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
+           c == '_' || c == '\'' || c == '.';
+}
+
+int char_config_escape_name(const char *char_name, xirr_fixed_string *out)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    if (!out) return 0;
+    const unsigned char *p = (const unsigned char *)(char_name ? char_name : "");
+    int written = 0;
+    for (int i = 0; p[i]; i++) {
+        int plain = is_plain_name_byte(p[i]) && !(i == 0 && p[i] == '.');
+        if (written + (plain ? 1 : 3) + 4 > FILE_NAME_MAX) return 0;
+        if (plain) {
+            out->append_char((char)p[i]);
+            written++;
+        } else {
+            out->append_char('%');
+            out->append_char(hex[p[i] >> 4]);
+            out->append_char(hex[p[i] & 15]);
+            written += 3;
+        }
+    }
+    return 1;
+}
+
+static void log_unstorable(const char *char_name)
+{
+    if (xirr_debug_level >= 1)
+        xirr_client_debug_printf("Unable to make a config file name for character '%.200s', not saved.\n",
+                                 char_name ? char_name : "");
+}
+
+int char_config_file_name(const char *char_name, xirr_fixed_string *out)
+{
+    const char *dir = xirr_client_get_config_directory();
+    if (!dir || !out) return 0;
+    out->clear();
+    out->append(dir);
+    out->append("/char_configs/");
+    if (!char_config_escape_name(char_name, out)) {
+        log_unstorable(char_name);
+        out->clear();
+        return 0;
+    }
+    out->append(".cfg");
+    if (out->is_full()) {
+        log_unstorable(char_name);
+        out->clear();
+        return 0;
+    }
+    return 1;
+}
+
+// Files of the configuration directory that an old-style character path must never name.
+static const char *const reserved_old_style_names[] = {"morvane", "sound_version"};
+
+int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out)
+{
+    const char *dir = xirr_client_get_config_directory();
+    if (!dir || !out) return 0;
+    out->clear();
+    xirr_fixed_string escaped;
+    if (!char_config_escape_name(char_name, &escaped)) {
+        log_unstorable(char_name);
+        return 0;
+    }
+    for (const char *reserved : reserved_old_style_names) {
+        if (is_same_word(escaped.text, reserved)) {
+            if (xirr_debug_level >= 2)
+                xirr_client_debug_printf("QConfig::get_or_load() - no old style config for reserved name '%s'.\n",
+                                         escaped.text);
+            return 0;
+        }
+    }
+    out->append(dir);
+    out->append("/");
+    out->append(escaped.text);
+    out->append(".cfg");
+    if (out->is_full()) {
+        out->clear();
+        return 0;
+    }
+    return 1;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] atomic file writing
+//-----------------------------------------------------------------------------
+
+FILE *xirr_config_file_begin(const char *final_path, xirr_fixed_string *temp_path)
+{
+    if (!final_path || !temp_path) return nullptr;
+    temp_path->clear();
+    const char *slash = strrchr(final_path, '/');
+    if (slash) temp_path->append_bytes(final_path, (int)(slash - final_path + 1));
+    temp_path->append(".save-XXXXXX");
+    if (temp_path->is_full()) return nullptr;
+    int fd = mkostemp(temp_path->text, O_CLOEXEC);
+    if (fd < 0) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf("Unable to create temporary file '%s': %s.\n", temp_path->text, strerror(errno));
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(temp_path->text);
+        return nullptr;
+    }
+    return f;
+}
+
+int xirr_config_file_finish(const char *final_path, const char *temp_path, int ok)
+{
+    if (ok && rename(temp_path, final_path) == 0) return 1;
+    if (ok && xirr_debug_level >= 1)
+        xirr_client_debug_printf("Unable to rename '%s' to '%s': %s.\n", temp_path, final_path, strerror(errno));
+    unlink(temp_path);
+    return 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] writing
+//-----------------------------------------------------------------------------
+
+static void write_leaf(xirr_xml_writer *w, const char *key, const char *text)
+{
+    w->write_tag(key, 0);
+    w->write_string(text ? text : "");
+    w->end_tag(key, 0);
+}
+
+static void write_leaf_int(xirr_xml_writer *w, const char *key, int32_t value)
+{
+    char text[16];
+    xirr_int_to_text(text, value);
+    write_leaf(w, key, text);
+}
+
+int char_config::write_xml(xirr_xml_writer *w) const
+{
+    if (!w) return 0;
+    w->write_tag("single_config", 1);
+    for (int i = 0; i < char_config_key_count; i++) {
+        const char_config_key &k = char_config_keys[i];
+        switch (k.kind) {
+        case CFG_KEY_TEXT:
+            write_leaf(w, k.key, this->*k.text);
+            break;
+        case CFG_KEY_OLD_LAYOUT:
+        case CFG_KEY_OLD_FLAG:
+            break;
+        case CFG_KEY_POPUP_LIST:
+            w->write_tag(k.key, 1);
+            for (const popup_window_geometry *p = popups; p; p = p->next) {
+                w->write_tag("single_popup_window", 1);
+                write_leaf(w, "name", p->name);
+                write_leaf_int(w, "x", p->x);
+                write_leaf_int(w, "y", p->y);
+                write_leaf_int(w, "width", p->width);
+                write_leaf_int(w, "height", p->height);
+                w->end_tag("single_popup_window", 1);
+            }
+            w->end_tag(k.key, 1);
+            break;
+        default:
+            write_leaf_int(w, k.key, this->*k.value);
+            break;
+        }
+    }
+    w->end_tag("single_config", 1);
+    return w->failed() ? 0 : 1;
+}
+
+int char_config::save_xml() const
+{
+    const char *dir = xirr_client_get_config_directory();
+    if (!dir) {
+        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file - no config file directory.\n");
+        return 0;
+    }
+    xirr_fixed_string path;
+    if (!char_config_file_name(name, &path)) return 0;
+    xirr_fixed_string dir_path(dir);
+    dir_path.append("/char_configs");
+    if (!xirr_create_and_check_writeable_directory(dir_path.text, 0700, nullptr)) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("Unable to create directory for config file '%s'.\n", dir_path.text);
+        return 0;
+    }
+    xirr_fixed_string temp;
+    FILE *f = xirr_config_file_begin(path.text, &temp);
+    if (!f) {
+        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file '%s'.\n", path.text);
+        return 0;
+    }
+    int ok;
+    {
+        xirr_xml_file_writer w(f);
+        write_xml(&w);
+        ok = w.close_file();
+    }
+    ok = xirr_config_file_finish(path.text, temp.text, ok);
+    if (!ok && xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file '%s'.\n", path.text);
+    fflush(nullptr);
+    return ok;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] reading
+//-----------------------------------------------------------------------------
+
+// Reads the open element's number. A refused value leaves its element open: it is skipped here, so the
+// elements after it are read in step.
+static int read_int_value(xirr_xml_reader *r, int32_t *value)
+{
+    int depth = r->depth();
+    int ok = r->read_data(value);
+    if (!ok && r->depth() >= depth) r->skip_data();
+    return ok;
+}
+
+// The same for text (buffer of size bytes).
+static int read_text_value(xirr_xml_reader *r, char *buffer, int size)
+{
+    int depth = r->depth();
+    int ok = r->read_data(buffer, size);
+    if (!ok && r->depth() >= depth) r->skip_data();
+    return ok;
+}
+
+static void read_popup_entry(xirr_xml_reader *r, popup_window_geometry *p)
+{
+    int depth = r->depth();
+    char tag[1000];
+    while (r->read_tag(tag, (int)sizeof(tag))) {
+        if (is_same_word(tag, "name")) {
+            read_text_value(r, p->name, (int)sizeof(p->name));
+        } else if (is_same_word(tag, "x")) {
+            read_int_value(r, &p->x);
+        } else if (is_same_word(tag, "y")) {
+            read_int_value(r, &p->y);
+        } else if (is_same_word(tag, "width")) {
+            read_int_value(r, &p->width);
+        } else if (is_same_word(tag, "height")) {
+            read_int_value(r, &p->height);
+        } else {
+            r->skip_data();
+        }
+        if (r->depth() < depth) break;
+    }
+}
+
+static void read_popup_list(xirr_xml_reader *r, char_config *c)
+{
+    popup_window_geometry **tail = &c->popups;
+    while (*tail) tail = &(*tail)->next;
+    int depth = r->depth();
+    char tag[1000];
+    while (r->read_tag(tag, (int)sizeof(tag))) {
+        if (is_same_word(tag, "single_popup_window")) {
+            popup_window_geometry *p = new popup_window_geometry;
+            *tail = p;
+            tail = &p->next;
+            read_popup_entry(r, p);
+        } else {
+            r->skip_data();
+        }
+        if (r->depth() < depth) break;
+    }
+}
+
+void char_config::load_xml(xirr_xml_reader *r)
+{
+    if (!r) return;
+    int depth = r->depth();
+    char tag[1000];
+    // read_tag gives 0 at the closing tag of "single_config", at the end of input and for a tag it
+    // refused; in every case the element ends here.
+    while (r->read_tag(tag, (int)sizeof(tag))) {
+        const char_config_key *k = char_config_find_key(tag);
+        if (!k) {
+            r->skip_data();
+        } else if (k->kind == CFG_KEY_TEXT) {
+            char *buffer = new char[k->read_size];
+            buffer[0] = 0;
+            if (read_text_value(r, buffer, k->read_size)) replace_text(&(this->*k->text), buffer);
+            delete[] buffer;
+        } else if (k->kind == CFG_KEY_POPUP_LIST) {
+            read_popup_list(r, this);
+        } else {
+            int32_t v = 0;
+            if (read_int_value(r, &v)) {
+                if (k->kind == CFG_KEY_OLD_LAYOUT)
+                    this->*k->value = v ? 1 : 0;
+                else if (k->kind == CFG_KEY_OLD_FLAG) {
+                    if (v) this->*k->value = k->fallback;
+                } else
+                    this->*k->value = v;
+            }
+        }
+        if (r->depth() < depth) break;
+    }
+    validate();
+}

@@ -1,0 +1,187 @@
+// char_config.h - char_config, one character's settings record, and its own file
+// "char_configs/<name>.cfg" in the configuration directory.
+//
+// The record holds the character's name, two fonts (the toolkit's native description and a point size
+// each), 35 integer settings and the stored geometry of its popup windows. Everything about the fields
+// that can be stated as data (file keys and their order, defaults, the repair of loaded values, the
+// older keys still read) lives in one table, char_config_keys in char_config.cpp; reading, writing,
+// validating and resetting walk that table.
+//
+// Names become file names only through char_config_file_name (escaping, length check), so a character
+// name can never reach outside "char_configs" or name another file of the configuration directory.
+// Saves are atomic: a temporary file in the same directory, every write and the close checked, then
+// rename; a failed save leaves the previous file as it was.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class wxFont;
+class xirr_xml_reader;
+class xirr_xml_writer;
+struct xirr_fixed_string;
+
+#define POPUP_NAME_SIZE 100  // 99 characters and the NUL
+
+// One popup window's stored position and size. Owned by the record whose list holds it.
+struct popup_window_geometry {
+    char name[POPUP_NAME_SIZE];  // key of the entry, compared byte for byte; default empty
+    int32_t x = 48, y = 48;      // frame position in pixels
+    int32_t columns = 0, rows = 0;  // size in cells as the server last gave it; not kept in the file
+    int32_t width = 0, height = 0;  // frame size in pixels; 0: from the cells
+    popup_window_geometry *next = nullptr;
+
+    popup_window_geometry() { name[0] = 0; }
+    // Copies the name (cut to 99 characters) and every value; next is not copied.
+    void set_name(const char *text);
+    void copy_values(const popup_window_geometry &o);
+};
+
+class char_config {
+public:
+    // The default record: no name, the fonts of the moment (font hooks; default_font_size), the 35
+    // settings at their defaults, no popup entries.
+    char_config();
+    char_config(const char_config &o);
+    // Makes this record an exact copy of o (texts and popup entries copied). Copying onto itself is safe.
+    char_config &operator=(const char_config &o);
+    ~char_config();
+
+    // The 35 settings back to their defaults; name, fonts, font sizes and popup list stay. Cannot fail.
+    void reset_defaults();
+    // Repairs values out of range (see the key table). Cannot fail.
+    void validate();
+    // Replaces the name with a copy of text; NULL leaves the record without a name.
+    void set_name(const char *text);
+    // 1 when the name equals text byte for byte (a missing name and NULL both count as ""), else 0.
+    int name_equals(const char *text) const;
+    // Stores the toolkit font's native description (cleaned 8-bit text, at most 5999 characters) and
+    // point size as font and font_size (or button_font and button_font_size).
+    void set_font(const wxFont &f);
+    void set_button_font(const wxFont &f);
+    // Replace a font description with a copy of text (NULL: empty).
+    void set_font_text(const char *text);
+    void set_button_font_text(const char *text);
+
+    // Writes the record's own file (atomically). 1 when written; 0 when not, with the reason logged:
+    // no configuration directory, a name that cannot be a file name, the directory or the file could not
+    // be made, or a write failed (the previous file is then unchanged).
+    int save_xml() const;
+    // Writes the "single_config" element to w. 1 when every write succeeded.
+    int write_xml(xirr_xml_writer *w) const;
+    // Reads the children of a "single_config" element (the reader is just after its opening tag) up to
+    // its closing tag, then validates. Unknown elements are skipped; a refused value is skipped in step.
+    void load_xml(xirr_xml_reader *r);
+
+    // Popup entry of exactly that name, or NULL. Owned by the record.
+    popup_window_geometry *find_popup(const char *popup_name) const;
+    // A new entry at the front of the list (owned by the record), with the defaults and the given name.
+    popup_window_geometry *add_popup_front(const char *popup_name);
+    // Number of popup entries. Cannot fail.
+    int popup_count() const;
+
+    // ---- fields, in this order ----
+    char *name = nullptr;         // owned; NULL for the blank default record
+    char *font = nullptr;         // owned, never NULL after construction; native font description
+    int32_t font_size = 10;
+    char *button_font = nullptr;  // owned, never NULL after construction
+    int32_t button_font_size = 7;
+    // The 35 settings (defaults and ranges in char_config.cpp's table).
+    int32_t keypad_walking;
+    int32_t url_hotlinking;
+    int32_t compact_mode;
+    int32_t cmd_pushthrough;
+    int32_t local_echo;
+    int32_t cmd_separator;
+    int32_t button_tooltips;
+    int32_t direction_button_enable;
+    int32_t hint_button_enable;
+    int32_t fkey_button_display;
+    int32_t status_bar;
+    int32_t sky_bar;
+    int32_t exp_display;
+    int32_t hp_display;
+    int32_t hpbar_enable;
+    int32_t enemy_hp_display;
+    int32_t enemy_hpbar_enable;
+    int32_t popup_display;
+    int32_t mw_scrollbar_enable;
+    int32_t locking_scrollback_enable;
+    int32_t group_status_display;
+    int32_t group_status_inverted_bars;
+    int32_t current_layout;
+    int32_t current_theme;
+    int32_t current_background_theme;
+    int32_t font_colors_setting;
+    int32_t theme_bg_setting;
+    int32_t automap_docked;
+    int32_t automap_display;
+    int32_t automap_size;
+    int32_t input_height;
+    int32_t channel_window_enable;
+    int32_t channel_window_height;
+    int32_t channel_window_dupe;
+    int32_t colorflash_enable;
+    popup_window_geometry *popups = nullptr;  // owned list, front first
+
+private:
+    void free_popups();
+    void copy_from(const char_config &o);
+};
+
+// ---- the key table (exposed for tests and the old preference import) ----
+
+// How a row of the table is read, written and repaired.
+enum char_config_key_kind {
+    CFG_KEY_TEXT,       // a text field (name, font, button_font)
+    CFG_KEY_FONT_SIZE,  // font_size: outside low..high becomes fallback; not a setting
+    CFG_KEY_ANY,        // an integer kept as read (button_font_size, the themes)
+    CFG_KEY_TOGGLE,     // on/off setting: keeps only its lowest bit
+    CFG_KEY_RANGE,      // outside low..high becomes fallback
+    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high
+    CFG_KEY_OLD_LAYOUT, // older key, read only: the field becomes 1 when the value is not 0, else 0
+    CFG_KEY_OLD_FLAG,   // older key, read only: when the value is not 0 the field becomes `fallback`
+    CFG_KEY_POPUP_LIST, // the "popup_window_list" container
+};
+
+struct char_config_key {
+    const char *key;                    // element name in the file
+    char_config_key_kind kind;
+    char *char_config::*text;           // CFG_KEY_TEXT rows, else NULL
+    int32_t char_config::*value;        // integer rows, else NULL
+    int32_t is_setting;                 // 1 for the 35 settings (reset_defaults)
+    int32_t default_value;              // settings only
+    int32_t low, high, fallback;        // repair (see the kinds)
+    int32_t read_size;                  // text rows: buffer size when read (characters + 1)
+};
+
+// The table, in the order of the file; rows with kinds CFG_KEY_OLD_* are never written.
+extern const char_config_key char_config_keys[];
+extern const int char_config_key_count;
+// The row of key (any ASCII case), or NULL.
+const char_config_key *char_config_find_key(const char *key);
+
+// ---- file names ----
+
+// Appends to out the file name part for a character name: every byte other than letters, digits,
+// space, "-", "_", "'" and "." as %XX (upper-case hex), and a leading "." too. "Kestrel Two" stays
+// "Kestrel Two". NULL counts as "". Returns 1 when it fits a file name (with ".cfg", under 256 bytes),
+// 0 when the name is too long to be stored (out then holds nothing useful).
+int char_config_escape_name(const char *char_name, xirr_fixed_string *out);
+// The path of a character's own file: configuration directory, "/char_configs/", escaped name, ".cfg".
+// 1 when made; 0 (and logged at level 1) without a configuration directory or for a name too long.
+int char_config_file_name(const char *char_name, xirr_fixed_string *out);
+// The path of a character's old-style file: configuration directory, "/", escaped name, ".cfg".
+// 0 (logged) when it cannot be made or would be one of the directory's own files ("morvane.cfg",
+// "sound_version.cfg" and the other reserved names, compared without regard to case).
+int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out);
+
+// Atomic file writing shared by the two file kinds. begin opens a new temporary file beside final_path
+// (mode 0600, close-on-exec, name starting with "." so it never looks like a character file) and returns
+// it, or NULL (logged). The caller writes and closes it (xirr_xml_file_writer::close_file), then calls
+// finish with ok 1 only when every write and the close succeeded: the temporary file is renamed over
+// final_path (1 returned), or removed when ok is 0 or the rename fails (0 returned, logged).
+FILE *xirr_config_file_begin(const char *final_path, xirr_fixed_string *temp_path);
+int xirr_config_file_finish(const char *final_path, const char *temp_path, int ok);

@@ -1,0 +1,110 @@
+// client_commands.h - the client's own "//" commands and the offline words, as ordered tables, and the
+// parts of running them that need no frame: which command a line names, the echo of a line, the help
+// block and the debug commands.
+//
+// xirr_mw::process_input_line (input_processor.cpp) looks a line up here and acts on the result. Lines
+// the server defined (buttons, popups) carry their origin: for them the commands that touch local files
+// or memory (//debuglevel, //debugfilename, //debugfill) are no commands at all, so such a line goes to
+// the server as typed.
+#pragma once
+
+#include <cstdint>
+
+// Where a line came from (also given to xirr_mw::process_input_line).
+#ifndef INPUT_FROM_PLAYER
+#define INPUT_FROM_PLAYER 0  // typed, keypad, menus, the client itself
+#define INPUT_FROM_SERVER 1  // a command the server defined (buttons, popups)
+#endif
+
+enum xirr_client_command_id : int32_t {
+    XIRR_CMD_COMMANDS,
+    XIRR_CMD_HELP,
+    XIRR_CMD_VERSION,
+    XIRR_CMD_BREAK,
+    XIRR_CMD_HISTORY,
+    XIRR_CMD_QUIT,
+    XIRR_CMD_EXIT,
+    XIRR_CMD_DISCONNECT,
+    XIRR_CMD_CLEAR,
+    XIRR_CMD_CHANCLEAR,
+    XIRR_CMD_CCLEAR,
+    XIRR_CMD_QXPING,
+    XIRR_CMD_PING,
+    XIRR_CMD_ECHO,
+    XIRR_CMD_DEBUGLEVEL,
+    XIRR_CMD_DEBUGFILENAME,
+    XIRR_CMD_DEBUGFILL,
+    XIRR_CMD_ICONS,
+    XIRR_CMD_SOUNDTEST,
+};
+
+// How the first word is compared with the command word (ASCII case never matters).
+#define XIRR_MATCH_ABBREV_MIN 0  // a prefix of the command word at least min characters long, or all of it
+#define XIRR_MATCH_WORD 1        // the whole word
+
+struct xirr_client_command {
+    const char *word;
+    int32_t match;
+    int32_t min;           // for XIRR_MATCH_ABBREV_MIN; the "//" counts
+    int32_t needs_playing; // only a command while login_state is 2
+    int32_t local_only;    // never run for a line from the server
+    xirr_client_command_id id;
+};
+
+// The table, in the order the commands are tried. XIRR_CLIENT_COMMAND_COUNT entries.
+#define XIRR_CLIENT_COMMAND_COUNT 19
+extern const xirr_client_command xirr_client_commands[XIRR_CLIENT_COMMAND_COUNT];
+
+// The first command the line's first word names, given the login state and the line's origin; NULL when
+// the line is no client command (it then goes to the server, or to the offline words). NULL line: NULL.
+const xirr_client_command *xirr_find_client_command(const char *line, int32_t login_state, int origin);
+
+// The offline words, tried only when no command matched and the game connection is down.
+#define XIRR_OFFLINE_NONE 0
+#define XIRR_OFFLINE_CONNECT 1  // "connect" (any prefix), "restart", "start", "login"
+#define XIRR_OFFLINE_QUIT 2     // "quit", "exit"
+struct xirr_offline_word {
+    const char *word;
+    int32_t min;  // 1: any prefix
+    int32_t action;
+};
+#define XIRR_OFFLINE_WORD_COUNT 6
+extern const xirr_offline_word xirr_offline_words[XIRR_OFFLINE_WORD_COUNT];
+
+// What an offline line asks for. *port (may be NULL) gets, for XIRR_OFFLINE_CONNECT, the port of the
+// next word when it is 1..65535, else 0 (the default port); 0 for the other results. XIRR_OFFLINE_NONE: the line is dropped.
+int xirr_find_offline_word(const char *line, int32_t *port);
+
+// The text after the line's first word and the blanks after it, or NULL when there is none.
+const char *xirr_command_rest(const char *line);
+
+// ---- output ----------------------------------------------------------------------------------------
+
+// Where the commands print (the frame's main window).
+class xirr_text_sink {
+public:
+    virtual ~xirr_text_sink() = default;
+    // Plain text, no escape parsing; NULL does nothing.
+    virtual void print(const char *text) = 0;
+    // Attribute/colour pair of the ANSI display ((1, 51) bold yellow, (1, 55) bold white).
+    virtual void apply_ansi_pair(int32_t code1, int32_t code2) = 0;
+    // Back to white.
+    virtual void reset_colors() = 0;
+};
+
+// The echo of a line that is echoed: a line feed (two with the separator on and a non-empty line), ">"
+// in bold yellow, the line in white, "<" in bold yellow, with the separator on and a non-empty line a
+// line feed and 73 hyphens in bold white; colours reset at the end. The caller refreshes.
+void xirr_echo_line(xirr_text_sink *out, const char *line, int32_t cmd_separator);
+
+// 1 when a line is echoed: the caller asked for it, local_echo is on and the input line is not in
+// hidden (password) entry.
+int xirr_line_is_echoed(int echo, int32_t local_echo, int entry_visible);
+
+// "//commands": reset colours, "\n" and the help block. The caller refreshes.
+void xirr_show_client_commands(xirr_text_sink *out);
+
+// "//debuglevel" and "//debugfilename" with their messages; NULL or empty text means none given.
+void show_debug_status(xirr_text_sink *out);
+void set_debug_level(xirr_text_sink *out, const char *text);
+void set_debug_file(xirr_text_sink *out, const char *name);

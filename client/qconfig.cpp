@@ -1,0 +1,272 @@
+// qconfig.cpp - the configuration store: its records, loading one character's file (and moving an
+// old-style file into "char_configs"), the start-up choice, new characters, login and the uuid.
+#include "qconfig.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "config_dir.h"
+#include "debug_log.h"
+#include "fixed_string.h"
+#include "qconfig_effects.h"
+#include "random.h"
+#include "words.h"
+#include "xml_file.h"
+
+char uuid[33];
+int32_t uuid_create_time;
+int32_t last_voting_time;
+int32_t last_voting_reminder_time;
+int32_t voting_reminders = 1;
+char *vote_menu_name[VOTE_MENU_COUNT];
+char *vote_menu_url[VOTE_MENU_COUNT];
+int32_t default_font_size = 10;
+
+QConfig *QConfig::get()
+{
+    static QConfig *store = new QConfig();
+    return store;
+}
+
+char_config *QConfig::find(const char *name)
+{
+    for (int i = 0; i < config_count; i++)
+        if (configs[i]->name_equals(name)) return configs[i];
+    return nullptr;
+}
+
+char_config *QConfig::add(const char_config *record)
+{
+    if (!record) return nullptr;
+    const char *key = record->name ? record->name : "";
+    char_config *stored = find(key);
+    if (stored) {
+        if (xirr_debug_level >= 3) xirr_client_debug_printf("QConfig::add(), replacing config for %s.\n", key);
+        *stored = *record;
+        return stored;
+    }
+    if (config_count >= config_capacity) {
+        if (config_capacity >= QCONFIG_MAX_RECORDS) {
+            if (xirr_debug_level >= 1)
+                xirr_client_debug_printf("Error in QConfig::add(), too many configs, refusing '%s'.\n", key);
+            return nullptr;
+        }
+        int32_t capacity = config_capacity ? config_capacity * 2 : 8;
+        if (capacity > QCONFIG_MAX_RECORDS) capacity = QCONFIG_MAX_RECORDS;
+        char_config **grown = new char_config *[capacity];
+        for (int i = 0; i < config_count; i++) grown[i] = configs[i];
+        delete[] configs;
+        configs = grown;
+        config_capacity = capacity;
+    }
+    stored = new char_config(*record);
+    configs[config_count++] = stored;
+    return stored;
+}
+
+// Reads every top-level "single_config" element of a character file for name.
+static void read_character_file(QConfig *q, FILE *f, const char *name)
+{
+    xirr_xml_file_reader r(f);
+    char tag[1000];
+    for (;;) {
+        if (!r.read_tag(tag, (int)sizeof(tag))) {
+            // A stray closing tag at the top level is popped and logged by the reader; go on until the end.
+            if (feof(f) || ferror(f)) break;
+            continue;
+        }
+        if (is_same_word(tag, "single_config"))
+            q->load_xml_single_system_config(&r, name);
+        else
+            r.skip_data();
+    }
+}
+
+char_config *QConfig::get_or_load(const char *name)
+{
+    char_config *found = find(name);
+    if (found) return found;
+    if (!name) name = "";
+    if (xirr_debug_level >= 2) xirr_client_debug_printf("QConfig::get_or_load() - trying load of config '%s'.\n", name);
+
+    xirr_fixed_string old_path;
+    xirr_fixed_string new_path;
+    int have_old_path = char_config_old_style_file_name(name, &old_path);
+    int have_new_path = char_config_file_name(name, &new_path);
+
+    // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
+    if (have_old_path) {
+        FILE *f = fopen(old_path.text, "rbe");
+        if (f) {
+            if (xirr_debug_level >= 1)
+                xirr_client_debug_printf("QConfig::get_or_load() - got old style per-char config file '%s'.\n",
+                                         old_path.text);
+            read_character_file(this, f, name);
+            fclose(f);
+            found = find(name);
+            if (found) {
+                // The old file goes only once its record is safe in the new place.
+                if (found->save_xml()) {
+                    if (unlink(old_path.text) != 0 && xirr_debug_level >= 1)
+                        xirr_client_debug_printf("Unable to remove old style config file '%s'.\n", old_path.text);
+                }
+                if (xirr_debug_level >= 2)
+                    xirr_client_debug_printf("QConfig::get_or_load() - load of config '%s' success.\n", name);
+                return found;
+            }
+        }
+    }
+    if (!have_new_path) return nullptr;
+    FILE *f = fopen(new_path.text, "rbe");
+    if (!f) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
+        return nullptr;
+    }
+    read_character_file(this, f, name);
+    fclose(f);
+    found = find(name);
+    if (xirr_debug_level >= 2) xirr_client_debug_printf("QConfig::get_or_load() - load of config '%s' success.\n", name);
+    return found;
+}
+
+char_config *QConfig::load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name)
+{
+    if (!r) return nullptr;
+    char_config record;
+    record.load_xml(r);
+    if (!record.name || !record.name[0]) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf(
+                "Error in QConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+        return nullptr;
+    }
+    if (expected_name && strcmp(record.name, expected_name) != 0) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf(
+                "Error in QConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+                record.name, expected_name);
+        return nullptr;
+    }
+    char_config *stored = add(&record);
+    if (stored && xirr_debug_level >= 3) {
+        xirr_client_debug_printf("QConfig::load_xml_single_system_config() - Font size %d, '%s'.\n",
+                                 (int)stored->font_size, stored->font);
+        xirr_client_debug_printf("QConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+                                 (int)stored->button_font_size, stored->button_font);
+    }
+    return stored;
+}
+
+void QConfig::setup_default_config(const char *name)
+{
+    if (name && name[0]) {
+        if (xirr_debug_level >= 3)
+            xirr_client_debug_printf("QConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+        char_config *c = get_or_load(name);
+        if (c) {
+            current_char_cfg = c;
+            return;
+        }
+        if (xirr_debug_level >= 3)
+            xirr_client_debug_printf(
+                "QConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+    } else if (xirr_debug_level >= 3) {
+        xirr_client_debug_printf("QConfig::setup_default_config() - no previous config specified, using default.\n");
+    }
+    char_config blank;
+    char_config *stored = add(&blank);
+    if (stored) current_char_cfg = stored;
+}
+
+char_config *QConfig::create_new_config(const char *name, char_config *old)
+{
+    if (!old) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf("Error in QConfig::create_new_config(), NULL old config?  Creating new.\n");
+        char_config fresh;
+        fresh.set_name(name);
+        return add(&fresh);
+    }
+    if (!old->name || !old->name[0]) {
+        if (xirr_debug_level >= 3)
+            xirr_client_debug_printf("QConfig::create_new_config() - attaching name '%s' to current blank config.\n",
+                                     name ? name : "");
+        old->set_name(name);
+        return old;
+    }
+    if (xirr_debug_level >= 3)
+        xirr_client_debug_printf(
+            "QConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n", old->name,
+            name ? name : "");
+    char_config copy(*old);
+    copy.set_name(name);
+    return add(&copy);
+}
+
+void QConfig::select_character(const char *name)
+{
+    char_config *c = get_or_load(name);
+    if (!c) c = create_new_config(name, current_char_cfg);
+    if (c) current_char_cfg = c;
+    sync_theme_menu_checks();
+    sync_menu_checks();
+    apply_font();
+    xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
+    fx->apply_main_font();
+    fx->apply_button_font();
+}
+
+//-----------------------------------------------------------------------------
+// start-up, saving, uuid
+//-----------------------------------------------------------------------------
+
+// Removes a file of the configuration directory; a missing file is no error.
+static void remove_config_file(const char *file_name)
+{
+    const char *dir = xirr_client_get_config_directory();
+    if (!dir) return;
+    xirr_fixed_string path(dir);
+    path.append("/");
+    path.append(file_name);
+    if (path.is_full()) return;
+    if (unlink(path.text) != 0 && errno != ENOENT && xirr_debug_level >= 1)
+        xirr_client_debug_printf("Unable to remove '%s': %s.\n", path.text, strerror(errno));
+}
+
+void load_system_config()
+{
+    QConfig::get()->load_system_config_file();
+    if (xirr_debug_level >= 3) xirr_client_debug_printf("load_system_config() - finished\n");
+    remove_config_file("bootname.txt");
+}
+
+void save_system_config() { QConfig::get()->save_system_config_file(); }
+
+void create_default_uuid()
+{
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 32; i++) uuid[i] = digits[random_u32() & 15];
+    uuid[32] = 0;
+    memcpy(uuid, "DFLT", 4);
+    if (xirr_debug_level >= 3) xirr_client_debug_printf("create_default_uuid() - created default uuid '%s'.\n", uuid);
+}
+
+void set_uuid(const char *value)
+{
+    if (!value || !value[0]) {
+        if (xirr_debug_level >= 1) xirr_client_debug_printf("Error in set_uuid(), null string?\n");
+        create_default_uuid();
+        return;
+    }
+    safe_strcpy(uuid, value, (int)sizeof(uuid));
+    if (xirr_debug_level >= 3) xirr_client_debug_printf("Changed uuid to '%s'.\n", uuid);
+    int32_t now = (int32_t)time(nullptr);
+    uuid_create_time = now;
+    last_voting_reminder_time = now;
+    last_voting_time = now;
+    QConfig::get()->save_system_config_file();
+}

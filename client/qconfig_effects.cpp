@@ -1,0 +1,79 @@
+// qconfig_effects.cpp - the installed effects and font hooks of the configuration store, and the menu
+// bar helpers an effects implementation uses.
+#include "qconfig_effects.h"
+
+#include <wx/menu.h>
+
+#include "fixed_string.h"
+#include "font.h"
+#include "wx_text.h"
+
+// ---- the toolkit fonts: the hooks installed unless a test installs its own ----
+
+// Point sizes handed to the toolkit: a stored size is kept as it is in the record, but the toolkit only
+// ever sees a size a font can be rendered at (a hostile file must not ask for a 0 or a 100000 point font).
+#define TOOLKIT_FONT_SIZE_MIN 1
+#define TOOLKIT_FONT_SIZE_MAX 400
+
+static int32_t describe(xirr_font *f, xirr_fixed_string *out)
+{
+    if (!f || !out) return 0;
+    xirr_wxstring_to_text(f->GetNativeFontInfoDesc(), out);
+    return f->GetPointSize();
+}
+
+static int32_t describe_main(xirr_fixed_string *out) { return describe(main_font, out); }
+static int32_t describe_button(xirr_fixed_string *out) { return describe(button_font, out); }
+
+static int apply_toolkit_font(int which, const char *description, int32_t point_size)
+{
+    xirr_font *target = which == XIRR_QCFG_FONT_MAIN     ? main_font
+                        : which == XIRR_QCFG_FONT_BUTTON ? button_font
+                        : which == XIRR_QCFG_FONT_LABEL  ? label_font
+                                                         : nullptr;
+    if (!target) return 0;
+    if (point_size < TOOLKIT_FONT_SIZE_MIN) point_size = TOOLKIT_FONT_SIZE_MIN;
+    if (point_size > TOOLKIT_FONT_SIZE_MAX) point_size = TOOLKIT_FONT_SIZE_MAX;
+    wxFont f;
+    if (description && description[0] && f.SetNativeFontInfo(wxString::FromUTF8(description)) && f.IsOk()) {
+        f.SetPointSize(point_size);
+        target->copy_attributes(f);
+        return 1;
+    }
+    target->SetPointSize(point_size);
+    return 0;
+}
+
+static const xirr_qconfig_font_hooks toolkit_font_hooks = {describe_main, describe_button, apply_toolkit_font};
+
+static xirr_qconfig_effects nothing_effects;
+static xirr_qconfig_effects *installed_effects;
+static xirr_qconfig_font_hooks installed_font_hooks = toolkit_font_hooks;
+
+void xirr_qconfig_set_effects(xirr_qconfig_effects *effects) { installed_effects = effects; }
+
+xirr_qconfig_effects *xirr_qconfig_get_effects() { return installed_effects ? installed_effects : &nothing_effects; }
+
+void xirr_qconfig_set_font_hooks(const xirr_qconfig_font_hooks *hooks)
+{
+    if (hooks)
+        installed_font_hooks = *hooks;
+    else
+        installed_font_hooks = toolkit_font_hooks;
+}
+
+const xirr_qconfig_font_hooks *xirr_qconfig_get_font_hooks() { return &installed_font_hooks; }
+
+void xirr_menu_bar_check_item(wxMenuBar *menu_bar, int id, int32_t on)
+{
+    if (!menu_bar) return;
+    wxMenuItem *item = menu_bar->FindItem(id);
+    if (item && item->IsCheck()) item->Check(on != 0);
+}
+
+void xirr_menu_bar_select_item(wxMenuBar *menu_bar, int id)
+{
+    if (!menu_bar) return;
+    wxMenuItem *item = menu_bar->FindItem(id);
+    if (item && item->IsRadio()) item->Check(true);
+}

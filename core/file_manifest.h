@@ -1,0 +1,125 @@
+// file_manifest.h - the file manifest (hash, size and relative name of each managed file), the exclude
+// list, and the fetch of the compressed remote manifest over HTTP.
+//
+// The local manifest is a text file the directory updater reads at the start of a run and rewrites as
+// files arrive; saves are atomic (a temporary file in the same folder, every write and the close
+// checked, then a rename), so a crash never leaves half a manifest. The remote manifest is the same
+// lines, gzip- or zlib-compressed, inflated piece by piece as it arrives (the compressed file is never
+// held whole). Names are stored as they came; the updater checks them before they touch the disk.
+#pragma once
+
+#include <cstdint>
+#include <zlib.h>
+
+#include "fixed_string.h"
+#include "hash_table.h"
+
+#define MZU_MANIFEST_LINE_SIZE 1024
+// The remote manifest may list at most this many entries (a cap on what a server can make us hold).
+#define MZU_REMOTE_MANIFEST_MAX_ENTRIES 1000000
+
+struct mzu_file_manifest_entry {
+    char *name;        // path relative to the managed directory; malloc'd, owned
+    char *hash;        // content hash, lower-case hexadecimal; malloc'd, owned
+    int32_t size;      // file size in bytes
+    mzu_file_manifest_entry *next;  // next entry of its list
+
+    // Copies of name and hash (NULL stores "").
+    mzu_file_manifest_entry(const char *entry_name, const char *entry_hash, int32_t entry_size);
+    ~mzu_file_manifest_entry();
+    mzu_file_manifest_entry(const mzu_file_manifest_entry &) = delete;
+    mzu_file_manifest_entry &operator=(const mzu_file_manifest_entry &) = delete;
+};
+
+class mzu_file_manifest {
+public:
+    mzu_file_manifest_entry *head;  // owned list
+    mzu_file_manifest_entry *tail;
+    int32_t count;
+    VoidPointerHashTable index;     // name -> entry
+
+    mzu_file_manifest();
+    ~mzu_file_manifest();
+    mzu_file_manifest(const mzu_file_manifest &) = delete;
+    mzu_file_manifest &operator=(const mzu_file_manifest &) = delete;
+
+    // Appends the entries of the file in file order. The count read, or -1 when the file cannot be
+    // opened or a line does not parse (the entries read before that line stay).
+    int load_file(const char *path);
+    // Writes the whole manifest atomically. 1 written and in place; 0 when any step failed (logged; the
+    // old file is then untouched).
+    int save_file(const char *path);
+    // The entry with the same name (owned by the manifest), or NULL.
+    mzu_file_manifest_entry *find_entry(const mzu_file_manifest_entry *entry) const;
+    mzu_file_manifest_entry *find_name(const char *name) const;
+    // Replaces hash and size of the entry with that name, or puts a copy at the front.
+    void update_entry(const mzu_file_manifest_entry *entry);
+    // Removes and deletes every entry whose file (base + "/" + name, or the name alone for a NULL or
+    // empty base) does not exist. Returns the number kept.
+    int prune_missing_files(const char *base);
+    // Deletes every entry.
+    void clear();
+    // Takes ownership of entry and appends it.
+    void append(mzu_file_manifest_entry *entry);
+
+    // Parses one manifest line. 1 parsed (*out the new entry, owned by the caller, or NULL for a
+    // skipped line); 0 on a syntax error (logged with the source name, then the line).
+    static int parse_line(const char *source, const char *line, mzu_file_manifest_entry **out);
+};
+
+class mzu_exclude_list {
+public:
+    mzu_file_manifest_entry *head;  // owned; only name is used, file order
+    mzu_file_manifest_entry *tail;
+    int32_t count;
+
+    mzu_exclude_list();
+    ~mzu_exclude_list();
+    mzu_exclude_list(const mzu_exclude_list &) = delete;
+    mzu_exclude_list &operator=(const mzu_exclude_list &) = delete;
+
+    // Names read, or -1 when the file cannot be opened.
+    int load_file(const char *path);
+    // 1 when a name of the list equals the entry's name exactly.
+    int contains(const mzu_file_manifest_entry *entry) const;
+};
+
+typedef void (*mzu_progress_fn)(void *user, int64_t received, int64_t expected);
+
+class http_fetch_remote_manifest_data {
+public:
+    xirr_fixed_string line;                 // the line being collected
+    mzu_file_manifest_entry *head;          // entries received, arrival order; owned
+    mzu_file_manifest_entry *tail;
+    int32_t count;
+    z_stream inflater;
+    int32_t inflate_open;                   // inflater holds state that end_inflate must release
+    int32_t stream_ended;                   // the compressed stream reached its end
+    int32_t failed;                         // a line did not parse, or inflating failed
+    unsigned char *out_area;                // 64 KB inflate output while open; owned
+    mzu_progress_fn progress_callback;      // optional: (user, received, expected) compressed bytes
+    void *progress_user;
+    int32_t port;                           // TCP port of the web host (80)
+    int32_t stall_limit_ms;                 // passed to the downloader
+
+    http_fetch_remote_manifest_data();
+    ~http_fetch_remote_manifest_data();
+    http_fetch_remote_manifest_data(const http_fetch_remote_manifest_data &) = delete;
+    http_fetch_remote_manifest_data &operator=(const http_fetch_remote_manifest_data &) = delete;
+
+    // host_name is looked up and connected to on port; host_header goes into the Host header. The
+    // number of entries received, or -1 (lookup, transfer, compressed stream or a line failed).
+    int fetch(const char *host_name, const char *host_header, const char *path);
+    int fetch(const char *host, const char *path) { return fetch(host, host, path); }
+    // The downloader's data callback: inflates data and collects lines. 1 ok, 0 failure.
+    int download_data_callback(const char *data, int length);
+    // Collects lines from inflated text. 1 ok, 0 when a line did not parse (every entry is deleted).
+    int add_text(const char *text, int length);
+    void progress_relay(int64_t received, int64_t expected);
+    // 1 when the inflater is ready; end_inflate releases it (safe to call twice).
+    int begin_inflate();
+    void end_inflate();
+    void clear_entries();
+    // Moves the received entries out (the caller owns the list); count becomes 0.
+    mzu_file_manifest_entry *take_entries();
+};

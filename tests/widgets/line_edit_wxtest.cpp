@@ -1,0 +1,518 @@
+// line_edit_wxtest.cpp - the input line under Xvfb, driven with synthetic key and wheel events: what
+// reaches the frame's services for every special key, keypad walking edge-triggered, function-key
+// names, Escape, push-through, hidden (password) entry and the history inside the control.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <string>
+#include <vector>
+
+#include "clipboard.h"
+#include "line_edit.h"
+#include "test_env.h"
+#include "wx_env.h"
+
+namespace {
+
+// Records every request as a short text.
+class fake_services : public xirr_input_frame_services {
+public:
+    std::vector<std::string> calls;
+    int32_t state = 2;
+    int main_unlocked = 1;
+    int channel_unlocked = 1;
+    int main_selection = 0;
+    int32_t settings[XIRR_INPUT_SETTING_COUNT] = {};
+    std::string printed;
+
+    void note(const std::string &s) { calls.push_back(s); }
+    void process_input_line(const char *line, int echo) override
+    {
+        note(std::string("line:") + line + (echo ? " +echo" : " -echo"));
+    }
+    int32_t login_state() override { return state; }
+    void begin_client_message() override { printed += "[begin]"; }
+    void print(const char *text) override { printed += text ? text : ""; }
+    int is_scroll_unlocked() override { return main_unlocked; }
+    void freeze_scrolling() override { note("freeze"); }
+    void unfreeze_scrolling() override { note("unfreeze"); }
+    void scroll_up(int32_t n) override { note("scroll_up " + std::to_string(n)); }
+    void scroll_down(int32_t n) override { note("scroll_down " + std::to_string(n)); }
+    void page_up() override { note("page_up"); }
+    void page_down() override { note("page_down"); }
+    int main_window_has_selection() override { return main_selection; }
+    void clear_main_window_selection() override { note("clear_main_selection"); }
+    int is_channel_window_scroll_unlocked() override { return channel_unlocked; }
+    void set_channel_window_scroll_unlocked(int u) override { note("channel_unlocked " + std::to_string(u)); }
+    void clear_channel_window_selection() override { note("clear_channel_selection"); }
+    void send_break() override { note("break"); }
+    void send_abort() override { note("abort"); }
+    void toggle_popup_window(int n) override { note("popup " + std::to_string(n)); }
+    void toggle_automap() override { note("automap"); }
+    void increase_font_size() override { note("font+"); }
+    void decrease_font_size() override { note("font-"); }
+    void increase_channel_window_height() override { note("channel+"); }
+    void decrease_channel_window_height() override { note("channel-"); }
+    void increase_automap_size() override { note("automap+"); }
+    void decrease_automap_size() override { note("automap-"); }
+    void increase_input_height() override { note("input+"); }
+    void decrease_input_height() override { note("input-"); }
+    int32_t get_setting(xirr_input_setting which) override { return settings[which]; }
+    void set_setting(xirr_input_setting which, int32_t value) override
+    {
+        settings[which] = value;
+        note("set " + std::to_string((int)which) + "=" + std::to_string(value));
+    }
+};
+
+#define CTRL 1
+#define SHIFT 2
+#define ALT 4
+#define META 8
+
+class line_edit_test : public testing::Test {
+protected:
+    fake_services services;
+    xirr_line_edit *edit = nullptr;
+
+    void SetUp() override
+    {
+        qtest::set_log_level(3);
+        xirr_set_input_services(&services);
+        edit = new xirr_line_edit(qtest::parent_frame(), wxID_ANY, "main");
+    }
+    void TearDown() override
+    {
+        xirr_set_input_services(nullptr);
+        edit->Destroy();
+    }
+    // One key-down; returns 1 when the event went on to the text control.
+    int down(int code, int mods = 0)
+    {
+        wxKeyEvent ev(wxEVT_KEY_DOWN);
+        ev.m_keyCode = code;
+        ev.SetControlDown(mods & CTRL);
+        ev.SetShiftDown(mods & SHIFT);
+        ev.SetAltDown(mods & ALT);
+        ev.SetMetaDown(mods & META);
+        edit->key_down_handler(ev);
+        return ev.GetSkipped() ? 1 : 0;
+    }
+    void up(int code)
+    {
+        wxKeyEvent ev(wxEVT_KEY_UP);
+        ev.m_keyCode = code;
+        edit->key_up_handler(ev);
+    }
+    // A whole key press.
+    int press(int code, int mods = 0)
+    {
+        int passed = down(code, mods);
+        up(code);
+        return passed;
+    }
+    void type(const char *text)
+    {
+        edit->ChangeValue(wxString::FromUTF8(text));
+        edit->SetInsertionPointEnd();
+    }
+    std::string text() { return std::string(edit->GetValue().utf8_str()); }
+    std::string calls()
+    {
+        std::string all;
+        for (const std::string &c : services.calls) all += (all.empty() ? "" : "; ") + c;
+        services.calls.clear();
+        return all;
+    }
+};
+
+TEST_F(line_edit_test, control_keys_reach_their_frame_actions)
+{
+    struct row {
+        int code;
+        int mods;
+        const char *reached;
+        int passed_on;
+    };
+    const row rows[] = {
+        {WXK_RETURN, CTRL, "", 1},
+        {WXK_NUMPAD_ENTER, CTRL, "", 1},
+        {WXK_UP, CTRL, "freeze; page_up", 0},
+        {WXK_PAGEUP, CTRL | SHIFT, "freeze; page_up", 0},
+        {WXK_DOWN, CTRL, "freeze; page_down", 0},
+        {WXK_PAGEDOWN, CTRL, "page_down", 0},
+        {'+', CTRL, "font+", 0},
+        {'=', CTRL, "font+", 0},
+        {WXK_NUMPAD_ADD, CTRL, "font+", 0},
+        {'=', CTRL | SHIFT, "channel+", 0},
+        {'-', CTRL, "font-", 0},
+        {'_', CTRL, "font-", 0},
+        {WXK_NUMPAD_SUBTRACT, CTRL | SHIFT, "channel-", 0},
+        {'0', CTRL, "popup 10", 0},
+        {'0', CTRL | SHIFT, "", 0},
+        {'1', CTRL, "popup 1", 0},
+        {'5', CTRL, "popup 5", 0},
+        {'9', CTRL, "popup 9", 0},
+        {'1', CTRL | SHIFT, "automap", 0},
+        {'2', CTRL | SHIFT, "set 3=1", 0},
+        {'3', CTRL | SHIFT, "set 4=1", 0},
+        {'P', CTRL, "set 4=0", 0},  // toggles back what Ctrl+Shift+3 switched on
+        {'P', CTRL | SHIFT, "set 4=1", 0},
+        {'4', CTRL | SHIFT, "set 5=1", 0},
+        {'5', CTRL | SHIFT, "set 6=1", 0},
+        {'6', CTRL | SHIFT, "", 0},
+        {'7', CTRL | SHIFT, "set 7=1", 0},
+        {'8', CTRL | SHIFT, "set 8=1", 0},
+        {'9', CTRL | SHIFT, "set 9=1", 0},
+        {'D', CTRL, "break", 0},
+        {'K', CTRL, "", 0},
+        {'M', CTRL, "automap", 0},
+        {'S', CTRL, "freeze", 0},
+        {'Z', CTRL | SHIFT, "freeze", 0},
+        {'[', CTRL, "automap-", 0},
+        {'[', CTRL | SHIFT, "input-", 0},
+        {']', CTRL, "automap+", 0},
+        {']', CTRL | SHIFT, "input+", 0},
+        {'\\', CTRL, "abort", 0},
+        {'A', CTRL, "", 1},  // no row: default, handed on
+        {WXK_F13, CTRL, "", 1},
+    };
+    for (const row &r : rows) {
+        type("some text");
+        EXPECT_EQ(press(r.code, r.mods), r.passed_on) << "key " << r.code << " mods " << r.mods;
+        EXPECT_EQ(calls(), r.reached) << "key " << r.code << " mods " << r.mods;
+    }
+    // Ctrl+D, Ctrl+K and Ctrl+\ clear the line.
+    type("x");
+    press('K', CTRL);
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(line_edit_test, control_keys_do_not_repeat_but_backspace_does)
+{
+    down('M', CTRL);
+    down('M', CTRL);
+    down('M', CTRL);
+    up('M');
+    EXPECT_EQ(calls(), "automap");
+    down('M', CTRL);
+    EXPECT_EQ(calls(), "automap");
+    up('M');
+    type("abc");
+    EXPECT_EQ(down(WXK_BACK, CTRL), 1);
+    EXPECT_EQ(down(WXK_BACK, CTRL), 1);
+}
+
+TEST_F(line_edit_test, keypad_walking_sends_one_step_per_press)
+{
+    services.settings[XIRR_INPUT_KEYPAD_WALKING] = 1;
+    struct row {
+        int code;
+        const char *word;
+    };
+    const row rows[] = {
+        {WXK_NUMPAD1, "southwest"}, {WXK_NUMPAD2, "south"}, {WXK_NUMPAD3, "southeast"},
+        {WXK_NUMPAD4, "west"},      {WXK_NUMPAD5, "scan -qx"}, {WXK_NUMPAD6, "east"},
+        {WXK_NUMPAD7, "northwest"}, {WXK_NUMPAD8, "north"}, {WXK_NUMPAD9, "northeast"},
+        {WXK_NUMPAD_ENTER, "down"}, {WXK_NUMPAD_ADD, "up"}, {WXK_NUMPAD_SUBTRACT, "down"},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(press(r.code), 0);
+        EXPECT_EQ(calls(), std::string("line:") + r.word + " +echo");
+    }
+    // Auto-repeat: held down, only the first event walks.
+    down(WXK_NUMPAD8);
+    down(WXK_NUMPAD8);
+    down(WXK_NUMPAD8);
+    EXPECT_EQ(calls(), "line:north +echo");
+    // A second key while the first is held does not walk either.
+    EXPECT_EQ(down(WXK_NUMPAD6), 0);
+    EXPECT_EQ(calls(), "");
+    up(WXK_NUMPAD6);
+    // A locked main window is unlocked first.
+    services.main_unlocked = 0;
+    press(WXK_NUMPAD2);
+    EXPECT_EQ(calls(), "unfreeze; line:south +echo");
+    services.main_unlocked = 1;
+    // With Shift, or with walking off, the keypad types.
+    EXPECT_EQ(press(WXK_NUMPAD8, SHIFT), 1);
+    services.settings[XIRR_INPUT_KEYPAD_WALKING] = 0;
+    EXPECT_EQ(press(WXK_NUMPAD8), 1);
+    EXPECT_EQ(calls(), "");
+}
+
+TEST_F(line_edit_test, function_keys_send_their_names_while_playing)
+{
+    struct row {
+        int code;
+        int mods;
+        const char *reached;
+        int passed_on;
+    };
+    const row rows[] = {
+        {WXK_F1, 0, "line:f01 -echo; unfreeze", 0},
+        {WXK_F12, 0, "line:f12 -echo; unfreeze", 0},
+        {WXK_F5, CTRL, "line:cf05 -echo; unfreeze", 0},
+        {WXK_F2, META, "line:cf02 -echo; unfreeze", 0},
+        {WXK_F12, SHIFT, "line:sf12 -echo; unfreeze", 0},
+        {WXK_F7, CTRL | SHIFT, "line:cf07 -echo; unfreeze", 0},
+        {WXK_F3, ALT, "", 1},
+        {WXK_F13, 0, "", 1},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(press(r.code, r.mods), r.passed_on) << r.code << " " << r.mods;
+        EXPECT_EQ(calls(), r.reached) << r.code << " " << r.mods;
+    }
+    for (int32_t state : {0, 1, 3}) {
+        services.state = state;
+        EXPECT_EQ(press(WXK_F1), 1);
+        EXPECT_EQ(press(WXK_F1, CTRL), 1);
+        EXPECT_EQ(calls(), "");
+    }
+}
+
+TEST_F(line_edit_test, escape_unlocks_then_clears)
+{
+    type("half typed");
+    services.main_unlocked = 0;
+    services.channel_unlocked = 0;
+    EXPECT_EQ(press(WXK_ESCAPE), 0);
+    EXPECT_EQ(calls(), "unfreeze");
+    services.main_unlocked = 1;
+    press(WXK_ESCAPE);
+    EXPECT_EQ(calls(), "channel_unlocked 1");
+    EXPECT_EQ(text(), "half typed");
+    services.channel_unlocked = 1;
+    press(WXK_ESCAPE, CTRL);
+    EXPECT_EQ(calls(), "clear_main_selection; clear_channel_selection");
+    EXPECT_EQ(text(), "");
+    // Ctrl+Q unlocks the same way but never clears.
+    type("kept");
+    services.channel_unlocked = 0;
+    press('Q', CTRL);
+    EXPECT_EQ(calls(), "channel_unlocked 1");
+    EXPECT_EQ(text(), "kept");
+}
+
+TEST_F(line_edit_test, default_keys_unlock_unless_locking_scrollback)
+{
+    services.main_unlocked = 0;
+    EXPECT_EQ(press('a'), 1);
+    EXPECT_EQ(calls(), "unfreeze");
+    services.settings[XIRR_INPUT_LOCKING_SCROLLBACK] = 1;
+    EXPECT_EQ(press('a'), 1);
+    EXPECT_EQ(calls(), "");
+}
+
+TEST_F(line_edit_test, ctrl_c_copies_a_selection_else_clears_and_breaks)
+{
+    type("copy me");
+    edit->SetSelection(0, 4);
+    press('C', CTRL);
+    wxString clip;
+    ASSERT_EQ(get_clipboard_data(clip), 1);
+    EXPECT_EQ(clip, "copy");
+    EXPECT_EQ(text(), "copy me");
+    EXPECT_EQ(calls(), "");
+    press('C', CTRL);  // nothing selected now
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(calls(), "break");
+    services.main_selection = 1;
+    press('C', CTRL);
+    EXPECT_EQ(calls(), "clear_main_selection");
+}
+
+TEST_F(line_edit_test, enter_sends_the_line_and_keeps_history)
+{
+    services.state = 0;
+    // Before the first connection Up offers "connect".
+    press(WXK_UP);
+    EXPECT_EQ(text(), "connect");
+    type("look");
+    press(WXK_RETURN);
+    EXPECT_EQ(calls(), "line:look +echo");
+    EXPECT_EQ(text(), "");
+    type("look");
+    press(WXK_RETURN);
+    type("say hi");
+    press(WXK_RETURN);
+    calls();
+    // The half-typed line waits while the player browses and comes back.
+    type("half");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "say hi");
+    press(WXK_DOWN);
+    EXPECT_EQ(text(), "half");
+    press(WXK_DOWN);  // below the newest: an empty line, the half line still waits
+    EXPECT_EQ(text(), "");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "half");
+    // Duplicates of the newest are stored once: say hi, look, connect, then nothing older.
+    press(WXK_UP);
+    EXPECT_EQ(text(), "say hi");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "look");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "connect");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "connect");
+    // Each history set keeps its own commands and cursor.
+    edit->history_select_set(2);
+    type("");
+    press(WXK_UP);
+    EXPECT_EQ(text(), "");
+    edit->history_select_set(0);
+    press(WXK_DOWN);
+    EXPECT_EQ(text(), "look");
+    // An empty Enter still reaches the frame and stores nothing.
+    type("");
+    press(WXK_RETURN);
+    EXPECT_EQ(calls(), "line: +echo");
+    press(WXK_UP);  // the cursor stayed on "look"
+    EXPECT_EQ(text(), "connect");
+}
+
+TEST_F(line_edit_test, ninety_eight_commands_are_kept)
+{
+    for (int i = 1; i <= 120; i++) {
+        type(("cmd " + std::to_string(i)).c_str());
+        press(WXK_RETURN);
+    }
+    std::string last;
+    for (int i = 0; i < 110; i++) {
+        press(WXK_UP);
+        last = text();
+    }
+    EXPECT_EQ(last, "cmd 23");  // 120 - 98 + 1
+}
+
+TEST_F(line_edit_test, long_lines_are_cut_and_controls_cleaned)
+{
+    type((std::string(5050, 'x') + "\x01").c_str());
+    press(WXK_RETURN);
+    ASSERT_EQ(services.calls.size(), 1u);
+    EXPECT_EQ(services.calls[0], "line:" + std::string(4999, 'x') + " +echo");
+    services.calls.clear();
+    type("a\x02" "b");
+    press(WXK_RETURN);
+    EXPECT_EQ(calls(), "line:a.b +echo");
+}
+
+TEST_F(line_edit_test, push_through_keeps_the_line_selected)
+{
+    services.settings[XIRR_INPUT_CMD_PUSHTHROUGH] = 1;
+    type("kill rat");
+    press(WXK_RETURN);
+    EXPECT_EQ(calls(), "line:kill rat +echo");
+    EXPECT_EQ(text(), "kill rat");
+    long from, to;
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, edit->GetLastPosition());
+    // Up shows the command before the one just sent.
+    type("look");
+    press(WXK_RETURN);
+    calls();
+    press(WXK_UP);
+    EXPECT_EQ(text(), "kill rat");
+    // Home keeps the line and drops the selection.
+    type("again");
+    press(WXK_RETURN);
+    press(WXK_HOME);
+    EXPECT_EQ(text(), "again");
+    edit->GetSelection(&from, &to);
+    EXPECT_EQ(from, to);
+    EXPECT_EQ(edit->GetInsertionPoint(), 0);
+    // Not in play: the line is cleared.
+    services.state = 1;
+    type("x");
+    press(WXK_RETURN);
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(line_edit_test, hidden_entry_never_keeps_a_password)
+{
+    services.settings[XIRR_INPUT_CMD_PUSHTHROUGH] = 1;
+    EXPECT_EQ(edit->echo_enabled(), 1);
+    edit->set_hidden_entry();
+    EXPECT_EQ(edit->echo_enabled(), 0);
+    set_clipboard_data(wxString("before"));
+    type("hunter2");
+    edit->SetSelection(-1, -1);
+    press('C', CTRL);
+    wxString clip;
+    ASSERT_EQ(get_clipboard_data(clip), 1);
+    EXPECT_EQ(clip, "before");
+    calls();
+    press(WXK_RETURN);
+    EXPECT_EQ(calls(), "line:hunter2 +echo");  // the frame sees echo_enabled() 0 and does not echo
+    EXPECT_EQ(text(), "");                      // cleared even with push-through
+    press(WXK_UP);
+    EXPECT_NE(text(), "hunter2");
+    edit->set_normal_entry();
+    EXPECT_EQ(edit->echo_enabled(), 1);
+    for (int i = 0; i < 5; i++) press(WXK_UP);
+    EXPECT_NE(text(), "hunter2");
+    EXPECT_FALSE(qtest::log_has("hunter2"));
+    // The text is drawn in the background colour while hidden.
+    edit->set_hidden_entry();
+    EXPECT_EQ(edit->GetForegroundColour(), wxColour(64, 64, 64));
+    edit->set_normal_entry();
+    EXPECT_EQ(edit->GetForegroundColour(), wxColour(255, 255, 255));
+    EXPECT_EQ(edit->GetBackgroundColour(), wxColour(64, 64, 64));
+}
+
+TEST_F(line_edit_test, history_listing)
+{
+    type("first");
+    press(WXK_RETURN);
+    type("second");
+    press(WXK_RETURN);
+    edit->history_list();
+    EXPECT_EQ(services.printed, "[begin]\nRecent Command History:\n 3 - connect\n 2 - first\n 1 - second\n");
+}
+
+TEST_F(line_edit_test, wheel_scrolls_by_whole_steps_following_the_sign)
+{
+    auto wheel = [&](int rotation) {
+        wxMouseEvent ev(wxEVT_MOUSEWHEEL);
+        ev.m_wheelRotation = rotation;
+        ev.m_wheelDelta = 120;
+        edit->mouse_wheel_handler(ev);
+    };
+    wheel(0);
+    EXPECT_EQ(calls(), "");
+    wheel(60);
+    EXPECT_EQ(calls(), "");
+    wheel(60);
+    EXPECT_EQ(calls(), "freeze; scroll_up 3");
+    wheel(-120);
+    EXPECT_EQ(calls(), "freeze; scroll_down 3");
+    wheel(-30);
+    EXPECT_EQ(calls(), "");
+    wheel(30);
+    EXPECT_EQ(calls(), "");
+    wheel(240);
+    EXPECT_EQ(calls(), "freeze; scroll_up 3; scroll_up 3");
+}
+
+TEST(line_edit_keys, names_and_walking_words)
+{
+    EXPECT_STREQ(keypad_direction_command(WXK_NUMPAD5), "scan -qx");
+    EXPECT_EQ(keypad_direction_command('5'), nullptr);
+    xirr_key_facts k;
+    char name[8];
+    k.code = WXK_F1;
+    ASSERT_EQ(fkey_name_for_event(k, name, sizeof name), 1);
+    EXPECT_STREQ(name, "f01");
+    k.alt = 1;
+    k.shift = 1;
+    EXPECT_EQ(fkey_name_for_event(k, name, sizeof name), 0);
+    k.ctrl = 1;
+    ASSERT_EQ(fkey_name_for_event(k, name, sizeof name), 1);
+    EXPECT_STREQ(name, "cf01");
+    k.code = WXK_F13;
+    EXPECT_EQ(fkey_name_for_event(k, name, sizeof name), 0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// bitmap.h - xirr_bitmap, the 32-bit drawing surface of every self-drawing widget and panel renderer.
+//
+// A toolkit bitmap with alpha plus pixel-level primitives. Each primitive takes the toolkit's raw pixel
+// data once (xirr_bitmap_pixels), draws through the plain pixel view of pixel_view.h and releases it.
+// A drawing pass that calls many primitives can take the view once itself and call the xirr_pv_*
+// functions directly. Widgets never draw through a toolkit drawing context.
+//
+// None of the drawing operations fail visibly: when the pixel data cannot be had, the primitive draws
+// nothing and logs why at debug level 2. Nothing is ever written outside the bitmap.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/rawbmp.h>
+
+#include <optional>
+
+#include "pixel_view.h"
+
+class wxImage;
+class xirr_font;
+
+class xirr_bitmap : public wxBitmap {
+public:
+    // 16 x 16, depth 32, alpha 255; colour channels undefined (callers clear before drawing).
+    xirr_bitmap();
+    // width x height (each at least 1), depth 32, alpha 255; colour channels undefined.
+    xirr_bitmap(int width, int height);
+    // Converts an image (depth from the image, scale 1.0); alpha is not touched. An image without
+    // alpha gets an opaque alpha channel, so the primitives can read it.
+    explicit xirr_bitmap(const wxImage &image);
+    // Independent copies of the whole source; drawing into one never changes the other.
+    xirr_bitmap(const xirr_bitmap &other);
+    xirr_bitmap &operator=(const xirr_bitmap &other);
+    virtual ~xirr_bitmap();
+
+    void ClearAlpha();
+    void Clear(const xirr_rgb *colour);
+    // One pixel (channels from the low 8 bits); outside the bitmap, or without pixel data, nothing.
+    void SetPixel(int x, int y, const xirr_rgb *colour);
+    void SetPixelRGB(int x, int y, int red, int green, int blue);
+
+    // Measures text from the font's glyphs (the bitmap is not used). NULL text leaves the outputs
+    // untouched; empty text gives 0 x 0. Either output may be NULL.
+    void GetTextExtent(const xirr_font *font, const char *text, int *width, int *height) const;
+    void DrawText(const xirr_font *font, const char *text, int x, int y, const xirr_rgb *fg, const xirr_rgb *bg);
+    void DrawTextTransparent(const xirr_font *font, const char *text, int x, int y, const xirr_rgb *colour);
+    // A glyph bitmap (white on black; its green channel is the coverage) at (x, y).
+    void DrawTextGlyph(xirr_bitmap *glyph, int x, int y, const xirr_rgb *fg, const xirr_rgb *bg);
+    void DrawTextGlyphTransparent(xirr_bitmap *glyph, int x, int y, const xirr_rgb *colour);
+
+    void DrawBitmapIgnoreAlpha(xirr_bitmap *source, int x, int y);
+    void DrawBitmapUseAlpha(xirr_bitmap *source, int x, int y);
+
+    void DrawFilledCircle(int cx, int cy, int radius, const xirr_rgb *colour);
+    void DrawFilledRectangle(int x1, int y1, int x2, int y2, const xirr_rgb *colour);
+    void DrawXGradientRectangle(int x1, int y1, int x2, int y2, const xirr_rgb *start, const xirr_rgb *end);
+    void DrawYGradientRectangle(int x1, int y1, int x2, int y2, const xirr_rgb *start, const xirr_rgb *end);
+    void DrawLine(int x1, int y1, int x2, int y2, const xirr_rgb *colour);
+    void DrawGradientLine(int x1, int y1, int x2, int y2, const xirr_rgb *start, const xirr_rgb *end);
+    // count points (3 to 1000, else logged and nothing drawn), each used as (x + ox, y + oy).
+    void DrawPolygon(int count, const xirr_point *points, int ox, int oy, const xirr_rgb *outline,
+                     const xirr_rgb *fill);
+};
+
+// The raw pixels of one bitmap for the length of a primitive or a drawing pass. Construction takes the
+// toolkit's pixel data; destruction gives it back. ok() is 1 when `view` is usable, 0 when the toolkit
+// refused (then view.data is NULL and every xirr_pv_* call on it does nothing). Do not let it outlive the
+// bitmap, and do not hold two on the same bitmap at once.
+class xirr_bitmap_pixels {
+public:
+    explicit xirr_bitmap_pixels(wxBitmap &bitmap);
+    xirr_bitmap_pixels(const xirr_bitmap_pixels &) = delete;
+    xirr_bitmap_pixels &operator=(const xirr_bitmap_pixels &) = delete;
+    int ok() const { return view.data != nullptr; }
+
+    xirr_pixel_view view;
+
+private:
+    std::optional<wxAlphaPixelData> data;
+};

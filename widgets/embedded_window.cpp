@@ -1,0 +1,161 @@
+// embedded_window.cpp - the self-drawing window base: bitmap ownership, paint by one blit, sizes,
+// the standard flash, and the frame and edge helpers.
+#include "embedded_window.h"
+
+#include <wx/dcclient.h>
+
+#include "animation.h"
+#include "debug_log.h"
+
+wxBEGIN_EVENT_TABLE(xirr_embedded_window, wxWindow)
+    EVT_PAINT(xirr_embedded_window::paint_handler)
+    EVT_ERASE_BACKGROUND(xirr_embedded_window::erase_handler)
+    EVT_SIZE(xirr_embedded_window::size_handler)
+wxEND_EVENT_TABLE()
+
+xirr_embedded_window::xirr_embedded_window(wxWindow *parent, wxWindowID id, const wxString &name, const wxPoint &position,
+                                           const wxSize &size, long style)
+    : wxWindow(), bitmap(nullptr), next_animating(nullptr), flash_shown(0), flash_remaining(0), flash_elapsed_ms(0),
+      flash_period_ms(200)
+{
+    // The paint background style must be set before the window exists: GTK3 then leaves the
+    // background to the paint handler, which always covers the whole window.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, id, position, size, style, name);
+    bitmap = new xirr_bitmap(size.x > 1 ? size.x : 1, size.y > 1 ? size.y : 1);
+}
+
+xirr_embedded_window::~xirr_embedded_window()
+{
+    xirr_animation_remove(this);
+    delete bitmap;
+    bitmap = nullptr;
+}
+
+int xirr_embedded_window::animation_callback(int ms)
+{
+    if (xirr_debug_level >= 1)
+        xirr_client_debug_printf(
+            "Error in xirr_embedded_window::animation_callback(), this handler should never be called.\n");
+    return 0;
+}
+
+void xirr_embedded_window::set_position_and_size(int x, int y, int width, int height)
+{
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    const wxSize current = GetSize();
+    const int changed = (width != current.x || height != current.y) ? 1 : 0;
+    if (changed) {
+        delete bitmap;
+        bitmap = new xirr_bitmap(width, height);
+    }
+    SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+    resized(changed);
+}
+
+void xirr_embedded_window::set_size(int width, int height)
+{
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    const wxSize current = GetSize();
+    const int changed = (width != current.x || height != current.y) ? 1 : 0;
+    if (changed) {
+        delete bitmap;
+        bitmap = new xirr_bitmap(width, height);
+    }
+    SetSize(wxSize(width, height));
+    resized(changed);
+}
+
+void xirr_embedded_window::force_relayout() { resized(1); }
+
+void xirr_embedded_window::Refresh(bool erase_background, const wxRect *rect) { wxWindow::Refresh(erase_background, rect); }
+
+void xirr_embedded_window::refresh() { Refresh(false); }
+
+void xirr_embedded_window::start_animation() { xirr_animation_add(this); }
+
+void xirr_embedded_window::stop_animation() { xirr_animation_remove(this); }
+
+void xirr_embedded_window::flash_start()
+{
+    flash_shown = 0;
+    flash_remaining = 16;
+    flash_elapsed_ms = 0;
+    flash_period_ms = 200;
+    start_animation();
+    if (flash_shown != flash_remaining) {
+        flash_shown = flash_remaining;
+        refresh();
+    }
+}
+
+int xirr_embedded_window::flash_tick(int ms)
+{
+    flash_elapsed_ms += ms;
+    if (flash_elapsed_ms >= flash_period_ms) {
+        flash_elapsed_ms = flash_period_ms > ms ? flash_elapsed_ms - flash_period_ms : 0;
+        flash_remaining -= 1;
+    }
+    if (flash_shown != flash_remaining) {
+        flash_shown = flash_remaining;
+        refresh();
+    }
+    return flash_remaining > 0;
+}
+
+void xirr_embedded_window::paint_handler(wxPaintEvent &event)
+{
+    wxPaintDC dc(this);  // also validates the damaged region
+    if (!IsShown() || !bitmap) return;
+    repaint_internal(bitmap);
+    dc.DrawBitmap(*bitmap, 0, 0, false);
+}
+
+void xirr_embedded_window::erase_handler(wxEraseEvent &event) {}
+
+void xirr_embedded_window::size_handler(wxSizeEvent &event) {}
+
+// ---------------------------------------------------------------------------------------------
+// Frame and edge helpers: one pixel-data request for all their lines.
+// ---------------------------------------------------------------------------------------------
+
+void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, int height)
+{
+    if (!bitmap || !colour) return;
+    xirr_bitmap_pixels px(*bitmap);
+    const xirr_pixel_view *v = &px.view;
+    const int64_t w = width, h = height;
+    xirr_pv_draw_line(v, 0, 1, 0, h - 1, colour);
+    xirr_pv_draw_line(v, 1, 0, w - 1, 0, colour);
+    xirr_pv_draw_line(v, w - 1, 1, w - 1, h - 1, colour);
+    xirr_pv_draw_line(v, 1, h - 1, w - 1, h - 1, colour);
+    static const xirr_rgb black = {0, 0, 0};
+    xirr_pv_set_pixel(v, 0, 0, &black);
+    xirr_pv_set_pixel(v, w - 1, 0, &black);
+    xirr_pv_set_pixel(v, 0, h - 1, &black);
+    xirr_pv_set_pixel(v, w - 1, h - 1, &black);
+}
+
+void draw_widget_edges(xirr_bitmap *bitmap, int width, int height, int flags, const xirr_rgb *colour)
+{
+    if (!bitmap) return;
+    static const xirr_rgb white = {255, 255, 255};
+    static const xirr_rgb grey = {128, 128, 128};
+    const xirr_rgb *c = colour ? colour : &white;
+    xirr_bitmap_pixels px(*bitmap);
+    const xirr_pixel_view *v = &px.view;
+    const int64_t w = width, h = height;
+    // The far ends (x = w, y = h) lie outside the bitmap, so each line spans the whole edge.
+    if (flags & XIRR_EDGE_LEFT) {
+        xirr_pv_draw_line(v, 0, 0, 0, h, c);
+        xirr_pv_draw_line(v, 1, 0, 1, h, colour ? colour : &grey);
+    }
+    if (flags & XIRR_EDGE_RIGHT) {
+        xirr_pv_draw_line(v, w - 1, 0, w - 1, h, c);
+        xirr_pv_draw_line(v, w - 2, 0, w - 2, h, c);
+    }
+    if (flags & XIRR_EDGE_TOP) xirr_pv_draw_line(v, 0, 0, w, 0, c);
+    if (flags & XIRR_EDGE_BOTTOM) xirr_pv_draw_line(v, 0, h - 1, w, h - 1, c);
+}

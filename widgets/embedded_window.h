@@ -1,0 +1,85 @@
+// embedded_window.h - xirr_embedded_window, the base of every self-drawing panel, and the two border
+// helpers many panels share.
+//
+// The widget owns an off-screen xirr_bitmap of its own size. On every paint the subclass draws the whole
+// widget into it (repaint_internal) and the base copies it to the screen in one blit; there is no dirty
+// flag, and every state change ends with refresh(). The background is never erased (paint background
+// style, erase events consumed), so repaints do not flicker.
+//
+// The animation list and the standard 16-step flash live in animation.h. Main thread only.
+#pragma once
+
+#include <wx/window.h>
+
+#include "bitmap.h"
+
+class xirr_embedded_window : public wxWindow {
+public:
+    // Creates the toolkit child window with these values and a bitmap of max(width, 1) x max(height, 1),
+    // so the toolkit's default size gives 1 x 1. Starts outside the animation list, flash counters 0,
+    // flash_period_ms 200.
+    xirr_embedded_window(wxWindow *parent, wxWindowID id, const wxString &name, const wxPoint &position = wxDefaultPosition,
+                         const wxSize &size = wxDefaultSize, long style = 0);
+    // Leaves the animation list (a destroyed widget is never ticked), deletes the bitmap, then the window.
+    virtual ~xirr_embedded_window();
+    xirr_embedded_window(const xirr_embedded_window &) = delete;
+    xirr_embedded_window &operator=(const xirr_embedded_window &) = delete;
+
+    // Slot 1: re-lay out the contents; called after every position or size change, 1 when the size changed.
+    virtual void resized(int size_changed) = 0;
+    // Slot 2: draw the whole widget into bitmap (the widget's own, at its current size).
+    virtual void repaint_internal(xirr_bitmap *bitmap) = 0;
+    // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
+    // never meant to be reached: it logs at level 1 and returns 0.
+    virtual int animation_callback(int ms);
+    // Slot 4: sizes below 1 become 1; a new bitmap only when the size really changes; then the window is
+    // moved and sized, and resized(1 when the size changed, else 0).
+    virtual void set_position_and_size(int x, int y, int width, int height);
+    // Slot 5: the same, keeping the position.
+    virtual void set_size(int width, int height);
+    // Slot 6: resized(1).
+    virtual void force_relayout();
+
+    // Passed on unchanged to the toolkit.
+    void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
+    // Asks for a repaint of the whole widget without erasing the background.
+    void refresh();
+
+    // Adds the widget to the front of xirr_animation_list unless it is already in it.
+    void start_animation();
+    // Removes the widget from the list if present and clears its link.
+    void stop_animation();
+
+    // The standard flash: 16 steps of flash_period_ms. flash_start restarts it at 16 and joins the
+    // list; flash_tick advances it by ms and returns nonzero while steps remain. Subclasses that blink
+    // call these from their own start command and animation_callback.
+    void flash_start();
+    int flash_tick(int ms);
+
+    xirr_bitmap *bitmap;                   // owned; always at least 1 x 1
+    xirr_embedded_window *next_animating;  // link in xirr_animation_list; NULL when not in it or last
+    int32_t flash_shown;                   // the step count that the last repaint showed
+    int32_t flash_remaining;               // steps left (16 at the start of a flash, 0 when idle)
+    int32_t flash_elapsed_ms;              // milliseconds gathered toward the next step
+    int32_t flash_period_ms;               // length of one step, 200
+
+    void paint_handler(wxPaintEvent &event);
+    void erase_handler(wxEraseEvent &event);
+    void size_handler(wxSizeEvent &event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A 1-pixel outline in colour with its four corner pixels black. Takes the pixel data once.
+void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, int height);
+
+// Edge flags of draw_widget_edges.
+#define XIRR_EDGE_TOP    1
+#define XIRR_EDGE_RIGHT  2
+#define XIRR_EDGE_BOTTOM 4
+#define XIRR_EDGE_LEFT   8
+
+// Chosen panel edges in colour (white when colour is NULL), drawn left, right, top, bottom: the left edge
+// has an inner line in the colour or grey (128, 128, 128) when none is given; the right edge is doubled.
+void draw_widget_edges(xirr_bitmap *bitmap, int width, int height, int flags, const xirr_rgb *colour);

@@ -1,0 +1,637 @@
+// line_edit.cpp - the input line's text control: entry colours and hidden entry, the command history in
+// the control, the key table and its actions, Enter, paste and the mouse wheel.
+//
+// Sections:
+//   [keys]      the key table (pure) and the names it sends
+//   [control]   construction, colours, font
+//   [history]   history recall, storing and listing
+//   [handlers]  key, wheel, Enter, clipboard
+#include "line_edit.h"
+
+#include <wx/defs.h>
+#include <wx/event.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "clipboard.h"
+#include "debug_log.h"
+#include "fixed_string.h"
+#include "wx_text.h"
+
+// Longest line handed to the frame; longer typed text is cut here.
+#define LINE_EDIT_MAX_LINE 4999
+
+// ---------------------------------------------------------------------------------------------------
+// [keys]
+// ---------------------------------------------------------------------------------------------------
+
+struct keypad_word {
+    int32_t code;
+    const char *word;
+};
+
+// clang-format off
+static const keypad_word keypad_words[] = {
+    {WXK_NUMPAD1, "southwest"}, {WXK_NUMPAD2, "south"},    {WXK_NUMPAD3, "southeast"},
+    {WXK_NUMPAD4, "west"},      {WXK_NUMPAD5, "scan -qx"}, {WXK_NUMPAD6, "east"},
+    {WXK_NUMPAD7, "northwest"}, {WXK_NUMPAD8, "north"},    {WXK_NUMPAD9, "northeast"},
+    {WXK_NUMPAD_ENTER, "down"}, {WXK_NUMPAD_ADD, "up"},    {WXK_NUMPAD_SUBTRACT, "down"},
+};
+
+// With Control: the action without and with Shift. Every row is consumed except the PASS rows; a key in
+// no row takes the default step.
+struct ctrl_key_row {
+    int32_t code;
+    xirr_key_action plain;
+    int32_t plain_number;
+    xirr_key_action shifted;
+    int32_t shifted_number;
+};
+
+static const ctrl_key_row ctrl_key_rows[] = {
+    {WXK_RETURN,          XIRR_KEY_PASS,             0,  XIRR_KEY_PASS,             0},
+    {WXK_NUMPAD_ENTER,    XIRR_KEY_PASS,             0,  XIRR_KEY_PASS,             0},
+    {WXK_ESCAPE,          XIRR_KEY_ESCAPE,           0,  XIRR_KEY_ESCAPE,           0},
+    {WXK_HOME,            XIRR_KEY_HOME,             0,  XIRR_KEY_HOME,             0},
+    {WXK_NUMPAD_HOME,     XIRR_KEY_HOME,             0,  XIRR_KEY_HOME,             0},
+    {WXK_END,             XIRR_KEY_END,              0,  XIRR_KEY_END,              0},
+    {WXK_NUMPAD_END,      XIRR_KEY_END,              0,  XIRR_KEY_END,              0},
+    {WXK_UP,              XIRR_KEY_FREEZE_PAGE_UP,   0,  XIRR_KEY_FREEZE_PAGE_UP,   0},
+    {WXK_PAGEUP,          XIRR_KEY_FREEZE_PAGE_UP,   0,  XIRR_KEY_FREEZE_PAGE_UP,   0},
+    {WXK_DOWN,            XIRR_KEY_FREEZE_PAGE_DOWN, 0,  XIRR_KEY_FREEZE_PAGE_DOWN, 0},
+    {WXK_PAGEDOWN,        XIRR_KEY_PAGE_DOWN,        0,  XIRR_KEY_PAGE_DOWN,        0},
+    {'+',                 XIRR_KEY_FONT_BIGGER,      0,  XIRR_KEY_CHANNEL_TALLER,   0},
+    {'=',                 XIRR_KEY_FONT_BIGGER,      0,  XIRR_KEY_CHANNEL_TALLER,   0},
+    {WXK_NUMPAD_ADD,      XIRR_KEY_FONT_BIGGER,      0,  XIRR_KEY_CHANNEL_TALLER,   0},
+    {'-',                 XIRR_KEY_FONT_SMALLER,     0,  XIRR_KEY_CHANNEL_SHORTER,  0},
+    {'_',                 XIRR_KEY_FONT_SMALLER,     0,  XIRR_KEY_CHANNEL_SHORTER,  0},
+    {WXK_NUMPAD_SUBTRACT, XIRR_KEY_FONT_SMALLER,     0,  XIRR_KEY_CHANNEL_SHORTER,  0},
+    {'0',                 XIRR_KEY_POPUP,            10, XIRR_KEY_NOTHING,          0},
+    {'1',                 XIRR_KEY_POPUP,            1,  XIRR_KEY_AUTOMAP,          0},
+    {'2',                 XIRR_KEY_POPUP,            2,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_GROUP_STATUS_DISPLAY},
+    {'3',                 XIRR_KEY_POPUP,            3,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_HPBAR_ENABLE},
+    {'4',                 XIRR_KEY_POPUP,            4,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_ENEMY_HPBAR_ENABLE},
+    {'5',                 XIRR_KEY_POPUP,            5,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_EXP_DISPLAY},
+    {'6',                 XIRR_KEY_POPUP,            6,  XIRR_KEY_NOTHING,          0},
+    {'7',                 XIRR_KEY_POPUP,            7,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_FKEY_BUTTON_DISPLAY},
+    {'8',                 XIRR_KEY_POPUP,            8,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_POPUP_DISPLAY},
+    {'9',                 XIRR_KEY_POPUP,            9,  XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_MW_SCROLLBAR_ENABLE},
+    {'P',                 XIRR_KEY_TOGGLE_SETTING,   XIRR_INPUT_HPBAR_ENABLE, XIRR_KEY_TOGGLE_SETTING, XIRR_INPUT_HPBAR_ENABLE},
+    {'C',                 XIRR_KEY_COPY_OR_CLEAR,    0,  XIRR_KEY_COPY_OR_CLEAR,    0},
+    {'D',                 XIRR_KEY_CLEAR_BREAK,      0,  XIRR_KEY_CLEAR_BREAK,      0},
+    {'K',                 XIRR_KEY_CLEAR,            0,  XIRR_KEY_CLEAR,            0},
+    {'M',                 XIRR_KEY_AUTOMAP,          0,  XIRR_KEY_AUTOMAP,          0},
+    {'Q',                 XIRR_KEY_UNLOCK,           0,  XIRR_KEY_UNLOCK,           0},
+    {'S',                 XIRR_KEY_FREEZE,           0,  XIRR_KEY_FREEZE,           0},
+    {'Z',                 XIRR_KEY_FREEZE,           0,  XIRR_KEY_FREEZE,           0},
+    {'V',                 XIRR_KEY_PASTE,            0,  XIRR_KEY_PASTE,            0},
+    {'[',                 XIRR_KEY_AUTOMAP_SMALLER,  0,  XIRR_KEY_INPUT_SHORTER,    0},
+    {'\\',                XIRR_KEY_CLEAR_ABORT,      0,  XIRR_KEY_CLEAR_ABORT,      0},
+    {']',                 XIRR_KEY_AUTOMAP_BIGGER,   0,  XIRR_KEY_INPUT_TALLER,     0},
+};
+
+// Without Control (function keys aside); every row is consumed.
+struct plain_key_row {
+    int32_t code;
+    xirr_key_action action;
+};
+
+static const plain_key_row plain_key_rows[] = {
+    {WXK_RETURN, XIRR_KEY_ENTER},      {WXK_NUMPAD_ENTER, XIRR_KEY_ENTER},
+    {WXK_ESCAPE, XIRR_KEY_ESCAPE},
+    {WXK_HOME, XIRR_KEY_HOME},         {WXK_NUMPAD_HOME, XIRR_KEY_HOME},
+    {WXK_END, XIRR_KEY_END},           {WXK_NUMPAD_END, XIRR_KEY_END},
+    {WXK_UP, XIRR_KEY_HISTORY_UP},     {WXK_DOWN, XIRR_KEY_HISTORY_DOWN},
+    {WXK_PAGEUP, XIRR_KEY_FREEZE_PAGE_UP},
+    {WXK_PAGEDOWN, XIRR_KEY_PAGE_DOWN},
+};
+// clang-format on
+
+const char *keypad_direction_command(int32_t code)
+{
+    for (const keypad_word &k : keypad_words)
+        if (k.code == code) return k.word;
+    return nullptr;
+}
+
+int fkey_name_for_event(const xirr_key_facts &key, char *name, int name_size)
+{
+    if (!name || name_size < 5) return 0;
+    if (key.code < WXK_F1 || key.code > WXK_F12) return 0;
+    const char *prefix;
+    if (key.ctrl || key.meta)
+        prefix = "c";
+    else if (key.alt)
+        return 0;
+    else if (key.shift)
+        prefix = "s";
+    else
+        prefix = "";
+    snprintf(name, (size_t)name_size, "%sf%02d", prefix, (int)(key.code - WXK_F1 + 1));
+    return 1;
+}
+
+static void set_text(xirr_key_decision *d, const char *text)
+{
+    snprintf(d->text, sizeof d->text, "%s", text);
+}
+
+xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context)
+{
+    xirr_key_decision d;
+    const int32_t k = key.code;
+
+    // Keypad walking: one step per press; auto-repeat and chords send nothing.
+    if (context.keypad_walking && !key.ctrl && !key.shift) {
+        const char *word = keypad_direction_command(k);
+        if (word) {
+            if (context.previous_held) {
+                d.action = XIRR_KEY_WALK_HELD;
+            } else {
+                d.action = XIRR_KEY_WALK;
+                set_text(&d, word);
+            }
+            return d;
+        }
+    }
+
+    // A pushed-through line (selected whole after Enter).
+    if (context.whole_text_selected) {
+        if ((k == WXK_HOME || k == WXK_LEFT || k == WXK_NUMPAD_HOME) && context.cmd_pushthrough) {
+            d.action = XIRR_KEY_PUSH_HOME;
+            return d;
+        }
+        if (k == WXK_UP && !key.ctrl && !key.shift) {
+            d.action = XIRR_KEY_PUSH_UP;
+            return d;
+        }
+    }
+
+    const int is_fkey = k >= WXK_F1 && k <= WXK_F12;
+    if (key.ctrl) {
+        // Control combinations do not auto-repeat (Backspace does).
+        if (context.previous_held && context.previous_ctrl && context.previous_code == k && k != WXK_BACK) {
+            d.action = XIRR_KEY_NOTHING;
+            return d;
+        }
+        if (is_fkey && context.login_state == 2) {
+            if (fkey_name_for_event(key, d.text, (int)sizeof d.text)) d.action = XIRR_KEY_FKEY;
+            return d;
+        }
+        for (const ctrl_key_row &r : ctrl_key_rows) {
+            if (r.code != k) continue;
+            d.action = key.shift ? r.shifted : r.plain;
+            d.number = key.shift ? r.shifted_number : r.plain_number;
+            return d;
+        }
+        return d;
+    }
+
+    for (const plain_key_row &r : plain_key_rows) {
+        if (r.code != k) continue;
+        d.action = r.action;
+        return d;
+    }
+    if (is_fkey && context.login_state == 2 && fkey_name_for_event(key, d.text, (int)sizeof d.text))
+        d.action = XIRR_KEY_FKEY;
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [control]
+// ---------------------------------------------------------------------------------------------------
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(xirr_line_edit, wxTextCtrl)
+    EVT_KEY_DOWN(xirr_line_edit::key_down_handler)
+    EVT_KEY_UP(xirr_line_edit::key_up_handler)
+    EVT_MOUSEWHEEL(xirr_line_edit::mouse_wheel_handler)
+    EVT_TEXT_PASTE(wxID_ANY, xirr_line_edit::paste_event)
+    EVT_TEXT_COPY(wxID_ANY, xirr_line_edit::copy_event)
+    EVT_TEXT_CUT(wxID_ANY, xirr_line_edit::copy_event)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+static const wxColour entry_background(64, 64, 64);
+static const wxColour entry_text(255, 255, 255);
+
+xirr_line_edit::xirr_line_edit(wxWindow *parent, wxWindowID id, const wxString &name)
+    : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                 wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_NOHIDESEL | wxNO_BORDER, wxDefaultValidator,
+                 name)
+{
+    change_font(nullptr);
+}
+
+void xirr_line_edit::apply_entry_colors()
+{
+    SetBackgroundColour(entry_background);
+    SetForegroundColour(entry_text);
+    if (font && font->IsOk())
+        SetDefaultStyle(wxTextAttr(entry_text, entry_background, *font));
+    else
+        SetDefaultStyle(wxTextAttr(entry_text, entry_background));
+}
+
+// The colours of the current mode: a password stays invisible however the control is repainted.
+void xirr_line_edit::apply_current_colors()
+{
+    if (!hidden_entry) {
+        apply_entry_colors();
+        return;
+    }
+    SetBackgroundColour(entry_background);
+    SetForegroundColour(entry_background);
+    if (font && font->IsOk())
+        SetDefaultStyle(wxTextAttr(entry_background, entry_background, *font));
+    else
+        SetDefaultStyle(wxTextAttr(entry_background, entry_background));
+}
+
+void xirr_line_edit::set_normal_entry()
+{
+    hidden_entry = 0;
+    apply_entry_colors();
+}
+
+void xirr_line_edit::set_hidden_entry()
+{
+    hidden_entry = 1;
+    // Whatever was typed before the server asked for the password may not stay selected for copying.
+    long ip = GetInsertionPoint();
+    SetSelection(ip, ip);
+    apply_current_colors();
+}
+
+void xirr_line_edit::change_font(const wxFont *f)
+{
+    apply_current_colors();
+    font = f;
+    if (font && font->IsOk()) SetFont(*font);
+    apply_current_colors();
+}
+
+void xirr_line_edit::show_text(const std::string &utf8)
+{
+    Clear();
+    apply_current_colors();
+    AppendText(wxString::FromUTF8(utf8.c_str()));
+    SetInsertionPointEnd();
+    apply_current_colors();
+}
+
+void xirr_line_edit::clear_line()
+{
+    Clear();
+    apply_current_colors();
+}
+
+int xirr_line_edit::whole_text_selected()
+{
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    long last = GetLastPosition();
+    return last > 0 && from == 0 && to == last;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [history]
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_line_edit::history_select_set(int set) { commands.select_set(set); }
+
+void xirr_line_edit::history_up()
+{
+    long ip = GetInsertionPoint(), last = GetLastPosition();
+    if (ip < last) {
+        // Inside a multi-line entry Up walks to the previous line end instead.
+        wxString text = GetValue();
+        long pos = ip - 1;
+        while (pos >= 0 && pos < (long)text.length() && text[(size_t)pos] != '\n') pos--;
+        SetInsertionPoint(pos < 0 ? 0 : pos);
+        return;
+    }
+    std::string shown;
+    if (commands.up(std::string(GetValue().utf8_str()), &shown)) show_text(shown);
+}
+
+void xirr_line_edit::history_down()
+{
+    long ip = GetInsertionPoint(), last = GetLastPosition();
+    if (ip < last) {
+        wxString text = GetValue();
+        long pos = ip + 1;
+        while (pos < (long)text.length() && text[(size_t)pos] != '\n') pos++;
+        if (pos >= last)
+            SetInsertionPointEnd();
+        else
+            SetInsertionPoint(pos);
+        return;
+    }
+    std::string shown;
+    if (commands.down(std::string(GetValue().utf8_str()), &shown)) show_text(shown);
+}
+
+void xirr_line_edit::history_store(const wxString &line)
+{
+    // The history itself refuses lines in hidden entry; passwords never get this far anyway.
+    if (hidden_entry) return;
+    commands.store(std::string(line.utf8_str()), hidden_entry);
+}
+
+void xirr_line_edit::history_list()
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    if (!s) return;
+    s->begin_client_message();
+    s->print("\nRecent Command History:");
+    for (int32_t slot = 20; slot >= 2; slot--) {
+        const std::string *command = commands.slot(slot);
+        if (!command) continue;
+        char number[16];
+        snprintf(number, sizeof number, "\n%2d - ", (int)(slot - 1));
+        s->print(number);
+        xirr_fixed_string text;
+        xirr_wxstring_to_text(wxString::FromUTF8(command->c_str()), &text);
+        s->print(text.text);
+    }
+    s->print("\n");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [handlers]
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_line_edit::manual_clipboard_paste()
+{
+    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_line_edit::manual_clipboard_paste()\n");
+    wxString text;
+    if (!get_clipboard_data(text)) return;
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    if (from != to)
+        Replace(from, to, text);
+    else
+        WriteText(text);
+}
+
+void xirr_line_edit::paste_event(wxClipboardTextEvent &)
+{
+    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_line_edit::pasteEvent()\n");
+    manual_clipboard_paste();
+}
+
+void xirr_line_edit::copy_event(wxClipboardTextEvent &event)
+{
+    // A hidden line never reaches the clipboard, whichever way the copy was asked for.
+    if (!hidden_entry) event.Skip();
+}
+
+void xirr_line_edit::send_keypad_command(const char *command)
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    if (!s || !command) return;
+    if (!s->is_scroll_unlocked()) s->unfreeze_scrolling();
+    s->process_input_line(command, 1);
+}
+
+void xirr_line_edit::escape_action()
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    if (s && !s->is_scroll_unlocked()) {
+        s->unfreeze_scrolling();
+        return;
+    }
+    if (s && !s->is_channel_window_scroll_unlocked()) {
+        s->set_channel_window_scroll_unlocked(1);
+        return;
+    }
+    clear_line();
+    if (s) {
+        s->clear_main_window_selection();
+        s->clear_channel_window_selection();
+    }
+}
+
+void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    switch (d.action) {
+    case XIRR_KEY_PASS:
+        event.Skip();
+        return;
+    case XIRR_KEY_DEFAULT:
+        if (s && !s->get_setting(XIRR_INPUT_LOCKING_SCROLLBACK) && !s->is_scroll_unlocked()) s->unfreeze_scrolling();
+        event.Skip();
+        return;
+    case XIRR_KEY_NOTHING:
+    case XIRR_KEY_WALK_HELD:
+        return;
+    case XIRR_KEY_WALK:
+        send_keypad_command(d.text);
+        return;
+    case XIRR_KEY_PUSH_HOME:
+        SetInsertionPoint(0);
+        SetSelection(0, 0);
+        return;
+    case XIRR_KEY_PUSH_UP:
+        SetInsertionPointEnd();
+        history_up();
+        history_up();
+        return;
+    case XIRR_KEY_ENTER:
+        if (s && !s->is_scroll_unlocked()) s->unfreeze_scrolling();
+        process_enter();
+        return;
+    case XIRR_KEY_ESCAPE:
+        escape_action();
+        return;
+    case XIRR_KEY_HOME:
+        SetInsertionPoint(0);
+        return;
+    case XIRR_KEY_END:
+        SetInsertionPointEnd();
+        return;
+    case XIRR_KEY_HISTORY_UP:
+        history_up();
+        return;
+    case XIRR_KEY_HISTORY_DOWN:
+        history_down();
+        return;
+    case XIRR_KEY_COPY_OR_CLEAR: {
+        long from = 0, to = 0;
+        GetSelection(&from, &to);
+        if (from != to) {
+            if (!hidden_entry) set_clipboard_data(GetRange(from, to));
+            long ip = GetInsertionPoint();
+            SetSelection(ip, ip);
+            return;
+        }
+        clear_line();
+        if (s && s->main_window_has_selection())
+            s->clear_main_window_selection();
+        else if (s)
+            s->send_break();
+        return;
+    }
+    case XIRR_KEY_CLEAR_BREAK:
+        clear_line();
+        if (s) s->send_break();
+        return;
+    case XIRR_KEY_CLEAR:
+        clear_line();
+        return;
+    case XIRR_KEY_CLEAR_ABORT:
+        clear_line();
+        if (s) s->send_abort();
+        return;
+    case XIRR_KEY_PASTE:
+        manual_clipboard_paste();
+        return;
+    default:
+        break;
+    }
+    if (!s) return;  // the remaining actions are all the frame's
+    switch (d.action) {
+    case XIRR_KEY_FREEZE_PAGE_UP:
+        s->freeze_scrolling();
+        s->page_up();
+        break;
+    case XIRR_KEY_FREEZE_PAGE_DOWN:
+        s->freeze_scrolling();
+        s->page_down();
+        break;
+    case XIRR_KEY_PAGE_DOWN:
+        s->page_down();
+        break;
+    case XIRR_KEY_FKEY:
+        s->process_input_line(d.text, 0);
+        s->unfreeze_scrolling();
+        break;
+    case XIRR_KEY_FONT_BIGGER:
+        s->increase_font_size();
+        break;
+    case XIRR_KEY_FONT_SMALLER:
+        s->decrease_font_size();
+        break;
+    case XIRR_KEY_CHANNEL_TALLER:
+        s->increase_channel_window_height();
+        break;
+    case XIRR_KEY_CHANNEL_SHORTER:
+        s->decrease_channel_window_height();
+        break;
+    case XIRR_KEY_POPUP:
+        s->toggle_popup_window(d.number);
+        break;
+    case XIRR_KEY_AUTOMAP:
+        s->toggle_automap();
+        break;
+    case XIRR_KEY_TOGGLE_SETTING: {
+        xirr_input_setting which = (xirr_input_setting)d.number;
+        s->set_setting(which, s->get_setting(which) == 0 ? 1 : 0);
+        break;
+    }
+    case XIRR_KEY_UNLOCK:
+        if (!s->is_scroll_unlocked())
+            s->unfreeze_scrolling();
+        else if (!s->is_channel_window_scroll_unlocked())
+            s->set_channel_window_scroll_unlocked(1);
+        break;
+    case XIRR_KEY_FREEZE:
+        s->freeze_scrolling();
+        break;
+    case XIRR_KEY_AUTOMAP_SMALLER:
+        s->decrease_automap_size();
+        break;
+    case XIRR_KEY_AUTOMAP_BIGGER:
+        s->increase_automap_size();
+        break;
+    case XIRR_KEY_INPUT_SHORTER:
+        s->decrease_input_height();
+        break;
+    case XIRR_KEY_INPUT_TALLER:
+        s->increase_input_height();
+        break;
+    default:
+        break;
+    }
+}
+
+void xirr_line_edit::key_down_handler(wxKeyEvent &event)
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    xirr_key_context context;
+    context.previous_held = key_held;
+    context.previous_ctrl = last_key_ctrl == 1;
+    context.previous_code = last_key_code;
+
+    xirr_key_facts key;
+    key.code = event.GetKeyCode();
+    key.ctrl = event.ControlDown();
+    key.shift = event.ShiftDown();
+    key.alt = event.AltDown();
+    key.meta = event.MetaDown();
+
+    key_held = 1;
+    last_key_ctrl = key.ctrl ? 1 : 0;
+    last_key_code = key.code;
+
+    context.whole_text_selected = whole_text_selected();
+    if (s) {
+        context.login_state = s->login_state();
+        context.keypad_walking = s->get_setting(XIRR_INPUT_KEYPAD_WALKING);
+        context.cmd_pushthrough = s->get_setting(XIRR_INPUT_CMD_PUSHTHROUGH);
+    }
+    run_decision(xirr_decide_key(key, context), event);
+}
+
+void xirr_line_edit::key_up_handler(wxKeyEvent &event)
+{
+    key_held = 0;
+    event.Skip();
+}
+
+void xirr_line_edit::process_enter()
+{
+    xirr_input_frame_services *s = xirr_get_input_services();
+    wxString clean = xirr_sanitize_wxstring(GetValue());
+    xirr_fixed_string line;
+    xirr_wxstring_to_text(clean, &line);
+    if (line.size() > LINE_EDIT_MAX_LINE) {
+        line.text[LINE_EDIT_MAX_LINE] = 0;
+        line.length = LINE_EDIT_MAX_LINE;
+    }
+
+    // Push-through keeps the line selected so the next key replaces it; a password is never kept.
+    int push_through = s && !hidden_entry && s->login_state() == 2 && s->get_setting(XIRR_INPUT_CMD_PUSHTHROUGH);
+    if (push_through)
+        SetSelection(-1, -1);
+    else
+        clear_line();
+
+    if (!clean.empty()) history_store(clean);
+    if (s) s->process_input_line(line.text, 1);
+    apply_current_colors();
+}
+
+void xirr_line_edit::mouse_wheel_handler(wxMouseEvent &event)
+{
+    int32_t rotation = event.GetWheelRotation();
+    if (rotation == 0) return;
+    int32_t delta = event.GetWheelDelta();
+    if (delta < 1) delta = 1;
+    // Only whole steps scroll, in the direction the wheel turned; what is left of a step waits for the
+    // next event (fine-grained wheels and touchpads send many small rotations).
+    int64_t sum = (int64_t)wheel_rotation + rotation;
+    int64_t steps = sum / delta;  // truncates toward zero: the sign of the rotation decides
+    wheel_rotation = (int32_t)(sum - steps * delta);
+    xirr_input_frame_services *s = xirr_get_input_services();
+    if (!s || steps == 0) return;
+    // A fast spin scrolls as far as it turned, within reason.
+    if (steps > 10) steps = 10;
+    if (steps < -10) steps = -10;
+    s->freeze_scrolling();
+    for (int64_t i = 0; i < steps; i++) s->scroll_up(3);
+    for (int64_t i = 0; i > steps; i--) s->scroll_down(3);
+}

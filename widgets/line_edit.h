@@ -1,0 +1,158 @@
+// line_edit.h - xirr_line_edit, the text control the player types into, and the table that turns its
+// special keys into client actions.
+//
+// The line edit keeps the three command histories (xirr_command_history), hides what is typed while the
+// server asks for a password, and maps keys: keypad walking, history recall, scrolling of the main
+// window, font and panel shortcuts, function-key names for the server, and Enter, which hands the line to
+// the frame. It reaches the frame only through the services of input_hooks.h.
+//
+// Hidden (password) entry: the line is never echoed, stored in the history, logged, left selected or
+// copied, and the control is cleared after Enter.
+//
+// Main thread only.
+#pragma once
+
+#include <wx/textctrl.h>
+
+#include <cstdint>
+
+#include "command_history.h"
+#include "input_hooks.h"
+
+class wxFont;
+
+// ---- the key table ---------------------------------------------------------------------------------
+
+// What a key does. Each consumed action is carried out by the line edit; XIRR_KEY_PASS hands the event
+// to the text control unchanged and XIRR_KEY_DEFAULT does the default step (unlock the main window unless
+// locking scrollback is on, then hand the event on).
+enum xirr_key_action : int32_t {
+    XIRR_KEY_DEFAULT,
+    XIRR_KEY_PASS,
+    XIRR_KEY_NOTHING,            // consumed without effect
+    XIRR_KEY_WALK,               // keypad walking: unlock, send text with echo
+    XIRR_KEY_WALK_HELD,          // keypad key while the previous key is held: consumed, nothing sent
+    XIRR_KEY_PUSH_HOME,          // push-through line: insertion point to the start, selection removed
+    XIRR_KEY_PUSH_UP,            // push-through line: to the end, history up twice
+    XIRR_KEY_ENTER,              // unlock, process the line
+    XIRR_KEY_ESCAPE,
+    XIRR_KEY_HOME,
+    XIRR_KEY_END,
+    XIRR_KEY_HISTORY_UP,
+    XIRR_KEY_HISTORY_DOWN,
+    XIRR_KEY_FREEZE_PAGE_UP,     // lock, page up
+    XIRR_KEY_FREEZE_PAGE_DOWN,   // lock, page down
+    XIRR_KEY_PAGE_DOWN,
+    XIRR_KEY_FKEY,               // send text without echo, unlock
+    XIRR_KEY_FONT_BIGGER,
+    XIRR_KEY_FONT_SMALLER,
+    XIRR_KEY_CHANNEL_TALLER,
+    XIRR_KEY_CHANNEL_SHORTER,
+    XIRR_KEY_POPUP,              // toggle popup window number
+    XIRR_KEY_AUTOMAP,            // toggle the automap
+    XIRR_KEY_TOGGLE_SETTING,     // number is an xirr_input_setting
+    XIRR_KEY_COPY_OR_CLEAR,      // Ctrl+C
+    XIRR_KEY_CLEAR_BREAK,        // Ctrl+D
+    XIRR_KEY_CLEAR,              // Ctrl+K
+    XIRR_KEY_UNLOCK,             // Ctrl+Q
+    XIRR_KEY_FREEZE,             // Ctrl+S, Ctrl+Z
+    XIRR_KEY_PASTE,              // Ctrl+V
+    XIRR_KEY_AUTOMAP_SMALLER,
+    XIRR_KEY_AUTOMAP_BIGGER,
+    XIRR_KEY_INPUT_SHORTER,
+    XIRR_KEY_INPUT_TALLER,
+    XIRR_KEY_CLEAR_ABORT,        // Ctrl+backslash
+};
+
+// One key-down as the table sees it.
+struct xirr_key_facts {
+    int32_t code = 0;  // toolkit key code (letters upper case)
+    int ctrl = 0, shift = 0, alt = 0, meta = 0;
+};
+
+// What the table needs to know besides the key.
+struct xirr_key_context {
+    int previous_held = 0;        // the previous key-down had no key-up yet
+    int previous_ctrl = 0;        // ... and had Control
+    int32_t previous_code = -1;   // ... and this key code
+    int whole_text_selected = 0;  // the whole, non-empty text is selected (push-through)
+    int32_t login_state = 0;
+    int32_t keypad_walking = 0;
+    int32_t cmd_pushthrough = 0;
+};
+
+struct xirr_key_decision {
+    xirr_key_action action = XIRR_KEY_DEFAULT;
+    int32_t number = 0;          // popup number or setting
+    char text[16] = {0};         // walking word or function-key name
+};
+
+// The decision for one key-down. Pure: no toolkit calls, no services.
+xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context);
+
+// The keypad-walking word of a key code ("southwest" for the keypad's 1 ...), or NULL.
+const char *keypad_direction_command(int32_t code);
+// The function-key name of F1..F12 with the modifiers ("f01", "cf05", "sf12"): Control or Meta give
+// "c", else Alt gives no name, else Shift gives "s". 1 with name (at least 5 bytes) filled; 0 when the
+// key has no name.
+int fkey_name_for_event(const xirr_key_facts &key, char *name, int name_size);
+
+// ---- the control -----------------------------------------------------------------------------------
+
+class xirr_line_edit : public wxTextCtrl {
+public:
+    // Multi-line, rich, process Enter, selection kept visible, no border; empty.
+    xirr_line_edit(wxWindow *parent, wxWindowID id, const wxString &name);
+
+    // Entry colours: white on (64,64,64) in the main font; hidden entry paints the text like the
+    // background.
+    void apply_entry_colors();
+    void set_normal_entry();
+    void set_hidden_entry();
+    // 1 unless in hidden entry.
+    int echo_enabled() const { return hidden_entry ? 0 : 1; }
+    // The main font (not owned; NULL keeps the toolkit's font).
+    void change_font(const wxFont *font);
+
+    // History sets: 0 connection closed, 1 connecting, 2 logged in.
+    void history_select_set(int set);
+    void history_up();
+    void history_down();
+    void history_store(const wxString &line);
+    // "//history": the current set's recent commands printed as a client message.
+    void history_list();
+
+    void manual_clipboard_paste();
+    // Sends a command as keypad walking does (unlock, echo).
+    void send_keypad_command(const char *command);
+
+    // Event handlers, public so tests can drive them with synthetic events.
+    void key_down_handler(wxKeyEvent &event);
+    void key_up_handler(wxKeyEvent &event);
+    void mouse_wheel_handler(wxMouseEvent &event);
+    void process_enter();
+
+    // For tests and diagnostics.
+    const xirr_command_history &history() const { return commands; }
+    int is_hidden_entry() const { return hidden_entry; }
+
+private:
+    void apply_current_colors();
+    void show_text(const std::string &utf8);
+    void clear_line();
+    int whole_text_selected();
+    void escape_action();
+    void run_decision(const xirr_key_decision &d, wxKeyEvent &event);
+    void paste_event(wxClipboardTextEvent &event);
+    void copy_event(wxClipboardTextEvent &event);
+
+    xirr_command_history commands;
+    int32_t hidden_entry = 0;
+    int32_t key_held = 0;
+    int32_t last_key_ctrl = -1;
+    int32_t last_key_code = -1;
+    int32_t wheel_rotation = 0;  // rotation not yet worth a whole step, -delta < it < delta
+    const wxFont *font = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
