@@ -78,6 +78,11 @@ int xirr_find_offline_word(const char *line, int32_t *port);
 // The text after the line's first word and the blanks after it, or NULL when there is none.
 const char *xirr_command_rest(const char *line);
 
+// "//help" and "//version" belong to the help commands, which install these; NULL: the command is
+// logged at debug level 2 and does nothing.
+extern void (*xirr_show_keyboard_help_hook)();
+extern void (*xirr_show_version_hook)();
+
 // ---- output ----------------------------------------------------------------------------------------
 
 // Where the commands print (the frame's main window).
@@ -100,6 +105,43 @@ void xirr_echo_line(xirr_text_sink *out, const char *line, int32_t cmd_separator
 // 1 when a line is echoed: the caller asked for it, local_echo is on and the input line is not in
 // hidden (password) entry.
 int xirr_line_is_echoed(int echo, int32_t local_echo, int entry_visible);
+
+// ---- running a line --------------------------------------------------------------------------------
+
+// What running a line needs of the frame; its output (echo, command messages) goes to the main window
+// through the xirr_text_sink operations.
+class xirr_command_host : public xirr_text_sink {
+public:
+    virtual int32_t login_state() = 0;
+    virtual int connected() = 0;      // the game connection is up
+    virtual int entry_visible() = 0;  // the input line is not in hidden (password) entry
+    virtual int32_t local_echo() = 0;
+    virtual int32_t cmd_separator() = 0;
+    virtual void refresh_main() = 0;
+    // Appends the line to the outgoing buffer: 1 stored, 0 refused (no room).
+    virtual int send_line(const char *line) = 0;
+    // A client message in the main window (stream reset, white text).
+    virtual void client_message(const char *text) = 0;
+
+    // What the commands do.
+    virtual void show_keyboard_help() = 0;
+    virtual void show_version() = 0;
+    virtual void send_break() = 0;
+    virtual void show_command_history() = 0;
+    virtual void shutdown() = 0;
+    virtual void disconnect(const char *reason) = 0;
+    virtual void clear_main() = 0;
+    virtual void clear_channels() = 0;
+    virtual void ping() = 0;
+    virtual void debug_fill() = 0;
+    virtual void tagged_record(const char *name, const char *data, int32_t length) = 0;
+    virtual void connect(int32_t port) = 0;  // 0: the default port
+};
+
+// Runs one line (NULL does nothing): echo when asked and allowed, then the first client command that
+// matches, else the server while connected, else the offline words. A line the outgoing buffer refuses
+// is reported to the player as a client message.
+void xirr_run_input_line(xirr_command_host *host, const char *line, int echo, int origin);
 
 // "//commands": reset colours, "\n" and the help block. The caller refreshes.
 void xirr_show_client_commands(xirr_text_sink *out);

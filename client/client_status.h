@@ -2,7 +2,7 @@
 // panels are on, the layout, the colour scheme and the themes.
 //
 // The line is built from a plain record of the settings, so it can be checked without a frame or a
-// configuration store. The frame fills the record from the current character and sends the line.
+// configuration store; xirr_client_status_from_config fills it from the current character.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,10 @@ struct xirr_client_status_settings {
     int32_t current_background_theme = 0;
     int32_t theme_bg_setting = 0;
 };
+
+// The current character's settings (every one 0 with no current character), the system sound switch and
+// the voting reminders of the system configuration.
+xirr_client_status_settings xirr_client_status_from_config();
 
 // Clears out and writes "qxlstatus ", the 20 digits and " %2d %2d %2d". Cannot fail (the line is far
 // below the string's capacity).

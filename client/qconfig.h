@@ -144,6 +144,10 @@ extern char *vote_menu_url[VOTE_MENU_COUNT];
 // The main font's point size: 10 at start-up; takes the record's font_size when the fonts are applied.
 extern int32_t default_font_size;
 
+// Reads the children of a "system_config_list" element (the reader just after its opening tag) into the
+// system values and the store; the "curr_config" name (at most 999 characters) replaces *choice when
+// choice is not NULL. Used by QConfig::load_system_config_file.
+void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice);
 // Start-up: QConfig::load_system_config_file, then "bootname.txt" removed. Needs the configuration
 // directory set up first.
 void load_system_config();

@@ -292,6 +292,8 @@ void QConfig::set_popup_window_geometry(popup_window_geometry geometry)
 {
     char_config *c = current_char_cfg;
     if (!c) return;
+    // The name array came by value from the caller: make sure it ends inside its 100 bytes.
+    geometry.name[sizeof(geometry.name) - 1] = 0;
     popup_window_geometry *stored = c->find_popup(geometry.name);
     if (!stored) stored = c->add_popup_front(geometry.name);
     stored->x = geometry.x;

@@ -37,7 +37,7 @@ void xirr_ssl_set_private_key_file(const char *path);
 void xirr_ssl_set_init_hook(void (*hook)());
 
 // Temporary Diffie-Hellman callback (used only when this context serves a connection): the built-in
-// group of a supported key length (512, 768, 1024, 1536, 2048, 3072), built once and kept;
+// group of a supported key length (512, 768, 1024, 1536, 2048, 3072, 4096), built once and kept;
 // NULL for any other length. Lengths below 1024 log a warning but are still served.
 DH *get_tmp_dh_callback(SSL *ssl, int is_export, int key_length);
 // Installs get_tmp_dh_callback into a context (kept with the other deprecated calls). 1 or 0.

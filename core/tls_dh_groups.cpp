@@ -1,4 +1,4 @@
-// tls_dh_groups.cpp - the temporary Diffie-Hellman callback and its built-in groups.
+// tls_dh_groups.cpp - the temporary Diffie-Hellman callback and its seven built-in groups.
 //
 // OpenSSL 3 deprecates the DH object and the temporary DH callback; every deprecated call of the
 // program is kept in this one file. The groups are only ever used when the context serves a
@@ -28,6 +28,7 @@ static dh_group dh_groups[] = {
     {1536, xirr_dh_prime_1536, (int)sizeof xirr_dh_prime_1536, nullptr},
     {2048, xirr_dh_prime_2048, (int)sizeof xirr_dh_prime_2048, nullptr},
     {3072, xirr_dh_prime_3072, (int)sizeof xirr_dh_prime_3072, nullptr},
+    {4096, xirr_dh_prime_4096, (int)sizeof xirr_dh_prime_4096, nullptr},
 };
 
 static DH *build_group(dh_group &group)

@@ -27,7 +27,8 @@ public:
     virtual void reset() = 0;
     virtual void update_sky_display(const char *data) = 0;
     virtual void update_icons(const char *data) = 0;
-    virtual void add_ping_sample(int64_t microseconds) = 0;
+    // One "qxpong" measurement, in milliseconds.
+    virtual void add_ping_sample(int64_t milliseconds) = 0;
     virtual void set_sky_bar_visible(int visible) = 0;
     virtual void change_button_font() = 0;
 };
@@ -40,7 +41,7 @@ public:
     virtual void set_edge_mask(int mask) = 0;
     // Health figures; returns 1 when any changed.
     virtual int set_health(const int32_t figures[6], int count) = 0;
-    // Enemy percent and name; returns 1 when either changed.
+    // Enemy percent and name (NULL keeps the stored name); returns 1 when either changed.
     virtual int set_enemy(int32_t percent, const char *name) = 0;
     // Eight experience values; returns 1 when any changed. Sorts them descending.
     virtual int set_xp_values(const int32_t values[8]) = 0;
@@ -113,6 +114,8 @@ public:
     virtual void display_socket_data(const char *text, int32_t length) = 0;
     virtual void set_divert_channel(const char *name) = 0;
     virtual void clear_divert_channel() = 0;
+    // Removes every channel ("//chanclear").
+    virtual void clear_all() = 0;
     virtual void clear_selection() = 0;
     virtual void set_scroll_unlocked(int unlocked) = 0;
     virtual int is_scroll_unlocked() = 0;

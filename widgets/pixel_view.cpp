@@ -80,11 +80,25 @@ static inline int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
 static inline int64_t abs64(int64_t a) { return a < 0 ? -a : a; }
 static inline int64_t sign64(int64_t a) { return (a > 0) - (a < 0); }
 
-// Fills columns x0..x1 (already clipped, x0 <= x1) of row y.
+// Fills columns x0..x1 (already clipped, x0 <= x1) of row y, keeping alpha: one 32-bit
+// read-modify-write per pixel (rectangles, circles, polygons and gradients all end here).
 static void fill_span(const xirr_pixel_view *v, int64_t y, int64_t x0, int64_t x1, uint8_t r, uint8_t g, uint8_t b)
 {
+    uint8_t bytes[4] = {0, 0, 0, 0}, mask[4] = {0, 0, 0, 0};
+    bytes[v->red_offset] = r;
+    bytes[v->green_offset] = g;
+    bytes[v->blue_offset] = b;
+    mask[v->alpha_offset] = 255;
+    uint32_t colour, keep;
+    __builtin_memcpy(&colour, bytes, 4);
+    __builtin_memcpy(&keep, mask, 4);
     uint8_t *p = pixel_at(v, x0, y);
-    for (int64_t x = x0; x <= x1; x++, p += 4) put_rgb(v, p, r, g, b);
+    for (int64_t x = x0; x <= x1; x++, p += 4) {
+        uint32_t old;
+        __builtin_memcpy(&old, p, 4);
+        old = (old & keep) | colour;
+        __builtin_memcpy(p, &old, 4);
+    }
 }
 
 // ============================================================================================
@@ -147,26 +161,88 @@ static bool clip_placement(const xirr_pixel_view *v, int64_t x, int64_t y, int64
     return *c0 < *c1 && *r0 < *r1;
 }
 
+// Opaque glyph pixels depend only on the coverage, so a text call computes the 256 possible results once
+// (as whole pixels with the alpha byte zero) and each glyph pixel is one table load and one
+// read-modify-write that keeps the alpha. This is the inner loop of every text repaint.
+struct glyph_lut {
+    uint32_t pixel[256];
+    uint32_t alpha_mask;
+};
+
+static void build_glyph_lut(const xirr_pixel_view *v, const xirr_rgb *fg, const xirr_rgb *bg, glyph_lut *lut)
+{
+    const uint32_t fr = fg->red & 255, fgr = fg->green & 255, fb = fg->blue & 255;
+    const uint32_t br = bg->red & 255, bgr = bg->green & 255, bb = bg->blue & 255;
+    for (uint32_t a = 0; a < 256; a++) {
+        uint8_t bytes[4] = {0, 0, 0, 0};
+        if (a == 0) {
+            bytes[v->red_offset] = (uint8_t)br;
+            bytes[v->green_offset] = (uint8_t)bgr;
+            bytes[v->blue_offset] = (uint8_t)bb;
+        } else {
+            const uint32_t na = 255 - a;
+            bytes[v->red_offset] = (uint8_t)((fr * a + br * na) >> 8);
+            bytes[v->green_offset] = (uint8_t)((fgr * a + bgr * na) >> 8);
+            bytes[v->blue_offset] = (uint8_t)((fb * a + bb * na) >> 8);
+        }
+        bytes[v->alpha_offset] = 0;
+        __builtin_memcpy(&lut->pixel[a], bytes, 4);
+    }
+    uint8_t mask[4] = {0, 0, 0, 0};
+    mask[v->alpha_offset] = 255;
+    __builtin_memcpy(&lut->alpha_mask, mask, 4);
+}
+
+static void draw_glyph_lut(const xirr_pixel_view *v, const xirr_coverage_view *glyph, int64_t x, int64_t y,
+                           const glyph_lut *lut)
+{
+    int64_t c0, c1, r0, r1;
+    if (!clip_placement(v, x, y, glyph->width, glyph->height, &c0, &c1, &r0, &r1)) return;
+    const uint32_t keep = lut->alpha_mask;
+    const int32_t step = glyph->step;
+    for (int64_t row = r0; row < r1; row++) {
+        const uint8_t *s = glyph->data + (row - y) * glyph->stride + (c0 - x) * step;
+        uint8_t *p = pixel_at(v, c0, row);
+        for (int64_t col = c0; col < c1; col++, p += 4, s += step) {
+            uint32_t old;
+            __builtin_memcpy(&old, p, 4);
+            const uint32_t out = (old & keep) | lut->pixel[*s];
+            __builtin_memcpy(p, &out, 4);
+        }
+    }
+}
+
 void xirr_pv_draw_glyph(const xirr_pixel_view *v, const xirr_coverage_view *glyph, int32_t x, int32_t y,
                         const xirr_rgb *fg, const xirr_rgb *bg)
 {
     if (view_empty(v) || !glyph || !glyph->data || !fg || !bg) return;
+    glyph_lut lut;
+    build_glyph_lut(v, fg, bg, &lut);
+    draw_glyph_lut(v, glyph, x, y, &lut);
+}
+
+// Transparent glyphs blend with what is there; the channel offsets are held in locals because the
+// byte stores could otherwise alias the view and force reloads on every pixel.
+static void draw_glyph_transparent_fast(const xirr_pixel_view *v, const xirr_coverage_view *glyph, int64_t x,
+                                        int64_t y, uint32_t cr, uint32_t cg, uint32_t cb)
+{
     int64_t c0, c1, r0, r1;
     if (!clip_placement(v, x, y, glyph->width, glyph->height, &c0, &c1, &r0, &r1)) return;
-    const uint32_t fr = fg->red & 255, fgr = fg->green & 255, fb = fg->blue & 255;
-    const uint32_t br = bg->red & 255, bgr = bg->green & 255, bb = bg->blue & 255;
+    const int ro = v->red_offset, go = v->green_offset, bo = v->blue_offset;
+    const int32_t step = glyph->step;
     for (int64_t row = r0; row < r1; row++) {
-        const uint8_t *s = glyph->data + (row - y) * glyph->stride + (c0 - x) * glyph->step;
+        const uint8_t *s = glyph->data + (row - y) * glyph->stride + (c0 - x) * step;
         uint8_t *p = pixel_at(v, c0, row);
-        for (int64_t col = c0; col < c1; col++, p += 4, s += glyph->step) {
-            uint32_t a = *s;
-            if (a == 0) {
-                put_rgb(v, p, (uint8_t)br, (uint8_t)bgr, (uint8_t)bb);
-            } else {
-                uint32_t na = 255 - a;
-                put_rgb(v, p, (uint8_t)((fr * a + br * na) >> 8), (uint8_t)((fgr * a + bgr * na) >> 8),
-                        (uint8_t)((fb * a + bb * na) >> 8));
-            }
+        for (int64_t col = c0; col < c1; col++, p += 4, s += step) {
+            const uint32_t a = *s;
+            if (a == 0) continue;
+            const uint32_t na = 255 - a;
+            const uint8_t r = (uint8_t)((cr * a + p[ro] * na) >> 8);
+            const uint8_t g = (uint8_t)((cg * a + p[go] * na) >> 8);
+            const uint8_t b = (uint8_t)((cb * a + p[bo] * na) >> 8);
+            p[ro] = r;
+            p[go] = g;
+            p[bo] = b;
         }
     }
 }
@@ -175,22 +251,7 @@ void xirr_pv_draw_glyph_transparent(const xirr_pixel_view *v, const xirr_coverag
                                     int32_t y, const xirr_rgb *colour)
 {
     if (view_empty(v) || !glyph || !glyph->data || !colour) return;
-    int64_t c0, c1, r0, r1;
-    if (!clip_placement(v, x, y, glyph->width, glyph->height, &c0, &c1, &r0, &r1)) return;
-    const uint32_t cr = colour->red & 255, cg = colour->green & 255, cb = colour->blue & 255;
-    for (int64_t row = r0; row < r1; row++) {
-        const uint8_t *s = glyph->data + (row - y) * glyph->stride + (c0 - x) * glyph->step;
-        uint8_t *p = pixel_at(v, c0, row);
-        for (int64_t col = c0; col < c1; col++, p += 4, s += glyph->step) {
-            uint32_t a = *s;
-            if (a == 0) continue;
-            uint32_t na = 255 - a;
-            uint8_t *pr = p + v->red_offset, *pg = p + v->green_offset, *pb = p + v->blue_offset;
-            *pr = (uint8_t)((cr * a + *pr * na) >> 8);
-            *pg = (uint8_t)((cg * a + *pg * na) >> 8);
-            *pb = (uint8_t)((cb * a + *pb * na) >> 8);
-        }
-    }
+    draw_glyph_transparent_fast(v, glyph, x, y, colour->red & 255, colour->green & 255, colour->blue & 255);
 }
 
 static void draw_text_common(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs, const char *text,
@@ -198,15 +259,17 @@ static void draw_text_common(const xirr_pixel_view *v, const xirr_glyph_coverage
 {
     if (!text || !glyphs || view_empty(v)) return;
     if (x > v->width || y > v->height) return;
+    glyph_lut lut;
+    if (bg) build_glyph_lut(v, fg, bg, &lut);
     int64_t pen = x;
     for (const unsigned char *t = (const unsigned char *)text; *t; t++) {
         const xirr_glyph_coverage *g = glyphs[*t & 127];
         if (!g) continue;
         if (pen >= v->width) break;  // every later glyph lies to the right of the view
-        if (pen + g->width > 0) {
+        if (pen + g->width > 0 && g->coverage) {
             xirr_coverage_view c = xirr_coverage_of_glyph(g);
-            if (bg) xirr_pv_draw_glyph(v, &c, (int32_t)pen, y, fg, bg);
-            else xirr_pv_draw_glyph_transparent(v, &c, (int32_t)pen, y, fg);
+            if (bg) draw_glyph_lut(v, &c, pen, y, &lut);
+            else draw_glyph_transparent_fast(v, &c, pen, y, fg->red & 255, fg->green & 255, fg->blue & 255);
         }
         pen += g->width;
     }

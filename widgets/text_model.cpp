@@ -549,6 +549,7 @@ void xirr_text_model::paint(xirr_text_painter *painter)
             xirr_client_debug_printf("Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
         return;
     }
+    if (!painter) return;
     pthread_mutex_lock(&text_mutex);
     if (top_down) {
         if (view_height >= 1) {

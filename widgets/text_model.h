@@ -141,7 +141,7 @@ public:
 
     // -- drawing --
     // Walks the visible rows and hands every run to the painter; the caller has filled the background.
-    // Logs and draws nothing when the line height is below 1.
+    // Logs and draws nothing when the line height is below 1; a null painter draws nothing.
     void paint(xirr_text_painter *painter);
     // Pixel width of len bytes of text from the width table.
     int32_t text_width(const char *text, int32_t len) const;

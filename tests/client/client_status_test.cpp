@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "char_config.h"
 #include "client_status.h"
+#include "qconfig.h"
 
 namespace {
 
@@ -102,6 +104,45 @@ TEST(client_status, numbers_take_at_least_two_places_and_widen)
         s.theme_bg_setting = r.style;
         EXPECT_EQ(line_of(s), std::string("qxlstatus 00000000000000000000") + r.tail);
     }
+}
+
+TEST(client_status, settings_come_from_the_current_character)
+{
+    QConfig *q = QConfig::get();
+    ASSERT_EQ(q->current_char_cfg, nullptr);
+    voting_reminders = 0;
+    q->system_audio_enable = 0;
+    // No current character: every character setting reads 0.
+    EXPECT_EQ(line_of(xirr_client_status_from_config()), "qxlstatus 00000000000000000000  0  0  0");
+
+    char_config record;
+    q->current_char_cfg = &record;
+    q->system_audio_enable = 1;
+    q->set_cmd_separator(1);
+    q->set_direction_button_enable(0);
+    q->set_hint_button_enable(0);
+    q->set_fkey_button_display(0);
+    q->set_status_bar(1);
+    q->set_sky_bar(1);
+    q->set_exp_display(1);
+    q->set_hpbar_enable(1);
+    q->set_enemy_hpbar_enable(1);
+    q->set_popup_display(0);
+    q->set_group_status_display(1);
+    q->set_current_layout(2);
+    q->set_automap_display(1);
+    q->set_automap_docked(1);
+    q->set_channel_window_enable(0);
+    q->set_channel_window_dupe(1);
+    q->set_colorflash_enable(0);
+    q->set_font_colors_setting(0);
+    q->set_current_theme(1);
+    q->set_current_background_theme(3);
+    q->set_theme_bg_setting(3);
+    EXPECT_EQ(line_of(xirr_client_status_from_config()), "qxlstatus 11000111110121101000  1  3  3");
+    voting_reminders = 1;
+    EXPECT_EQ(line_of(xirr_client_status_from_config()), "qxlstatus 11000111110121101001  1  3  3");
+    q->current_char_cfg = nullptr;
 }
 
 }  // namespace

@@ -386,3 +386,25 @@ TEST_F(Store, SystemSaveThatFailsHalfWayLeavesThePreviousFile)
     delete[] vote_menu_name[2];
     vote_menu_name[2] = nullptr;
 }
+
+TEST_F(Store, MissingAndEmptyLoginNamesKeepTheBlankRecordAndWriteNothing)
+{
+    load_system_config();
+    char_config *blank = q->current_char_cfg;
+    q->select_character(nullptr);
+    EXPECT_EQ(q->current_char_cfg, blank);
+    q->select_character("");
+    EXPECT_EQ(q->current_char_cfg, blank);
+    EXPECT_EQ(blank->name, nullptr);
+    EXPECT_EQ(q->config_count, 1);
+    save_system_config();
+    EXPECT_EQ(list_dir(dir), (std::set<std::string>{"morvane.cfg"}));
+    EXPECT_EQ(qtest::read_file(file("morvane.cfg")).find("curr_config"), std::string::npos);
+
+    // After a named login an empty name gets a nameless copy, which is never written either.
+    q->select_character("Vell");
+    q->select_character("");
+    EXPECT_TRUE(q->current_char_cfg->name_equals(""));
+    save_system_config();
+    EXPECT_EQ(list_dir(dir + "/char_configs"), (std::set<std::string>{"Vell.cfg"}));
+}

@@ -108,10 +108,11 @@ TEST(SocketLookup, NameLookupAndFailure)
     ASSERT_EQ(xirr_resolve_host_address("localhost", &a), 1);
     EXPECT_EQ(ntohl(a.sin_addr.s_addr) >> 24, 127u);
 
-    // A name that cannot exist (the .invalid domain never resolves) fails and leaves the address.
+    // A name that cannot exist fails and leaves the address. Its first label is 64 characters, one more
+    // than a name may have, so the resolver refuses it locally and no query leaves the machine.
     struct sockaddr_in b = {};
     b.sin_addr.s_addr = htonl(0x01020304);
-    EXPECT_EQ(xirr_resolve_host_address("no-such-host.invalid", &b), 0);
+    EXPECT_EQ(xirr_resolve_host_address((std::string(64, 'a') + ".invalid").c_str(), &b), 0);
     EXPECT_EQ(ntohl(b.sin_addr.s_addr), 0x01020304u);
     EXPECT_EQ(xirr_resolve_host_address(nullptr, &b), 0);
     EXPECT_EQ(xirr_resolve_host_address("10.0.0.1", nullptr), 0);

@@ -98,7 +98,7 @@ TEST(TlsContext, DhGroupsByKeyLength)
     EXPECT_TRUE(qtest::log_has("Warning in get_tmp_dh_callback(), unsupported key length 1000, export 1."));
 
     qtest::clear_log();
-    for (int bits : {512, 1024, 1536, 2048, 3072}) EXPECT_NE(get_tmp_dh_callback(nullptr, 0, bits), nullptr) << bits;
+    for (int bits : {512, 1024, 1536, 2048, 3072, 4096}) EXPECT_NE(get_tmp_dh_callback(nullptr, 0, bits), nullptr) << bits;
     EXPECT_FALSE(qtest::log_has("unsupported"));
     EXPECT_EQ(get_tmp_dh_callback(nullptr, 0, 8192), nullptr);
 }
@@ -112,6 +112,7 @@ TEST(TlsContext, BuiltInPrimesAreSafePrimesOfTheirLength)
         {1536, xirr_dh_prime_1536, (int)sizeof xirr_dh_prime_1536},
         {2048, xirr_dh_prime_2048, (int)sizeof xirr_dh_prime_2048},
         {3072, xirr_dh_prime_3072, (int)sizeof xirr_dh_prime_3072},
+        {4096, xirr_dh_prime_4096, (int)sizeof xirr_dh_prime_4096},
     };
     BN_CTX *ctx = BN_CTX_new();
     for (const Case &c : cases) {

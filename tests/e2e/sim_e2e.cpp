@@ -351,6 +351,48 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
     EXPECT_TRUE(sim.wait_for("game 1 closed (quit)", 5000));
 }
 
+TEST(SimE2E, ClientStatusReportsAndWindowLinesAreCheckedAndAnsweredWithNothing)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    login(c);
+    struct {
+        const char *line;
+        const char *verdict;
+    } cases[] = {
+        {"qxlstatus 11000111110121101000  1  3  3", "qxlstatus ok"},
+        {"qxlstatus 00000000000000000090 40 100  0", "qxlstatus ok"},
+        {"qxlstatus 00000000000000000000  0  0 -1", "qxlstatus ok"},
+        {"qxlstatus 1100011111012110100  1  3  3", "qxlstatus malformed: digit 20 is ' '"},
+        {"qxlstatus 11000111110321101000  1  3  3", "qxlstatus malformed: digit 12 is '3'"},
+        {"qxlstatus 11000111110121101040  1  3  3", "qxlstatus malformed: digit 19 is '4'"},
+        {"qxlstatus 11000111110121101000 1 3 3", "qxlstatus malformed: number 1 is not a number of width 2 or more"},
+        {"qxlstatus 11000111110121101000  1  3", "qxlstatus malformed: number 3 does not start with a blank"},
+        {"qxlstatus 11000111110121101000  1  3  3 x", "qxlstatus malformed: text after the three numbers"},
+        {"qxlwindow open Who is on", "qxlwindow open Who is on"},
+        {"qxlwindow close Inventory", "qxlwindow close Inventory"},
+        {"qxlwindow shut Inventory", "qxlwindow malformed"},
+        {"qxlwindow open", "qxlwindow malformed"},
+    };
+    size_t mark = c.in.size();
+    for (const auto &k : cases)
+        ASSERT_TRUE(c.send_line(k.line));
+    ASSERT_TRUE(c.send_line("qxping"));
+    ASSERT_TRUE(c.wait_for(rec("event", "qxpong"), 10000, mark));
+    // Nothing but the pong came back: no prompt, no "Huh?".
+    EXPECT_EQ(c.in.substr(mark), rec("event", "qxpong"));
+    ASSERT_TRUE(sim.wait_for("game 1 recv qxping", 5000));
+    size_t at = 0;
+    for (const auto &k : cases) {
+        size_t found = sim.out.find("game 1 " + std::string(k.verdict) + "\n", at);
+        EXPECT_NE(found, std::string::npos) << k.line;
+        if (found != std::string::npos)
+            at = found + 1;
+    }
+}
+
 // ---- scripted mode ------------------------------------------------------------------------------
 
 TEST(SimE2E, ScriptedModePlaysItsStepsAndReportsWhatItReceived)

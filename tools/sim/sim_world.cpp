@@ -382,6 +382,56 @@ static void score(session &s)
     say(s, buf);
 }
 
+// Checks a client status report (the text after "qxlstatus "): twenty digits, on/off except the
+// group display (0-2), the layout (0-2) and the font colours (0-3 or 9), then three numbers each
+// printed as " %2d". 1 well formed, 0 with why.
+static int check_client_status(const std::string &text, std::string &why)
+{
+    if (text.size() < 20) {
+        why = "fewer than 20 digits";
+        return 0;
+    }
+    for (int i = 0; i < 20; i++) {
+        char d = text[i];
+        bool ok;
+        if (i == 11 || i == 12)
+            ok = d >= '0' && d <= '2';
+        else if (i == 18)
+            ok = (d >= '0' && d <= '3') || d == '9';
+        else
+            ok = d == '0' || d == '1';
+        if (!ok) {
+            why = "digit " + std::to_string(i + 1) + " is '" + std::string(1, d) + "'";
+            return 0;
+        }
+    }
+    size_t pos = 20;
+    for (int f = 0; f < 3; f++) {
+        // " %2d": one blank, then at least two characters: blanks, an optional sign, digits.
+        if (pos >= text.size() || text[pos] != ' ') {
+            why = "number " + std::to_string(f + 1) + " does not start with a blank";
+            return 0;
+        }
+        size_t start = ++pos;
+        while (pos < text.size() && text[pos] == ' ')
+            pos++;
+        if (pos < text.size() && text[pos] == '-')
+            pos++;
+        size_t digits = pos;
+        while (pos < text.size() && isdigit((unsigned char)text[pos]))
+            pos++;
+        if (pos == digits || pos - start < 2) {
+            why = "number " + std::to_string(f + 1) + " is not a number of width 2 or more";
+            return 0;
+        }
+    }
+    if (pos != text.size()) {
+        why = "text after the three numbers";
+        return 0;
+    }
+    return 1;
+}
+
 // The function keys send "f01".."f08"; the world binds them to these commands.
 static const char *const fkey_commands[8] = {"look", "kill rat", "inventory", "who",
                                              "score", "group", "time", "scan"};
@@ -401,10 +451,27 @@ static void handle_command(session &s, const std::string &line, int depth)
         say(s, record("event", "qxpong"));
         return;  // no prompt: the ping is the client's own business
     } else if (w == "qxlstatus") {
-        s.last_status = rest;
+        // The report is checked and the verdict printed; the player sees nothing of it.
+        std::string text = line.substr(line.find_first_not_of(" \t") + 9);
+        if (!text.empty() && text[0] == ' ')
+            text.erase(0, 1);
+        std::string why;
+        if (check_client_status(text, why)) {
+            s.last_status = text;
+            out_line("game " + std::to_string(s.id) + " qxlstatus ok");
+        } else {
+            out_line("game " + std::to_string(s.id) + " qxlstatus malformed: " + why);
+        }
         return;
     } else if (w == "qxlwindow") {
-        window_state(s, rest);
+        std::string name;
+        std::string verb = first_word(rest, name);
+        if ((verb == "open" || verb == "close") && !name.empty()) {
+            window_state(s, rest);
+            out_line("game " + std::to_string(s.id) + " qxlwindow " + verb + " " + escape_bytes(name));
+        } else {
+            out_line("game " + std::to_string(s.id) + " qxlwindow malformed");
+        }
         return;
     } else if (w == "look" || w == "l") {
         describe_room(s);

@@ -19,7 +19,8 @@ struct world_options {
 
 // Runs a session on an open connection until the player quits, the peer leaves, the idle bound
 // passes or the sim stops. Every line received is printed as "game <id> recv <escaped line>"
-// (the password as "<hidden>"). Closes the connection.
+// (the password as "<hidden>"); client status reports and popup window lines are checked and the
+// verdict printed ("game <id> qxlstatus ok" or "... malformed: <why>"). Closes the connection.
 void world_session(conn &c, int id, const world_options &opt);
 
 }  // namespace sim

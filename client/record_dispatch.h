@@ -1,0 +1,90 @@
+// record_dispatch.h - the tagged-record dispatcher: every record of the server stream goes to the part of
+// the client that acts on it.
+//
+// xirr_dispatch_record holds the whole decision and works on the frame only through xirr_record_host, so
+// it runs against fakes in tests; xirr_mw::process_tagged_data (record_dispatch.cpp) is the frame's
+// adapter. The payloads the frame owns (login, events, figures, direction mask, diversion of game text)
+// are parsed by record_parsers.h; the others go on unparsed to their panel. A record whose panel does not
+// exist is logged at debug level 2 as having none, never claimed to work.
+#pragma once
+
+#include <cstdint>
+
+#include "panel_interfaces.h"
+
+class xirr_ansi_display;
+
+// The character settings the dispatcher reads.
+#define XIRR_RS_STATUS_BAR 0
+#define XIRR_RS_SKY_BAR 1
+#define XIRR_RS_HPBAR_ENABLE 2
+#define XIRR_RS_EXP_DISPLAY 3
+#define XIRR_RS_ENEMY_HPBAR_ENABLE 4
+#define XIRR_RS_COLORFLASH_ENABLE 5
+
+// What the dispatcher needs of the frame. Panel getters return NULL for a panel not built; displays are
+// the frame's (the main window, popup displays from the popup manager) and never NULL when passed in.
+class xirr_record_host {
+public:
+    virtual ~xirr_record_host() = default;
+
+    virtual xirr_automap_api *automap() = 0;
+    virtual xirr_status_bar_api *status_bar() = 0;
+    virtual xirr_status_display_api *status_display() = 0;
+    virtual xirr_group_display_api *group_display() = 0;
+    virtual xirr_popup_manager_api *popup_manager() = 0;
+    virtual xirr_fkey_manager_api *fkey_manager() = 0;
+    virtual xirr_hint_buttons_api *hint_buttons() = 0;
+    virtual xirr_direction_buttons_api *direction_buttons() = 0;
+    virtual xirr_channel_window_api *channel_window() = 0;
+
+    // Frame state.
+    virtual void set_login_state(int32_t state) = 0;
+    virtual void mark_client_status() = 0;  // client_status_dirty = 1
+    virtual void set_channel_divert_active(int32_t active) = 0;
+    virtual void set_saved_scroll_position(int32_t position) = 0;
+    virtual int64_t last_ping_time() = 0;  // when the last "qxping" went out (0: never)
+    virtual int64_t now_us() = 0;          // wall clock
+
+    // Where game text goes.
+    virtual xirr_ansi_display *main_display() = 0;  // NULL only before the frame has one
+    virtual xirr_ansi_display *output_target() = 0;
+    virtual void set_output_target(xirr_ansi_display *display) = 0;
+
+    // Operations on a display.
+    virtual void display_reset_colors(xirr_ansi_display *d) = 0;
+    virtual void display_refresh(xirr_ansi_display *d) = 0;
+    virtual void display_suspend_updates(xirr_ansi_display *d) = 0;
+    virtual void display_resume_updates(xirr_ansi_display *d) = 0;
+    virtual void display_clear(xirr_ansi_display *d) = 0;
+    virtual int32_t display_scroll_position(xirr_ansi_display *d) = 0;
+    virtual void display_scroll_to_line(xirr_ansi_display *d, int32_t line) = 0;
+    virtual void display_scroll_to_end(xirr_ansi_display *d) = 0;
+    virtual void display_colorflash(xirr_ansi_display *d, const char *payload) = 0;
+
+    // Frame actions.
+    virtual void print(const char *text) = 0;              // plain text into the main window
+    virtual void set_title(const char *latin1_title) = 0;  // 8-bit text, shown as ISO-8859-1
+    virtual void select_character(const char *name) = 0;
+    virtual void set_uuid(const char *uuid) = 0;
+    virtual void input_history_set(int set) = 0;
+    virtual void set_normal_entry() = 0;
+    virtual void show_automap() = 0;
+    virtual void layout_and_repaint() = 0;
+
+    // Settings of the current character (0 with none) and the system sound switch.
+    virtual int32_t setting(int which) = 0;  // an XIRR_RS_ value
+    virtual int32_t system_audio() = 0;
+};
+
+// Acts on one record: name (compared exactly), data (NUL-terminated; NULL counts as empty) and its length.
+void xirr_dispatch_record(xirr_record_host *host, const char *name, const char *data, int32_t length);
+
+// "sound" records, when system audio is on (the sound pack installs it); "config" records (the display
+// toggles install it). NULL: the record is logged at debug level 2 as having no handler.
+extern void (*xirr_record_sound_hook)(const char *data);
+extern void (*xirr_record_config_hook)(const char *data);
+
+// A display about to be destroyed (a popup window closing): when game text is being diverted or appended
+// into it, the main window becomes the target again. NULL or an unrelated display: nothing.
+void xirr_record_display_closing(xirr_ansi_display *display);

@@ -1,0 +1,71 @@
+// input_window.cpp - the input line's panel: placement of the line edit, its border and the flash.
+// The window base joins the build later; until then this file compiles to nothing.
+#if __has_include("embedded_window.h")
+#include "input_window.h"
+
+#include "bitmap.h"
+#include "font.h"
+
+xirr_input_window::xirr_input_window(wxWindow *parent, wxWindowID id, const wxString &name)
+    : xirr_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE)
+{
+    line_edit = new xirr_line_edit(this, id, name + " input window");
+}
+
+void xirr_input_window::resized(int)
+{
+    int w, h;
+    GetSize(&w, &h);
+    int ew = w - 4, eh = h - 2;
+    line_edit->SetSize(2, 1, ew < 1 ? 1 : ew, eh < 1 ? 1 : eh);
+}
+
+void xirr_input_window::repaint_internal(xirr_bitmap *b)
+{
+    if (!b) return;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    const xirr_rgb black = {0, 0, 0}, white = {255, 255, 255};
+    b->Clear(&black);
+    if (flash_remaining > 0) {
+        draw_widget_edges(b, w, h, 15, (flash_remaining & 1) ? &white : &black);
+    } else {
+        draw_widget_edges(b, w, h, 15, nullptr);
+    }
+}
+
+void xirr_input_window::flash()
+{
+    flash_shown = 0;
+    flash_remaining = 16;
+    flash_elapsed_ms = 0;
+    flash_period_ms = 200;
+    start_animation();
+    if (flash_shown != flash_remaining) {
+        flash_shown = flash_remaining;
+        refresh();
+    }
+}
+
+int xirr_input_window::animation_callback(int ms)
+{
+    flash_elapsed_ms += ms;
+    if (flash_elapsed_ms >= flash_period_ms) {
+        flash_elapsed_ms = flash_period_ms > ms ? flash_elapsed_ms - flash_period_ms : 0;
+        flash_remaining--;
+    }
+    if (flash_shown != flash_remaining) {
+        flash_shown = flash_remaining;
+        refresh();
+    }
+    return flash_remaining > 0;
+}
+
+void xirr_input_window::SetFocus()
+{
+    if (line_edit) line_edit->SetFocus();
+}
+
+void xirr_input_window::change_font(xirr_font *font) { line_edit->change_font(font); }
+
+#endif
