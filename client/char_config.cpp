@@ -426,18 +426,18 @@ int xirr_config_file_finish(const char *final_path, const char *temp_path, int o
 // [SECTION] writing
 //-----------------------------------------------------------------------------
 
-static void write_leaf(xirr_xml_writer *w, const char *key, const char *text)
+void xirr_config_write_leaf(xirr_xml_writer *w, const char *key, const char *text)
 {
     w->write_tag(key, 0);
     w->write_string(text ? text : "");
     w->end_tag(key, 0);
 }
 
-static void write_leaf_int(xirr_xml_writer *w, const char *key, int32_t value)
+void xirr_config_write_leaf_int(xirr_xml_writer *w, const char *key, int32_t value)
 {
     char text[16];
     xirr_int_to_text(text, value);
-    write_leaf(w, key, text);
+    xirr_config_write_leaf(w, key, text);
 }
 
 int char_config::write_xml(xirr_xml_writer *w) const
@@ -448,7 +448,7 @@ int char_config::write_xml(xirr_xml_writer *w) const
         const char_config_key &k = char_config_keys[i];
         switch (k.kind) {
         case CFG_KEY_TEXT:
-            write_leaf(w, k.key, this->*k.text);
+            xirr_config_write_leaf(w, k.key, this->*k.text);
             break;
         case CFG_KEY_OLD_LAYOUT:
         case CFG_KEY_OLD_FLAG:
@@ -457,17 +457,17 @@ int char_config::write_xml(xirr_xml_writer *w) const
             w->write_tag(k.key, 1);
             for (const popup_window_geometry *p = popups; p; p = p->next) {
                 w->write_tag("single_popup_window", 1);
-                write_leaf(w, "name", p->name);
-                write_leaf_int(w, "x", p->x);
-                write_leaf_int(w, "y", p->y);
-                write_leaf_int(w, "width", p->width);
-                write_leaf_int(w, "height", p->height);
+                xirr_config_write_leaf(w, "name", p->name);
+                xirr_config_write_leaf_int(w, "x", p->x);
+                xirr_config_write_leaf_int(w, "y", p->y);
+                xirr_config_write_leaf_int(w, "width", p->width);
+                xirr_config_write_leaf_int(w, "height", p->height);
                 w->end_tag("single_popup_window", 1);
             }
             w->end_tag(k.key, 1);
             break;
         default:
-            write_leaf_int(w, k.key, this->*k.value);
+            xirr_config_write_leaf_int(w, k.key, this->*k.value);
             break;
         }
     }
@@ -513,9 +513,8 @@ int char_config::save_xml() const
 // [SECTION] reading
 //-----------------------------------------------------------------------------
 
-// Reads the open element's number. A refused value leaves its element open: it is skipped here, so the
-// elements after it are read in step.
-static int read_int_value(xirr_xml_reader *r, int32_t *value)
+// A refused value leaves its element open (a non-number closes it): only an open element is skipped.
+int xirr_config_read_int(xirr_xml_reader *r, int32_t *value)
 {
     int depth = r->depth();
     int ok = r->read_data(value);
@@ -523,8 +522,7 @@ static int read_int_value(xirr_xml_reader *r, int32_t *value)
     return ok;
 }
 
-// The same for text (buffer of size bytes).
-static int read_text_value(xirr_xml_reader *r, char *buffer, int size)
+int xirr_config_read_text(xirr_xml_reader *r, char *buffer, int size)
 {
     int depth = r->depth();
     int ok = r->read_data(buffer, size);
@@ -538,15 +536,15 @@ static void read_popup_entry(xirr_xml_reader *r, popup_window_geometry *p)
     char tag[1000];
     while (r->read_tag(tag, (int)sizeof(tag))) {
         if (is_same_word(tag, "name")) {
-            read_text_value(r, p->name, (int)sizeof(p->name));
+            xirr_config_read_text(r, p->name, (int)sizeof(p->name));
         } else if (is_same_word(tag, "x")) {
-            read_int_value(r, &p->x);
+            xirr_config_read_int(r, &p->x);
         } else if (is_same_word(tag, "y")) {
-            read_int_value(r, &p->y);
+            xirr_config_read_int(r, &p->y);
         } else if (is_same_word(tag, "width")) {
-            read_int_value(r, &p->width);
+            xirr_config_read_int(r, &p->width);
         } else if (is_same_word(tag, "height")) {
-            read_int_value(r, &p->height);
+            xirr_config_read_int(r, &p->height);
         } else {
             r->skip_data();
         }
@@ -587,13 +585,13 @@ void char_config::load_xml(xirr_xml_reader *r)
         } else if (k->kind == CFG_KEY_TEXT) {
             char *buffer = new char[k->read_size];
             buffer[0] = 0;
-            if (read_text_value(r, buffer, k->read_size)) replace_text(&(this->*k->text), buffer);
+            if (xirr_config_read_text(r, buffer, k->read_size)) replace_text(&(this->*k->text), buffer);
             delete[] buffer;
         } else if (k->kind == CFG_KEY_POPUP_LIST) {
             read_popup_list(r, this);
         } else {
             int32_t v = 0;
-            if (read_int_value(r, &v)) {
+            if (xirr_config_read_int(r, &v)) {
                 if (k->kind == CFG_KEY_OLD_LAYOUT)
                     this->*k->value = v ? 1 : 0;
                 else if (k->kind == CFG_KEY_OLD_FLAG) {

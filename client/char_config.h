@@ -178,6 +178,17 @@ int char_config_file_name(const char *char_name, xirr_fixed_string *out);
 // "sound_version.cfg" and the other reserved names, compared without regard to case).
 int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out);
 
+// ---- shared by the two file kinds ----
+
+// A leaf element on a line of its own: indentation, "<key>", the escaped text ("" for NULL), "</key>".
+void xirr_config_write_leaf(xirr_xml_writer *w, const char *key, const char *text);
+// The same with the integer as "%d" text.
+void xirr_config_write_leaf_int(xirr_xml_writer *w, const char *key, int32_t value);
+// Read the open element's value (the reader's read_data) and, when the value was refused with the
+// element still open, skip the element, so the elements after it are read in step. 1 when read.
+int xirr_config_read_int(xirr_xml_reader *r, int32_t *value);
+int xirr_config_read_text(xirr_xml_reader *r, char *buffer, int size);
+
 // Atomic file writing shared by the two file kinds. begin opens a new temporary file beside final_path
 // (mode 0600, close-on-exec, name starting with "." so it never looks like a character file) and returns
 // it, or NULL (logged). The caller writes and closes it (xirr_xml_file_writer::close_file), then calls

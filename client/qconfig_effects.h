@@ -52,8 +52,9 @@ public:
     virtual void set_panel_visible(int which, int32_t on) {}
     // One of the status display's bar flags, XIRR_QCFG_BAR_*.
     virtual void set_status_display_flag(int which, int32_t on) {}
-    // Starts audio output: 1 when it runs, 0 when it could not be started. The base says 0 (no device).
-    virtual int start_audio() { return 0; }
+    // Starts audio output: 1 when it runs, 0 when it could not be started. The base has nothing to start
+    // and says 1, so the switch is only stored until the frame installs its effects.
+    virtual int start_audio() { return 1; }
     virtual void stop_audio() {}
     // The frame's apply_theme; rebuild_background 1 rebuilds the background too.
     virtual void apply_theme(int rebuild_background) {}

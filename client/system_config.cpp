@@ -26,41 +26,27 @@ static void replace_owned_text(char **field, const char *text)
     *field = copy;
 }
 
-static void write_leaf(xirr_xml_writer *w, const char *key, const char *text)
-{
-    w->write_tag(key, 0);
-    w->write_string(text ? text : "");
-    w->end_tag(key, 0);
-}
-
-static void write_leaf_int(xirr_xml_writer *w, const char *key, int32_t value)
-{
-    char text[16];
-    xirr_int_to_text(text, value);
-    write_leaf(w, key, text);
-}
-
 int QConfig::write_system_config(xirr_xml_writer *w)
 {
     if (!w) return 0;
     int records_ok = 1;
     w->write_tag("system_config_list", 1);
-    write_leaf(w, "uuid", uuid);
-    write_leaf_int(w, "uuid_create_time", uuid_create_time);
+    xirr_config_write_leaf(w, "uuid", uuid);
+    xirr_config_write_leaf_int(w, "uuid_create_time", uuid_create_time);
     if (current_char_cfg && current_char_cfg->name && current_char_cfg->name[0])
-        write_leaf(w, "curr_config", current_char_cfg->name);
-    write_leaf_int(w, "system_audio_enable", system_audio_enable);
-    write_leaf_int(w, "last_voting_time", last_voting_time);
-    write_leaf_int(w, "last_voting_reminder_time", last_voting_reminder_time);
-    write_leaf_int(w, "voting_reminders", voting_reminders);
+        xirr_config_write_leaf(w, "curr_config", current_char_cfg->name);
+    xirr_config_write_leaf_int(w, "system_audio_enable", system_audio_enable);
+    xirr_config_write_leaf_int(w, "last_voting_time", last_voting_time);
+    xirr_config_write_leaf_int(w, "last_voting_reminder_time", last_voting_reminder_time);
+    xirr_config_write_leaf_int(w, "voting_reminders", voting_reminders);
     for (int i = 0; i < VOTE_MENU_COUNT; i++) {
         if (!vote_menu_name[i]) continue;
         xirr_fixed_string k;
         k.appendf("vote_menu%d_name", i);
-        write_leaf(w, k.text, vote_menu_name[i]);
+        xirr_config_write_leaf(w, k.text, vote_menu_name[i]);
         k.clear();
         k.appendf("vote_menu%d_url", i);
-        write_leaf(w, k.text, vote_menu_url[i] ? vote_menu_url[i] : "");
+        xirr_config_write_leaf(w, k.text, vote_menu_url[i] ? vote_menu_url[i] : "");
     }
     for (int i = 0; i < config_count; i++) {
         char_config *c = configs[i];
@@ -112,23 +98,6 @@ int QConfig::save_system_config_file()
     return file_ok && all_ok;
 }
 
-// Reads the element's number (a refused value is skipped in step). 1 when read.
-static int read_int_value(xirr_xml_reader *r, int32_t *value)
-{
-    int depth = r->depth();
-    int ok = r->read_data(value);
-    if (!ok && r->depth() >= depth) r->skip_data();
-    return ok;
-}
-
-static int read_text_value(xirr_xml_reader *r, char *buffer, int size)
-{
-    int depth = r->depth();
-    int ok = r->read_data(buffer, size);
-    if (!ok && r->depth() >= depth) r->skip_data();
-    return ok;
-}
-
 // Index of a vote menu key ("vote_menu<i>_name" or "_url", any case), matched by building each name;
 // -1 for any other key. *is_url says which of the two.
 static int vote_menu_index(const char *tag, int *is_url)
@@ -163,37 +132,37 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
         int vote = -1;
         int32_t ignored = 0;
         if (is_same_word(tag, "uuid")) {
-            if (read_text_value(r, text, (int)sizeof(text))) {
+            if (xirr_config_read_text(r, text, (int)sizeof(text))) {
                 safe_strcpy(uuid, text, (int)sizeof(uuid));
                 if (xirr_debug_level >= 3) xirr_client_debug_printf("load_xml_system_config() - loaded uuid '%s'.\n", uuid);
             }
         } else if (is_same_word(tag, "uuid_create_time")) {
-            read_int_value(r, &uuid_create_time);
+            xirr_config_read_int(r, &uuid_create_time);
         } else if (is_same_word(tag, "curr_config")) {
-            if (read_text_value(r, text, (int)sizeof(text)) && choice) {
+            if (xirr_config_read_text(r, text, (int)sizeof(text)) && choice) {
                 choice->clear();
                 choice->append(text);
             }
         } else if (is_same_word(tag, "system_audio_enable")) {
             int32_t v = 0;
             // The switch is 0 or 1 whatever the file says.
-            if (read_int_value(r, &v)) q->system_audio_enable = v ? 1 : 0;
+            if (xirr_config_read_int(r, &v)) q->system_audio_enable = v ? 1 : 0;
         } else if (is_same_word(tag, "last_voting_time")) {
-            read_int_value(r, &last_voting_time);
+            xirr_config_read_int(r, &last_voting_time);
         } else if (is_same_word(tag, "last_voting_reminder_time")) {
-            read_int_value(r, &last_voting_reminder_time);
+            xirr_config_read_int(r, &last_voting_reminder_time);
         } else if (is_same_word(tag, "voting_reminders")) {
-            read_int_value(r, &voting_reminders);
+            xirr_config_read_int(r, &voting_reminders);
         } else if ((vote = vote_menu_index(tag, &is_url)) >= 0) {
-            if (read_text_value(r, text, (int)sizeof(text)))
+            if (xirr_config_read_text(r, text, (int)sizeof(text)))
                 replace_owned_text(is_url ? &vote_menu_url[vote] : &vote_menu_name[vote], text);
         } else if (is_same_word(tag, "single_config")) {
             q->load_xml_single_system_config(r, nullptr);
         } else if (is_same_word(tag, "bootloader_version")) {
-            read_text_value(r, text, (int)sizeof(text));
+            xirr_config_read_text(r, text, (int)sizeof(text));
         } else if (is_same_word(tag, "autoupdate_executable1_state") ||
                    is_same_word(tag, "autoupdate_executable2_state")) {
-            read_int_value(r, &ignored);
+            xirr_config_read_int(r, &ignored);
         } else {
             r->skip_data();
         }

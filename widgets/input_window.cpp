@@ -1,6 +1,4 @@
 // input_window.cpp - the input line's panel: placement of the line edit, its border and the flash.
-// The window base joins the build later; until then this file compiles to nothing.
-#if __has_include("embedded_window.h")
 #include "input_window.h"
 
 #include "bitmap.h"
@@ -34,32 +32,9 @@ void xirr_input_window::repaint_internal(xirr_bitmap *b)
     }
 }
 
-void xirr_input_window::flash()
-{
-    flash_shown = 0;
-    flash_remaining = 16;
-    flash_elapsed_ms = 0;
-    flash_period_ms = 200;
-    start_animation();
-    if (flash_shown != flash_remaining) {
-        flash_shown = flash_remaining;
-        refresh();
-    }
-}
+void xirr_input_window::flash() { flash_start(); }
 
-int xirr_input_window::animation_callback(int ms)
-{
-    flash_elapsed_ms += ms;
-    if (flash_elapsed_ms >= flash_period_ms) {
-        flash_elapsed_ms = flash_period_ms > ms ? flash_elapsed_ms - flash_period_ms : 0;
-        flash_remaining--;
-    }
-    if (flash_shown != flash_remaining) {
-        flash_shown = flash_remaining;
-        refresh();
-    }
-    return flash_remaining > 0;
-}
+int xirr_input_window::animation_callback(int ms) { return flash_tick(ms); }
 
 void xirr_input_window::SetFocus()
 {
@@ -67,5 +42,3 @@ void xirr_input_window::SetFocus()
 }
 
 void xirr_input_window::change_font(xirr_font *font) { line_edit->change_font(font); }
-
-#endif

@@ -340,13 +340,18 @@ void xirr_pv_blit_use_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *s
     if (view_empty(dst) || view_empty(src)) return;
     int64_t c0, c1, r0, r1;
     if (!clip_placement(dst, x, y, src->width, src->height, &c0, &c1, &r0, &r1)) return;
+    // Offsets in locals: the byte stores could alias the views and force reloads per pixel.
+    const int sr = src->red_offset, sg = src->green_offset, sb = src->blue_offset, sa = src->alpha_offset;
+    const int dr = dst->red_offset, dg = dst->green_offset, db = dst->blue_offset;
     for (int64_t row = r0; row < r1; row++) {
         const uint8_t *s = pixel_at(src, c0 - x, row - y);
         uint8_t *p = pixel_at(dst, c0, row);
         for (int64_t col = c0; col < c1; col++, p += 4, s += 4) {
-            uint32_t a = s[src->alpha_offset];
-            put_rgb(dst, p, (uint8_t)((s[src->red_offset] * a) >> 8), (uint8_t)((s[src->green_offset] * a) >> 8),
-                    (uint8_t)((s[src->blue_offset] * a) >> 8));
+            const uint32_t a = s[sa];
+            const uint8_t r = (uint8_t)((s[sr] * a) >> 8), g = (uint8_t)((s[sg] * a) >> 8), b = (uint8_t)((s[sb] * a) >> 8);
+            p[dr] = r;
+            p[dg] = g;
+            p[db] = b;
         }
     }
 }

@@ -234,7 +234,9 @@ TEST_F(CharConfig, ElementlessRecordHoldsDefaultsAndLaterKeyWins)
     EXPECT_EQ(r.button_font_size, 7);
     for (int i = 0; i < char_config_key_count; i++) {
         const char_config_key &k = char_config_keys[i];
-        if (k.is_setting) EXPECT_EQ(r.*k.value, k.default_value) << k.key;
+        if (k.is_setting) {
+            EXPECT_EQ(r.*k.value, k.default_value) << k.key;
+        }
     }
 
     char_config a;

@@ -163,6 +163,11 @@ TEST_F(QConfigAccess, SystemAudioSwitch)
     EXPECT_EQ(fx.joined(), "mark, start_audio, mark, stop_audio, tick 34 0");
     EXPECT_EQ(q->GetSystemAudio(), 0);
     EXPECT_TRUE(qtest::log_has("QConfig::SetSystemAudio() - unable to start audio.  Disabling."));
+
+    // Without effects installed the switch is only stored.
+    xirr_qconfig_set_effects(nullptr);
+    q->SetSystemAudio(1);
+    EXPECT_EQ(q->GetSystemAudio(), 1);
 }
 
 TEST_F(QConfigAccess, PopupGeometryDefaultsAndStoring)
