@@ -24,6 +24,9 @@ struct xirr_text_hooks {
     int (*url_hotlinking)(void);
     // The character setting compact_mode (text lines one pixel lower). Null: off (its default).
     int (*compact_mode)(void);
+    // Receives every selection copy (len bytes, NUL-terminated). Null: the system clipboard
+    // (set_clipboard_data). Tests install a recorder so they never touch the shared X clipboard.
+    void (*copy_to_clipboard)(const char *text, int32_t len);
 };
 
 // Replaces the installed hooks with a copy of *hooks (null installs the defaults: all null).

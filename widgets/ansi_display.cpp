@@ -1,0 +1,204 @@
+// ansi_display.cpp - the toolkit side of the ANSI display: child windows, layout, frame, scrollbar.
+#include "ansi_display.h"
+
+#include <wx/event.h>
+
+#include <cstdio>
+
+#include "bitmap.h"
+#include "debug_log.h"
+#include "random.h"
+#include "text_hooks.h"
+
+// ---- scrollbar --------------------------------------------------------------------------------
+
+xirr_ansi_scrollbar::xirr_ansi_scrollbar(wxWindow *parent, wxWindowID id)
+    : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator, "scrollBar")
+{
+    Bind(wxEVT_SET_FOCUS, &xirr_ansi_scrollbar::focus_handler, this);
+}
+
+void xirr_ansi_scrollbar::focus_handler(wxFocusEvent &event)
+{
+    if (!xirr_text_hook_transfer_focus_main(this)) event.Skip();
+}
+
+// ---- display ----------------------------------------------------------------------------------
+
+// The text control is created while the model base is initialised (the model needs it from its first
+// colour on); the display's own window already exists then and is its parent.
+xirr_ansi_display::xirr_ansi_display(wxWindow *parent, wxWindowID id, const wxString &name)
+    : xirr_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
+      xirr_ansi_model(new xirr_textctrl(static_cast<wxWindow *>(static_cast<xirr_embedded_window *>(this)), id, name))
+{
+    textctrl = static_cast<xirr_textctrl *>(text);
+    scrollbar = new xirr_ansi_scrollbar(this, id);
+    scrollbar->Bind(wxEVT_SCROLL_TOP, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_BOTTOM, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_LINEUP, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_LINEDOWN, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_PAGEUP, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_PAGEDOWN, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_THUMBTRACK, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_THUMBRELEASE, &xirr_ansi_display::scroll_handler, this);
+    scrollbar->Bind(wxEVT_SCROLL_CHANGED, &xirr_ansi_display::scroll_handler, this);
+    Bind(wxEVT_MOUSEWHEEL, &xirr_ansi_display::mouse_wheel_handler, this);
+    Bind(wxEVT_SET_FOCUS, &xirr_ansi_display::focus_handler, this);
+}
+
+xirr_ansi_display::~xirr_ansi_display() = default;
+
+int xirr_ansi_display::get_scrollbar_width()
+{
+    return scrollbar_shown ? scrollbar->GetSize().x : 0;
+}
+
+void xirr_ansi_display::set_scrollbar_enabled(int flag)
+{
+    if (flag == scrollbar_shown) return;
+    scrollbar_shown = flag;
+    resized(1);
+}
+
+void xirr_ansi_display::resized(int size_changed)
+{
+    wxSize size = GetSize();
+    int sbw = scrollbar->GetSize().x;
+    if (sbw < 1) sbw = 1;
+    scrollbar->SetSize(size.x - sbw, 0, sbw, size.y < 1 ? 1 : size.y);
+    // Every resize returns the display to the newest text.
+    resized_unlock();
+    scrollbar->Show(scrollbar_shown != 0);
+    int inset = framed ? 2 : 0;
+    int w = size.x - 2 * inset - (scrollbar_shown ? sbw : 0);
+    int h = size.y - 2 * inset;
+    textctrl->set_position_and_size(inset, inset, w < 1 ? 1 : w, h < 1 ? 1 : h);
+    sync_scrollbar();
+}
+
+void xirr_ansi_display::repaint_internal(xirr_bitmap *bmp)
+{
+    wxSize size = GetSize();
+    int w = size.x - (scrollbar_shown ? scrollbar->GetSize().x : 0);
+    int h = size.y;
+    uint32_t outer[3], inner[3];
+    frame_colors(!following, flash_remaining, outer, inner);
+    xirr_rgb o = {outer[0], outer[1], outer[2]}, i = {inner[0], inner[1], inner[2]};
+    bmp->DrawLine(0, 0, w - 1, 0, &o);
+    bmp->DrawLine(0, h - 1, w - 1, h - 1, &o);
+    bmp->DrawLine(0, 0, 0, h - 1, &o);
+    bmp->DrawLine(w - 1, 0, w - 1, h - 1, &o);
+    bmp->DrawLine(1, 1, w - 2, 1, &i);
+    bmp->DrawLine(1, h - 2, w - 2, h - 2, &i);
+    bmp->DrawLine(1, 1, 1, h - 2, &i);
+    bmp->DrawLine(w - 2, 1, w - 2, h - 2, &i);
+}
+
+void xirr_ansi_display::flash()
+{
+    flash_start();
+}
+
+int xirr_ansi_display::animation_callback(int ms)
+{
+    int32_t shown = flash_shown;
+    int alive = flash_tick(ms);
+    if (flash_shown != shown) sync_scrollbar();
+    return alive;
+}
+
+void xirr_ansi_display::request_repaint()
+{
+    xirr_embedded_window::refresh();
+    textctrl->xirr_embedded_window::refresh();
+}
+
+void xirr_ansi_display::refresh()
+{
+    request_repaint();
+}
+
+void xirr_ansi_display::refresh_display()
+{
+    textctrl->xirr_embedded_window::refresh();
+    sync_scrollbar();
+}
+
+void xirr_ansi_display::sync_scrollbar()
+{
+    int32_t position = 0, range = 0, page = 0;
+    textctrl->get_view_range(&position, &range, &page);
+    scrollbar->SetScrollbar(position - 1, page, range, page, false);
+    scrollbar->SetScrollbar(position, page, range, page, false);
+    scrollbar->Refresh(false);
+}
+
+void xirr_ansi_display::focus_to_input()
+{
+    if (!xirr_text_hook_transfer_focus_main(this)) SetFocus();
+}
+
+int32_t xirr_ansi_display::get_scroll_position()
+{
+    return scrollbar->GetThumbPosition();
+}
+
+void xirr_ansi_display::set_font(xirr_font *font)
+{
+    textctrl->set_font(font);
+}
+
+void xirr_ansi_display::change_font(xirr_font *font)
+{
+    textctrl->set_font(font);
+    reapply_color();
+    sync_scrollbar();
+    request_repaint();
+}
+
+void xirr_ansi_display::scroll_handler(wxScrollEvent &event)
+{
+    scroll_to_position(scrollbar->GetThumbPosition());
+}
+
+void xirr_ansi_display::mouse_wheel_handler(wxMouseEvent &event)
+{
+    mouse_wheel(event.GetWheelRotation());
+}
+
+void xirr_ansi_display::focus_handler(wxFocusEvent &event)
+{
+    if (!xirr_text_hook_transfer_focus_main(this)) event.Skip();
+}
+
+void xirr_ansi_display::debug_fill()
+{
+    int64_t characters = 0;
+    char word[16];
+    for (int line = 0; line < 100000; line++) {
+        int words = random_range(50);
+        for (int k = 0; k < words; k++) {
+            int n = random_range(10);
+            int len = 0;
+            for (int c = n + 1; c >= 1; c--) word[len++] = (char)('a' + c);
+            word[len++] = ' ';
+            word[len] = 0;
+            uint32_t fg[3], bg[3];
+            for (int c = 0; c < 3; c++) fg[c] = (uint32_t)random_range(255);
+            for (int c = 0; c < 3; c++) bg[c] = (uint32_t)random_range(255);
+            textctrl->set_colors(fg, bg);
+            textctrl->append_text(word);
+            characters += len;
+        }
+        textctrl->append_text("\n");
+    }
+    char summary[96];
+    snprintf(summary, sizeof(summary), "%d characters written (%d kb).\n", (int)characters, (int)(characters / 1000));
+    textctrl->append_text(summary);
+    printf("size of xirr_textctrl_chunk %5d\n", (int)sizeof(xirr_textctrl_chunk));
+    printf("size of xirr_textctrl_line  %5d\n", (int)sizeof(xirr_textctrl_line));
+    printf("size of wxString            %5d\n", (int)sizeof(wxString));
+    printf("size of xirr_render_list    %5d\n", (int)sizeof(xirr_render_list));
+    printf("entries in render list   %8d\n", render_count);
+    refresh_display();
+}

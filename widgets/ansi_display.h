@@ -1,0 +1,74 @@
+// ansi_display.h - xirr_ansi_display, the scrollback display of the client (main output window, every
+// channel, every popup), and its scrollbar.
+//
+// A self-drawing window that is also the toolkit-free ANSI model (ansi_parser.h): the model parses the
+// server's text, keeps the render list and decides the scroll lock; this class owns the text control
+// and the scrollbar as child windows, lays them out, draws the two-line frame (red while scroll-locked,
+// blinking during the "flash" signal) and turns the model's requests into repaints, scrollbar updates
+// and focus changes. Main thread only.
+#pragma once
+
+#include <wx/scrolbar.h>
+
+#include <cstdio>
+
+#include "ansi_parser.h"
+#include "embedded_window.h"
+#include "textctrl.h"
+
+class wxScrollEvent;
+class wxMouseEvent;
+class wxFocusEvent;
+
+// The vertical scrollbar at the display's right edge ("scrollBar"); it hands the keyboard focus back to
+// the input line.
+class xirr_ansi_scrollbar : public wxScrollBar {
+public:
+    xirr_ansi_scrollbar(wxWindow *parent, wxWindowID id);
+    void focus_handler(wxFocusEvent &event);
+};
+
+class xirr_ansi_display : public xirr_embedded_window, public xirr_ansi_model {
+public:
+    // A 20 x 20 child of parent with its text control (same id and name) and scrollbar; white text.
+    xirr_ansi_display(wxWindow *parent, wxWindowID id, const wxString &name);
+    ~xirr_ansi_display() override;
+
+    // xirr_embedded_window
+    void resized(int size_changed) override;
+    void repaint_internal(xirr_bitmap *bitmap) override;
+    int animation_callback(int ms) override;
+
+    // xirr_ansi_model hooks
+    void request_repaint() override;
+    void sync_scrollbar() override;
+    void focus_to_input() override;
+
+    void set_scrollbar_enabled(int flag);
+    int get_scrollbar_width();
+    void set_font(xirr_font *font);
+    void change_font(xirr_font *font);
+    // Repaint request for the text control, then the scrollbar follows the view.
+    void refresh_display();
+    // Repaint requests for the display and its text control.
+    void refresh();
+    int32_t get_scroll_position();
+    // The attention signal: 16 half-periods of 200 ms of a white and black frame.
+    void flash();
+    // Writes 100000 lines of random words straight into the text control (the //debugfill command).
+    void debug_fill();
+
+    // Toolkit events.
+    void scroll_handler(wxScrollEvent &event);
+    void mouse_wheel_handler(wxMouseEvent &event);
+    void focus_handler(wxFocusEvent &event);
+
+    xirr_textctrl *get_textctrl() { return textctrl; }
+    xirr_ansi_scrollbar *get_scrollbar() { return scrollbar; }
+
+    int32_t scrollbar_shown = 1;
+
+private:
+    xirr_textctrl *textctrl;          // child window, destroyed with the display
+    xirr_ansi_scrollbar *scrollbar;   // child window, destroyed with the display
+};
