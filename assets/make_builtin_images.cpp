@@ -200,9 +200,9 @@ static image make_hand(int r, int g, int b)
 static void emit(FILE *f, const char *name, const image &im)
 {
     std::vector<uint8_t> png = encode(im);
-    fprintf(f, "const unsigned char %s[] = {", name);
+    fprintf(f, "extern const unsigned char %s[];\nconst unsigned char %s[] = {", name, name);
     for (size_t i = 0; i < png.size(); i++) fprintf(f, "%s%u,", i % 20 ? "" : "\n    ", png[i]);
-    fprintf(f, "\n};\nconst unsigned int %s_size = %zu;\n\n", name, png.size());
+    fprintf(f, "\n};\nextern const unsigned int %s_size;\nconst unsigned int %s_size = %zu;\n\n", name, name, png.size());
 }
 
 int main(int argc, char **argv)

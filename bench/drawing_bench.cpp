@@ -1,8 +1,9 @@
 // drawing_bench.cpp - the drawing hot paths: glyph text into a 1600 x 1000 surface (glyphs per second)
 // and a full-surface blit, on plain memory and, when a display is available, through xirr_bitmap (which
-// adds the toolkit's raw pixel request per call) with a real font.
+// adds the toolkit's raw pixel request per call) with a real font, and the paint's blit to a context.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/init.h>
 
 #include <cstdlib>
@@ -168,5 +169,29 @@ void BM_FullBlitBitmap(benchmark::State &state)
     state.counters["pixels/s"] = benchmark::Counter((double)kW * kH * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullBlitBitmap)->Unit(benchmark::kMillisecond);
+
+// What a paint adds after drawing: the pixels go back to the toolkit and are blitted to a context in one
+// call (here a memory context standing in for the window's paint context).
+void BM_PaintBlitToolkit(benchmark::State &state)
+{
+    if (!toolkit_ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    xirr_bitmap b(kW, kH);
+    wxBitmap screen(kW, kH, 24);
+    wxMemoryDC dc(screen);
+    const xirr_rgb c = {9, 9, 9};
+    const bool touch = state.range(0) != 0;
+    for (auto _ : state) {
+        if (touch) {
+            xirr_bitmap_pixels px(b);  // a repaint's one pixel request
+            xirr_pv_set_pixel(&px.view, 0, 0, &c);
+        }
+        dc.DrawBitmap(b, 0, 0, false);
+    }
+    state.counters["pixels/s"] = benchmark::Counter((double)kW * kH * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PaintBlitToolkit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);  // 0: blit alone
 
 }  // namespace
