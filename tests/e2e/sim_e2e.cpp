@@ -59,8 +59,8 @@ TEST(SimE2E, StreamCheckerCatchesWhatAServerMustNotSend)
         std::string stream;
         bool clean;
     } cases[] = {
-        {"plain text;; and \x1b[1;;31mred\x1b[0m\r\n", true},
-        {"\x1b[1;31mred\x1b[0m", false},  // a colour sequence's ";" not doubled
+        {"plain text;; and \x1b[1m\x1b[31mred\x1b[0m\r\n", true},
+        {"\x1b[1;31mred\x1b[0m", false},  // a ";" of game text not doubled
         {";slogin;Kestrel;elogin;;tcombat;" + iac_dont_echo + "pw" + iac_do_echo, true},
         {";s" + std::string(63, 'n') + ";x;e" + std::string(63, 'n') + ";", true},
         {"a;b", false},
@@ -171,7 +171,8 @@ TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
     for (const char *r : {"skystate", "icons", "hp", "xpp", "group", "b1", "bf1", "window_create", "config", "sound",
                           "map", "dirs", "areaname"})
         EXPECT_NE(c.in.find(";s" + std::string(r) + ";"), std::string::npos) << r;
-    EXPECT_NE(c.in.find("\x1b[1;;36m"), std::string::npos);  // colours, their ";" doubled
+    EXPECT_NE(c.in.find("\x1b[1m\x1b[36m"), std::string::npos);  // bold cyan, one parameter a sequence
+    EXPECT_EQ(c.in.find("\x1b[1;"), std::string::npos);
     std::string popup;
     ASSERT_TRUE(record_data(c.in, "window_create", popup));
     EXPECT_EQ(popup, "Inventory\nYour pack\n40 12\ninventory\n");
@@ -361,7 +362,7 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
         {"qxping", rec("event", "qxpong")},
         {"inventory", rec("divert", "Inventory")},
         {"who", rec("append", "Who")},
-        {"gossip hello there", rec("chdiv", "gossip") + "\x1b[1;;35m[gossip] Kestrel: hello there"},
+        {"gossip hello there", rec("chdiv", "gossip") + "\x1b[1m\x1b[35m[gossip] Kestrel: hello there"},
         {"wield", rec("icons", "00000")},
         {"sleep", rec("icons", "01000") + rec("dirs", "off CU")},
         {"cast", rec("icons", "01100")},
@@ -460,7 +461,7 @@ TEST(SimE2E, ScriptedModePlaysItsStepsAndReportsWhatItReceived)
                                       "record login Kestrel\n"
                                       "tag combat\n"
                                       "wait 100\n"
-                                      "send a\\;b\\e[1;31mred\\e[0m\\r\\n\n"
+                                      "send a\\;\\;b\\e[31mred\\e[0m\\r\\n\n"
                                       "close\n");
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "60"})) << sim.out;
@@ -474,7 +475,7 @@ TEST(SimE2E, ScriptedModePlaysItsStepsAndReportsWhatItReceived)
     ASSERT_TRUE(c.send_line("secret"));
     EXPECT_TRUE(c.wait_end(10000));
     EXPECT_FALSE(c.reset);
-    EXPECT_NE(c.in.find(iac_do_echo + rec("login", "Kestrel") + ";tcombat;a;b\x1b[1;31mred\x1b[0m\r\n"),
+    EXPECT_NE(c.in.find(iac_do_echo + rec("login", "Kestrel") + ";tcombat;a;;b\x1b[31mred\x1b[0m\r\n"),
               std::string::npos)
         << c.in;
     EXPECT_EQ(sim.wait_exit(10000), 0) << sim.out;
@@ -568,7 +569,7 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     for (size_t i = 0; i < a.size(); i++) {
         if (a[i] == '\n')
             lines++;
-        if (a.compare(i, 5, "\x1b[1;;") == 0)
+        if (a.compare(i, 4, "\x1b[1m") == 0)
             bold++;
         if (a[i] == ' ')
             words++;

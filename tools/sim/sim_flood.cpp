@@ -17,10 +17,10 @@ static const char *const flood_words[] = {
 };
 static const int flood_word_count = (int)(sizeof flood_words / sizeof flood_words[0]);
 
-// As they go on the wire: a ";" in game text is sent doubled, so each colour reads "ESC [1;3Xm"
-// once the client's framing has undone the doubling.
-static const char *const bold_colours[] = {"\x1b[1;;31m", "\x1b[1;;32m", "\x1b[1;;33m", "\x1b[1;;34m",
-                                           "\x1b[1;;35m", "\x1b[1;;36m", "\x1b[1;;37m"};
+// Bold, then the colour: one parameter per sequence, as the client's display reads them.
+static const char *const bold_colours[] = {"\x1b[1m\x1b[31m", "\x1b[1m\x1b[32m", "\x1b[1m\x1b[33m",
+                                           "\x1b[1m\x1b[34m", "\x1b[1m\x1b[35m", "\x1b[1m\x1b[36m",
+                                           "\x1b[1m\x1b[37m"};
 
 void make_flood(flood_transcript &t, int megabytes, uint64_t seed)
 {

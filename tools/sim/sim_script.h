@@ -2,8 +2,9 @@
 // steps from the top.
 //
 // One step a line; blank lines and lines starting with "#" are skipped. Text arguments take the
-// escapes \n \r \t \e \a \s \; \\ and \xHH. Bytes go out exactly as written: game text that holds
-// a ";" (an ANSI colour such as \e[1;;31m included) must double it, as the framing expects.
+// escapes \n \r \t \e \a \s \; \\ and \xHH. Bytes go out exactly as written: a ";" in game text
+// must be doubled, as the framing expects, and the client's display takes one parameter per
+// escape sequence (bold red is \e[1m\e[31m).
 //   send TEXT          send the bytes of TEXT
 //   sendline TEXT      send TEXT and "\r\n"
 //   record NAME DATA   send ";sNAME;DATA;eNAME;"

@@ -24,14 +24,16 @@ namespace sim {
 
 // ---- [texts] ----------------------------------------------------------------------------------
 
+// One parameter per escape sequence: the client's display reads "ESC [ 1 ; 3 1 m" as the bold
+// code followed by the text "31m", so bold and colour are two sequences.
 #define C_RESET "\x1b[0m"
-#define C_RED "\x1b[1;31m"
-#define C_GREEN "\x1b[0;32m"
-#define C_YELLOW "\x1b[1;33m"
-#define C_BLUE "\x1b[1;34m"
-#define C_MAGENTA "\x1b[1;35m"
-#define C_CYAN "\x1b[1;36m"
-#define C_WHITE "\x1b[1;37m"
+#define C_RED "\x1b[1m\x1b[31m"
+#define C_GREEN "\x1b[0m\x1b[32m"
+#define C_YELLOW "\x1b[1m\x1b[33m"
+#define C_BLUE "\x1b[1m\x1b[34m"
+#define C_MAGENTA "\x1b[1m\x1b[35m"
+#define C_CYAN "\x1b[1m\x1b[36m"
+#define C_WHITE "\x1b[1m\x1b[37m"
 
 static const char banner[] =
     "\r\n" C_CYAN "        M O R V A N E" C_RESET "\r\n"
@@ -79,8 +81,8 @@ struct session {
     std::string last_status;       // the last "qxlstatus" line
 };
 
-// Game text: every ";" is doubled (the ANSI colour sequences hold them too), so the framing hands
-// the text on unchanged and never mistakes it for the start of a record.
+// Game text: every ";" is doubled, so the framing hands the text on unchanged and never mistakes
+// it for the start of a record.
 static void say(session &s, const std::string &text)
 {
     s.out += text_escape(text);
