@@ -83,15 +83,16 @@ long resident_bytes()
     return pages_resident * sysconf(_SC_PAGESIZE);
 }
 
-// Heap bytes in use plus the chunk records handed out (pool chunks are never freed, so the heap alone
-// would miss records a previous benchmark left on the free list).
+// Heap bytes in use, with the pool's blocks replaced by the records actually handed out (pool blocks are
+// never freed, so the heap alone would count a block a previous benchmark left half used, or miss
+// records it left on the free list).
 double accounted_bytes()
 {
     struct mallinfo2 mi = mallinfo2();
-    int64_t taken = 0;
-    xirr_text_pool_stats(&taken, nullptr, nullptr);
+    int64_t taken = 0, pool_bytes = 0;
+    xirr_text_pool_stats(&taken, nullptr, &pool_bytes);
     int64_t slot = ((int64_t)sizeof(xirr_textctrl_chunk) + 7) & ~(int64_t)7;
-    return (double)mi.uordblks + (double)mi.hblkhd + (double)(taken * slot);
+    return (double)mi.uordblks + (double)mi.hblkhd - (double)pool_bytes + (double)(taken * slot);
 }
 
 }  // namespace

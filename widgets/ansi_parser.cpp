@@ -77,14 +77,44 @@ static void unpack(int32_t packed, uint32_t rgb[3])
 
 // ---- [render] ---------------------------------------------------------------------------------
 
-void xirr_render_list::free_list(xirr_render_list *head)
+// Render nodes are carved from blocks of 64 KiB (bigger for a bigger node): one allocation per block
+// instead of one per colour change.
+struct xirr_ansi_model::node_block {
+    node_block *next;
+    size_t size;
+    size_t used;
+    alignas(8) char data[1];
+};
+
+#define NODE_BLOCK_BYTES 65536
+
+xirr_render_list *xirr_ansi_model::node_alloc(int32_t text_len)
 {
-    // A node and its text are one allocation.
-    while (head) {
-        xirr_render_list *n = head->next;
-        free(head);
-        head = n;
+    size_t need = (sizeof(xirr_render_list) + (size_t)text_len + 7) & ~(size_t)7;
+    if (!node_blocks || node_blocks->size - node_blocks->used < need) {
+        size_t size = need > NODE_BLOCK_BYTES ? need : NODE_BLOCK_BYTES;
+        node_block *b = (node_block *)malloc(offsetof(node_block, data) + size);
+        if (!b) return nullptr;
+        b->next = node_blocks;
+        b->size = size;
+        b->used = 0;
+        node_blocks = b;
     }
+    xirr_render_list *node = (xirr_render_list *)(node_blocks->data + node_blocks->used);
+    node_blocks->used += need;
+    node->text = (char *)(node + 1);
+    return node;
+}
+
+void xirr_ansi_model::free_render_list()
+{
+    while (node_blocks) {
+        node_block *n = node_blocks->next;
+        free(node_blocks);
+        node_blocks = n;
+    }
+    render_head = render_tail = nullptr;
+    render_count = 0;
 }
 
 xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
@@ -98,7 +128,7 @@ xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
 xirr_ansi_model::~xirr_ansi_model()
 {
     if (text && text->owner == this) text->set_owner(nullptr);
-    xirr_render_list::free_list(render_head);
+    free_render_list();
     free(pending);
 }
 
@@ -130,12 +160,11 @@ void xirr_ansi_model::rerender_flush()
             xirr_client_debug_printf("xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
         return;
     }
-    xirr_render_list *node = (xirr_render_list *)malloc(sizeof(*node) + (size_t)pending_len);
+    xirr_render_list *node = node_alloc(pending_len);
     if (!node) {
         xirr_warning("Error in rerender_flush(), out of memory for a render node.", XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
         return;
     }
-    node->text = (char *)(node + 1);
     memcpy(node->text, pending, (size_t)pending_len);
     node->next = nullptr;
     node->length = pending_len;
@@ -302,15 +331,17 @@ void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
     text->set_colors(fg, bg);
 }
 
+// Runs after every line feed: the common case, nothing changed, is decided first (a code that was
+// applied last time is known to be valid).
 void xirr_ansi_model::process_ansi_color()
 {
+    if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
     int entry = xirr_ansi_entry_of_code(color_code);
     if (entry < 0) {
         if (xirr_debug_level >= 2)
             xirr_client_debug_printf("error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
         return;
     }
-    if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
     int32_t packed = xirr_current_ansi_palette->shade[entry][xirr_ansi_shade_of_attributes(attributes)];
     current_attributes = attributes;
     current_color_code = color_code;
@@ -486,9 +517,7 @@ void xirr_ansi_model::rerender()
 void xirr_ansi_model::clear()
 {
     if (pending_len > 0) rerender_flush();
-    xirr_render_list::free_list(render_head);
-    render_head = render_tail = nullptr;
-    render_count = 0;
+    free_render_list();
     if (!updates_suspended) text->clear();
     run_attributes = run_color_code = run_color = 0;
     current_attributes = current_color_code = current_color = 0;

@@ -50,7 +50,8 @@ int xirr_ansi_shade_of_attributes(int32_t attributes);
 // ---- [render] ---------------------------------------------------------------------------------
 
 // One stretch of text that arrived with the same attributes and colour. The text is 8-bit, not
-// NUL-terminated, and stored right after the node in the same malloc'd block (freeing the node frees it).
+// NUL-terminated, and stored right after the node. Nodes live in their display's node arena, which only
+// clear() and the display's destruction release (the list grows for the life of the display).
 struct xirr_render_list {
     xirr_render_list *next;
     char *text;
@@ -58,8 +59,6 @@ struct xirr_render_list {
     int32_t red, green, blue;
     int32_t attributes;
     int32_t color_code;
-
-    static void free_list(xirr_render_list *head);
 };
 
 // The export and rebuild form of a byte: TAB, LF and CR stay, printable ASCII stays, every other byte
@@ -172,7 +171,11 @@ private:
     void apply_parameter(int32_t value);
     void set_control_colors(int32_t packed, int32_t attributes);
     void push_line_feeds(int32_t count);
+    xirr_render_list *node_alloc(int32_t text_len);
+    void free_render_list();
 
+    struct node_block;
+    node_block *node_blocks = nullptr;
     char *pending = nullptr;
     int32_t pending_len = 0, pending_cap = 0;
 };
