@@ -2,9 +2,6 @@
 // negotiation switches the input line to hidden entry and back, a "login" record titles the window and
 // selects the character's settings and the client status follows, divert and undivert, "qxping" and
 // "qxpong", and a server-defined "//debugfilename" is sent, never run.
-// The main frame's sources join the build together; until then this file holds no tests.
-#if __has_include("main_frame.h") && __has_include("main_window.h") && __has_include("client_hooks.h") && \
-    __has_include("textctrl.h")
 #include <gtest/gtest.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -363,5 +360,3 @@ TEST_F(frame_session, server_defined_debug_commands_are_sent_not_run)
 }
 
 }  // namespace
-
-#endif
