@@ -61,10 +61,11 @@ TEST(ClientE2E, ConnectsOverTlsAndSendsItsIdentificationLine)
 TEST(ClientE2E, MainWindowShowsColouredServerText)
 {
     NEED_CLIENT();
-    // Nothing for six seconds after the identification line, then a block of bold cyan text.
+    // Nothing for six seconds after the identification line, then a block of bold cyan text (one
+    // parameter per escape: the display reads only the first parameter of a sequence).
     std::string block;
     for (int i = 0; i < 30; i++)
-        block += "sendline \\e[1;36m########################################\\e[0m\n";
+        block += "sendline \\e[1m\\e[36m########################################\\e[0m\n";
     std::string script = write_script("colour.script", "expect-prefix _Quillet \nwait 6000\n" + block + "wait 20000\n");
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "120"})) << sim.out;

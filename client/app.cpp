@@ -1,0 +1,94 @@
+// app.cpp - application start-up in its fixed order: debug log, TLS, configuration directory, random
+// seed, themes, pictures, fonts, system configuration, command line, main frame, display size, and the
+// sound-pack updater.
+#include "app.h"
+
+#include <wx/display.h>
+#include <wx/image.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "builtin_images.h"
+#include "client_hooks.h"
+#include "command_line.h"
+#include "config_dir.h"
+#include "debug_log.h"
+#include "font.h"
+#include "main_frame.h"
+#include "qconfig.h"
+#include "random.h"
+#include "themes.h"
+#include "tls_context.h"
+#include "wx_text.h"
+
+int32_t screen_width, screen_height;
+
+void name_debug_log()
+{
+    const char *path = getenv("QUILLET_DEBUG_LOG");
+    if (path && *path) xirr_client_set_debug_logfile_name(path);
+    else xirr_client_set_autoopen_debug_logfile_name("morvane_quillet.txt");
+}
+
+bool xirr_gui_app::OnInit()
+{
+    name_debug_log();
+    if (xirr_debug_level >= 2)
+        xirr_client_debug_printf("--------------------------- BOOT START --------------------------\n");
+    xirr_ssl_startup();
+    if (!xirr_client_set_up_config_directory("Morvane")) {
+        if (xirr_debug_level >= 1) xirr_client_debug_printf("Boot failed, unable to get at system config directory.\n");
+        fflush(nullptr);
+        _exit(1);
+    }
+    random_seed_time();
+    install_client_hooks();
+    build_themes();
+    wxImage::AddHandler(new wxPNGHandler);
+    load_builtin_images();
+    xirr_create_global_fonts(default_font_size);
+    load_system_config();
+
+    // The command line as 8-bit text.
+    xirr_fixed_string *args = new xirr_fixed_string[argc > 0 ? argc : 1];
+    const char **argv8 = new const char *[argc > 0 ? argc : 1];
+    for (int i = 0; i < argc; i++) {
+        xirr_wxstring_to_text(argv[i], &args[i]);
+        argv8[i] = args[i].text;
+    }
+    process_command_line(argc, argv8);
+    delete[] argv8;
+    delete[] args;
+
+    switch_themes();
+
+    xirr_mw *frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    frame->Show(true);
+    SetTopWindow(frame);
+
+    int display = wxDisplay::GetFromWindow(frame);
+    wxRect geometry = wxDisplay(display == wxNOT_FOUND ? 0 : (unsigned)display).GetGeometry();
+    screen_width = geometry.GetWidth();
+    screen_height = geometry.GetHeight();
+    if (screen_width < 1) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf("Error in OnInit(), got bogus screen/display xsize of %d.  Setting to 640.\n", screen_width);
+        screen_width = 640;
+    }
+    if (screen_height < 1) {
+        if (xirr_debug_level >= 1)
+            xirr_client_debug_printf("Error in OnInit(), got bogus screen/display ysize of %d.  Setting to 480.\n", screen_height);
+        screen_height = 480;
+    }
+    if (xirr_debug_level >= 2)
+        xirr_client_debug_printf("OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
+    return true;
+}
+
+int xirr_gui_app::OnExit()
+{
+    if (xirr_debug_level >= 2)
+        xirr_client_debug_printf("--------------------------- PROGRAM EXIT --------------------------\n");
+    return 0;
+}

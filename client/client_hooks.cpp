@@ -1,0 +1,163 @@
+// client_hooks.cpp - the client's side of the narrow interfaces the widgets library and the configuration
+// store declare: each forwards to the main frame (when it exists) or to QConfig.
+#include "client_hooks.h"
+
+#include <wx/menu.h>
+
+#include "ansi_display.h"
+#include "debug_log.h"
+#include "font.h"
+#include "input_services.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+#include "text_hooks.h"
+#include "themes.h"
+#include "theme_settings.h"
+#include "wx_text.h"
+
+// ---- text displays --------------------------------------------------------------------------------
+
+static void hook_refresh_status_bar()
+{
+    if (main_frame) main_frame->refresh_status_bar();
+}
+static int hook_url_hotlinking() { return QConfig::get()->get_url_hotlinking(); }
+static int hook_compact_mode() { return QConfig::get()->get_compact_mode(); }
+
+// ---- main window ----------------------------------------------------------------------------------
+
+static int hook_mw_scrollbar() { return QConfig::get()->get_mw_scrollbar_enable(); }
+static int hook_automap_display() { return QConfig::get()->get_automap_display(); }
+static int hook_group_status_display() { return QConfig::get()->get_group_status_display(); }
+static int hook_in_play() { return main_frame && main_frame->login_state == 2; }
+
+// ---- themes ---------------------------------------------------------------------------------------
+
+class client_theme_settings : public xirr_theme_settings {
+public:
+    int32_t get_current_theme() override { return QConfig::get()->get_current_theme(); }
+    int32_t get_current_background_theme() override { return QConfig::get()->get_current_background_theme(); }
+};
+
+// ---- fonts of the configuration store -------------------------------------------------------------
+
+static int32_t describe(xirr_font *font, xirr_fixed_string *out)
+{
+    if (!font) return 0;
+    xirr_wxstring_to_text(font->GetNativeFontInfoDesc(), out);
+    return font->GetPointSize();
+}
+static int32_t describe_main(xirr_fixed_string *out) { return describe(main_font, out); }
+static int32_t describe_button(xirr_fixed_string *out) { return describe(button_font, out); }
+
+static int apply_font(int which, const char *description, int32_t point_size)
+{
+    xirr_font *target = which == XIRR_QCFG_FONT_MAIN ? main_font : which == XIRR_QCFG_FONT_BUTTON ? button_font : label_font;
+    if (!target) return 0;
+    wxFont font(*target);
+    if (description && *description && font.SetNativeFontInfo(wxString::From8BitData(description))) {
+        font.SetPointSize(point_size);
+        target->copy_attributes(font);
+        return 1;
+    }
+    target->SetPointSize(point_size);
+    return 0;
+}
+
+// ---- effects of the configuration store on the frame ----------------------------------------------
+
+class frame_effects : public xirr_qconfig_effects {
+public:
+    explicit frame_effects(xirr_mw *f) : frame(f) {}
+    void check_menu_item(int id, int32_t on) override { xirr_menu_bar_check_item(frame->menu_bar, id, on); }
+    void select_menu_item(int id) override { xirr_menu_bar_select_item(frame->menu_bar, id); }
+    void relayout() override
+    {
+        frame->layout();
+        frame->Refresh();
+    }
+    void repaint() override { frame->Refresh(); }
+    void mark_status() override { frame->client_status_dirty = 1; }
+    int32_t login_state() override { return frame->login_state; }
+    void set_panel_visible(int which, int32_t on) override
+    {
+        switch (which) {
+        case XIRR_QCFG_PANEL_STATUS_BAR:
+            if (frame->status_bar_panel) frame->status_bar_panel->set_visible(on);
+            break;
+        case XIRR_QCFG_PANEL_SKY_BAR:
+            if (frame->status_bar_panel) frame->status_bar_panel->set_sky_bar_visible(on);
+            break;
+        case XIRR_QCFG_PANEL_STATUS_DISPLAY:
+            if (frame->status_display) frame->status_display->set_visible(on);
+            break;
+        case XIRR_QCFG_PANEL_GROUP_DISPLAY:
+            if (frame->group_display) frame->group_display->set_visible(on);
+            break;
+        case XIRR_QCFG_PANEL_CHANNEL_WINDOW:
+            if (frame->channel_window) frame->channel_window->set_visible(on);
+            break;
+        }
+    }
+    void set_status_display_flag(int which, int32_t on) override
+    {
+        if (!frame->status_display) return;
+        QConfig *c = QConfig::get();
+        int hp = c->get_hpbar_enable(), exp = c->get_exp_display(), enemy = c->get_enemy_hpbar_enable();
+        if (which == XIRR_QCFG_BAR_HP) hp = on;
+        if (which == XIRR_QCFG_BAR_EXP) exp = on;
+        if (which == XIRR_QCFG_BAR_ENEMY) enemy = on;
+        frame->status_display->set_bar_flags(hp, exp, enemy);
+    }
+    void apply_main_font() override { frame->apply_main_font(); }
+    void apply_button_font() override { frame->apply_button_font(); }
+    void apply_scrollbar_setting() override
+    {
+        frame->apply_scrollbar_setting();
+        frame->Refresh();
+    }
+    void show_automap() override { frame->show_automap(); }
+    void apply_layout() override
+    {
+        frame->place_automap();
+        frame->place_group_display();
+        frame->layout();
+        frame->Refresh();
+    }
+    void apply_theme(int rebuild_background) override
+    {
+        switch_themes();
+        frame->layout();
+        frame->Refresh();
+    }
+
+private:
+    xirr_mw *frame;
+};
+
+static frame_effects *installed_effects;
+
+void install_frame_effects(xirr_mw *frame)
+{
+    xirr_qconfig_set_effects(nullptr);
+    delete installed_effects;
+    installed_effects = frame ? new frame_effects(frame) : nullptr;
+    xirr_qconfig_set_effects(installed_effects);
+}
+
+void install_client_hooks()
+{
+    static const xirr_text_hooks text_hooks = {open_url, transfer_focus_main, hook_refresh_status_bar,
+                                               hook_url_hotlinking, hook_compact_mode};
+    xirr_set_text_hooks(&text_hooks);
+    static const xirr_main_window_hooks mw_hooks = {hook_mw_scrollbar, hook_automap_display,
+                                                    hook_group_status_display, hook_in_play};
+    xirr_set_main_window_hooks(&mw_hooks);
+    static client_theme_settings theme_settings;
+    xirr_set_theme_settings(&theme_settings);
+    static const xirr_qconfig_font_hooks font_hooks = {describe_main, describe_button, apply_font};
+    xirr_qconfig_set_font_hooks(&font_hooks);
+    xirr_install_input_services();
+}

@@ -1,0 +1,353 @@
+// main_frame.cpp - construction of the main frame, applying the layout, the 20 ms tick, the ping and
+// save timers, and the resize, focus and close handlers.
+#include "main_frame.h"
+
+#include <wx/menu.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ansi_display.h"
+#include "animation.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "debug_log.h"
+#include "font.h"
+#include "input_window.h"
+#include "main_window.h"
+#include "outgoing_buffer.h"
+#include "qconfig.h"
+#include "threads.h"
+
+xirr_mw *main_frame;
+int32_t frame_constructed;
+int32_t focus_pending;
+void (*frame_exit_function)(int status) = _exit;
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
+    EVT_TIMER(MW_TICK_TIMER_ID, xirr_mw::OnTimer)
+    EVT_TIMER(MW_PING_TIMER_ID, xirr_mw::ping_timer_handler)
+    EVT_TIMER(MW_SAVE_TIMER_ID, xirr_mw::save_timer_handler)
+    EVT_SIZE(xirr_mw::OnResize)
+    EVT_SET_FOCUS(xirr_mw::focus_handler)
+    EVT_CLOSE(xirr_mw::close_handler)
+    EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+// ---------------------------------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------------------------------
+
+xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size)
+    : xirr_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+      framing(this),
+      tick_timer(this, MW_TICK_TIMER_ID),
+      save_timer(this, MW_SAVE_TIMER_ID),
+      ping_timer(this, MW_PING_TIMER_ID)
+{
+    main_frame = this;
+    login_state = 0;
+    install_frame_effects(this);
+    known_servers.set_directory(xirr_client_get_config_directory());
+
+    input_window = new xirr_input_window(this, wxID_ANY, "main input window");
+    main_window = new xirr_main_window(this, wxID_ANY, "");
+    output_target = main_window;
+
+    menu_bar = new wxMenuBar;
+    SetMenuBar(menu_bar);
+
+    SetBackgroundColour(*wxBLACK);
+    if (main_font) {
+        input_window->change_font(main_font);
+        main_window->set_font(main_font);
+    }
+    input_window->SetFocus();
+
+    place_automap();
+    place_group_display();
+    show_automap();
+    if (direction_buttons) direction_buttons->setup_buttons();
+
+    layout();
+    Refresh();
+    frame_constructed = 1;
+
+    tick_timer.Start(MW_TICK_MS, wxTIMER_CONTINUOUS);
+    ping_timer.Start(MW_PING_MS, wxTIMER_CONTINUOUS);
+    save_timer.Start(MW_SAVE_MS, wxTIMER_CONTINUOUS);
+}
+
+xirr_mw::~xirr_mw()
+{
+    tick_timer.Stop();
+    ping_timer.Stop();
+    save_timer.Stop();
+    if (game_socket.get_state() != XIRR_TCP_UNCONNECTED) game_socket.close();
+    install_frame_effects(nullptr);
+    if (main_frame == this) main_frame = nullptr;
+    frame_constructed = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------------------------------
+
+xirr_layout_input xirr_mw::layout_input()
+{
+    QConfig *c = QConfig::get();
+    xirr_layout_input in;
+    GetClientSize(&in.width, &in.height);
+    in.last_width = last_client_width;
+    in.last_height = last_client_height;
+    in.current_layout = c->get_current_layout();
+    in.automap_docked = c->get_automap_docked();
+    in.automap_display = c->get_automap_display() && automap != nullptr;
+    if (automap) automap->get_size(&in.automap_width, &in.automap_height);
+    in.direction_button_enable = c->get_direction_button_enable() && direction_buttons != nullptr;
+    in.hint_button_enable = c->get_hint_button_enable() && hint_buttons != nullptr;
+    in.group_status_display = group_display ? c->get_group_status_display() : 0;
+    in.group_required_height = group_display ? group_display->get_required_height() : 0;
+    in.fkey_button_display = c->get_fkey_button_display() && fkey_manager != nullptr;
+    in.popup_display = c->get_popup_display() && popup_manager != nullptr;
+    in.status_bar = c->get_status_bar() && status_bar_panel != nullptr;
+    in.input_height = c->get_input_height() > 0 ? c->get_input_height() : 48;
+    int bars = status_display != nullptr;
+    in.hpbar_enable = bars && c->get_hpbar_enable();
+    in.exp_display = bars && c->get_exp_display();
+    in.enemy_hpbar_enable = bars && c->get_enemy_hpbar_enable();
+    in.login_state = login_state;
+    in.channel_window_enable = c->get_channel_window_enable() && channel_window != nullptr;
+    in.channel_window_height = c->get_channel_window_height();
+    return in;
+}
+
+static void apply_rect(xirr_panel_geometry *panel, const xirr_layout_rect &r)
+{
+    if (panel && r.placed) panel->set_geometry(r.x, r.y, r.w, r.h);
+}
+
+void xirr_mw::apply_layout_result(const xirr_layout_result &r)
+{
+    if (direction_buttons) direction_buttons->set_visible(r.direction_buttons.shown);
+    if (hint_buttons) hint_buttons->set_visible(r.hint_buttons.shown);
+    apply_rect(direction_buttons, r.direction_buttons);
+    apply_rect(hint_buttons, r.hint_buttons);
+    if (automap && r.automap.placed) apply_rect(automap, r.automap);
+    if (group_display && r.group_display.placed) {
+        apply_rect(group_display, r.group_display);
+        group_display->repaint();
+    }
+    if (fkey_manager) fkey_manager->set_visible(r.fkey_row.shown);
+    apply_rect(fkey_manager, r.fkey_row);
+    if (popup_manager) popup_manager->set_visible(r.popup_buttons.shown);
+    apply_rect(popup_manager, r.popup_buttons);
+    if (status_bar_panel && r.status_bar.placed) {
+        apply_rect(status_bar_panel, r.status_bar);
+        status_bar_panel->repaint();
+    }
+    if (input_window) input_window->set_position_and_size(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
+    if (status_display) {
+        QConfig *c = QConfig::get();
+        status_display->set_edge_mask(15);
+        status_display->set_bar_flags(c->get_hpbar_enable(), c->get_exp_display(), c->get_enemy_hpbar_enable());
+        if (r.status_display.placed) {
+            apply_rect(status_display, r.status_display);
+            status_display->repaint();
+        }
+    }
+    if (channel_window) {
+        apply_rect(channel_window, r.channel_window);
+        channel_window->set_visible(r.channel_window.shown);
+    }
+    if (main_window) {
+        main_window->set_position_and_size(r.main_window.x, r.main_window.y, r.main_window.w, r.main_window.h);
+        main_window->unlock_scroll();
+    }
+}
+
+void xirr_mw::layout() { apply_layout_result(compute_frame_layout(layout_input())); }
+
+void xirr_mw::place_automap()
+{
+    if (!automap) return;
+    QConfig *c = QConfig::get();
+    automap->set_visible(c->get_automap_display());
+    if (c->get_automap_docked() && main_window)
+        automap->reparent(c->get_current_layout() == 0 ? (wxWindow *)main_window->text_window() : (wxWindow *)this);
+}
+
+void xirr_mw::place_group_display()
+{
+    if (!group_display) return;
+    int layout_kind = QConfig::get()->get_current_layout();
+    if (layout_kind == 1 || layout_kind == 2) {
+        group_display->reparent(this);
+        group_display->set_mode(1);
+    } else if (main_window) {
+        group_display->reparent(main_window->text_window());
+        group_display->set_mode(2);
+    }
+}
+
+void xirr_mw::show_automap()
+{
+    if (!automap) return;
+    automap->set_visible(QConfig::get()->get_automap_display());
+}
+
+void xirr_mw::apply_main_font()
+{
+    if (!main_font) return;
+    if (main_window) main_window->change_font(main_font);
+    if (input_window) input_window->change_font(main_font);
+    if (channel_window) channel_window->set_font(*main_font);
+    QConfig::get()->set_font(*main_font);
+    if (popup_manager) popup_manager->change_font(*main_font);
+    if (automap) automap->set_font(*main_font);
+}
+
+void xirr_mw::apply_button_font()
+{
+    if (!button_font) return;
+    QConfig::get()->set_button_font(*button_font);
+    if (channel_window) channel_window->change_theme();
+    if (popup_manager) popup_manager->change_theme();
+    if (status_display) status_display->change_button_font();
+    if (status_bar_panel) status_bar_panel->change_button_font();
+    if (group_display) group_display->change_button_font();
+    if (hint_buttons) hint_buttons->change_theme();
+    if (fkey_manager) fkey_manager->change_theme();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tick and timers
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_mw::print_pending_messages()
+{
+    if (main_window) {
+        main_window->unlock_scroll();
+        main_window->reset_colors();
+        main_window->append_plain_text("\n");
+    }
+    framing.reset_to_text();
+    if (main_window) {
+        main_window->append_plain_text(pending_messages.text);
+        main_window->refresh_display();
+    }
+    pending_messages_waiting = 0;
+    pending_messages.clear();
+}
+
+void xirr_mw::OnTimer(wxTimerEvent &)
+{
+    if (!frame_constructed) {
+        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnTimer() - constructor not finished?\n");
+        return;
+    }
+    if (focus_pending) {
+        if (input_window) input_window->SetFocus();
+        Raise();
+        focus_pending = 0;
+    }
+    socket_handler();
+    run_widget_animations(MW_TICK_MS);
+    if (login_state == 2 && client_status_dirty) send_client_status();
+    if (pending_messages_waiting) print_pending_messages();
+    if (connect_requested) {
+        connect_requested = 0;
+        socket_connect(0);
+    }
+    if (pending_url_waiting) {
+        pending_url_waiting = 0;
+        open_browser(pending_url);
+    }
+    if (main_window && main_window->has_partial_line()) {
+        if (++partial_line_ticks >= 3) {
+            main_window->flush_partial_line();
+            partial_line_ticks = 0;
+        }
+    } else {
+        partial_line_ticks = 0;
+    }
+    if (exit_countdown > 0) {
+        exit_countdown--;
+        if (exit_countdown == 1) {
+            if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::shutdown - requested exit\n");
+            shutdown_now();
+        }
+    }
+}
+
+void xirr_mw::shutdown_now()
+{
+    tick_timer.Stop();
+    ping_timer.Stop();
+    save_timer.Stop();
+    if (popup_manager) popup_manager->destroy_all_windows();
+    save_system_config();
+    if (xirr_debug_level >= 2)
+        xirr_client_debug_printf("xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+    Destroy();
+    // The updater thread may still be running: end without static destructors under its feet.
+    fflush(nullptr);
+    frame_exit_function(0);
+}
+
+void xirr_mw::ping_timer_handler(wxTimerEvent &)
+{
+    if (login_state != 2) return;
+    append_outgoing_line("qxping");
+    last_ping_time = xirr_gettimeofday_useconds();
+}
+
+void xirr_mw::save_timer_handler(wxTimerEvent &)
+{
+    if (popup_manager) popup_manager->save_window_geometry();
+    save_system_config();
+}
+
+void xirr_mw::OnResize(wxSizeEvent &)
+{
+    if (!frame_constructed) {
+        if (xirr_debug_level >= 2)
+            xirr_client_debug_printf("xirr_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+        return;
+    }
+    int w, h;
+    GetClientSize(&w, &h);
+    if (w == last_client_width && h == last_client_height) {
+        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnResize() - ignoring double resize.\n");
+        return;
+    }
+    if (w && h) {
+        last_client_width = w;
+        last_client_height = h;
+    }
+    layout();
+    Refresh();
+}
+
+void xirr_mw::focus_handler(wxFocusEvent &)
+{
+    if (input_window) input_window->SetFocus();
+}
+
+void xirr_mw::close_handler(wxCloseEvent &event)
+{
+    if (event.CanVeto() && exit_countdown != 1) {
+        event.Veto();
+        system_shutdown_handler();
+        return;
+    }
+    tick_timer.Stop();
+    if (popup_manager) popup_manager->destroy_all_windows();
+    save_system_config();
+    Destroy();
+}
+
+void xirr_mw::erase_background_handler(wxEraseEvent &) {}

@@ -1,0 +1,185 @@
+// main_frame.h - xirr_mw, the client's one top-level window: it owns every panel, the game connection,
+// the server-stream framing and the three timers whose 20 ms tick drives the whole client.
+//
+// Panels reach it through the global main_frame. Panels that are built separately are held through the
+// interfaces of panel_interfaces.h and may be null; every call on them is guarded.
+//
+// Index of the implementation files:
+//   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
+//   game_connection.cpp   connect, per-tick socket poll, connection closed, stream routing
+//   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, themes, shutdown
+#pragma once
+
+#include <wx/timer.h>
+
+#include <cstdint>
+
+#include "fixed_string.h"
+#include "frame_base.h"
+#include "frame_layout.h"
+#include "known_servers.h"
+#include "panel_interfaces.h"
+#include "stream_framing.h"
+#include "tcp_socket.h"
+
+class wxMenuBar;
+class xirr_ansi_display;
+class xirr_main_window;
+class xirr_input_window;
+
+#define MW_TICK_TIMER_ID 112
+#define MW_PING_TIMER_ID 113
+#define MW_SAVE_TIMER_ID 114
+
+#define MW_TICK_MS 20
+#define MW_PING_MS 15000
+#define MW_SAVE_MS 300000
+// Server data is read for at most this long per tick, so a flooding server slows the client down but
+// never freezes the window; the rest waits in the socket for the next tick.
+#define MW_READ_BUDGET_US 10000
+
+#define CLIENT_VERSION "1.096-mst-alpha1"
+
+// Where a line given to process_input_line came from.
+#define INPUT_FROM_PLAYER 0   // typed, keypad, menus
+#define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
+
+class xirr_mw : public xirr_frame, public xirr_stream_sink {
+public:
+    xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size);
+    ~xirr_mw() override;
+
+    // ---- state other parts read and write directly ----
+    int32_t exit_countdown = 0;
+    int32_t connect_requested = 0;
+    xirr_tcp_socket game_socket;
+    xirr_known_servers known_servers;
+    int32_t client_status_dirty = 0;
+    xirr_stream_framing framing;
+    xirr_main_window *main_window = nullptr;
+    xirr_ansi_display *output_target = nullptr;
+    int32_t saved_scroll_position = 0;
+    xirr_input_window *input_window = nullptr;
+    wxTimer tick_timer, save_timer, ping_timer;
+    int64_t last_ping_time = 0;
+    xirr_group_display_api *group_display = nullptr;
+    xirr_status_display_api *status_display = nullptr;
+    xirr_status_bar_api *status_bar_panel = nullptr;
+    xirr_popup_manager_api *popup_manager = nullptr;
+    xirr_automap_api *automap = nullptr;
+    xirr_fkey_manager_api *fkey_manager = nullptr;
+    xirr_direction_buttons_api *direction_buttons = nullptr;
+    xirr_hint_buttons_api *hint_buttons = nullptr;
+    xirr_channel_window_api *channel_window = nullptr;
+    xirr_fixed_string pending_messages;
+    int32_t pending_messages_waiting = 0;
+    int32_t login_state = 0;
+    int32_t last_client_width = -1, last_client_height = -1;
+    wxMenuBar *menu_bar = nullptr;
+    int32_t popup_menu_count = 0;
+    int32_t channel_divert_active = 0;
+    // Connection flags kept for the whole run.
+    int32_t connect_attempted = 0;
+    int32_t was_connected = 0;
+
+    // ---- handlers ----
+    void OnTimer(wxTimerEvent &event);
+    void ping_timer_handler(wxTimerEvent &event);
+    void save_timer_handler(wxTimerEvent &event);
+    void OnResize(wxSizeEvent &event);
+    void focus_handler(wxFocusEvent &event);
+    void close_handler(wxCloseEvent &event);
+    void erase_background_handler(wxEraseEvent &event);
+
+    // ---- layout ----
+    void layout();
+    void place_automap();
+    void place_group_display();
+    void show_automap();
+    void apply_main_font();
+    void apply_button_font();
+    // The layout's inputs from the current settings and panel sizes.
+    xirr_layout_input layout_input();
+
+    // ---- game connection ----
+    void socket_connect(int32_t port);
+    void socket_handler();
+    void connection_closed(const char *reason);
+    void reset_stream_state();
+    void process_socket_data(const char *bytes, int32_t count);
+
+    // ---- framing sink ----
+    void route_text(const char *text, int32_t length) override;
+    void process_tagged_data(const char *name, const char *data, int32_t length) override;
+    void set_normal_entry() override;
+    void set_hidden_entry() override;
+    void ring_bell() override;
+    void begin_socket_batch() override;
+    void end_socket_batch() override;
+
+    // ---- services for panels ----
+    void print(const char *text);
+    void begin_client_message();
+    void queue_message(const char *text);
+    int open_browser(const char *url);
+    void send_break();
+    void send_abort();
+    void freeze_scrolling();
+    void lock_scroll() { freeze_scrolling(); }
+    void unfreeze_scrolling();
+    void unlock_scroll() { unfreeze_scrolling(); }
+    void scroll_up(int32_t lines);
+    void scroll_down(int32_t lines);
+    void page_up();
+    void page_down();
+    int is_scroll_unlocked();
+    void refresh_status_bar();
+    int main_window_has_selection();
+    void clear_main_window_selection();
+    void apply_scrollbar_setting();
+    void clear_channel_window_selection();
+    void set_channel_window_scroll_unlocked(int unlocked);
+    int is_channel_window_scroll_unlocked();
+    void toggle_popup_window(int n);
+    void request_connect();
+    void system_shutdown_handler();
+    // Prints a client message in white with the stream reset first (begin_client_message, print).
+    void client_message(const char *text);
+
+    // Runs one line: client "//" commands here, anything else to the server while connected.
+    // origin is INPUT_FROM_PLAYER or INPUT_FROM_SERVER (server lines never run local file or memory
+    // commands). Replaced by the full command processor where it exists.
+    void process_input_line(const char *line, int echo, int origin = INPUT_FROM_PLAYER);
+
+    // Sends the client's display settings to the server ("qxlstatus ...") and clears client_status_dirty.
+    void send_client_status();
+
+    // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
+    void shutdown_now();
+
+private:
+    void apply_layout_result(const xirr_layout_result &r);
+    void print_pending_messages();
+
+    int32_t partial_line_ticks = 0;
+    wxDECLARE_EVENT_TABLE();
+};
+
+// How the exit countdown ends the process: _exit, without static destructors under the updater
+// thread's feet. Tests replace it to watch the countdown without ending the test process.
+extern void (*frame_exit_function)(int status);
+
+// The frame, set by its constructor before any panel exists; null before and after.
+extern xirr_mw *main_frame;
+extern int32_t frame_constructed;
+extern int32_t focus_pending;
+
+// The pending web page (opened by the next tick).
+#define PENDING_URL_SIZE 1024
+extern char pending_url[PENDING_URL_SIZE];
+extern int32_t pending_url_waiting;
+void open_url(const char *url);
+int transfer_focus_main(wxWindow *window);
+
+// Closes the socket without the resets of connection_closed.
+void close_game_socket();

@@ -1,0 +1,227 @@
+// main_frame_wxtest.cpp - the main frame against loopback TLS servers: the identification line, server
+// text in the main window, each way a connection ends reported once, the tick's queued messages, the
+// partial-line hand-on and the exit countdown.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <string>
+
+#include "app.h"
+#include "ansi_display.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "font.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "outgoing_buffer.h"
+#include "qconfig.h"
+#include "test_env.h"
+#include "textctrl.h"
+#include "themes.h"
+#include "tls_context.h"
+#include "tls_server.h"
+
+namespace {
+
+int exit_status = -1;
+int exit_calls = 0;
+void record_exit(int status)
+{
+    exit_status = status;
+    exit_calls++;
+}
+
+class MainFrame : public testing::Test {
+protected:
+    qtest::test_authority authority;
+    qtest::tls_server server;
+    xirr_mw *frame = nullptr;
+
+    void SetUp() override
+    {
+        std::string ca = qtest::path("ca.pem");
+        ASSERT_TRUE(authority.write_pem(ca));
+        setenv("QUILLET_CA_FILE", ca.c_str(), 1);
+        xirr_ssl_startup();
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        frame_exit_function = record_exit;
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->game_socket.close();
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+        }
+        server.stop();
+    }
+
+    void start_server(qtest::tls_behaviour behaviour)
+    {
+        ASSERT_TRUE(server.start(authority.issue({"localhost"}, {"127.0.0.1"}), behaviour));
+        setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+    }
+
+    void open_frame()
+    {
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        // The test drives the tick itself.
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+    }
+
+    void tick(int n = 1)
+    {
+        wxTimerEvent event;
+        for (int i = 0; i < n; i++) {
+            frame->OnTimer(event);
+            wxTheApp->ProcessPendingEvents();
+        }
+    }
+
+    // Ticks until the main window shows needle (at most about five seconds).
+    bool tick_until_shown(const std::string &needle)
+    {
+        for (int i = 0; i < 250; i++) {
+            if (shown().find(needle) != std::string::npos) return true;
+            tick();
+            wxMilliSleep(20);
+        }
+        return shown().find(needle) != std::string::npos;
+    }
+
+    std::string shown()
+    {
+        std::string all;
+        xirr_textctrl *text = frame->main_window->get_textctrl();
+        xirr_fixed_string line;
+        for (int32_t i = 0; i < text->line_count_created(); i++) {
+            line.clear();
+            if (text->line_text(i, &line)) all += line.text;
+            all += "\n";
+        }
+        return all;
+    }
+
+    static int count(const std::string &hay, const std::string &needle)
+    {
+        int n = 0;
+        for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) n++;
+        return n;
+    }
+};
+
+TEST_F(MainFrame, OpensTitledMorvaneAndSendsTheIdentificationLineOneTickAfterConnecting)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    EXPECT_EQ(frame->GetTitle(), "Morvane");
+    tick();  // connects and notes the fresh connection; this tick neither reads nor writes
+    EXPECT_TRUE(shown().find("Connecting to server...") != std::string::npos);
+    for (int i = 0; i < 200 && server.handshakes() < 1; i++) wxMilliSleep(10);  // the server thread's count
+    ASSERT_EQ(server.handshakes(), 1);
+    ASSERT_GT(outgoing_length, 0) << "the identification line waits for the next tick";
+    std::string id(outgoing_buffer, (size_t)outgoing_length);
+    EXPECT_EQ(id, std::string("_Quillet ") + uuid + " 1.096-mst-alpha1\n");
+    tick();  // writes
+    EXPECT_EQ(outgoing_length, 0);
+    // The echo server sends the line back: it shows as server text.
+    EXPECT_TRUE(tick_until_shown("_Quillet " + std::string(uuid) + " 1.096-mst-alpha1")) << shown();
+    EXPECT_EQ(server.last_server_name(), "") << "no SNI for an address";
+}
+
+TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
+{
+    start_server(qtest::tls_behaviour::greet_and_close);
+    open_frame();
+    ASSERT_TRUE(tick_until_shown("Connection closed by server.")) << shown();
+    tick(20);
+    std::string text = shown();
+    EXPECT_EQ(count(text, "Connection closed by server."), 1) << text;
+    EXPECT_EQ(count(text, "To log in again, type 'connect' or use the File / Connect menu option."), 1) << text;
+    EXPECT_EQ(count(text, "Connection to server lost."), 0) << text;
+    EXPECT_EQ(frame->login_state, 0);
+}
+
+TEST_F(MainFrame, ClosedPortIsReportedOnce)
+{
+    start_server(qtest::tls_behaviour::echo);
+    int port = server.port();
+    server.stop();
+    setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    open_frame();
+    tick(5);
+    std::string text = shown();
+    EXPECT_EQ(count(text, "Connecting to server..."), 1) << text;
+    EXPECT_EQ(count(text, "Unable to connect to server."), 1) << text;
+    EXPECT_EQ(count(text, "To log in again"), 1) << text;
+}
+
+TEST_F(MainFrame, QueuedMessagesPrintOnTheNextTickInOrder)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    tick();
+    frame->queue_message("first ");
+    frame->queue_message("second");
+    EXPECT_EQ(shown().find("first second"), std::string::npos);
+    tick();
+    EXPECT_NE(shown().find("first second"), std::string::npos) << shown();
+    EXPECT_EQ(frame->pending_messages_waiting, 0);
+}
+
+TEST_F(MainFrame, UnfinishedLineIsHandedOnAfterThreeIdleTicks)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    tick(3);
+    frame->main_window->process_ansi_text("a prompt> ", 10);
+    ASSERT_TRUE(frame->main_window->has_partial_line());
+    tick(2);
+    EXPECT_TRUE(frame->main_window->has_partial_line());
+    tick();
+    EXPECT_FALSE(frame->main_window->has_partial_line());
+}
+
+TEST_F(MainFrame, ExitCountdownEndsWithStatusZeroOnTheNinthTick)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    tick();
+    exit_calls = 0;
+    frame->system_shutdown_handler();
+    tick(8);
+    EXPECT_EQ(exit_calls, 0);
+    tick();
+    EXPECT_EQ(exit_calls, 1);
+    EXPECT_EQ(exit_status, 0);
+    // The frame destroyed itself; the configuration was saved.
+    frame = nullptr;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_NE(qtest::read_file(std::string(xirr_client_get_config_directory()) + "/morvane.cfg"), "");
+}
+
+TEST_F(MainFrame, DiversionToADisplayThenLostConnectionSendsTextToTheMainWindowAgain)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    tick(3);
+    // A display the frame does not own stands in for a popup's display; it goes away with the popups.
+    xirr_ansi_display *popup = new xirr_ansi_display(frame, wxID_ANY, "popup");
+    frame->output_target = popup;
+    frame->connection_closed("Disconnecting.");
+    popup->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(frame->output_target, (xirr_ansi_display *)frame->main_window);
+    frame->route_text("after the reconnect", 19);
+    EXPECT_NE(shown().find("after the reconnect"), std::string::npos);
+}
+
+}  // namespace
