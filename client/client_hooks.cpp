@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "ansi_display.h"
+#include "ansi_parser.h"
 #include "debug_log.h"
 #include "font.h"
 #include "input_services.h"
@@ -129,9 +130,15 @@ public:
     void apply_theme(int rebuild_background) override
     {
         switch_themes();
+        xirr_panel_geometry *panels[] = {frame->hint_buttons, frame->direction_buttons, frame->fkey_manager,
+                                         frame->popup_manager, frame->automap, frame->status_display,
+                                         frame->channel_window};
+        for (xirr_panel_geometry *p : panels)
+            if (p) p->change_theme();
         frame->layout();
         frame->Refresh();
     }
+    void apply_font_colors(int32_t setting) override { xirr_select_ansi_palette(setting); }
 
 private:
     xirr_mw *frame;

@@ -1,6 +1,7 @@
 // client_status.cpp - building the "qxlstatus" report line from the current settings.
 #include "client_status.h"
 
+#include "main_frame.h"
 #include "qconfig.h"
 
 static char on_off_digit(int32_t value) { return value ? '1' : '0'; }
@@ -38,7 +39,7 @@ void xirr_build_client_status_line(const xirr_client_status_settings &s, xirr_fi
     out->appendf(" %2d %2d %2d", (int)s.current_theme, (int)s.current_background_theme, (int)s.theme_bg_setting);
 }
 
-// ---- the frame's sending --------------------------------------------------------------------------
+// ---- the current settings -------------------------------------------------------------------------
 
 xirr_client_status_settings xirr_client_status_from_config()
 {
@@ -70,11 +71,7 @@ xirr_client_status_settings xirr_client_status_from_config()
     return s;
 }
 
-// ---- the frame's sending (built once the main frame's sources are in) -----------------------------
-
-#if __has_include("main_frame.h") && __has_include("ansi_display.h") && __has_include("main_window.h") && \
-    __has_include("embedded_window.h")
-#include "main_frame.h"
+// ---- the frame's sending -------------------------------------------------------------------------
 
 void xirr_mw::send_client_status()
 {
@@ -84,5 +81,3 @@ void xirr_mw::send_client_status()
     xirr_build_client_status_line(xirr_client_status_from_config(), &line);
     process_input_line(line.text, 0, INPUT_FROM_PLAYER);
 }
-
-#endif

@@ -1,8 +1,16 @@
 // input_processor.cpp - running one command line (xirr_run_input_line) and the main frame's entry to it,
 // xirr_mw::process_input_line: the echo, the client's own "//" commands, lines for the server while
 // connected, and the offline words.
+#include <wx/timer.h>
+
+#include "ansi_display.h"
 #include "client_commands.h"
 #include "debug_log.h"
+#include "input_window.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "outgoing_buffer.h"
+#include "qconfig.h"
 
 // Message shown when the outgoing buffer cannot take a whole line; nothing is ever cut silently.
 #define LINE_REFUSED_MESSAGE "That line could not be sent: too much is waiting to go to the server.\n"
@@ -98,19 +106,6 @@ void xirr_run_input_line(xirr_command_host *h, const char *line, int echo, int o
 // The main frame as the host
 // ---------------------------------------------------------------------------------------------------
 
-// The main frame's sources join the build together; until then the adapter is left out.
-#if __has_include("main_frame.h") && __has_include("ansi_display.h") && __has_include("main_window.h") && \
-    __has_include("embedded_window.h")
-#include <wx/timer.h>
-
-#include "ansi_display.h"
-#include "input_services.h"
-#include "input_window.h"
-#include "main_frame.h"
-#include "main_window.h"
-#include "outgoing_buffer.h"
-#include "qconfig.h"
-
 static void run_hook(void (*hook)(), const char *what)
 {
     if (hook) {
@@ -186,15 +181,8 @@ private:
     xirr_mw *f;
 };
 
-// The input line reaches the frame through these services; installing them here ties them to the
-// translation unit every frame links.
-static const int input_services_installed = (xirr_install_input_services(), 1);
-
 void xirr_mw::process_input_line(const char *line, int echo, int origin)
 {
-    (void)input_services_installed;
     frame_command_host host(this);
     xirr_run_input_line(&host, line, echo, origin);
 }
-
-#endif

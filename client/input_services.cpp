@@ -2,17 +2,14 @@
 // selections, breaks, popups and the settings its keys read and toggle.
 #include "input_services.h"
 
-void (*xirr_input_size_hook)(xirr_input_size_action action) = nullptr;
-
-// The main frame's sources join the build together; until then only the hook above is built.
-#if __has_include("main_frame.h") && __has_include("ansi_display.h") && __has_include("main_window.h") && \
-    __has_include("embedded_window.h")
 #include "ansi_display.h"
 #include "debug_log.h"
 #include "input_hooks.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
+
+void (*xirr_input_size_hook)(xirr_input_size_action action) = nullptr;
 
 static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
     "increase_font_size",     "decrease_font_size",     "increase_channel_window_height",
@@ -158,5 +155,3 @@ void xirr_install_input_services()
 {
     if (!xirr_get_input_services()) xirr_set_input_services(&frame_services);
 }
-
-#endif

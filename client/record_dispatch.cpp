@@ -7,9 +7,17 @@
 //   [frame]       the main frame as the dispatcher's host
 #include "record_dispatch.h"
 
+#include <wx/strconv.h>
+
+#include "ansi_display.h"
 #include "debug_log.h"
 #include "fixed_string.h"
+#include "input_window.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "qconfig.h"
 #include "record_parsers.h"
+#include "threads.h"
 
 void (*xirr_record_sound_hook)(const char *data) = nullptr;
 void (*xirr_record_config_hook)(const char *data) = nullptr;
@@ -320,18 +328,6 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
 // [frame]
 // ---------------------------------------------------------------------------------------------------
 
-// The main frame's sources join the build together; until then the adapter is left out.
-#if __has_include("main_frame.h") && __has_include("ansi_display.h") && __has_include("main_window.h") && \
-    __has_include("embedded_window.h")
-#include <wx/strconv.h>
-
-#include "ansi_display.h"
-#include "input_window.h"
-#include "main_frame.h"
-#include "main_window.h"
-#include "qconfig.h"
-#include "threads.h"
-
 void xirr_record_display_closing(xirr_ansi_display *display)
 {
     if (!display || !main_frame) return;
@@ -416,10 +412,3 @@ void xirr_mw::process_tagged_data(const char *name, const char *data, int32_t le
     frame_record_host host(this);
     xirr_dispatch_record(&host, name, data, length);
 }
-
-#else
-
-// Without the frame nothing can be a diversion target yet.
-void xirr_record_display_closing(xirr_ansi_display *) {}
-
-#endif

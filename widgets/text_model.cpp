@@ -221,12 +221,24 @@ void xirr_text_model::append_bytes(const char *text, int32_t len)
     int32_t n = 0;
     int32_t col = column;
     for (; p < end; p++) {
-        unsigned char c = *p;
-        if (c >= 32 && c < 128) {
-            if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = (char)c;
-            col++;
+        // A stretch of printable ASCII is copied at once.
+        const unsigned char *q = p;
+        while (q < end && *q >= 32 && *q < 128) q++;
+        if (q > p) {
+            int32_t k = (int32_t)(q - p);
+            int32_t room = XIRR_TEXT_APPEND_MAX - n;
+            int32_t take = k < room ? k : room;
+            if (take > 0) {
+                memcpy(buffer + n, p, (size_t)take);
+                n += take;
+            }
+            col += k;
+            // Only the column modulo 8 matters (TAB stops); keep it far from overflowing.
+            if (col > (1 << 30)) col -= 1 << 29;
+            p = q - 1;
             continue;
         }
+        unsigned char c = *p;
         if (c == '\t') {
             int32_t stop = (col / 8 + 1) * 8;
             while (col < stop) {

@@ -160,9 +160,13 @@ void xirr_text_model::process_mouse(const xirr_text_mouse &ev)
             if (owner) owner->lock_scroll();
         }
     }
-    if (ev.left_released && selecting) {
-        selecting = 0;
-        current_point = point;
+    if (ev.left_released) {
+        if (selecting) {
+            selecting = 0;
+            current_point = point;
+        }
+        // Also when the selection was cleared mid-drag (a relayout, Escape): the capture never outlives
+        // the button.
         if (has_mouse_capture()) release_mouse();
     }
     if (points_equal(anchor, current_point) && !selection_present) return;

@@ -20,6 +20,8 @@
 #include "textctrl.h"
 #include "themes.h"
 #include "tls_context.h"
+#include "byte_server.h"
+#include "threads.h"
 #include "tls_server.h"
 
 namespace {
@@ -148,6 +150,34 @@ TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
     EXPECT_EQ(count(text, "To log in again, type 'connect' or use the File / Connect menu option."), 1) << text;
     EXPECT_EQ(count(text, "Connection to server lost."), 0) << text;
     EXPECT_EQ(frame->login_state, 0);
+}
+
+TEST_F(MainFrame, ResetConnectionIsReportedOnceAsLost)
+{
+    start_server(qtest::tls_behaviour::greet_and_reset);
+    open_frame();
+    ASSERT_TRUE(tick_until_shown("Connection to server lost.")) << shown();
+    tick(20);
+    std::string text = shown();
+    EXPECT_EQ(count(text, "Connection to server lost."), 1) << text;
+    EXPECT_EQ(count(text, "Connection closed by server."), 0) << text;
+    EXPECT_EQ(count(text, "To log in again"), 1) << text;
+}
+
+TEST_F(MainFrame, SilentTlsPeerHoldsTheWindowNoLongerThanTheHandshakeBound)
+{
+    qtest::byte_server silent;
+    ASSERT_TRUE(silent.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+    setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
+    open_frame();
+    frame->game_socket.handshake_timeout_ms = 1500;
+    int64_t start = xirr_gettimeofday_useconds();
+    tick();
+    int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
+    EXPECT_GE(took_ms, 1400);
+    EXPECT_LT(took_ms, 5000) << "the first tick blocked past the handshake bound";
+    EXPECT_EQ(count(shown(), "Unable to connect to server."), 1) << shown();
+    silent.stop();
 }
 
 TEST_F(MainFrame, ClosedPortIsReportedOnce)

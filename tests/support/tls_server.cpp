@@ -250,6 +250,12 @@ void tls_server::serve(int fd)
             struct pollfd p = {fd, POLLIN, 0};
             poll(&p, 1, 200);  // let the client read it before the connection goes
         }
+        if (mode == tls_behaviour::greet_and_reset) {
+            struct pollfd p = {fd, POLLIN, 0};
+            poll(&p, 1, 200);  // let the client read the greeting before the reset
+            struct linger hard = {1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
         if (mode == tls_behaviour::greet_and_close) {
             for (int i = 0; i < 20 && SSL_shutdown(ssl) < 0; i++) {
                 struct pollfd p = {fd, POLLOUT, 0};

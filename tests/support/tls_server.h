@@ -53,6 +53,7 @@ enum class tls_behaviour {
     greet_and_close, // sends "hello\n", then a close notification, then closes
     greet_and_drop,  // sends "hello\n", then closes the TCP connection without a close notification
     greet_and_garbage,  // sends "hello\n", then raw bytes that are no TLS record, then closes
+    greet_and_reset,    // sends "hello\n", then resets the TCP connection (RST through SO_LINGER 0)
 };
 
 class tls_server {

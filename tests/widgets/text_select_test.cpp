@@ -107,6 +107,18 @@ TEST(TextSelect, DragSelectsCopiesAndLocksTheOwner)
     EXPECT_EQ(m.releases, 2);
 }
 
+TEST(TextSelect, SelectionClearedMidDragStillReleasesTheCapture)
+{
+    recording_model m(80, 5);
+    m.append_text("some text");
+    m.process_mouse(press(10, row_y(m, 0)));
+    ASSERT_EQ(m.captured, 1);
+    m.set_view_size(60 * GLYPH, 5 * LINE);   // a resize lays out again and clears the selection
+    m.process_mouse(release(30, row_y(m, 0)));
+    EXPECT_EQ(m.captured, 0);
+    EXPECT_EQ(m.releases, 1);
+}
+
 TEST(TextSelect, ReleaseWithoutCaptureDoesNotReleaseIt)
 {
     recording_model m(80, 5);
