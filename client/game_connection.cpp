@@ -103,19 +103,28 @@ void xirr_mw::socket_handler()
 
     // Read until the socket is empty or this tick's time is used up; what is left waits for the next
     // tick, so a flood never freezes the window.
+    // The displays are refreshed once after the tick's reading, not once per piece: a repaint request and
+    // a scrollbar update per 10000 bytes cost more than the text itself during a flood.
     static char piece[READ_PIECE_SIZE];
     int64_t start = xirr_gettimeofday_useconds();
+    in_read_batch = 1;
+    clear_changed_displays();
     for (;;) {
         int n = game_socket.nonblocking_read(piece, READ_PIECE_SIZE);
         if (n == 0) break;
         if (n < 0) {
+            in_read_batch = 0;
+            refresh_changed_displays();
             connection_closed(game_socket.read_error ? "Connection to server lost." : "Connection closed by server.");
             return;
         }
         process_socket_data(piece, n);
-        if (!was_connected) return;  // a record closed the connection
+        if (!was_connected) break;  // a record closed the connection
         if (xirr_gettimeofday_useconds() - start >= MW_READ_BUDGET_US) break;
     }
+    in_read_batch = 0;
+    refresh_changed_displays();
+    if (!was_connected) return;
 
     if (outgoing_length >= 1) {
         int n = game_socket.nonblocking_write(outgoing_buffer, outgoing_length);
@@ -230,16 +239,27 @@ void xirr_mw::set_hidden_entry()
 
 void xirr_mw::ring_bell() { wxBell(); }
 
-void xirr_mw::begin_socket_batch()
+void xirr_mw::clear_changed_displays()
 {
     if (main_window) main_window->changed = 0;
     if (output_target && output_target != main_window) output_target->changed = 0;
     if (channel_window) channel_window->begin_socket_batch();
 }
 
-void xirr_mw::end_socket_batch()
+void xirr_mw::refresh_changed_displays()
 {
     if (main_window && main_window->changed) main_window->refresh_display();
     if (output_target && output_target != main_window && output_target->changed) output_target->refresh_display();
     if (channel_window) channel_window->end_socket_batch();
+}
+
+// A piece framed outside the tick's reading (there is none today) is refreshed on its own.
+void xirr_mw::begin_socket_batch()
+{
+    if (!in_read_batch) clear_changed_displays();
+}
+
+void xirr_mw::end_socket_batch()
+{
+    if (!in_read_batch) refresh_changed_displays();
 }

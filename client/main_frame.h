@@ -116,6 +116,9 @@ public:
     void ring_bell() override;
     void begin_socket_batch() override;
     void end_socket_batch() override;
+    // Clear the displays' changed marks, and refresh the displays that changed since.
+    void clear_changed_displays();
+    void refresh_changed_displays();
 
     // ---- services for panels ----
     void print(const char *text);
@@ -162,6 +165,7 @@ private:
     void print_pending_messages();
 
     int32_t partial_line_ticks = 0;
+    int32_t in_read_batch = 0;  // the tick's read loop is running: refresh once at its end
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -31,6 +31,7 @@ while [ $# -gt 0 ]; do
 done
 
 "$here/scripts/setup.sh" tintin++ tmux
+export PATH="$PATH:/usr/games"  # where Debian puts tt++
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(morvane-sim)
 [ -f "$here/client/main.cpp" ] && targets+=(quillet)
