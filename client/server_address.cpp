@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "http_web_host.h"
 #include "words.h"
 
 static int parse_port(const char *text, int32_t *port)
@@ -22,30 +23,12 @@ static int parse_port(const char *text, int32_t *port)
 
 int parse_host_port(const char *text, int32_t default_port, xirr_host_port *out)
 {
-    if (!text || !*text) return 0;
-    char host[256];
-    int32_t port = default_port;
-    const char *colon;
-    size_t host_len;
-    const char *host_start = text;
-    if (text[0] == '[') {
-        const char *close = strchr(text, ']');
-        if (!close) return 0;
-        host_start = text + 1;
-        host_len = (size_t)(close - host_start);
-        colon = close[1] == ':' ? close + 1 : nullptr;
-        if (close[1] && !colon) return 0;
-    } else {
-        colon = strrchr(text, ':');
-        if (colon && strchr(text, ':') != colon) colon = nullptr;  // a bare IPv6 address
-        host_len = colon ? (size_t)(colon - text) : strlen(text);
-    }
-    if (host_len == 0 || host_len >= sizeof host) return 0;
-    memcpy(host, host_start, host_len);
-    host[host_len] = 0;
-    if (colon && !parse_port(colon + 1, &port)) return 0;
-    memcpy(out->host, host, host_len + 1);
-    out->port = port;
+    // The same "host", "host:port", "[v6]:port" syntax as the web host seam: one parser for both.
+    xirr_web_host parsed;
+    if (!out || !xirr_parse_web_host(text, default_port, &parsed)) return 0;
+    static_assert(sizeof out->host == sizeof parsed.name, "host buffers must match");
+    memcpy(out->host, parsed.name, sizeof out->host);
+    out->port = parsed.port;
     return 1;
 }
 

@@ -15,22 +15,11 @@
 #include "fixed_string.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "qconfig_fake_effects.h"
 #include "test_env.h"
 #include "xml_file.h"
 
 namespace {
-
-// Fonts of a fixed description, so records are the same on every machine.
-int32_t test_main_font(xirr_fixed_string *out)
-{
-    out->append("Monospace 10");
-    return 10;
-}
-int32_t test_button_font(xirr_fixed_string *out)
-{
-    out->append("Sans Bold 7");
-    return 7;
-}
 
 class CharConfig : public ::testing::Test {
 protected:

@@ -34,6 +34,7 @@
 #include "main_window.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
+#include "display_text.h"
 #include "test_env.h"
 #include "themes.h"
 #include "tls_context.h"
@@ -185,19 +186,7 @@ void tick_for(int ms)
     }
 }
 
-// A display's text, line by line.
-std::string text_of(xirr_ansi_display *display)
-{
-    std::string all;
-    xirr_textctrl *text = display->get_textctrl();
-    xirr_fixed_string line;
-    for (int32_t i = 0; i < text->line_count_created(); i++) {
-        line.clear();
-        if (text->line_text(i, &line)) all += line.text;
-        all += "\n";
-    }
-    return all;
-}
+std::string text_of(xirr_ansi_display *display) { return qtest::display_text(display); }
 
 std::string shown() { return text_of(frame_under_test->main_window); }
 

@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
+#include "display_text.h"
 #include "test_env.h"
 #include "textctrl.h"
 #include "themes.h"
@@ -81,7 +82,7 @@ protected:
 
     void tick(int n = 1)
     {
-        wxTimerEvent event;
+        wxTimerEvent event(frame->tick_timer);
         for (int i = 0; i < n; i++) {
             frame->OnTimer(event);
             wxTheApp->ProcessPendingEvents();
@@ -99,18 +100,7 @@ protected:
         return shown().find(needle) != std::string::npos;
     }
 
-    std::string shown()
-    {
-        std::string all;
-        xirr_textctrl *text = frame->main_window->get_textctrl();
-        xirr_fixed_string line;
-        for (int32_t i = 0; i < text->line_count_created(); i++) {
-            line.clear();
-            if (text->line_text(i, &line)) all += line.text;
-            all += "\n";
-        }
-        return all;
-    }
+    std::string shown() { return qtest::display_text(frame->main_window); }
 
     static int count(const std::string &hay, const std::string &needle)
     {

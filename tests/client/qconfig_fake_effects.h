@@ -7,7 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "fixed_string.h"
 #include "qconfig_effects.h"
+
+// Fonts of a fixed description, so records are the same on every machine.
+inline int32_t test_main_font(xirr_fixed_string *out)
+{
+    out->append("Monospace 10");
+    return 10;
+}
+inline int32_t test_button_font(xirr_fixed_string *out)
+{
+    out->append("Sans Bold 7");
+    return 7;
+}
 
 struct fake_effects : xirr_qconfig_effects {
     std::vector<std::string> calls;

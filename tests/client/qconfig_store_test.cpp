@@ -19,17 +19,6 @@
 
 namespace {
 
-int32_t test_main_font(xirr_fixed_string *out)
-{
-    out->append("Monospace 10");
-    return 10;
-}
-int32_t test_button_font(xirr_fixed_string *out)
-{
-    out->append("Sans Bold 7");
-    return 7;
-}
-
 std::set<std::string> list_dir(const std::string &path)
 {
     std::set<std::string> names;
