@@ -39,6 +39,15 @@
 extern std::atomic<int32_t> xirr_debug_level;
 
 void xirr_warning(const char *message, uint32_t category_mask, int subsystem_id);
+
+// The one logging entry for application code: the level is checked before anything is formatted, so a
+// line that is not logged costs one atomic load. Use it as XIRR_LOG(2, "DEBUG - %s\n", name); foreign
+// text is always an argument, never the format.
+#define XIRR_LOG(level, ...)                                                               \
+    do {                                                                                   \
+        if (xirr_debug_level.load(std::memory_order_relaxed) >= (level))                   \
+            xirr_client_debug_printf(__VA_ARGS__);                                         \
+    } while (0)
 void xirr_client_debug_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Writes bytes as characters (LF kept; <32, >=128 and 127 as '.') at level 2 and above, then flushes stdio.
 void xirr_debug_dump(const void *bytes, int count);
