@@ -67,6 +67,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     }
     input_window->SetFocus();
 
+    create_panels();
     place_automap();
     place_group_display();
     show_automap();
@@ -88,6 +89,9 @@ xirr_mw::~xirr_mw()
     save_timer.Stop();
     if (game_socket.get_state() != XIRR_TCP_UNCONNECTED) game_socket.close();
     install_frame_effects(nullptr);
+    // Panels keep the services pointer until they go: destroy them first.
+    DestroyChildren();
+    release_panel_services();
     if (main_frame == this) main_frame = nullptr;
     frame_constructed = 0;
 }

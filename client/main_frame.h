@@ -19,6 +19,7 @@
 #include "frame_layout.h"
 #include "known_servers.h"
 #include "panel_interfaces.h"
+#include "panel_services.h"
 #include "stream_framing.h"
 #include "tcp_socket.h"
 
@@ -160,7 +161,14 @@ public:
     // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
     void shutdown_now();
 
+    // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
+    xirr_panel_services *panel_services();
+    // Makes every panel that is built and stores it in its pointer above (frame_panel_services.cpp).
+    void create_panels();
+
 private:
+    void release_panel_services();
+    xirr_panel_services *panel_services_adapter = nullptr;
     void apply_layout_result(const xirr_layout_result &r);
     void print_pending_messages();
 

@@ -1,0 +1,85 @@
+// frame_panel_services.cpp - the frame's side of panels/panel_services.h, and the one place where the
+// frame makes its panels.
+//
+// How a panel is attached: the panel class (panels/) implements its interface of panel_interfaces.h and
+// takes, when made, its parent window and the frame's xirr_panel_services. xirr_mw::create_panels makes
+// it and stores it in the frame's pointer for that interface; from then on the layout places it, the
+// record dispatcher feeds it, and theme and font changes reach it through that pointer. A panel that is
+// not made stays a null pointer and the frame goes on without it.
+#include <cstring>
+
+#include "char_config.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "panel_services.h"
+#include "qconfig.h"
+
+namespace {
+
+class frame_panel_services final : public xirr_panel_services {
+public:
+    explicit frame_panel_services(xirr_mw *frame) : frame(frame) {}
+
+    void process_input_line(const char *line, int echo, int origin) override
+    {
+        frame->process_input_line(line, echo,
+                                   origin == XIRR_PANEL_INPUT_FROM_SERVER ? INPUT_FROM_SERVER : INPUT_FROM_PLAYER);
+    }
+    int transfer_focus_main(wxWindow *window) override { return ::transfer_focus_main(window); }
+    void client_message(const char *text) override { frame->client_message(text); }
+    void print(const char *text) override { frame->print(text); }
+    int32_t login_state() override { return frame->login_state; }
+    int32_t setting(const char *key) override
+    {
+        char_config *c = QConfig::get()->current_char_cfg;
+        const char_config_key *row = key ? char_config_find_key(key) : nullptr;
+        if (!c || !row || !row->value) return 0;
+        return c->*(row->value);
+    }
+    void relayout() override
+    {
+        frame->layout();
+        frame->Refresh();
+    }
+    int is_scroll_unlocked() override { return frame->is_scroll_unlocked(); }
+    void unlock_scroll() override { frame->unlock_scroll(); }
+    void open_url(const char *url) override { ::open_url(url); }
+
+private:
+    xirr_mw *frame;
+};
+
+}  // namespace
+
+xirr_panel_services *xirr_mw::panel_services()
+{
+    if (!panel_services_adapter) panel_services_adapter = new frame_panel_services(this);
+    return panel_services_adapter;
+}
+
+void xirr_mw::release_panel_services()
+{
+    delete panel_services_adapter;
+    panel_services_adapter = nullptr;
+}
+
+// Each group of panels is made by its own attach function (one line each below), in the order the
+// frame shows them from top to bottom of its stacking order.
+void xirr_mw::create_panels()
+{
+    xirr_panel_services *services = panel_services();
+    (void)services;
+
+    // status panels: status bar with sky bar, status display, group display
+
+
+    // automap display and its floating frame
+
+
+    // direction, hint and function-key buttons
+
+
+    // popup manager and channel window
+
+
+}

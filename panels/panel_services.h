@@ -1,0 +1,47 @@
+// panel_services.h - what a panel may ask of the main frame.
+//
+// The panels library sits below the client, so a panel never includes the frame's header and never reaches
+// for the global main_frame: it is handed an xirr_panel_services when it is made and keeps the pointer (not
+// owned; the frame outlives every panel it makes). The frame implements this interface
+// (client/frame_panel_services.cpp); tests hand panels the recording fake of tests/support/panel_fakes.h.
+//
+// Add an operation here only when a panel needs it, with the frame's own name for it. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class wxWindow;
+
+// Where a line given to process_input_line came from (the frame's INPUT_FROM_* values).
+#define XIRR_PANEL_INPUT_FROM_PLAYER 0  // a click the player made on a fixed control (compass, keypad)
+#define XIRR_PANEL_INPUT_FROM_SERVER 1  // a command the server defined (buttons, popups): never runs the
+                                        // local file or memory commands
+
+class xirr_panel_services {
+public:
+    virtual ~xirr_panel_services() = default;
+
+    // Runs one line as the input line would: "//" client commands locally, anything else to the server
+    // while connected; echo 1 echoes it in the main window when local echo is on.
+    virtual void process_input_line(const char *line, int echo, int origin) = 0;
+    // After a click in a panel: gives the keyboard focus back to the input line unless window sits in a
+    // floating frame. 1 when the focus moved.
+    virtual int transfer_focus_main(wxWindow *window) = 0;
+    // A client message in white in the main window (stream reset first), refreshed at once.
+    virtual void client_message(const char *text) = 0;
+    // Plain text appended to the main window, no escape parsing, no refresh.
+    virtual void print(const char *text) = 0;
+    // The frame's login_state: 0 not logged in, 1 creating a character, 2 playing, 3 logged off.
+    virtual int32_t login_state() = 0;
+    // The current character's setting named by its key in the character file ("compact_mode",
+    // "button_tooltips", ...); 0 with no current character or for an unknown key.
+    virtual int32_t setting(const char *key) = 0;
+    // Lays the frame out again (a panel's wanted size changed) and repaints it.
+    virtual void relayout() = 0;
+    // Nonzero while the main window follows new text (the status bar's padlock shows the opposite).
+    virtual int is_scroll_unlocked() = 0;
+    // The main window leaves scroll lock and jumps to its newest line.
+    virtual void unlock_scroll() = 0;
+    // Hands a web page to the frame, which opens it on its next tick through the safe opener.
+    virtual void open_url(const char *url) = 0;
+};
