@@ -62,6 +62,8 @@ protected:
             frame->game_socket.close();
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
+            // The frame goes now, not during the next test's first yield.
+            wxTheApp->ProcessIdle();
         }
         sim.stop();
     }
