@@ -2,6 +2,7 @@
 // frame's operations that carry them out (connect, disconnect, save log, save and quit, exit, clear).
 #include "connection_commands.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -145,6 +146,7 @@ void xirr_mw::show_dialog_centered(wxDialog *dialog)
     dialog->Move(nx, ny);
     if (dialog->IsShown()) dialog->Hide();
     dialog->Show();
+    if (wxWindow *preferred = dialog->GetDefaultItem()) preferred->SetFocus();
 }
 
 // Carries out a decided action; the handlers that print refresh afterwards themselves.

@@ -13,22 +13,22 @@
 const xirr_exit_dialog_spec xirr_exit_dialog_specs[XIRR_DLG_COUNT] = {
     {"Quit Morvane?",
      "Your new character is not yet fully created.\nIf you quit now, your work may be lost.\n\nAre you sure?",
-     {{XIRR_DLG_ID_OK, "&Quit"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0},
+     {{XIRR_DLG_ID_OK, "&Quit"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0, XIRR_DLG_ID_CANCEL},
     {"Save and Leave Morvane?",
      "Log off and save your character?",
-     {{XIRR_DLG_ID_OK, "&Save and Quit"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 1},
+     {{XIRR_DLG_ID_OK, "&Save and Quit"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 1, XIRR_DLG_ID_OK},
     {"Logoff Warning",
      "You are currently connected to the game.\n\nLog off and save your character?",
-     {{XIRR_DLG_ID_OK, "&Logoff"}, {XIRR_DLG_ID_NO, "&Exit Program"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 1},
+     {{XIRR_DLG_ID_OK, "&Logoff"}, {XIRR_DLG_ID_NO, "&Exit Program"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 1, XIRR_DLG_ID_OK},
     {"Disconnect Warning",
      "If you disconnect now, your new character may be lost!\n\nAre you sure?",
-     {{XIRR_DLG_ID_OK, "&Disconnect"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0},
+     {{XIRR_DLG_ID_OK, "&Disconnect"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0, XIRR_DLG_ID_CANCEL},
     {"Disconnect Warning",
      "You are currently connected to the game.\n\nIf possible, you should 'recall' and 'quit'\nto log off your "
      "character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game world without "
      "you controlling it.\n\nTo try to log off the game, click the 'Logoff' button.\nIf you really just want to "
      "disconnect, click 'Disconnect'.",
-     {{XIRR_DLG_ID_OK, "&Logoff"}, {XIRR_DLG_ID_NO, "&Disconnect"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0},
+     {{XIRR_DLG_ID_OK, "&Logoff"}, {XIRR_DLG_ID_NO, "&Disconnect"}, {XIRR_DLG_ID_CANCEL, "&Cancel"}, {0, nullptr}}, 0, XIRR_DLG_ID_OK},
 };
 // clang-format on
 
@@ -64,6 +64,7 @@ xirr_exit_dialog::xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxStri
     for (const xirr_exit_dialog_button *b = spec.buttons; b->id; b++) {
         wxButton *button = new wxButton(this, b->id, wxString::FromUTF8(b->label), wxDefaultPosition, wxDefaultSize,
                                         0, wxDefaultValidator, "button");
+        if (b->id == spec.default_id) button->SetDefault();
         if (b->id == XIRR_DLG_ID_OK)
             buttons->SetAffirmativeButton(button);
         else if (b->id == XIRR_DLG_ID_NO)

@@ -36,6 +36,11 @@ struct xirr_exit_dialog_spec {
     const char *text;
     xirr_exit_dialog_button buttons[4];  // in creation order, ended by id 0
     int32_t bordered_buttons;            // the button row gets a border of 10
+    // The button Enter presses (made default and given the focus when shown), or 0 for none: the
+    // choice that loses nothing ("Logoff", "Save and Quit"; "Cancel" while a character is being
+    // created). Left to the toolkit, Enter pressed whichever button the platform put first, "Exit
+    // Program" among them, which left the character link-dead in the game.
+    int32_t default_id;
 };
 extern const xirr_exit_dialog_spec xirr_exit_dialog_specs[XIRR_DLG_COUNT];
 

@@ -184,12 +184,13 @@ TEST_F(ExitCommands, DialogsAreMadeHiddenWithTheirTitlesTextsAndButtons)
         wxDialog *dialog;
         const char *title;
         const char *buttons;
+        int default_id;  // what Enter presses: never the choice that loses a character
     } rows[] = {
-        {frame->newbie_quit_dialog, "Quit Morvane?", "5100 &Quit|5101 &Cancel|"},
-        {frame->save_quit_dialog, "Save and Leave Morvane?", "5100 &Save and Quit|5101 &Cancel|"},
-        {frame->pgm_exit_dialog, "Logoff Warning", "5100 &Logoff|5104 &Exit Program|5101 &Cancel|"},
-        {frame->newbie_disconnect_dialog, "Disconnect Warning", "5100 &Disconnect|5101 &Cancel|"},
-        {frame->disconnect_dialog, "Disconnect Warning", "5100 &Logoff|5104 &Disconnect|5101 &Cancel|"},
+        {frame->newbie_quit_dialog, "Quit Morvane?", "5100 &Quit|5101 &Cancel|", 5101},
+        {frame->save_quit_dialog, "Save and Leave Morvane?", "5100 &Save and Quit|5101 &Cancel|", 5100},
+        {frame->pgm_exit_dialog, "Logoff Warning", "5100 &Logoff|5104 &Exit Program|5101 &Cancel|", 5100},
+        {frame->newbie_disconnect_dialog, "Disconnect Warning", "5100 &Disconnect|5101 &Cancel|", 5101},
+        {frame->disconnect_dialog, "Disconnect Warning", "5100 &Logoff|5104 &Disconnect|5101 &Cancel|", 5100},
     };
     for (const row &r : rows) {
         ASSERT_NE(r.dialog, nullptr);
@@ -197,6 +198,8 @@ TEST_F(ExitCommands, DialogsAreMadeHiddenWithTheirTitlesTextsAndButtons)
         EXPECT_EQ(r.dialog->GetParent(), frame);
         EXPECT_EQ(r.dialog->GetTitle(), r.title);
         EXPECT_EQ(buttons_of(r.dialog), r.buttons) << r.title;
+        ASSERT_NE(r.dialog->GetDefaultItem(), nullptr) << r.title;
+        EXPECT_EQ(r.dialog->GetDefaultItem()->GetId(), r.default_id) << r.title;
     }
     EXPECT_EQ(text_of(frame->newbie_disconnect_dialog),
               "If you disconnect now, your new character may be lost!\n\nAre you sure?");
