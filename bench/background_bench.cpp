@@ -26,8 +26,6 @@ void BM_PaintStyle(benchmark::State &state)
         xirr_paint_background_style(&s.v, style, shades);
         benchmark::DoNotOptimize(s.mem.data());
     }
-    state.counters["ms_per_rebuild"] =
-        benchmark::Counter((double)state.iterations() * 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PaintStyle)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
