@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <string>
 
 #include "background.h"
@@ -240,6 +241,54 @@ TEST_F(FrameBackground, PaintShowsTheEdgeInTheButtonThemeColours)
     EXPECT_EQ(at(w / 2, h - 1), packed(active_button_theme->colours[0]));
     EXPECT_EQ(at(w / 2, h - 2), packed(active_button_theme->colours[3]));
     EXPECT_EQ(at(w / 2, 0), 0u);
+}
+
+TEST_F(FrameBackground, EveryStyleWithTheLogoPaintedAndSaved)
+{
+    // Each style as the frame paints it, saved as a picture (in HOME; also in $QUILLET_TEST_SHOTS
+    // when set, for a person to look at). The logo's lettering is light over the pattern; the caption
+    // under it is the web host's name in white on black.
+    ASSERT_NE(logo_image, nullptr);
+    QConfig *c = QConfig::get();
+    c->setup_default_config("Kestrel");
+    c->set_current_layout(2);  // logo top left
+    const char *names[] = {"none", "solid", "maze1", "maze2", "bubbles", "maze3"};
+    for (int style = 0; style <= 5; style++) {
+        c->set_theme_bg_setting(style);
+        paint();
+        ASSERT_NE(frame->background_paint_bitmap, nullptr);
+        std::string png = qtest::path(std::string("background-") + names[style] + ".png");
+        ASSERT_TRUE(frame->background_paint_bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG));
+        if (const char *dir = getenv("QUILLET_TEST_SHOTS"))
+            frame->background_paint_bitmap->ConvertToImage().SaveFile(std::string(dir) + "/background-" + names[style] + ".png",
+                                                                    wxBITMAP_TYPE_PNG);
+        xirr_bitmap_pixels px(*frame->background_paint_bitmap);
+        auto at = [&](int x, int y) {
+            const uint8_t *p = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
+            return std::array<int, 3>{p[px.view.red_offset], p[px.view.green_offset], p[px.view.blue_offset]};
+        };
+        const xirr_rect32 lr = frame->logo_rect;
+        int light = 0, white_caption = 0, pattern = 0;
+        for (int y = 2; y < XIRR_LOGO_HEIGHT - 5; y++)
+            for (int x = 2; x < lr.width; x++) {
+                std::array<int, 3> v = at(x, y);
+                light += v[0] > 180 && v[1] > 180 && v[2] > 180;
+            }
+        for (int y = XIRR_LOGO_HEIGHT - 5; y < lr.height; y++)
+            for (int x = 2; x < lr.width; x++) white_caption += at(x, y)[0] > 200;
+        int w, h;
+        frame->GetClientSize(&w, &h);
+        for (int y = h / 2; y < h / 2 + 40; y++)
+            for (int x = w / 2; x < w / 2 + 40; x++) pattern += at(x, y) != std::array<int, 3>{0, 0, 0};
+        EXPECT_GT(light, 100) << names[style] << ": no logo lettering";
+        EXPECT_GT(white_caption, 20) << names[style] << ": no caption";
+        if (style == 0)
+            EXPECT_EQ(pattern, 0);
+        else if (style == 1)
+            EXPECT_EQ(pattern, 1600);
+        else
+            EXPECT_GT(pattern, 100) << names[style];
+    }
 }
 
 }  // namespace
