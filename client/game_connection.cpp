@@ -41,8 +41,7 @@ void xirr_mw::socket_connect(int32_t port)
         if (main_window) main_window->refresh_display();
         return;
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", server.host, port);
+    XIRR_LOG(2, "xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", server.host, port);
 
     game_socket.set_peer_name(server.host);
     game_socket.set_known_servers(&known_servers);
@@ -59,7 +58,7 @@ void xirr_mw::socket_connect(int32_t port)
         if (main_window) main_window->refresh_display();
         return;
     }
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::socket_connect() - socket connect ok.\n");
+    XIRR_LOG(2, "xirr_mw::socket_connect() - socket connect ok.\n");
     if (game_socket.trust.outcome == XIRR_TLS_TRUST_FIRST_USE && game_socket.trust.reason[0]) {
         // A server trusted on first use: say so once, with what was remembered.
         begin_client_message();
@@ -96,7 +95,7 @@ void xirr_mw::socket_handler()
         return;
     }
     if (!(state & XIRR_TCP_CONNECTED)) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("xirr_mw::socket_handler() - abnormal connection failure?\n");
+        XIRR_LOG(1, "xirr_mw::socket_handler() - abnormal connection failure?\n");
         connection_closed("Connection to server lost.");
         return;
     }

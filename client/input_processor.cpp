@@ -112,7 +112,7 @@ static void run_hook(void (*hook)(), const char *what)
         hook();
         return;
     }
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::process_input_line() - no handler installed for %s.\n", what);
+    XIRR_LOG(2, "xirr_mw::process_input_line() - no handler installed for %s.\n", what);
 }
 
 class frame_command_host : public xirr_command_host {
@@ -159,8 +159,7 @@ public:
     {
         if (f->channel_window)
             f->channel_window->clear_all();
-        else if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("xirr_mw::process_input_line() - no channel window to clear.\n");
+        else XIRR_LOG(2, "xirr_mw::process_input_line() - no channel window to clear.\n");
     }
     void ping() override
     {

@@ -250,7 +250,7 @@ void xirr_mw::print_pending_messages()
 void xirr_mw::OnTimer(wxTimerEvent &)
 {
     if (!frame_constructed) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnTimer() - constructor not finished?\n");
+        XIRR_LOG(2, "xirr_mw::OnTimer() - constructor not finished?\n");
         return;
     }
     if (focus_pending) {
@@ -281,7 +281,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
     if (exit_countdown > 0) {
         exit_countdown--;
         if (exit_countdown == 1) {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::shutdown - requested exit\n");
+            XIRR_LOG(2, "xirr_mw::shutdown - requested exit\n");
             shutdown_now();
         }
     }
@@ -294,8 +294,7 @@ void xirr_mw::shutdown_now()
     save_timer.Stop();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+    XIRR_LOG(2, "xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
     Destroy();
     // The updater thread may still be running: end without static destructors under its feet.
     fflush(nullptr);
@@ -318,14 +317,13 @@ void xirr_mw::save_timer_handler(wxTimerEvent &)
 void xirr_mw::OnResize(wxSizeEvent &)
 {
     if (!frame_constructed) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("xirr_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+        XIRR_LOG(2, "xirr_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
         return;
     }
     int w, h;
     GetClientSize(&w, &h);
     if (w == last_client_width && h == last_client_height) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnResize() - ignoring double resize.\n");
+        XIRR_LOG(2, "xirr_mw::OnResize() - ignoring double resize.\n");
         return;
     }
     if (w && h) {
