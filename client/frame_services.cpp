@@ -29,7 +29,7 @@ void xirr_mw::begin_client_message()
         main_window->reset_colors();
         main_window->append_plain_text("\n");
     }
-    framing.reset_to_text();
+    connection.framing.reset_to_text();
 }
 
 void xirr_mw::client_message(const char *text)

@@ -131,7 +131,7 @@ public:
     }
 
     int32_t login_state() override { return f->login_state; }
-    int connected() override { return (f->game_socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
+    int connected() override { return f->connection.is_connected(); }
     int entry_visible() override { return f->input_window ? f->input_window->echo_enabled() : 1; }
     int32_t local_echo() override { return QConfig::get()->get_local_echo(); }
     int32_t cmd_separator() override { return QConfig::get()->get_cmd_separator(); }

@@ -228,7 +228,7 @@ protected:
         if (frame) {
             frame->status_bar_panel = nullptr;
             frame->popup_manager = nullptr;
-            frame->game_socket.close();
+            frame->connection.socket.close();
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
         }
