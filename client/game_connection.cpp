@@ -1,5 +1,6 @@
 // game_connection.cpp - the game connection: connect with the identification line, the per-tick poll that
-// reads, frames and writes, and the single close with its reason.
+// reads, frames and writes, the single close with its reason, and the log line that says why a connect
+// failed.
 #include "game_connection.h"
 
 #include <cstring>
@@ -39,6 +40,8 @@ int xirr_game_connection::connect(int32_t port)
 
     struct sockaddr_in address;
     if (!xirr_resolve_host_address(server.host, &address)) {
+        XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s.\n", server.host,
+                 (int)port, "no address for the name");
         close(GAME_CLOSED_NO_ADDRESS);
         return 0;
     }
@@ -49,6 +52,7 @@ int xirr_game_connection::connect(int32_t port)
     // Only a result of 1 is a connection; anything else leaves the socket closed.
     if (socket.connect_with_timeout(&address, port, GAME_CONNECT_TIMEOUT_MS) != 1) {
         socket.close();
+        log_connect_failure(server.host, port);
         xirr_fixed_string reason;
         reason.append(GAME_CLOSED_NO_CONNECT);
         if (socket.trust.reason[0]) {
@@ -73,6 +77,33 @@ int xirr_game_connection::connect(int32_t port)
     int first_use = socket.trust.outcome == XIRR_TLS_TRUST_FIRST_USE && socket.trust.reason[0];
     sink->show_connected(first_use ? socket.trust.reason : "");
     return 1;
+}
+
+// Why a connect failed, in words, for the debug log (the player sees "Unable to connect to server.").
+void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
+{
+    const char *why;
+    switch (socket.handshake_failure) {
+    case XIRR_TCP_HANDSHAKE_REFUSED: why = "certificate refused"; break;
+    case XIRR_TCP_HANDSHAKE_TIMED_OUT: why = "TLS handshake timed out"; break;
+    case XIRR_TCP_HANDSHAKE_RESET: why = "reset during the TLS handshake"; break;
+    case XIRR_TCP_HANDSHAKE_PROTOCOL: why = "not TLS (the handshake failed)"; break;
+    default:
+        switch (socket.last_error) {
+        case XIRR_NET_REFUSED: why = "refused"; break;
+        case XIRR_NET_TIMEOUT: why = "connect timed out"; break;
+        case XIRR_NET_NETWORK_RESET:
+        case XIRR_NET_BROKEN_PIPE: why = "reset"; break;
+        case XIRR_NET_HOST_DOWN:
+        case XIRR_NET_HOST_UNREACHABLE: why = "host unreachable"; break;
+        case XIRR_NET_NETWORK_DOWN:
+        case XIRR_NET_NET_UNREACHABLE: why = "network unreachable"; break;
+        default: why = "failed"; break;
+        }
+    }
+    XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n", host,
+             (int)port, why, (int)socket.last_error);
+    if (socket.trust.reason[0]) XIRR_LOG(1, "xirr_game_connection::connect() - %s\n", socket.trust.reason);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -15,7 +15,8 @@
 // show_connection_closed; a closed connection is reported once, so the ticks after it are quiet.
 //
 // When a connect fails the player sees "Unable to connect to server.", followed by the certificate's
-// reason when there is one.
+// reason when there is one; the debug log says why at level 1, with host and port ("refused", "reset",
+// "not TLS", "TLS handshake timed out", "certificate refused", ...).
 //
 // Main thread only. The sink must outlive the connection and is not owned.
 #pragma once
@@ -108,6 +109,8 @@ private:
     private:
         xirr_game_connection *c;
     };
+
+    void log_connect_failure(const char *host, int32_t port);
 
     xirr_stream_sink *sink;
     relay framing_relay;

@@ -202,4 +202,69 @@ TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_f
     EXPECT_EQ(sink.events.back(), "closed Disconnecting.");
 }
 
+// A failed connect shows the same text as ever; the log says why, with host and port.
+TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
+{
+    struct row {
+        const char *name;
+        std::string why;
+    };
+    const row rows[] = {
+        {"closed port", "refused"},
+        {"plain text peer", "not TLS (the handshake failed)"},
+        {"peer that resets", "reset during the TLS handshake"},
+        {"silent peer", "TLS handshake timed out"},
+        {"certificate for another host", "certificate refused"},
+    };
+    for (const row &r : rows) {
+        std::string name = r.name;
+        qtest::byte_server bytes;
+        qtest::tls_server tls;
+        int port = 0;
+        if (name == "closed port") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{}}));
+            port = bytes.port();
+            bytes.stop();
+        } else if (name == "plain text peer") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::send_bytes("Welcome to a plain game!\r\n\r\n"),
+                                                        qtest::pause_ms(3000)}}));
+            port = bytes.port();
+        } else if (name == "peer that resets") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::expect_bytes("\x16", 3000), qtest::reset_connection()}}));
+            port = bytes.port();
+        } else if (name == "silent peer") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+            port = bytes.port();
+            connection.socket.handshake_timeout_ms = 1000;
+        } else {
+            ASSERT_TRUE(tls.start(authority.issue({"otherhost"}, {}), qtest::tls_behaviour::echo));
+            port = tls.port();
+        }
+        point_at(port);
+        qtest::set_log_level(1);
+        qtest::clear_log();
+        sink.events.clear();
+        EXPECT_EQ(connection.connect(0), 0) << name;
+        EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.", 0), 0u) << name;
+        std::string expected = "connection to '127.0.0.1' port " + std::to_string(port) + " failed: " + r.why + " (";
+        EXPECT_TRUE(qtest::log_has(expected)) << name << ": " << qtest::log_text();
+        bytes.stop();
+        tls.stop();
+    }
+}
+
+// Reconnecting switches TLS on again without complaint: closing resets the socket's TLS state.
+TEST_F(game_connection, reconnecting_logs_no_tls_state_error)
+{
+    start_server(qtest::tls_behaviour::echo);
+    qtest::set_log_level(3);
+    qtest::clear_log();
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(connection.connect(0), 1) << qtest::log_text();
+        connection.close("Disconnecting.");
+    }
+    EXPECT_FALSE(qtest::log_has("already SSL enabled")) << qtest::log_text();
+    EXPECT_EQ(sink.count("connected"), 3);
+}
+
 }  // namespace
