@@ -116,7 +116,7 @@ private:
 
 }  // namespace
 
-int xirr_mw::socket_is_connected() { return (game_socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
+int xirr_mw::socket_is_connected() { return connection.is_connected(); }
 
 void xirr_mw::refresh_main_display()
 {

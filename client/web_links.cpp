@@ -204,7 +204,7 @@ public:
     {
         if (f->main_window) f->main_window->reset_colors();
     }
-    int connected() override { return (f->game_socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
+    int connected() override { return f->connection.is_connected(); }
     int32_t login_state() override { return f->login_state; }
     void begin_client_message() override { f->begin_client_message(); }
     int send_line(const char *line) override { return append_outgoing_line(line); }

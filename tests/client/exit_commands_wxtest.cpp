@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         if (frame) {
-            frame->game_socket.close();
+            frame->connection.socket.close();
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
             // The frame goes now, not during the next test's first yield.
