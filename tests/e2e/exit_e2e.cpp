@@ -20,7 +20,8 @@ namespace {
             GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";            \
     } while (0)
 
-// The id of the first top-level window titled exactly title, waiting up to timeout_ms; 0 when none.
+// The id of the first visible window whose whole title matches the regular expression title, waiting
+// up to timeout_ms; 0 when none.
 unsigned long find_window(const std::string &title, int timeout_ms)
 {
     long long deadline = now_ms() + timeout_ms;
@@ -105,7 +106,8 @@ TEST(ExitE2E, WindowCloseWhilePlayingAsksLogsOffCleanlyAndTheNextCloseExitsWithS
     client_process client;
     ASSERT_TRUE(client.start(sim));
     ASSERT_TRUE(sim.wait_for("game 1 step 3 sendline ok", 60000)) << sim.out;
-    unsigned long main_window = find_window("Morvane", 20000);
+    // Titled "Morvane", and "Morvane - Player Kestrel" once the login is shown.
+    unsigned long main_window = find_window("Morvane( - .*)?", 20000);
     ASSERT_NE(main_window, 0ul);
     sleep(1);
     keep_screenshot("playing-background.png");
