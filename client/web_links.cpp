@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "client_hooks.h"
 #include "command_line.h"
 #include "config_dir.h"
 #include "debug_log.h"
@@ -312,6 +313,8 @@ static void frame_show_version()
 
 void xirr_install_help_commands()
 {
-    xirr_show_keyboard_help_hook = frame_show_keyboard_help;
-    xirr_show_version_hook = frame_show_version;
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.show_keyboard_help = frame_show_keyboard_help;
+    hooks.show_version = frame_show_version;
+    xirr_set_client_hooks(&hooks);
 }

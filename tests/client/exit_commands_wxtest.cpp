@@ -47,7 +47,9 @@ protected:
         build_themes();
         ASSERT_EQ(xirr_create_global_fonts(10), 1);
         load_system_config();
-        frame_exit_function = record_exit;
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.exit_process = record_exit;
+        xirr_set_client_hooks(&hooks);
         exit_calls = 0;
         frame = new xirr_mw("Morvane", wxPoint(40, 30), wxSize(984, 728));
         frame->tick_timer.Stop();
