@@ -80,28 +80,28 @@ protected:
 TEST_F(FrameWebLinks, EachItemOpensItsPageAsOneArgumentAndSaysSo)
 {
     struct row {
-        void (xirr_mw::*item)();
+        void (*item)(xirr_mw *);
         const char *url, *message;
     } rows[] = {
-        {&xirr_mw::open_web_page, "http://127.0.0.1:8081/?qx", "Opening the main Morvane web page in your browser..."},
-        {&xirr_mw::open_forums_page, "http://127.0.0.1:8081/forum", "Opening the Morvane Player Forums in your browser..."},
-        {&xirr_mw::open_guides_page, "http://127.0.0.1:8081/guides?qx", "Opening the Morvane Player Guides page"},
-        {&xirr_mw::open_help_search_page, "http://127.0.0.1:8080/help", "Opening the help page search engine"},
-        {&xirr_mw::open_maps_page, "http://127.0.0.1:8081/maps?qx", "Opening the Morvane Maps page"},
-        {&xirr_mw::open_shops_page, "http://127.0.0.1:8080/shops", "Opening the Morvane Stores and Shops page"},
-        {&xirr_mw::open_spells_page, "http://127.0.0.1:8080/spells", "Opening the Morvane Spells and Skills page"},
-        {&xirr_mw::open_quests_page, "http://127.0.0.1:8081/quests?qx", "Opening the Morvane Quest Guides"},
-        {&xirr_mw::open_areas_page, "http://127.0.0.1:8080/areas", "Opening the Morvane Area list"},
-        {&xirr_mw::open_rules_page, "http://127.0.0.1:8080/rules", "Opening the Morvane Rules"},
-        {&xirr_mw::open_commands_page, "http://127.0.0.1:8080/commands", "Opening the Morvane Command list"},
-        {&xirr_mw::open_socials_page, "http://127.0.0.1:8080/socials", "Opening the Morvane Social list"},
-        {&xirr_mw::open_faq_page, "http://127.0.0.1:8080/faq", "Opening the Morvane FAQ"},
-        {&xirr_mw::open_changes_page, "http://127.0.0.1:8080/changes", "Opening the Morvane Changelog"},
+        {[](xirr_mw *f) { f->open_web_page(); }, "http://127.0.0.1:8081/?qx", "Opening the main Morvane web page in your browser..."},
+        {[](xirr_mw *f) { f->open_forums_page(); }, "http://127.0.0.1:8081/forum", "Opening the Morvane Player Forums in your browser..."},
+        {[](xirr_mw *f) { f->open_guides_page(); }, "http://127.0.0.1:8081/guides?qx", "Opening the Morvane Player Guides page"},
+        {[](xirr_mw *f) { f->open_help_search_page(); }, "http://127.0.0.1:8080/help", "Opening the help page search engine"},
+        {[](xirr_mw *f) { f->open_maps_page(); }, "http://127.0.0.1:8081/maps?qx", "Opening the Morvane Maps page"},
+        {[](xirr_mw *f) { f->open_shops_page(); }, "http://127.0.0.1:8080/shops", "Opening the Morvane Stores and Shops page"},
+        {[](xirr_mw *f) { f->open_spells_page(); }, "http://127.0.0.1:8080/spells", "Opening the Morvane Spells and Skills page"},
+        {[](xirr_mw *f) { f->open_quests_page(); }, "http://127.0.0.1:8081/quests?qx", "Opening the Morvane Quest Guides"},
+        {[](xirr_mw *f) { f->open_areas_page(); }, "http://127.0.0.1:8080/areas", "Opening the Morvane Area list"},
+        {[](xirr_mw *f) { f->open_rules_page(); }, "http://127.0.0.1:8080/rules", "Opening the Morvane Rules"},
+        {[](xirr_mw *f) { f->open_commands_page(); }, "http://127.0.0.1:8080/commands", "Opening the Morvane Command list"},
+        {[](xirr_mw *f) { f->open_socials_page(); }, "http://127.0.0.1:8080/socials", "Opening the Morvane Social list"},
+        {[](xirr_mw *f) { f->open_faq_page(); }, "http://127.0.0.1:8080/faq", "Opening the Morvane FAQ"},
+        {[](xirr_mw *f) { f->open_changes_page(); }, "http://127.0.0.1:8080/changes", "Opening the Morvane Changelog"},
     };
     std::string expected;
     size_t n = 0;
     for (const row &r : rows) {
-        (frame->*r.item)();
+        r.item(frame);
         expected += std::string("1|") + r.url + "\n";
         EXPECT_EQ(opened(++n), expected) << r.url;
         EXPECT_NE(shown().find(r.message), std::string::npos) << r.message;
