@@ -203,6 +203,7 @@ public:
     void add_ping_sample(int64_t ms) override { samples.push_back(ms); }
     void set_sky_bar_visible(int) override {}
     void change_button_font() override {}
+    void flash() override {}
 };
 
 class fake_popups : public xirr_popup_manager_api {

@@ -44,6 +44,7 @@ struct fake_status_bar : fake_geometry, xirr_status_bar_api {
     void add_ping_sample(int64_t ms) override { note("status_bar.ping " + std::to_string(ms)); }
     void set_sky_bar_visible(int v) override { note("status_bar.sky_visible " + std::to_string(v)); }
     void change_button_font() override {}
+    void flash() override { note("status_bar.flash"); }
 };
 
 struct fake_status_display : fake_geometry, xirr_status_display_api {
@@ -75,6 +76,7 @@ struct fake_status_display : fake_geometry, xirr_status_display_api {
         return changed;
     }
     void change_button_font() override {}
+    void flash() override { note("status.flash"); }
 };
 
 struct fake_group : fake_geometry, xirr_group_display_api {
