@@ -233,14 +233,24 @@ static void draw_experience(const xirr_pixel_view *v, const int32_t xp[8], int32
     }
 }
 
-// The label of bar k (0 health, 1 mana, 2 movement) in label set index (0 to 2).
-static void health_label(char *out, size_t size, int k, int index, int32_t current, int32_t maximum)
+void xirr_status_health_label(char *out, size_t size, int k, int32_t index, int32_t current, int32_t maximum)
 {
     static const char *const words[3][3] = {{"hp", "mana", "move"}, {"hp", "mn", "mv"}, {"hp", "mn", "mv"}};
     if (index < 2)
         snprintf(out, size, " %s:%4d/%d", words[index][k], (int)current, (int)maximum);
     else
         snprintf(out, size, " %s:%4d", words[index][k], (int)current);
+}
+
+void xirr_status_experience_label(char *out, size_t size, int32_t index, int32_t first_value)
+{
+    const char *word = index == 0 ? "exp" : "xp";
+    int64_t percent = (int64_t)first_value * 100 / 1000;
+    if (percent < 0) percent = 0;
+    if (percent < 100)
+        snprintf(out, size, " %s: %d%%", word, (int)percent);
+    else
+        snprintf(out, size, " %s: FULL", word);
 }
 
 void xirr_status_render(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
@@ -276,18 +286,12 @@ void xirr_status_render(const xirr_pixel_view *v, const xirr_glyph_coverage *con
             const int32_t cur[3] = {f->health, f->mana, f->movement};
             const int32_t max[3] = {f->health_max, f->mana_max, f->movement_max};
             for (int k = 0; k < 3; k++) {
-                health_label(label, sizeof label, k, l->index, cur[k], max[k]);
+                xirr_status_health_label(label, sizeof label, k, l->index, cur[k], max[k]);
                 xirr_pv_draw_text_transparent(v, glyphs, label, xs[k] + bw + 1, l->row1_text_y, &white);
             }
         }
         if (f->experience_shown) {
-            const char *word = l->index == 0 ? "exp" : "xp";
-            int64_t percent = (int64_t)f->xp[0] * 100 / 1000;
-            if (percent < 0) percent = 0;
-            if (percent < 100)
-                snprintf(label, sizeof label, " %s: %d%%", word, (int)percent);
-            else
-                snprintf(label, sizeof label, " %s: FULL", word);
+            xirr_status_experience_label(label, sizeof label, l->index, f->xp[0]);
             xirr_pv_draw_text_transparent(v, glyphs, label, l->experience_x + bw + 1,
                                           f->enemy_shown ? l->row2_text_y : l->row1_text_y, &white);
         }

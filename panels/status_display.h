@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "embedded_window.h"
@@ -70,6 +71,11 @@ void xirr_status_layout_compute(const xirr_status_figures *f, int32_t w, int32_t
 void xirr_status_sort_xp(int32_t xp[8]);
 // current * width / max(maximum, 1) in 64 bits, limited to 0..width.
 int32_t xirr_status_fill(int32_t current, int32_t maximum, int32_t width);
+
+// The label of bar k (0 health, 1 mana, 2 movement) in label set index 0 to 2.
+void xirr_status_health_label(char *out, size_t size, int k, int32_t index, int32_t current, int32_t maximum);
+// The experience label from the first (largest) value: " exp: 99%" or " xp: FULL" style.
+void xirr_status_experience_label(char *out, size_t size, int32_t index, int32_t first_value);
 
 // One bar: (x, y) the frame's top-left, w x h the inside, fill filled columns (0..w). White sides and
 // middle line, dark fill with bright first and last rows, a black notch at the fill's end.
