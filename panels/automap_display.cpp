@@ -305,6 +305,7 @@ void xirr_automap_display::focus_handler(wxFocusEvent &event)
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_automap_frame, xirr_frame)
     EVT_CLOSE(xirr_automap_frame::close_handler)
+    EVT_SIZE(xirr_automap_frame::size_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -317,6 +318,10 @@ xirr_automap_frame::xirr_automap_frame(wxWindow *parent, wxWindowID id, const wx
 {
     SetBackgroundColour(*wxBLACK);
 }
+
+// The toolkit would stretch a frame's only child over its client area; the panel keeps its own size
+// (the main frame sizes this frame to the panel instead).
+void xirr_automap_frame::size_handler(wxSizeEvent &) {}
 
 void xirr_automap_frame::close_handler(wxCloseEvent &event)
 {

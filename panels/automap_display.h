@@ -116,6 +116,7 @@ public:
     xirr_automap_frame(wxWindow *parent, wxWindowID id, const wxString &title, xirr_panel_services *services);
     // Closing switches the automap off; the frame is only hidden, never destroyed by a close.
     void close_handler(wxCloseEvent &event);
+    void size_handler(wxSizeEvent &event);
 
 private:
     xirr_panel_services *services;
