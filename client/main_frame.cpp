@@ -252,6 +252,7 @@ void xirr_mw::apply_button_font()
     if (status_display) status_display->change_button_font();
     if (status_bar_panel) status_bar_panel->change_button_font();
     if (group_display) group_display->change_button_font();
+    if (automap) automap->change_button_font();
     if (hint_buttons) hint_buttons->change_theme();
     if (fkey_manager) fkey_manager->change_theme();
 }

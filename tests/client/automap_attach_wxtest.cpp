@@ -39,7 +39,6 @@ protected:
         frame->tick_timer.Stop();
         frame->ping_timer.Stop();
         frame->save_timer.Stop();
-        frame->Show();
         wxTheApp->ProcessPendingEvents();
     }
 

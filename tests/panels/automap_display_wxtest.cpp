@@ -17,7 +17,7 @@
 
 namespace {
 
-struct fixture : ::testing::Test {
+struct AutomapDisplay : ::testing::Test {
     fake_panel_services services;
     xirr_automap_display *panel = nullptr;
     void SetUp() override
@@ -70,7 +70,7 @@ struct fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(fixture, geometry_follows_the_cell_size)
+TEST_F(AutomapDisplay, geometry_follows_the_cell_size)
 {
     EXPECT_EQ(panel->get_width(), 203);
     EXPECT_EQ(panel->get_height(), 224);
@@ -102,7 +102,7 @@ TEST_F(fixture, geometry_follows_the_cell_size)
     }
 }
 
-TEST_F(fixture, compass_click_sends_its_word_and_the_centre_sends_nothing)
+TEST_F(AutomapDisplay, compass_click_sends_its_word_and_the_centre_sends_nothing)
 {
     xirr_automap_renderer *r = panel->renderer;
     auto mouse = [&](wxEventType type, int x, int y) {
@@ -139,7 +139,7 @@ TEST_F(fixture, compass_click_sends_its_word_and_the_centre_sends_nothing)
     EXPECT_EQ(r->state.mouse_inside, 0);
 }
 
-TEST_F(fixture, title_strip_shows_map_combat_or_the_area)
+TEST_F(AutomapDisplay, title_strip_shows_map_combat_or_the_area)
 {
     panel->set_area_name("Thornwick Vale");
     int area_left = title_ink(2, 60);
@@ -162,7 +162,7 @@ TEST_F(fixture, title_strip_shows_map_combat_or_the_area)
     EXPECT_EQ(title_ink(2, 200), 0) << "connection loss empties the title";
 }
 
-TEST_F(fixture, area_names_are_cut_at_5999_and_null_shows_null)
+TEST_F(AutomapDisplay, area_names_are_cut_at_5999_and_null_shows_null)
 {
     panel->set_area_name(std::string(7000, 'x').c_str());
     EXPECT_EQ(panel->title.size(), 5999);
@@ -170,7 +170,7 @@ TEST_F(fixture, area_names_are_cut_at_5999_and_null_shows_null)
     EXPECT_STREQ(panel->title.c_str(), "(null)");
 }
 
-TEST_F(fixture, flash_blinks_the_border_then_the_panel_keeps_ticking)
+TEST_F(AutomapDisplay, flash_blinks_the_border_then_the_panel_keeps_ticking)
 {
     xirr_rgb theme = active_button_theme ? active_button_theme->colours[0] : xirr_rgb{255, 255, 255};
     panel->flash();
@@ -193,7 +193,7 @@ TEST_F(fixture, flash_blinks_the_border_then_the_panel_keeps_ticking)
     EXPECT_TRUE(xirr_animation_contains(panel));
 }
 
-TEST_F(fixture, records_through_the_panel_slide_and_clear)
+TEST_F(AutomapDisplay, records_through_the_panel_slide_and_clear)
 {
     std::string rec(1, 'B');
     for (int i = 0; i < 12; i++) rec += std::string(11, '@') + "\n";
@@ -216,7 +216,7 @@ TEST_F(fixture, records_through_the_panel_slide_and_clear)
     EXPECT_EQ(xirr_automap_cell(&panel->renderer->state.grid, 11, 11, XIRR_AMV_SEED), 0);
 }
 
-TEST_F(fixture, closing_the_floating_frame_switches_the_map_off_and_keeps_the_frame)
+TEST_F(AutomapDisplay, closing_the_floating_frame_switches_the_map_off_and_keeps_the_frame)
 {
     xirr_automap_frame *frame = new xirr_automap_frame(qtest::parent_frame(), wxID_ANY, "Morvane Map", &services);
     EXPECT_EQ(frame->GetTitle(), "Morvane Map");
