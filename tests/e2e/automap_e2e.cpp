@@ -1,8 +1,11 @@
 // automap_e2e.cpp - the automap of the real client against morvane-sim's world, under the test display:
 // with the character's map undocked, the floating "Morvane Map" frame opens at the panel's size, walking
 // east slides the map one room step (two screenshots compared pixel by pixel), and a click on the
-// compass's west arrow sends "west" to the server, which walks the player back.
+// compass's west arrow sends "west" to the server, which walks the player back. And the sim's own map
+// bytes: its fields carry every terrain, door, road, marker and zoom a payload can.
 #include "sim_harness.h"
+
+#include <set>
 
 using namespace e2e;
 
@@ -134,4 +137,85 @@ TEST(AutomapE2E, FloatingMapSlidesOneRoomWhenWalkingAndTheCompassWalksBack)
         for (int px = 0; px < V; px++) same_as_start += pixel(back, rx + px, ry + py) == pixel(before, rx + px, ry + py);
     EXPECT_GT(same_as_start, (long)V * V * 97 / 100) << "back in the first room, the map is as it was";
     EXPECT_TRUE(client.running());
+}
+
+namespace {
+
+// One "map" payload split the way the server writes it: the scroll letter, 58 lines of five sections
+// and what follows the last line feed (the mode byte, if any).
+struct map_lines {
+    char letter = 0;
+    std::vector<std::string> lines;
+    std::string tail;
+    explicit map_lines(const std::string &data)
+    {
+        if (data.empty()) return;
+        letter = data[0];
+        size_t pos = 1;
+        for (size_t lf; (lf = data.find('\n', pos)) != std::string::npos; pos = lf + 1)
+            lines.push_back(data.substr(pos, lf - pos));
+        tail = data.substr(pos);
+    }
+};
+
+// Logs in and walks; the map record of the last step (empty when none came).
+std::string walk(tls_client &c, const std::string &command)
+{
+    size_t mark = c.in.size();
+    if (!c.send_line(command) || !c.wait_for("mv>", 10000, mark)) return "";
+    std::string data;
+    return record_data(c.in, "map", data, mark) ? data : "";
+}
+
+}  // namespace
+
+// The sim's fields carry every kind of cell a payload can: checked on the bytes the sim sends.
+TEST(AutomapE2E, SimFieldsCarryEveryTerrainDoorRoadMarkerAndZoom)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.wait_for("By what name are you known? "));
+    ASSERT_TRUE(c.send_line("kestrel"));
+    ASSERT_TRUE(c.wait_for("Password: "));
+    ASSERT_TRUE(c.send_line("hunter2"));
+    ASSERT_TRUE(c.wait_for("mv>"));
+    std::string data;
+    for (int i = 0; i < 4; i++) data = walk(c, "east");
+    ASSERT_FALSE(data.empty());
+    data = walk(c, "east");  // (7, 1): the whole of the fields is in view
+    map_lines m(data);
+    ASSERT_EQ(m.lines.size(), 58u);
+    EXPECT_EQ(m.letter, 'B');
+    EXPECT_EQ(m.tail, "");
+
+    std::set<int> terrains, passages, low, high;
+    int markers = 0;
+    for (int l = 47; l < 58; l++)
+        for (size_t g = 0; g + 3 < m.lines[l].size(); g += 4) {
+            if (m.lines[l][g + 2] == '@') continue;  // unknown room
+            terrains.insert(m.lines[l][g] - 64);
+            markers |= m.lines[l][g + 1] - 64;
+        }
+    for (int l = 0; l < 23; l++)
+        for (char ch : m.lines[l]) passages.insert(ch - 64);
+    for (int l = 23; l < 35; l++)
+        for (char ch : m.lines[l]) low.insert(ch & 63);
+    for (int l = 35; l < 47; l++)
+        for (char ch : m.lines[l]) high.insert(ch & 63);
+    for (int t = 0; t <= 34; t++) EXPECT_TRUE(terrains.count(t)) << "terrain " << t;
+    EXPECT_EQ(markers, 1 | 2 | 4 | 8 | 16);
+    for (int v : {0, 2, 3, 4}) EXPECT_TRUE(passages.count(v)) << "passage " << v;
+    for (int v : {0, 2, 4}) EXPECT_TRUE(low.count(v)) << "falling diagonal " << v;
+    for (int v : {0, 3, 4}) EXPECT_TRUE(high.count(v)) << "rising diagonal " << v;
+
+    // Diagonal lanes slide diagonally; the watchtower zooms in going up and out coming down.
+    walk(c, "east");  // the watchtower stair at (8, 1)
+    EXPECT_EQ(map_lines(walk(c, "up")).tail, "A");
+    EXPECT_EQ(map_lines(walk(c, "down")).tail, "B");
+    map_lines ne(walk(c, "northeast"));
+    EXPECT_EQ(ne.letter, 'E');
+    EXPECT_EQ(ne.tail, "");
 }
