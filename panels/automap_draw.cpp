@@ -29,7 +29,7 @@ const xirr_rgb xirr_automap_road_light = {131, 90, 34};
 
 namespace {
 
-#define N XIRR_AUTOMAP_GRID
+constexpr int N = XIRR_AUTOMAP_GRID;
 
 // ---- [colours] ------------------------------------------------------------------------------------
 
