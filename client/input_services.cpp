@@ -98,11 +98,7 @@ public:
     }
     void toggle_automap() override
     {
-        if (!main_frame) return;
-        QConfig *c = QConfig::get();
-        c->set_automap_display(c->get_automap_display() ? 0 : 1);
-        main_frame->show_automap();
-        main_frame->layout();
+        if (main_frame) main_frame->toggle_automap();
     }
     void increase_font_size() override { size_action(XIRR_SIZE_FONT_BIGGER); }
     void decrease_font_size() override { size_action(XIRR_SIZE_FONT_SMALLER); }

@@ -34,6 +34,7 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_SET_FOCUS(xirr_mw::focus_handler)
     EVT_CLOSE(xirr_mw::close_handler)
     EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
+    EVT_MENU_RANGE(1, 111, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -58,7 +59,6 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     output_target = main_window;
 
     menu_bar = new wxMenuBar;
-    SetMenuBar(menu_bar);
 
     SetBackgroundColour(*wxBLACK);
     if (main_font) {
@@ -66,12 +66,14 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
         main_window->set_font(main_font);
     }
     input_window->SetFocus();
+    build_menu_bar();
 
     create_panels();
     place_automap();
     place_group_display();
     show_automap();
     if (direction_buttons) direction_buttons->setup_buttons();
+    enable_map_size_menu_items();
 
     layout();
     Refresh();

@@ -46,6 +46,8 @@ public:
     // Eight experience values; returns 1 when any changed. Sorts them descending.
     virtual int set_xp_values(const int32_t values[8]) = 0;
     virtual void change_button_font() = 0;
+    // Starts the edge blink (the server's "flash" for the status bar).
+    virtual void flash() = 0;
 };
 
 class xirr_group_display_api : public virtual xirr_panel_geometry {
@@ -73,6 +75,13 @@ public:
     virtual int32_t cell_size() = 0;
     virtual void reparent(wxWindow *parent) = 0;
     virtual void set_font(const wxFont &font) = 0;
+    // Starts the border blink (the server's "flash" for the automap).
+    virtual void flash() = 0;
+    // The cell size: set (made odd), or 2 larger, or 2 smaller but never below 5; each refits the panel
+    // and asks for a repaint. The renderer keeps the new size in the character's automap_size.
+    virtual void set_map_size(int32_t size) = 0;
+    virtual void increase_map_size() = 0;
+    virtual void decrease_map_size() = 0;
 };
 
 class xirr_popup_manager_api : public virtual xirr_panel_geometry {
@@ -84,6 +93,10 @@ public:
     // The display of the named popup window (an xirr_ansi_display), or null.
     virtual class xirr_ansi_display *find_display(const char *name) = 0;
     virtual void change_font(const wxFont &font) = 0;
+    // Starts the outline blink of every visible popup button (the server's "flash").
+    virtual void flash_all() = 0;
+    // Every popup window back to its starting place (the Popups menu's "&Reset Window Positions").
+    virtual void reset_window_positions() = 0;
 };
 
 class xirr_fkey_manager_api : public virtual xirr_panel_geometry {
@@ -99,6 +112,8 @@ public:
     virtual void set_defaults() = 0;
     virtual void clear_all() = 0;
     virtual void setup_button(const char *name, const char *data) = 0;
+    // Starts the outline blink of all twelve buttons (the server's "flash").
+    virtual void flash_all() = 0;
 };
 
 class xirr_direction_buttons_api : public virtual xirr_panel_geometry {

@@ -75,6 +75,7 @@ struct fake_status_display : fake_geometry, xirr_status_display_api {
         return changed;
     }
     void change_button_font() override {}
+    void flash() override { note("status.flash"); }
 };
 
 struct fake_group : fake_geometry, xirr_group_display_api {
@@ -101,6 +102,10 @@ struct fake_automap : fake_geometry, xirr_automap_api {
     int32_t cell_size() override { return 0; }
     void reparent(wxWindow *) override {}
     void set_font(const wxFont &) override {}
+    void flash() override { note("automap.flash"); }
+    void set_map_size(int32_t n) override { note("automap.map_size " + std::to_string(n)); }
+    void increase_map_size() override { note("automap.bigger"); }
+    void decrease_map_size() override { note("automap.smaller"); }
 };
 
 struct fake_popups : fake_geometry, xirr_popup_manager_api {
@@ -115,6 +120,8 @@ struct fake_popups : fake_geometry, xirr_popup_manager_api {
         return std::string(name) == "chat" ? CHAT : nullptr;
     }
     void change_font(const wxFont &) override {}
+    void flash_all() override { note("popups.flash_all"); }
+    void reset_window_positions() override { note("popups.reset_positions"); }
 };
 
 struct fake_fkeys : fake_geometry, xirr_fkey_manager_api {
@@ -130,6 +137,7 @@ struct fake_hints : fake_geometry, xirr_hint_buttons_api {
     void set_defaults() override {}
     void clear_all() override { note("hints.clear_all"); }
     void setup_button(const char *n, const char *d) override { note("hints.setup " + str(n) + " " + str(d)); }
+    void flash_all() override { note("hints.flash_all"); }
 };
 
 struct fake_directions : fake_geometry, xirr_direction_buttons_api {
