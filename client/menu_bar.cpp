@@ -199,22 +199,33 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 // [SECTION] bindings
 //-----------------------------------------------------------------------------
 
-// Frame operations as plain functions, so the table below can hold them.
-#define FRAME_OP(op) [](xirr_mw *f) { f->op(); }
+// Frame operations as plain functions, so the table below can hold them. Each returns 1 when it ran,
+// 0 when what it needs is not in this build.
+#define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
 
-static void show_keyboard_help(xirr_mw *)
+static int show_keyboard_help(xirr_mw *)
 {
-    if (xirr_show_keyboard_help_hook) xirr_show_keyboard_help_hook();
+    if (!xirr_show_keyboard_help_hook) return 0;
+    xirr_show_keyboard_help_hook();
+    return 1;
 }
-static void show_version(xirr_mw *)
+static int show_version(xirr_mw *)
 {
-    if (xirr_show_version_hook) xirr_show_version_hook();
+    if (!xirr_show_version_hook) return 0;
+    xirr_show_version_hook();
+    return 1;
 }
-static void reset_popup_positions(xirr_mw *f)
+static int reset_popup_positions(xirr_mw *f)
 {
-    if (f->popup_manager) f->popup_manager->reset_window_positions();
+    if (!f->popup_manager) return 0;
+    f->popup_manager->reset_window_positions();
+    return 1;
 }
-static void use_default_preferences(xirr_mw *) { QConfig::get()->apply_char_config(); }
+static int use_default_preferences(xirr_mw *)
+{
+    QConfig::get()->apply_char_config();
+    return 1;
+}
 
 #define TOGGLE(id, setting) {id, #setting, &QConfig::get_##setting, &QConfig::set_##setting, 0, nullptr, nullptr}
 #define VALUE(id, setting, v) {id, #setting, nullptr, &QConfig::set_##setting, v, nullptr, nullptr}
@@ -307,7 +318,7 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(74, "xirr_mw::menu_increase_map_size", FRAME_OP(menu_increase_map_size)),
     OP(75, "xirr_mw::menu_decrease_map_size", FRAME_OP(menu_decrease_map_size)),
     // Help
-    OP(76, "xirr_mw::show_keyboard_help", show_keyboard_help),
+    {76, "xirr_mw::show_keyboard_help", nullptr, nullptr, 0, show_keyboard_help, HELP_COMMANDS},
     WAITS(77, "xirr_mw::show_basic_help", HELP_COMMANDS),
     WAITS(78, "xirr_mw::show_more_help", HELP_COMMANDS),
     // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
@@ -325,7 +336,7 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     WAITS(90, "web page", WEB_PAGES),
     WAITS(91, "web page", WEB_PAGES),
     WAITS(92, "web page", WEB_PAGES),
-    OP(93, "xirr_mw::show_version", show_version),
+    {93, "xirr_mw::show_version", nullptr, nullptr, 0, show_version, HELP_COMMANDS},
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
     WAITS(94, "xirr_mw::popup_menu_handler_1", POPUP_WINDOWS),
     WAITS(95, "xirr_mw::popup_menu_handler_2", POPUP_WINDOWS),
@@ -343,7 +354,7 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     WAITS(107, "xirr_mw::popup_menu_handler_14", POPUP_WINDOWS),
     WAITS(108, "xirr_mw::popup_menu_handler_15", POPUP_WINDOWS),
     WAITS(109, "xirr_mw::popup_menu_handler_16", POPUP_WINDOWS),
-    OP(111, "xirr_mw::popup_reset_positions_handler", reset_popup_positions),
+    {111, "xirr_mw::popup_reset_positions_handler", nullptr, nullptr, 0, reset_popup_positions, POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
 
@@ -358,18 +369,6 @@ const xirr_menu_binding *xirr_find_menu_binding(int id)
     for (int i = 0; i < xirr_menu_binding_count; i++)
         if (xirr_menu_bindings[i].id == id) return &xirr_menu_bindings[i];
     return nullptr;
-}
-
-// The operations that need a panel say so when it is missing: the keyboard help and the version come
-// from hooks that may not be installed, the reset from the popup manager.
-static int operation_available(xirr_mw *frame, const xirr_menu_binding *row)
-{
-    switch (row->id) {
-    case 76: return xirr_show_keyboard_help_hook != nullptr;
-    case 93: return xirr_show_version_hook != nullptr;
-    case 111: return frame->popup_manager != nullptr;
-    default: return 1;
-    }
 }
 
 int xirr_run_menu_command(xirr_mw *frame, int id)
@@ -391,10 +390,7 @@ int xirr_run_menu_command(xirr_mw *frame, int id)
         (q->*row->set)(row->value);
         return 1;
     }
-    if (row->run && operation_available(frame, row)) {
-        row->run(frame);
-        return 1;
-    }
+    if (row->run && row->run(frame)) return 1;
     XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row->name, id,
              row->waits_for ? row->waits_for : "its panel");
     return 0;

@@ -57,8 +57,8 @@ struct xirr_menu_binding {
     xirr_menu_getter get;            // with set: a toggle (0 and 1 swap; any other stored value gives 0)
     xirr_menu_setter set;            // alone: stores value
     int32_t value;
-    void (*run)(xirr_mw *frame);     // a frame operation
-    const char *waits_for;           // no operation yet: what will provide it (logged when chosen)
+    int (*run)(xirr_mw *frame);      // a frame operation: 1 when it ran, 0 when it is not available
+    const char *waits_for;           // what provides the operation when it is not available (logged)
 };
 
 extern const xirr_menu_binding xirr_menu_bindings[];
