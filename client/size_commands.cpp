@@ -252,17 +252,21 @@ void xirr_mw::decrease_channel_window_height()
 // [SECTION] the size keys
 //-----------------------------------------------------------------------------
 
-static void (xirr_mw::*const size_actions[XIRR_SIZE_ACTION_COUNT])() = {
-    &xirr_mw::increase_font_size,     &xirr_mw::decrease_font_size,
-    &xirr_mw::increase_channel_window_height, &xirr_mw::decrease_channel_window_height,
-    &xirr_mw::increase_automap_size,  &xirr_mw::decrease_automap_size,
-    &xirr_mw::increase_input_height,  &xirr_mw::decrease_input_height,
+// Plain functions rather than pointers to members of the frame: the frame has several bases, and a
+// call through such a pointer is what the undefined-behaviour checker cannot follow.
+#define SIZE_OP(op) [](xirr_mw *f) { f->op(); }
+static void (*const size_actions[XIRR_SIZE_ACTION_COUNT])(xirr_mw *) = {
+    SIZE_OP(increase_font_size),     SIZE_OP(decrease_font_size),
+    SIZE_OP(increase_channel_window_height), SIZE_OP(decrease_channel_window_height),
+    SIZE_OP(increase_automap_size),  SIZE_OP(decrease_automap_size),
+    SIZE_OP(increase_input_height),  SIZE_OP(decrease_input_height),
 };
+#undef SIZE_OP
 
 static void size_hook(xirr_input_size_action action)
 {
     if (!main_frame || action < 0 || action >= XIRR_SIZE_ACTION_COUNT) return;
-    (main_frame->*size_actions[action])();
+    size_actions[action](main_frame);
 }
 
 void xirr_install_size_hook() { xirr_input_size_hook = size_hook; }

@@ -220,6 +220,8 @@ protected:
         if (frame) {
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
+            // Deletes the frame now, so the next test in this process never meets it as main_frame.
+            wxTheApp->ProcessIdle();
         }
     }
     void open_frame()

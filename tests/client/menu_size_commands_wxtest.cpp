@@ -82,6 +82,8 @@ protected:
         frame->automap = nullptr;
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
+        // Deletes the frame now, so the next test in this process never meets it as main_frame.
+        wxTheApp->ProcessIdle();
     }
     static void key(xirr_input_size_action action) { xirr_input_size_hook(action); }
 };
@@ -209,24 +211,24 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
     struct map_case {
         const char *what;
         int32_t start;
-        void (xirr_mw::*op)();
+        void (*op)(xirr_mw *);
         int32_t after;
     } cases[] = {
-        {"big", 7, &xirr_mw::set_big_map, 15},
-        {"medium", 15, &xirr_mw::set_medium_map, 11},
-        {"small", 15, &xirr_mw::set_small_map, 7},
-        {"increase from 15", 15, &xirr_mw::menu_increase_map_size, 17},
-        {"decrease from 6", 6, &xirr_mw::menu_decrease_map_size, 5},
-        {"decrease from 5", 5, &xirr_mw::decrease_automap_size, 5},
-        {"increase up to the largest a file may hold", 397, &xirr_mw::increase_automap_size, 399},
-        {"increase at 399 changes nothing", 399, &xirr_mw::increase_automap_size, 399},
-        {"increase at 400 changes nothing", 400, &xirr_mw::increase_automap_size, 400},
+        {"big", 7, [](xirr_mw *f) { f->set_big_map(); }, 15},
+        {"medium", 15, [](xirr_mw *f) { f->set_medium_map(); }, 11},
+        {"small", 15, [](xirr_mw *f) { f->set_small_map(); }, 7},
+        {"increase from 15", 15, [](xirr_mw *f) { f->menu_increase_map_size(); }, 17},
+        {"decrease from 6", 6, [](xirr_mw *f) { f->menu_decrease_map_size(); }, 5},
+        {"decrease from 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
+        {"increase up to the largest a file may hold", 397, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
+        {"increase at 399 changes nothing", 399, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
+        {"increase at 400 changes nothing", 400, [](xirr_mw *f) { f->increase_automap_size(); }, 400},
     };
     frame->automap = &map;
     for (const map_case &c : cases) {
         SCOPED_TRACE(c.what);
         map.size = c.start;
-        (frame->*c.op)();
+        c.op(frame);
         EXPECT_EQ(map.size, c.after);
     }
     // The keys reach the same operations.
