@@ -6,9 +6,10 @@
 //
 // xirr_menu_bindings is the one table that gives every identifier from 1 to 111 (110 excepted: the
 // disabled "Not Connected" item has no handler) its operation. A row either flips a setting, stores a
-// fixed value, or calls a frame operation; a row whose operation is not in this build yet has none of
-// these and says what it waits for: choosing it logs at debug level 2 that it is not available, and
-// nothing claims it worked. Pointing such a row at its operation is a one-line change here.
+// fixed value, or calls a frame operation. A row whose operation is not in this build yet has none of
+// these, and an operation whose hook or panel is missing says so; either way the row names what it waits
+// for, choosing it logs at debug level 2 that it is not available, and nothing claims it worked.
+// Pointing such a row at its operation is a one-line change in menu_bar.cpp.
 //
 // Main thread only.
 #pragma once
