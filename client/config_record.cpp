@@ -2,12 +2,12 @@
 // it, and the frame's adapter.
 #include "config_record.h"
 
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_window.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
-#include "record_dispatch.h"
 #include "words.h"
 
 // One section. "enable" and "disable" store 1 and 0 through set (NULL: both are bad commands; the
@@ -146,4 +146,9 @@ static void config_record_hook(const char *data)
     if (main_frame) main_frame->config_cmd_process(data);
 }
 
-void xirr_install_config_record_hook() { xirr_record_config_hook = config_record_hook; }
+void xirr_install_config_record_hook()
+{
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.record_config = config_record_hook;
+    xirr_set_client_hooks(&hooks);
+}

@@ -1,5 +1,6 @@
-// display_toggles.cpp - the frame operations behind the automap items of the Maps menu, the layout
-// change, and "Default Color/Background". The plain toggles and value items of the Preferences and
+// display_toggles.cpp - the frame operations behind the automap items of the Maps menu (showing and
+// hiding the map itself is xirr_mw::set_automap_display, attach_automap.cpp), the layout change, and
+// "Default Color/Background". The plain toggles and value items of the Preferences and
 // Themes menus are rows of the binding table (menu_bar.cpp) and go straight to the QConfig setters,
 // which keep the marks and panels in step.
 #include <wx/menu.h>
@@ -10,16 +11,6 @@
 
 // The Maps menu's size items, enabled only while the automap is shown.
 static const int map_size_items[] = {71, 72, 73, 74, 75};
-
-void xirr_mw::set_automap_display(int32_t on)
-{
-    QConfig *c = QConfig::get();
-    c->set_automap_display(on);
-    xirr_menu_bar_check_item(menu_bar, 69, c->get_automap_display());
-    enable_map_size_menu_items();
-    show_automap();
-    layout();
-}
 
 void xirr_mw::toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
 

@@ -11,7 +11,7 @@
 #include <wx/menu.h>
 
 #include "ansi_parser.h"
-#include "client_commands.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -205,14 +205,16 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 
 static int show_keyboard_help(xirr_mw *)
 {
-    if (!xirr_show_keyboard_help_hook) return 0;
-    xirr_show_keyboard_help_hook();
+    const xirr_client_hooks *hooks = xirr_get_client_hooks();
+    if (!hooks->show_keyboard_help) return 0;
+    hooks->show_keyboard_help();
     return 1;
 }
 static int show_version(xirr_mw *)
 {
-    if (!xirr_show_version_hook) return 0;
-    xirr_show_version_hook();
+    const xirr_client_hooks *hooks = xirr_get_client_hooks();
+    if (!hooks->show_version) return 0;
+    hooks->show_version();
     return 1;
 }
 static int reset_popup_positions(xirr_mw *f)

@@ -12,6 +12,7 @@
 #include <wx/fontdlg.h>
 
 #include "ansi_parser.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "font.h"
 #include "input_services.h"
@@ -159,49 +160,9 @@ void xirr_mw::choose_button_font()
 // [SECTION] automap size
 //-----------------------------------------------------------------------------
 
-// After any automap size change: the frame is laid out and repainted whole.
-static void automap_resized(xirr_mw *frame)
-{
-    frame->layout();
-    frame->Refresh();
-}
-
-static int have_automap(xirr_mw *frame, const char *operation)
-{
-    if (frame->automap) return 1;
-    XIRR_LOG(2, "xirr_mw::%s() - no automap: not available.\n", operation);
-    return 0;
-}
-
-static void set_map_size(xirr_mw *frame, int32_t size, const char *operation)
-{
-    if (!have_automap(frame, operation)) return;
-    frame->automap->set_map_size(size);
-    automap_resized(frame);
-}
-
-void xirr_mw::set_big_map() { set_map_size(this, 15, "set_big_map"); }
-void xirr_mw::set_medium_map() { set_map_size(this, 11, "set_medium_map"); }
-void xirr_mw::set_small_map() { set_map_size(this, 7, "set_small_map"); }
-
-void xirr_mw::increase_automap_size()
-{
-    if (!have_automap(this, "increase_automap_size")) return;
-    if (automap->cell_size() + 2 > XIRR_AUTOMAP_SIZE_MAX) {
-        XIRR_LOG(2, "xirr_mw::increase_automap_size() - already at the largest map size.\n");
-        return;
-    }
-    automap->increase_map_size();
-    automap_resized(this);
-}
-
-void xirr_mw::decrease_automap_size()
-{
-    if (!have_automap(this, "decrease_automap_size")) return;
-    automap->decrease_map_size();
-    automap_resized(this);
-}
-
+// The cell size operations themselves (set, one step up or down, with the largest size a file may
+// hold as the upper limit) are the automap's, attach_automap.cpp; the menu items run the same bodies as
+// the keys.
 void xirr_mw::menu_increase_map_size() { increase_automap_size(); }
 void xirr_mw::menu_decrease_map_size() { decrease_automap_size(); }
 
@@ -269,4 +230,9 @@ static void size_hook(xirr_input_size_action action)
     size_actions[action](main_frame);
 }
 
-void xirr_install_size_hook() { xirr_input_size_hook = size_hook; }
+void xirr_install_size_hook()
+{
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.input_size = size_hook;
+    xirr_set_client_hooks(&hooks);
+}

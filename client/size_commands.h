@@ -1,7 +1,7 @@
 // size_commands.h - the colour, font and size commands: the ANSI palette, the main font size, the two
 // font dialogs, the automap cell size and the heights of the input and channel windows. They are frame
 // operations (main_frame.h, implemented in size_commands.cpp), reached from the Themes and Maps menus
-// and from the input line's size keys through xirr_input_size_hook.
+// and from the input line's size keys through the client hooks' input_size (client_hooks.h).
 //
 // Every size these commands make stays inside the range a character file may hold, so a size the player
 // reaches is never thrown away at the next load: the main font between 3 and 150 points (the font dialogs
@@ -34,6 +34,6 @@ int32_t xirr_clamp_font_size(int32_t points);
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen);
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen);
 
-// Installs the size keys' handler (xirr_input_size_hook): it forwards to main_frame and does nothing
+// Installs the size keys' handler (the client hooks' input_size): it forwards to main_frame and does nothing
 // while there is none.
 void xirr_install_size_hook();

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "ansi_parser.h"
-#include "client_commands.h"
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "display_text.h"
@@ -215,8 +214,10 @@ protected:
     void TearDown() override
     {
         dialogs.Unregister();
-        xirr_show_keyboard_help_hook = nullptr;
-        xirr_show_version_hook = nullptr;
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.show_keyboard_help = nullptr;
+        hooks.show_version = nullptr;
+        xirr_set_client_hooks(&hooks);
         if (frame) {
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
@@ -354,12 +355,12 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
 }
 
 // What choosing an identifier must do, checked by the test after the event.
-enum expect_kind { FLIPS, STORES, NOT_AVAILABLE };
+enum expect_kind { FLIPS, STORES, CELL_SIZE, NOT_AVAILABLE };
 struct binding_case {
     int first, last;
     expect_kind kind;
     int32_t (QConfig::*get)();
-    int32_t values[9];  // STORES: the value of each identifier from first to last
+    int32_t values[9];  // STORES, CELL_SIZE: the value after each identifier from first to last
 };
 
 const binding_case binding_cases[] = {
@@ -394,7 +395,7 @@ const binding_case binding_cases[] = {
     {61, 64, STORES, &QConfig::get_font_colors_setting, {0, 2, 3, 1}},
     {69, 69, FLIPS, &QConfig::get_automap_display, {}},
     {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
-    {71, 75, NOT_AVAILABLE, nullptr, {}},  // no automap panel in this frame
+    {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
     {77, 92, NOT_AVAILABLE, nullptr, {}},
     {94, 109, NOT_AVAILABLE, nullptr, {}},
     {111, 111, NOT_AVAILABLE, nullptr, {}},  // no popup manager
@@ -423,6 +424,11 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
                 EXPECT_EQ((q->*c.get)(), c.values[id - c.first]);
                 EXPECT_EQ(marked(frame->menu_bar, id), 1);
                 break;
+            case CELL_SIZE:
+                ASSERT_NE(frame->automap, nullptr);
+                EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
+                EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
+                break;
             case NOT_AVAILABLE:
                 EXPECT_TRUE(qtest::log_has("(menu id " + std::to_string(id) + ") is not available") ||
                             qtest::log_has("not available"))
@@ -433,8 +439,10 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
     }
 
     // The operations with their own checks: help and version through their hooks, the font dialogs.
-    xirr_show_keyboard_help_hook = [] { keyboard_help_calls++; };
-    xirr_show_version_hook = [] { version_calls++; };
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.show_keyboard_help = [] { keyboard_help_calls++; };
+    hooks.show_version = [] { version_calls++; };
+    xirr_set_client_hooks(&hooks);
     choose(76);
     choose(93);
     EXPECT_EQ(keyboard_help_calls, 1);
@@ -457,14 +465,15 @@ TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
     qtest::clear_log();
     choose(1);
     choose(111);
-    choose(71);
+    choose(77);
     std::string log = qtest::log_text();
     EXPECT_NE(log.find("xirr_mw::menu_file_connect (menu id 1) is not available: it waits for the connection and exit "
                        "commands.\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("xirr_mw::popup_reset_positions_handler (menu id 111) is not available"), std::string::npos);
-    EXPECT_NE(log.find("xirr_mw::set_big_map() - no automap: not available.\n"), std::string::npos);
+    EXPECT_NE(log.find("xirr_mw::show_basic_help (menu id 77) is not available: it waits for the help commands.\n"),
+              std::string::npos);
     // And nothing reached the player's screen.
     EXPECT_EQ(qtest::display_text(frame->main_window).find("not available"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
+#include "client_hooks.h"
 #include "input_services.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -21,47 +22,9 @@
 
 namespace {
 
-// An automap that keeps its cell size the way the panel does: set sizes made odd, -2 never below 5.
-struct fake_automap : xirr_automap_api {
-    int32_t size = 11;
-    int resizes = 0;
-    void set_geometry(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_visible(int) override {}
-    void repaint() override {}
-    void change_theme() override {}
-    void clear() override {}
-    void queue_socket_data(const char *, int32_t) override {}
-    void walk_fail(const char *, int32_t) override {}
-    void set_exits(int32_t) override {}
-    void set_area_name(const char *) override {}
-    void set_combat() override {}
-    void clear_combat() override {}
-    void get_size(int32_t *w, int32_t *h) override { *w = *h = size * 10; }
-    int32_t cell_size() override { return size; }
-    void reparent(wxWindow *) override {}
-    void set_font(const wxFont &) override {}
-    void flash() override {}
-    void set_map_size(int32_t n) override
-    {
-        size = n | 1;
-        resizes++;
-    }
-    void increase_map_size() override
-    {
-        size += 2;
-        resizes++;
-    }
-    void decrease_map_size() override
-    {
-        size = size - 2 < 5 ? 5 : size - 2;
-        resizes++;
-    }
-};
-
 class SizeCommands : public testing::Test {
 protected:
     xirr_mw *frame = nullptr;
-    fake_automap map;
 
     void SetUp() override
     {
@@ -75,17 +38,16 @@ protected:
         frame->tick_timer.Stop();
         frame->ping_timer.Stop();
         frame->save_timer.Stop();
-        ASSERT_NE(xirr_input_size_hook, nullptr);
+        ASSERT_NE(xirr_get_client_hooks()->input_size, nullptr);
     }
     void TearDown() override
     {
-        frame->automap = nullptr;
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
         // Deletes the frame now, so the next test in this process never meets it as main_frame.
         wxTheApp->ProcessIdle();
     }
-    static void key(xirr_input_size_action action) { xirr_input_size_hook(action); }
+    static void key(xirr_input_size_action action) { xirr_get_client_hooks()->input_size(action); }
 };
 
 struct font_case {
@@ -218,25 +180,26 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
         {"medium", 15, [](xirr_mw *f) { f->set_medium_map(); }, 11},
         {"small", 15, [](xirr_mw *f) { f->set_small_map(); }, 7},
         {"increase from 15", 15, [](xirr_mw *f) { f->menu_increase_map_size(); }, 17},
-        {"decrease from 6", 6, [](xirr_mw *f) { f->menu_decrease_map_size(); }, 5},
-        {"decrease from 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
+        {"decrease from 7", 7, [](xirr_mw *f) { f->menu_decrease_map_size(); }, 5},
+        {"decrease at 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
         {"increase up to the largest a file may hold", 397, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
         {"increase at 399 changes nothing", 399, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
-        {"increase at 400 changes nothing", 400, [](xirr_mw *f) { f->increase_automap_size(); }, 400},
     };
-    frame->automap = &map;
+    ASSERT_NE(frame->automap, nullptr);
     for (const map_case &c : cases) {
         SCOPED_TRACE(c.what);
-        map.size = c.start;
+        frame->automap->set_map_size(c.start);
+        ASSERT_EQ(frame->automap->cell_size(), c.start);
         c.op(frame);
-        EXPECT_EQ(map.size, c.after);
+        EXPECT_EQ(frame->automap->cell_size(), c.after);
+        EXPECT_EQ(QConfig::get()->get_automap_size(), c.after);  // kept in the record
     }
     // The keys reach the same operations.
-    map.size = 11;
+    frame->automap->set_map_size(11);
     key(XIRR_SIZE_AUTOMAP_BIGGER);
-    EXPECT_EQ(map.size, 13);
+    EXPECT_EQ(frame->automap->cell_size(), 13);
     key(XIRR_SIZE_AUTOMAP_SMALLER);
-    EXPECT_EQ(map.size, 11);
+    EXPECT_EQ(frame->automap->cell_size(), 11);
 }
 
 }  // namespace

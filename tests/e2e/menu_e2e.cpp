@@ -11,15 +11,20 @@ using namespace e2e;
 
 namespace {
 
-// Light pixels (menu backgrounds) in the top-left corner, where the menus drop down.
-long light_pixels(const screen_shot &s)
+// Pixels of the top-left corner (where the menus drop down) that differ between two pictures.
+long changed_pixels(const screen_shot &a, const screen_shot &b)
 {
+    if (a.width != b.width || a.height != b.height)
+        return -1;
     long n = 0;
-    for (int y = 0; y < 600 && y < s.height; y++)
-        for (int x = 0; x < 500 && x < s.width; x++) {
-            const unsigned char *p = &s.rgb[((size_t)y * s.width + x) * 3];
-            if (p[0] > 220 && p[1] > 220 && p[2] > 220)
-                n++;
+    for (int y = 0; y < 300 && y < a.height; y++)
+        for (int x = 0; x < 400 && x < a.width; x++) {
+            size_t i = ((size_t)y * a.width + x) * 3;
+            for (int c = 0; c < 3; c++)
+                if (abs((int)a.rgb[i + c] - (int)b.rgb[i + c]) > 8) {
+                    n++;
+                    break;
+                }
         }
     return n;
 }
@@ -57,9 +62,10 @@ TEST_F(MenuE2E, AltFOpensTheFileMenu)
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     usleep(1000000);
     ASSERT_TRUE(take_screenshot(closed));
-    // The open menu is a light box of five items over the black main window (about 130 x 125 pixels).
-    EXPECT_GT(light_pixels(open), light_pixels(before) + 8000);
-    EXPECT_LT(light_pixels(closed), light_pixels(before) + 2000);
+    // The open menu is a box of five items, one highlighted, about 165 x 150 pixels; closed, the corner
+    // looks as before.
+    EXPECT_GT(changed_pixels(before, open), 5000);
+    EXPECT_LT(changed_pixels(before, closed), 500);
     EXPECT_TRUE(client.running());
 
     // Each menu in turn, kept for a person to look at when asked for.
