@@ -1,9 +1,6 @@
 // status_panels_e2e.cpp - the status panels in the real client against morvane-sim's scripted mode, seen
 // through screenshots: a fight moves the enemy bar and then empties it, the group display grows and
 // shrinks with its members, and the ping figure appears once the first "qxpong" is answered.
-//
-// The screenshots must show this client alone, so the test runs it on an X server of its own: other
-// end-to-end tests share the suite's display and their windows would cover this one.
 #include "sim_harness.h"
 
 using namespace e2e;
@@ -14,68 +11,6 @@ namespace {
 long enemy_pixels(const screen_shot &s) { return s.count(126, 130, 62, 66, 30, 34); }      // (128, 64, 32)
 long group_health_pixels(const screen_shot &s) { return s.count(158, 162, 0, 2, 0, 2); }   // (160, 0, 0)
 long ping_pixels(const screen_shot &s) { return s.count(0, 20, 100, 255, 0, 20); }         // green text
-
-// An Xvfb of this test's own; DISPLAY points at it while it runs (the client and import inherit it).
-struct private_display {
-    pid_t pid = -1;
-    std::string old_display;
-    bool had_display = false;
-
-    bool start()
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);  // dup2 clears close-on-exec on fd 3
-        char *argv[] = {(char *)"Xvfb", (char *)"-displayfd", (char *)"3", (char *)"-screen", (char *)"0",
-                        (char *)"1200x800x24", (char *)"-nolisten", (char *)"tcp", nullptr};
-        int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (r != 0) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        long long deadline = now_ms() + 15000;
-        while (now_ms() < deadline && number.find('\n') == std::string::npos) {
-            struct pollfd p = {fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, (size_t)n);
-        }
-        close(fds[0]);
-        if (number.empty() || !isdigit((unsigned char)number[0])) return false;
-        const char *old = getenv("DISPLAY");
-        had_display = old != nullptr;
-        if (old) old_display = old;
-        setenv("DISPLAY", (":" + std::to_string(atoi(number.c_str()))).c_str(), 1);
-        return true;
-    }
-    ~private_display()
-    {
-        if (had_display)
-            setenv("DISPLAY", old_display.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            long long deadline = now_ms() + 5000;
-            while (waitpid(pid, nullptr, WNOHANG) == 0) {
-                if (now_ms() >= deadline) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, nullptr, 0);
-                    break;
-                }
-                usleep(20000);
-            }
-        }
-    }
-};
 
 TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
 {
@@ -93,8 +28,6 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
                          "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 4000\n"
                          "tag ncombat\nrecord group " + one + "\nsendline phase three\n"
                          "timeout 40000\nexpect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
-    private_display display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
     std::string path = qtest::path("status.script");
     ASSERT_TRUE(qtest::write_file(path, script));
     sim_process sim;
