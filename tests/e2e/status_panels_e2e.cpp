@@ -24,8 +24,8 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     std::string script = "expect-prefix _Quillet \nwait 1500\n"
                          "record login Kestrel\nrecord skystate 111 3 720 12:00 pm\nrecord hp 150 300 80 120 90 100\n"
                          "record xpp 500\nrecord group " + one + "\nrecord enemyhp 80 a sewer rat\n"
-                         "sendline phase one\nwait 4000\n"
-                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 4000\n"
+                         "sendline phase one\nwait 12000\n"
+                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 12000\n"
                          "tag ncombat\nrecord group " + one + "\nsendline phase three\n"
                          "timeout 40000\nexpect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
     std::string path = qtest::path("status.script");
@@ -35,14 +35,20 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     client_process client;
     ASSERT_TRUE(client.start(sim));
 
+    // Each phase lasts 12 s, so a screenshot taken slowly on a loaded machine still falls in its phase;
+    // the one after the ping is kept as a picture.
     screen_shot fight80, fight30, after_fight, with_ping;
     ASSERT_TRUE(sim.wait_for("game 1 step 9 sendline ok", 60000)) << sim.out;
     sleep(2);
-    ASSERT_TRUE(take_screenshot(fight80, qtest::path("status-fight.png")));
-    ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 15000)) << sim.out;
+    ASSERT_TRUE(take_screenshot(fight80));
+    sim.pump(0);
+    ASSERT_EQ(sim.out.find("game 1 step 11 "), std::string::npos) << "the first screenshot came too late";
+    ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 30000)) << sim.out;
     sleep(2);
-    ASSERT_TRUE(take_screenshot(fight30, qtest::path("status-group.png")));
-    ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 15000)) << sim.out;
+    ASSERT_TRUE(take_screenshot(fight30));
+    sim.pump(0);
+    ASSERT_EQ(sim.out.find("game 1 step 15 "), std::string::npos) << "the second screenshot came too late";
+    ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 30000)) << sim.out;
     sleep(2);
     ASSERT_TRUE(take_screenshot(after_fight));
     ASSERT_TRUE(sim.wait_for("game 1 step 21 sendline ok", 45000)) << sim.out;
@@ -61,8 +67,9 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     EXPECT_GT(group_health_pixels(fight80), 20);
     EXPECT_GT(group_health_pixels(fight30), group_health_pixels(fight80) + 20);
     EXPECT_EQ(group_health_pixels(after_fight), group_health_pixels(fight80));
-    // No ping figure until the first answered "qxping"; green digits after it.
-    EXPECT_EQ(ping_pixels(after_fight), 0);
+    // No ping figure until the first answered "qxping" (the first goes out 15 s after start); green digits
+    // after it.
+    EXPECT_EQ(ping_pixels(fight80), 0);
     EXPECT_GT(ping_pixels(with_ping), 15) << "green pixels after the first qxpong";
     EXPECT_TRUE(client.running());
 }
