@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "attach_audio.h"
 #include "builtin_images.h"
 #include "client_hooks.h"
 #include "command_line.h"
@@ -83,6 +84,7 @@ bool xirr_gui_app::OnInit()
     }
     if (xirr_debug_level >= 2)
         xirr_client_debug_printf("OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
+    start_soundpack_updater();
     return true;
 }
 

@@ -48,6 +48,10 @@ void setup_process(const char *argv0)
     g_log = g_home + "/debug.log";
     setenv("QUILLET_DEBUG_LOG", g_log.c_str(), 1);
     xirr_client_set_debug_logfile_name(g_log.c_str());
+    // No sound card needed: the audio library finds a null device in the private HOME and never starts
+    // a sound server.
+    write_file(g_home + "/.asoundrc", "pcm.!default { type null }\n");
+    setenv("JACK_NO_START_SERVER", "1", 1);
     atexit(remove_home);
     (void)argv0;
 }
