@@ -5,6 +5,7 @@
 
 #include "audio_fixture.h"
 #include "audio_objects.h"
+#include "fifo_capture.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ static bool wait_until(const std::function<bool()> &done, int ms)
 
 TEST(AudioStream, StartsAndStopsOnTheNullDevice)
 {
+    ASSERT_TRUE(qtest::write_file(qtest::path(".asoundrc"), "pcm.!default { type null }\n"));
     qtest::set_log_level(2);
     ASSERT_EQ(1, start_audio()) << qtest::log_text();
     EXPECT_TRUE(qtest::log_has("frames per buffer."));
@@ -179,18 +181,24 @@ TEST(AudioStream, FailedStartLeavesEverythingOff)
 
 TEST(AudioStream, CapturedOutputHoldsTheClickExactly)
 {
-    std::string capture = qtest::path("capture.raw");
-    ASSERT_TRUE(qtest::write_file(qtest::path(".asoundrc"),
-                                  "pcm.!default { type file slave.pcm \"null\" file \"" + capture +
-                                      "\" format \"raw\" }\n"));
+    atest::fifo_capture capture(qtest::path("capture.fifo"));
+    ASSERT_TRUE(capture.ready());
+    ASSERT_TRUE(qtest::write_file(qtest::path(".asoundrc"), capture.asoundrc()));
     ASSERT_EQ(1, start_audio()) << qtest::log_text();
     ASSERT_TRUE(wait_until([] { return audio_starting.load() == 0; }, 5000));
     new xirr_audio_noise_tick();
     ASSERT_TRUE(wait_until([] { return audio_active_object_count() == 0; }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Mixed is not yet played: wait until the device has taken the click and a little silence after it.
+    auto click_played = [&] {
+        std::string d = capture.data();
+        size_t first = d.find_first_not_of('\0');
+        return first != std::string::npos && d.size() > first + 4 * 1000;
+    };
+    EXPECT_TRUE(wait_until(click_played, 5000));
     stop_audio();
+    capture.stop();
 
-    std::string data = qtest::read_file(capture);
+    std::string data = capture.data();
     ASSERT_GT(data.size(), 4u * 1024);
     std::vector<int16_t> s(data.size() / 2);
     memcpy(s.data(), data.data(), s.size() * 2);
