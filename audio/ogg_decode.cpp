@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "debug_log.h"
-#include "fixed_string.h"
 
 FILE *xirr_open_regular_file(const char *path)
 {
@@ -34,17 +33,6 @@ FILE *xirr_open_regular_file(const char *path)
     return f;
 }
 
-static void ogg_warning(uint32_t mask, const char *format, ...) __attribute__((format(printf, 2, 3)));
-static void ogg_warning(uint32_t mask, const char *format, ...)
-{
-    xirr_fixed_string text;
-    va_list ap;
-    va_start(ap, format);
-    text.vappendf(format, ap);
-    va_end(ap);
-    xirr_warning(text.c_str(), mask, XIRR_SUB_OGG);
-}
-
 int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, decoded_clip *clip)
 {
     *clip = decoded_clip();
@@ -55,7 +43,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
     }
     FILE *f = xirr_open_regular_file(path);
     if (!f) {
-        ogg_warning(XIRR_WARN_MALFORMED, "Warning in xirr_ogg_decode_from_file_to_memory() - unable to open file '%s'.",
+        xirr_warningf(XIRR_WARN_MALFORMED, XIRR_SUB_OGG, "Warning in xirr_ogg_decode_from_file_to_memory() - unable to open file '%s'.",
                     path ? path : "(null)");
         return XIRR_OGG_CANNOT_OPEN;
     }
@@ -81,7 +69,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
     // less leaves nothing to play.
     int64_t frames = (int64_t)ov_pcm_total(&vf, -1);
     if (frames <= 0 || channels < 1 || channels > 255) {
-        ogg_warning(XIRR_WARN_MALFORMED,
+        xirr_warningf(XIRR_WARN_MALFORMED, XIRR_SUB_OGG,
                     "Warning in xirr_ogg_decode_from_file_to_memory() - bad stream length %lld or channel count %d.",
                     (long long)frames, (int)channels);
         ov_clear(&vf);
@@ -91,7 +79,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
     // most max_size.
     int64_t bytes_per_frame = (int64_t)channels * 2;
     if (frames > max_size / bytes_per_frame) {
-        ogg_warning(XIRR_WARN_MALFORMED,
+        xirr_warningf(XIRR_WARN_MALFORMED, XIRR_SUB_OGG,
                     "Warning in xirr_ogg_decode_from_file_to_memory() - file is too large for constraint, estimated size %lld.",
                     frames > INT64_MAX / bytes_per_frame ? (long long)INT64_MAX : (long long)(frames * bytes_per_frame));
         ov_clear(&vf);
@@ -104,7 +92,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
     }
     uint8_t *buffer = (uint8_t *)malloc((size_t)expected);
     if (!buffer) {
-        ogg_warning(XIRR_WARN_RESOURCE, "Warning in xirr_ogg_decode_from_file_to_memory() - no memory for %lld bytes.",
+        xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_OGG, "Warning in xirr_ogg_decode_from_file_to_memory() - no memory for %lld bytes.",
                     (long long)expected);
         ov_clear(&vf);
         return XIRR_OGG_TOO_LARGE;
@@ -137,7 +125,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
         }
         int64_t room = expected - got;
         if ((int64_t)n > room) {
-            ogg_warning(XIRR_WARN_HANDSHAKE,
+            xirr_warningf(XIRR_WARN_HANDSHAKE, XIRR_SUB_OGG,
                         "Warning in xirr_ogg_decode_from_file_to_memory() - read data past end of buffer?  Got %ld, expected %ld.",
                         (long)(got + n), (long)expected);
             n = (long)room;
@@ -146,7 +134,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
         got += n;
     }
     if (got < expected)
-        ogg_warning(XIRR_WARN_HANDSHAKE,
+        xirr_warningf(XIRR_WARN_HANDSHAKE, XIRR_SUB_OGG,
                     "Warning in xirr_ogg_decode_from_file_to_memory() - done reading, total size %ld, expected %ld.",
                     (long)got, (long)expected);
     clip->data = buffer;
