@@ -75,6 +75,7 @@ static int32_t count_list(pthread_mutex_t *mutex, xirr_audio_object *const *list
     return n;
 }
 
+int32_t audio_stream_is_open() { return audio_stream != nullptr; }
 int32_t audio_active_object_count() { return count_list(&active_audio_mutex, &active_audio_objects); }
 int32_t audio_finished_object_count() { return count_list(&finished_audio_mutex, &finished_audio_objects); }
 
@@ -255,4 +256,7 @@ void release_audio()
     }
     audio_stream = nullptr;
     Pa_Terminate();
+    // No callback can come any more to clear it: a stream closed before its first callback must not
+    // refuse every later start for the rest of the run.
+    audio_starting.store(0);
 }

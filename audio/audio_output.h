@@ -37,8 +37,8 @@ extern std::atomic<int32_t> audio_starting;
 int start_audio();
 // Stops output and deletes every sound object. When output is off it only logs.
 void stop_audio();
-// Stops and closes the stream and shuts the library down (the exit path). Leaves audio_enabled as it is.
-// Nothing happens without a stream.
+// Stops and closes the stream and shuts the library down (the exit path). Leaves audio_enabled as it is;
+// clears audio_starting, since no callback of a closed stream can. Nothing happens without a stream.
 void release_audio();
 
 // Links a newly made object into the active list (the lists own it from then on), then reaps: while
@@ -59,6 +59,8 @@ int32_t audio_soft_clip(int32_t x);
 // (audio_enabled set), 0 when the stream should complete. Clears audio_starting.
 int audio_fill_buffer(int16_t *out, unsigned long frame_count);
 
+// 1 while a stream is open (started and not yet released).
+int32_t audio_stream_is_open();
 // Counts of the two lists (for tests and diagnostics; each takes its list's lock).
 int32_t audio_active_object_count();
 int32_t audio_finished_object_count();

@@ -155,7 +155,13 @@ TEST(AudioStream, StartsAndStopsOnTheNullDevice)
     EXPECT_EQ(0, audio_active_object_count());
     EXPECT_EQ(0, audio_finished_object_count());
 
-    // And it starts again after a stop, and release alone leaves the switch set for the exit path.
+    // A stop that comes before the stream's first callback does not block every later start.
+    ASSERT_EQ(1, start_audio());
+    stop_audio();
+    ASSERT_EQ(1, start_audio()) << qtest::log_text();
+    stop_audio();
+
+    // And release alone leaves the switch set for the exit path.
     ASSERT_EQ(1, start_audio());
     release_audio();
     EXPECT_EQ(1, audio_enabled.load());
