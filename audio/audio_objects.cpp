@@ -48,6 +48,8 @@ int32_t xirr_audio_noise_tick::get_sample(int16_t *left, int16_t *right)
     return remaining-- > 1;
 }
 
+void xirr_audio_play_click_tick() { new xirr_audio_noise_tick(); }
+
 // ---- wall bump ------------------------------------------------------------------------------------
 
 xirr_audio_wall_bump::xirr_audio_wall_bump()

@@ -54,6 +54,9 @@ public:
     uint32_t random_state;
 };
 
+// Plays one click (a new xirr_audio_noise_tick): the function a button's click hook takes. Main thread.
+void xirr_audio_play_click_tick();
+
 // The bump of a failed move: a 99 Hz triangle wave of +-8214, 661 counted samples.
 class xirr_audio_wall_bump : public xirr_audio_object {
 public:

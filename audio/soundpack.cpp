@@ -220,6 +220,8 @@ sound_effect *xirr_soundpack::get_sound_data(const char *name)
                  shown.c_str());
         return nullptr;
     }
+    xirr_fixed_string shown;  // the key as logged: a name from the server may hold control bytes
+    printable_copy(effect->name, &shown);
     xirr_fixed_string path;
     if (effect->state == XIRR_SOUND_UNTRIED) {
         // A custom file that opens but fails goes back to untried, so the pack is tried next; the failure
@@ -235,7 +237,7 @@ sound_effect *xirr_soundpack::get_sound_data(const char *name)
                 XIRR_LOG(3,
                          "xirr_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back "
                          "to normal locations.\n",
-                         effect->name);
+                         shown.c_str());
             }
         }
     }
@@ -247,14 +249,14 @@ sound_effect *xirr_soundpack::get_sound_data(const char *name)
     if (effect->state == XIRR_SOUND_PACK) return effect;
 
     if (!pack_path(effect->name, &path) || !load_from_file(effect, path.c_str())) {
-        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' not found.\n", effect->name);
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' not found.\n", shown.c_str());
         return nullptr;
     }
     if (effect->state == XIRR_SOUND_PACK) {
-        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - loaded sound '%s'.\n", effect->name);
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - loaded sound '%s'.\n", shown.c_str());
         return effect;
     }
-    XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' failed decode.\n", effect->name);
+    XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' failed decode.\n", shown.c_str());
     return nullptr;
 }
 

@@ -41,6 +41,17 @@ TEST(SoundObjects, ClickIsTheSameFixedNoiseBurstEveryTime)
     EXPECT_EQ(2721, *std::max_element(a.left.begin(), a.left.end()));
     pulled b = pull(new xirr_audio_noise_tick());
     EXPECT_EQ(a.left, b.left);
+    // The buttons' hook makes the same click (the two pulled above have ended: the mixer drops them).
+    int32_t before = audio_active_object_count();
+    xirr_audio_play_click_tick();
+    ASSERT_EQ(before + 1, audio_active_object_count());
+    std::vector<int16_t> c;
+    for (int i = 0; i < 351; i++) {
+        int16_t l, r;
+        mix_audio_sample(&l, &r);
+        c.push_back(l);
+    }
+    EXPECT_EQ(a.left, c);
 }
 
 TEST(SoundObjects, WallBumpIsA99HzTriangle)
