@@ -112,33 +112,24 @@ TEST(OggDecode, RefusalsTable)
     }
 }
 
-TEST(OggDecode, DamagedPageIsABitstreamErrorOrAShortClip)
+TEST(OggDecode, DamagedOrCutFilesAreBadAndLeaveNothingAllocated)
 {
     std::string good = file_in_home("good.ogg");
     ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(44100, 1, 440, 8000), 1, 44100, good));
     std::string bytes = qtest::read_file(good);
-    // Damage the middle of the audio data: the page's checksum no longer holds.
-    size_t mid = bytes.size() / 2;
-    for (size_t i = mid; i < mid + 64; i++) bytes[i] = (char)(bytes[i] ^ 0x5A);
+    // Damage the middle of the audio data: the page's checksum no longer holds and a page is lost.
+    std::string damaged = bytes;
+    size_t mid = damaged.size() / 2;
+    for (size_t i = mid; i < mid + 64; i++) damaged[i] = (char)(damaged[i] ^ 0x5A);
     std::string bad = file_in_home("damaged.ogg");
-    ASSERT_TRUE(qtest::write_file(bad, bytes));
-    clip_holder h;
-    int r = xirr_ogg_decode_from_file_to_memory(bad.c_str(), 1764000, &h.clip);
-    if (r == XIRR_OGG_DECODED) {
-        // A lost page is a hole: what was read is returned, never more than the stream's length.
-        EXPECT_LE(h.clip.size, 88200);
-    } else {
-        EXPECT_EQ(XIRR_OGG_BAD_FORMAT, r);
-        EXPECT_EQ(nullptr, h.clip.data);
-    }
-    // Cut in the middle: the length from the last page is gone, so it is decoded as far as it goes or refused.
+    ASSERT_TRUE(qtest::write_file(bad, damaged));
+    // Cut in the middle, as an interrupted copy would leave it.
     std::string cut = file_in_home("cut.ogg");
-    ASSERT_TRUE(qtest::write_file(cut, qtest::read_file(good).substr(0, bytes.size() / 2)));
-    clip_holder c;
-    int rc = xirr_ogg_decode_from_file_to_memory(cut.c_str(), 1764000, &c.clip);
-    EXPECT_TRUE(rc == XIRR_OGG_DECODED || rc == XIRR_OGG_BAD_FORMAT) << rc;
-    if (rc == XIRR_OGG_DECODED) {
-        EXPECT_LT(c.clip.size, 88200);
+    ASSERT_TRUE(qtest::write_file(cut, bytes.substr(0, bytes.size() / 2)));
+    for (const std::string &path : {bad, cut}) {
+        clip_holder h;
+        EXPECT_EQ(XIRR_OGG_BAD_FORMAT, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip)) << path;
+        EXPECT_EQ(nullptr, h.clip.data) << path;
     }
 }
 

@@ -65,7 +65,7 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
     std::string home = prepare_home("client-home", capture.asoundrc());
     // Logged in at once; the sound is asked for well after the updater's first pass (3 s after start).
     std::string script = write_script("sound.script",
-                                      "expect-prefix _Quillet \nrecord login Kestrel\nwait 9000\n"
+                                      "expect-prefix _Quillet \nrecord login Kestrel\nwait 10000\n"
                                       "record sound ui/chime trailing words\nwait 20000\n");
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "120"})) << sim.out;
