@@ -4,19 +4,23 @@
 
 #include <wx/app.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "audio_output.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "file_updater.h"
 #include "main_frame.h"
 #include "qconfig.h"
-#include "record_dispatch.h"
 #include "soundpack.h"
 
 void attach_audio(xirr_mw *frame)
 {
-    xirr_record_sound_hook = xirr_soundpack::parse_audio_tag;
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.record_sound = xirr_soundpack::parse_audio_tag;
+    xirr_set_client_hooks(&hooks);
     QConfig *c = QConfig::get();
     if (!c->GetSystemAudio()) return;
     if (start_audio()) return;
@@ -32,6 +36,14 @@ void frame_stop_audio() { stop_audio(); }
 
 void frame_release_audio() { release_audio(); }
 
+// Ends the process the way the exit countdown does (the client hooks' exit, _exit by default).
+static void end_process(int status)
+{
+    fflush(nullptr);
+    void (*exit_process)(int) = xirr_get_client_hooks()->exit_process;
+    (exit_process ? exit_process : _exit)(status);
+}
+
 // The manifest of the pack could not be saved: the process must end with status 1. The updater thread
 // must not end it itself (the window's destructors would run under it), so the main thread does, the way
 // the exit countdown does.
@@ -41,8 +53,7 @@ static void exit_on_main_thread(int status)
     frame_release_audio();
     if (main_frame && main_frame->popup_manager) main_frame->popup_manager->destroy_all_windows();
     save_system_config();
-    fflush(nullptr);
-    frame_exit_function(status);
+    end_process(status);
 }
 
 static void updater_exit_hook(int status)
@@ -51,8 +62,7 @@ static void updater_exit_hook(int status)
         wxTheApp->CallAfter([status] { exit_on_main_thread(status); });
         return;
     }
-    fflush(nullptr);
-    frame_exit_function(status);
+    end_process(status);
 }
 
 void start_soundpack_updater()

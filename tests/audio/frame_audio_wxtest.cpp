@@ -15,7 +15,6 @@
 #include "font.h"
 #include "main_frame.h"
 #include "qconfig.h"
-#include "record_dispatch.h"
 #include "soundpack.h"
 #include "test_env.h"
 #include "themes.h"
@@ -36,7 +35,9 @@ protected:
         build_themes();
         ASSERT_EQ(xirr_create_global_fonts(10), 1);
         load_system_config();
-        frame_exit_function = record_exit;
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.exit_process = record_exit;
+        xirr_set_client_hooks(&hooks);
         exits.clear();
     }
 
@@ -91,7 +92,7 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     EXPECT_EQ(1, QConfig::get()->GetSystemAudio());
     EXPECT_EQ(1, audio_enabled.load());
     EXPECT_EQ(1, audio_stream_is_open());
-    EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_record_sound_hook);
+    EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
 
     QConfig::get()->SetSystemAudio(0);
     EXPECT_EQ(0, audio_enabled.load());

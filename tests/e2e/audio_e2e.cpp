@@ -79,6 +79,10 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
     std::string pack = home + "/Library/Morvane/soundpack/";
     ASSERT_TRUE(wait_for_file(pack + "ui/chime.ogg", 20000)) << sim.out;
     ASSERT_TRUE(sim.wait_for("http GET /soundpack/file_manifest_audio.txt.gz 200", 5000)) << sim.out;
+    // The local manifest is saved at the end of the pass.
+    long long deadline = now_ms() + 20000;
+    while (qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg") == std::string::npos && now_ms() < deadline)
+        usleep(100000);
     EXPECT_NE(qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg"), std::string::npos);
 
     ASSERT_TRUE(sim.wait_for("game 1 step 4 record ok", 20000)) << sim.out;
