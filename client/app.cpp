@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "attach_audio.h"
 #include "builtin_images.h"
 #include "client_hooks.h"
 #include "command_line.h"
@@ -79,6 +80,7 @@ bool xirr_gui_app::OnInit()
         screen_height = 480;
     }
     XIRR_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
+    start_soundpack_updater();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ansi_display.h"
 #include "ansi_parser.h"
+#include "attach_audio.h"
 #include "config_record.h"
 #include "debug_log.h"
 #include "font.h"
@@ -141,6 +142,8 @@ public:
         frame->Refresh();
     }
     void apply_font_colors(int32_t setting) override { xirr_select_ansi_palette(setting); }
+    int start_audio() override { return frame_start_audio(); }
+    void stop_audio() override { frame_stop_audio(); }
 
 private:
     xirr_mw *frame;

@@ -11,6 +11,7 @@
 #include "bitmap.h"
 #include "ansi_display.h"
 #include "animation.h"
+#include "attach_audio.h"
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "debug_log.h"
@@ -83,6 +84,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     layout();
     Refresh();
     frame_constructed = 1;
+    attach_audio(this);
 
     tick_timer.Start(MW_TICK_MS, wxTIMER_CONTINUOUS);
     ping_timer.Start(MW_PING_MS, wxTIMER_CONTINUOUS);
@@ -330,6 +332,7 @@ void xirr_mw::shutdown_now()
     tick_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();
+    frame_release_audio();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
     XIRR_LOG(2, "xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -386,6 +389,7 @@ void xirr_mw::close_handler(wxCloseEvent &event)
         return;
     }
     tick_timer.Stop();
+    frame_release_audio();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
     Destroy();

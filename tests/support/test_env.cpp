@@ -48,6 +48,11 @@ void setup_process(const char *argv0)
     g_log = g_home + "/debug.log";
     setenv("QUILLET_DEBUG_LOG", g_log.c_str(), 1);
     xirr_client_set_debug_logfile_name(g_log.c_str());
+    // No sound card needed, and none used: the default device of the private HOME cannot be opened, so a
+    // frame starts with sound switched off (ALSA's null device would let a stream run flat out, a core
+    // each). Audio tests write their own device there; no sound server is ever started.
+    write_file(g_home + "/.asoundrc", "pcm.!default { type hw card 77 }\n");
+    setenv("JACK_NO_START_SERVER", "1", 1);
     atexit(remove_home);
     (void)argv0;
 }

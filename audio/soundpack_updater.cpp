@@ -1,0 +1,126 @@
+// soundpack_updater.cpp - the "soundpack updater" thread: every six hours (ten minutes after a failure)
+// it takes the pack's lock file and lets the directory updater bring the pack in step with the web host.
+//
+// The thread is started once and never joined; it ends with the process. The only way it ends the
+// process itself is the directory updater's exit hook (file_updater.h), which the client installs so the
+// main thread does the exit; it shares nothing else with the main thread but the debug log and the folder.
+#include <cstring>
+#include <ctime>
+
+#include "config_dir.h"
+#include "debug_log.h"
+#include "file_updater.h"
+#include "fixed_string.h"
+#include "http_web_host.h"
+#include "lock_file.h"
+#include "soundpack.h"
+#include "threads.h"
+
+int32_t soundpack_progress_time;
+
+void xirr_soundpack::updater_message(void *user, const char *text)
+{
+    XIRR_LOG(3, "%s\n", text ? text : "");
+}
+
+void xirr_soundpack::updater_file_progress(void *user, int64_t received, int64_t expected) {}
+
+void xirr_soundpack::updater_progress(void *user, double done, double total)
+{
+    int32_t now = (int32_t)time(nullptr);
+    if (now == soundpack_progress_time) return;
+    XIRR_LOG(3, "Soundpack %5.1f%% complete.\n", done * 100.0 / (total > 0 ? total : 1.0));
+    soundpack_progress_time = now;
+}
+
+int32_t xirr_soundpack::updater_pass()
+{
+    const char *config = xirr_client_get_config_directory();
+    xirr_fixed_string folder;
+    if (config) {
+        folder.append(config);
+        folder.append("/soundpack/");
+    }
+    if (!config || folder.is_full() || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {
+        XIRR_LOG(1, "Unable to create soundpack directory '%s'.\n", folder.c_str());
+        return XIRR_UPDATER_RETRY_MS;
+    }
+    xirr_fixed_string lock_path(folder.c_str());
+    lock_path.append("download.lck");
+    int lock = lock_path.is_full() ? -1 : xirr_lock_file_acquire(lock_path.c_str());
+    if (lock < 0) {
+        XIRR_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+        return XIRR_UPDATER_RETRY_MS;
+    }
+    xirr_fixed_string manifest_path(folder.c_str()), exclude_path(folder.c_str()), temporary_path(folder.c_str());
+    manifest_path.append("update_manifest.lst");
+    exclude_path.append("update_exclude.lst");
+    temporary_path.append("tmp/update.tmp");
+
+    int failed = 1;
+    {
+        mzu_file_updater updater;
+        updater.verbose = 0;
+        updater.callback_user = nullptr;
+        updater.message_callback = updater_message;
+        if (!updater.set_destination_directory(folder.c_str())) {
+            XIRR_LOG(3, "Unable to access destination directory '%s', aborting update.\n", folder.c_str());
+        } else if (temporary_path.is_full() || !updater.set_temporary_file(temporary_path.c_str())) {
+            XIRR_LOG(3, "Unable to access temporary download file '%s', aborting update.\n", temporary_path.c_str());
+        } else {
+            if (!updater.load_manifest(manifest_path.c_str()))
+                XIRR_LOG(3, "Error loading manifest file '%s', creating new.\n", manifest_path.c_str());
+            updater.load_exclude_list(exclude_path.c_str());
+            updater.file_progress_callback = updater_file_progress;
+            updater.total_progress_callback = updater_progress;
+            soundpack_progress_time = (int32_t)time(nullptr);
+            xirr_web_host host;
+            xirr_get_web_host(&host);
+            xirr_fixed_string host_text;
+            if (strchr(host.name, ':')) {  // an IPv6 address keeps its brackets before the port
+                host_text.append("[");
+                host_text.append(host.name);
+                host_text.append("]");
+            } else {
+                host_text.append(host.name);
+            }
+            host_text.appendf(":%d", (int)host.port);
+            int result = updater.update_from_server(host_text.c_str(), "/soundpack", "file_manifest_audio.txt.gz");
+            // A pass that stopped because the manifest could not be saved is no success, whatever the
+            // result says: the exit hook has already asked for the end of the process.
+            if (result == 0 && !updater.bailing) {
+                failed = 0;
+                if (updater.update_count != 0)
+                    XIRR_LOG(3, "%d/%d files successfully updated.\n", (int)updater.updated_count,
+                             (int)updater.update_count);
+            }
+        }
+    }
+    int32_t wait;
+    if (failed) {
+        XIRR_LOG(1, "Soundpack update failed?  Trying again in ten minutes.\n");
+        wait = XIRR_UPDATER_RETRY_MS;
+    } else {
+        XIRR_LOG(3, "Soundpack update success, sleeping six hours.\n");
+        wait = XIRR_UPDATER_SUCCESS_MS;
+    }
+    xirr_lock_file_release(lock);
+    return wait;
+}
+
+void xirr_soundpack::updater_thread(void *argument)
+{
+    for (;;) {
+        xirr_sleep_ms(XIRR_UPDATER_FIRST_WAIT_MS);
+        xirr_sleep_ms(updater_pass());
+    }
+}
+
+int xirr_soundpack::start_updater()
+{
+    if (!xirr_thread_create("soundpack updater", updater_thread, nullptr)) {
+        XIRR_LOG(1, "Error in xirr_soundpack::start_updater(), unable to create downloader thread.\n");
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,21 @@
+// attach_audio.h - the client's side of audio: output started with the frame and released on every way
+// out, the sound switch's start and stop, "sound" records played from the sound pack, and the
+// sound-pack updater started after the frame is shown with its exit hook installed.
+//
+// Main thread only.
+#pragma once
+
+class xirr_mw;
+
+// The end of the frame's construction: installs the "sound" record's playback, and when system audio is
+// on starts output; a device that cannot start switches system audio off (saved) and unticks "Enable
+// Sounds". Cannot fail.
+void attach_audio(xirr_mw *frame);
+// The sound switch's effects: 1 when output runs, 0 when it could not be started (logged).
+int frame_start_audio();
+void frame_stop_audio();
+// Closes the stream and shuts the audio library down; called on every way the client ends.
+void frame_release_audio();
+// Start-up's last step: installs the directory updater's exit hook (the main thread ends the process)
+// and starts the sound-pack updater thread.
+void start_soundpack_updater();

@@ -1,0 +1,125 @@
+// frame_audio_wxtest.cpp - audio in the main frame: started with the frame when sound is on, the sound
+// switch that can fail and says so, "sound" records handed to the sound pack, the stream released by the
+// exit countdown, and the updater's exit hook ending the process from the main thread.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <thread>
+
+#include "attach_audio.h"
+#include "audio_output.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "fifo_capture.h"
+#include "file_updater.h"
+#include "font.h"
+#include "main_frame.h"
+#include "qconfig.h"
+#include "soundpack.h"
+#include "test_env.h"
+#include "themes.h"
+
+namespace {
+
+std::vector<int> exits;
+void record_exit(int status) { exits.push_back(status); }
+
+class FrameAudio : public testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.exit_process = record_exit;
+        xirr_set_client_hooks(&hooks);
+        exits.clear();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+        }
+        if (audio_enabled.load()) stop_audio();
+        release_audio();
+    }
+
+    void open_frame()
+    {
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameAudio, DeviceThatCannotOpenTurnsTheSwitchOffAndSwitchingOnSaysSo)
+{
+    // The test HOME's default device cannot be opened.
+    qtest::set_log_level(2);
+    ASSERT_EQ(1, QConfig::get()->GetSystemAudio());
+    open_frame();
+    EXPECT_EQ(0, QConfig::get()->GetSystemAudio());
+    EXPECT_EQ(1, frame->client_status_dirty);
+    EXPECT_TRUE(qtest::log_has("Warning in xirr_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n"));
+    EXPECT_EQ(0, audio_enabled.load());
+
+    qtest::clear_log();
+    frame->client_status_dirty = 0;
+    QConfig::get()->SetSystemAudio(1);
+    EXPECT_EQ(0, QConfig::get()->GetSystemAudio());
+    EXPECT_EQ(1, frame->client_status_dirty);
+    EXPECT_TRUE(qtest::log_has("QConfig::SetSystemAudio() - unable to start audio.  Disabling.\n"));
+    EXPECT_EQ(0, audio_enabled.load());
+}
+
+TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedAtExit)
+{
+    atest::fifo_capture capture(qtest::path("capture.fifo"));
+    ASSERT_TRUE(capture.ready());
+    ASSERT_TRUE(qtest::write_file(qtest::path(".asoundrc"), capture.asoundrc()));
+    qtest::set_log_level(2);
+    open_frame();
+    EXPECT_EQ(1, QConfig::get()->GetSystemAudio());
+    EXPECT_EQ(1, audio_enabled.load());
+    EXPECT_EQ(1, audio_stream_is_open());
+    EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
+
+    QConfig::get()->SetSystemAudio(0);
+    EXPECT_EQ(0, audio_enabled.load());
+    EXPECT_EQ(0, audio_stream_is_open());
+    QConfig::get()->SetSystemAudio(1);
+    EXPECT_EQ(1, QConfig::get()->GetSystemAudio()) << qtest::log_text();
+    EXPECT_EQ(1, audio_stream_is_open());
+
+    // The exit countdown closes the stream before the process ends.
+    frame->shutdown_now();
+    frame = nullptr;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(std::vector<int>{0}, exits);
+    EXPECT_EQ(0, audio_stream_is_open());
+    audio_enabled.store(0);
+    capture.stop();
+}
+
+TEST_F(FrameAudio, UpdaterExitHookEndsTheProcessFromTheMainThread)
+{
+    open_frame();
+    start_soundpack_updater();
+    ASSERT_NE(nullptr, mzu_file_updater_exit_hook);
+    // The directory updater calls the hook on its own thread; nothing ends there.
+    std::thread updater([] { mzu_file_updater_exit_hook(1); });
+    updater.join();
+    EXPECT_TRUE(exits.empty());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(std::vector<int>{1}, exits);
+}

@@ -1,0 +1,196 @@
+// ogg_decode_test.cpp - whole-file decoding of Ogg files made at test time (mono, stereo, other rates,
+// too long, chained, damaged, not Ogg at all, a FIFO, a link), and the fades of a clip's ends.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "audio_fixture.h"
+#include "ogg_decode.h"
+
+namespace {
+
+std::string file_in_home(const std::string &name) { return qtest::path(name); }
+
+struct clip_holder {
+    decoded_clip clip;
+    ~clip_holder() { free(clip.data); }
+};
+
+int16_t sample_at(const decoded_clip &c, int64_t index)
+{
+    return (int16_t)(uint16_t)(c.data[index * 2] | (c.data[index * 2 + 1] << 8));
+}
+
+}  // namespace
+
+TEST(OggDecode, GoodFilesDecodeWholeToTheirLength)
+{
+    struct row { const char *name; int channels, rate, frames; } rows[] = {
+        {"mono.ogg", 1, 44100, 22050},
+        {"stereo.ogg", 2, 44100, 11025},
+        {"rate48k.ogg", 1, 48000, 4800},  // decodes; the sound pack refuses the rate, not the decoder
+    };
+    for (const row &r : rows) {
+        std::string path = file_in_home(r.name);
+        ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(r.frames, r.channels, 440, 12000, r.rate), r.channels, r.rate, path));
+        clip_holder h;
+        ASSERT_EQ(XIRR_OGG_DECODED, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip)) << r.name;
+        EXPECT_EQ(r.rate, h.clip.rate) << r.name;
+        EXPECT_EQ(r.channels, h.clip.channels) << r.name;
+        EXPECT_EQ(r.frames * r.channels * 2, h.clip.size) << r.name;
+        // Lossy, but the tone is there: the peak is near the amplitude encoded.
+        int peak = 0;
+        for (int64_t i = 0; i < h.clip.size / 2; i++) peak = std::max(peak, std::abs((int)sample_at(h.clip, i)));
+        EXPECT_GT(peak, 10000) << r.name;
+        EXPECT_LT(peak, 14000) << r.name;
+    }
+}
+
+TEST(OggDecode, StereoKeepsItsChannelsApart)
+{
+    // Left loud, right silent.
+    std::string pcm;
+    std::string mono = atest::sine_pcm(8820, 1, 1000, 15000);
+    for (size_t i = 0; i + 1 < mono.size(); i += 2) pcm += mono.substr(i, 2) + std::string("\0\0", 2);
+    std::string path = file_in_home("left.ogg");
+    ASSERT_TRUE(atest::encode_ogg(pcm, 2, 44100, path));
+    clip_holder h;
+    ASSERT_EQ(XIRR_OGG_DECODED, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip));
+    int left = 0, right = 0;
+    for (int64_t i = 0; i + 1 < h.clip.size / 2; i += 2) {
+        left = std::max(left, std::abs((int)sample_at(h.clip, i)));
+        right = std::max(right, std::abs((int)sample_at(h.clip, i + 1)));
+    }
+    EXPECT_GT(left, 12000);
+    EXPECT_LT(right, 1500);
+}
+
+TEST(OggDecode, RefusalsTable)
+{
+    std::string good = file_in_home("good.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(44100, 1, 440, 8000), 1, 44100, good));
+    std::string bytes = qtest::read_file(good);
+    ASSERT_GT(bytes.size(), 2000u);
+
+    // Ten seconds of stereo and one frame more, against the sound pack's limit.
+    std::string too_long = file_in_home("too_long.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(441001, 2, 440, 8000), 2, 44100, too_long));
+    std::string not_ogg = file_in_home("not_ogg.ogg");
+    ASSERT_TRUE(qtest::write_file(not_ogg, std::string(4000, 'x')));
+    std::string empty = file_in_home("empty.ogg");
+    ASSERT_TRUE(qtest::write_file(empty, ""));
+    // Headers only: a stream of no samples.
+    std::string silent = file_in_home("no_samples.ogg");
+    ASSERT_TRUE(atest::encode_ogg("", 1, 44100, silent));
+    std::string fifo = file_in_home("fifo.ogg");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::string link = file_in_home("link.ogg");
+    ASSERT_EQ(0, symlink(good.c_str(), link.c_str()));
+    std::string dir = file_in_home("dir.ogg");
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+
+    struct row { std::string path; int64_t limit; int result; } rows[] = {
+        {good, 1764000, XIRR_OGG_DECODED},
+        {good, 88199, XIRR_OGG_TOO_LARGE},  // one byte short of the whole clip
+        {good, 88200, XIRR_OGG_DECODED},
+        {good, 1023, XIRR_OGG_TOO_LARGE},
+        {too_long, 1764000, XIRR_OGG_TOO_LARGE},
+        {not_ogg, 1764000, XIRR_OGG_BAD_FORMAT},
+        {empty, 1764000, XIRR_OGG_BAD_FORMAT},
+        {silent, 1764000, XIRR_OGG_BAD_FORMAT},
+        {file_in_home("missing.ogg"), 1764000, XIRR_OGG_CANNOT_OPEN},
+        {fifo, 1764000, XIRR_OGG_CANNOT_OPEN},  // would block a reader forever
+        {link, 1764000, XIRR_OGG_CANNOT_OPEN},
+        {dir, 1764000, XIRR_OGG_CANNOT_OPEN},
+    };
+    for (const row &r : rows) {
+        clip_holder h;
+        EXPECT_EQ(r.result, xirr_ogg_decode_from_file_to_memory(r.path.c_str(), r.limit, &h.clip)) << r.path << " " << r.limit;
+        if (r.result != XIRR_OGG_DECODED) {
+            EXPECT_EQ(nullptr, h.clip.data) << r.path;
+        }
+    }
+}
+
+TEST(OggDecode, DamagedOrCutFilesAreBadAndLeaveNothingAllocated)
+{
+    std::string good = file_in_home("good.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(44100, 1, 440, 8000), 1, 44100, good));
+    std::string bytes = qtest::read_file(good);
+    // Damage the middle of the audio data: the page's checksum no longer holds and a page is lost.
+    std::string damaged = bytes;
+    size_t mid = damaged.size() / 2;
+    for (size_t i = mid; i < mid + 64; i++) damaged[i] = (char)(damaged[i] ^ 0x5A);
+    std::string bad = file_in_home("damaged.ogg");
+    ASSERT_TRUE(qtest::write_file(bad, damaged));
+    // Cut in the middle, as an interrupted copy would leave it.
+    std::string cut = file_in_home("cut.ogg");
+    ASSERT_TRUE(qtest::write_file(cut, bytes.substr(0, bytes.size() / 2)));
+    for (const std::string &path : {bad, cut}) {
+        clip_holder h;
+        EXPECT_EQ(XIRR_OGG_BAD_FORMAT, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip)) << path;
+        EXPECT_EQ(nullptr, h.clip.data) << path;
+    }
+}
+
+TEST(OggDecode, ChainedStreams)
+{
+    std::string a = file_in_home("a.ogg"), b = file_in_home("b.ogg"), s = file_in_home("s.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(11025, 1, 440, 8000), 1, 44100, a, 11));
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(22050, 1, 880, 8000), 1, 44100, b, 22));
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(11025, 2, 440, 8000), 2, 44100, s, 33));
+    // Same format in every link: the whole chain is one clip.
+    std::string same = file_in_home("chain_same.ogg");
+    ASSERT_TRUE(qtest::write_file(same, qtest::read_file(a) + qtest::read_file(b)));
+    clip_holder h;
+    ASSERT_EQ(XIRR_OGG_DECODED, xirr_ogg_decode_from_file_to_memory(same.c_str(), 1764000, &h.clip));
+    EXPECT_EQ((11025 + 22050) * 2, h.clip.size);
+    EXPECT_EQ(1, h.clip.channels);
+    // A link that changes the channel count cannot be played as one clip.
+    std::string mixed = file_in_home("chain_mixed.ogg");
+    ASSERT_TRUE(qtest::write_file(mixed, qtest::read_file(a) + qtest::read_file(s)));
+    clip_holder m;
+    EXPECT_EQ(XIRR_OGG_BAD_FORMAT, xirr_ogg_decode_from_file_to_memory(mixed.c_str(), 1764000, &m.clip));
+    EXPECT_EQ(nullptr, m.clip.data);
+}
+
+TEST(OggFade, EndsFadeOverFiveMillisecondsCountingInterleavedSamples)
+{
+    struct row { int channels; int samples; int faded; } rows[] = {
+        {1, 1000, 220},
+        {2, 2000, 441},
+        {1, 221, 220},   // just long enough
+        {1, 219, 0},     // shorter than the fade: untouched
+        {2, 440, 0},     // 220 frames, fewer than the 441 samples' worth the fade needs
+    };
+    for (const row &r : rows) {
+        std::vector<int16_t> pcm((size_t)r.samples, 1000);
+        decoded_clip c;
+        c.data = (uint8_t *)malloc(pcm.size() * 2);
+        memcpy(c.data, pcm.data(), pcm.size() * 2);
+        c.size = (int32_t)(pcm.size() * 2);
+        c.rate = 44100;
+        c.channels = r.channels;
+        xirr_ogg_fade_in(&c, 5);
+        xirr_ogg_fade_out(&c, 5);
+        for (int i = 0; i < r.samples; i++) {
+            int expect = 1000;
+            if (r.faded && i < r.faded) expect = 1000 * i / r.faded;
+            if (r.faded && r.samples - 1 - i < r.faded) expect = expect * (r.samples - 1 - i) / r.faded;
+            ASSERT_EQ(expect, sample_at(c, i)) << "channels " << r.channels << " samples " << r.samples << " at " << i;
+        }
+        free(c.data);
+    }
+    // Negative samples truncate towards 0.
+    int16_t neg[400];
+    for (int16_t &v : neg) v = -1000;
+    decoded_clip c;
+    c.data = (uint8_t *)neg;
+    c.size = (int32_t)sizeof neg;
+    c.rate = 44100;
+    c.channels = 1;
+    xirr_ogg_fade_in(&c, 5);
+    EXPECT_EQ(0, neg[0]);
+    EXPECT_EQ(-4, neg[1]);  // -1000 * 1 / 220
+    EXPECT_EQ(-1000, neg[220]);
+}
