@@ -72,6 +72,8 @@ int32_t xirr_audio_wall_bump::get_sample(int16_t *left, int16_t *right)
     return remaining-- > 1;
 }
 
+void xirr_audio_play_wall_bump() { new xirr_audio_wall_bump(); }
+
 // ---- memory players -------------------------------------------------------------------------------
 
 static int16_t le16_at(const uint8_t *data, int64_t position)

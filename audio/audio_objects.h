@@ -58,6 +58,9 @@ public:
 void xirr_audio_play_click_tick();
 
 // The bump of a failed move: a 99 Hz triangle wave of +-8214, 661 counted samples.
+// Plays one bump (a new xirr_audio_wall_bump): the function the automap's bump hook takes. Main thread.
+void xirr_audio_play_wall_bump();
+
 class xirr_audio_wall_bump : public xirr_audio_object {
 public:
     xirr_audio_wall_bump();

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
+#include "audio_objects.h"
 #include "audio_output.h"
+#include "automap_state.h"
 #include "client_hooks.h"
 #include "debug_log.h"
 #include "file_updater.h"
@@ -21,6 +23,7 @@ void attach_audio(xirr_mw *frame)
     xirr_client_hooks hooks = *xirr_get_client_hooks();
     hooks.record_sound = xirr_soundpack::parse_audio_tag;
     xirr_set_client_hooks(&hooks);
+    xirr_automap_wall_bump_hook = xirr_audio_play_wall_bump;
     QConfig *c = QConfig::get();
     if (!c->GetSystemAudio()) return;
     if (start_audio()) return;

@@ -7,9 +7,9 @@
 
 class xirr_mw;
 
-// The end of the frame's construction: installs the "sound" record's playback, and when system audio is
-// on starts output; a device that cannot start switches system audio off (saved) and unticks "Enable
-// Sounds". Cannot fail.
+// The end of the frame's construction: installs the "sound" record's playback and the automap's wall
+// bump, and when system audio is on starts output; a device that cannot start switches system audio off
+// (saved) and unticks "Enable Sounds". Cannot fail.
 void attach_audio(xirr_mw *frame);
 // The sound switch's effects: 1 when output runs, 0 when it could not be started (logged).
 int frame_start_audio();

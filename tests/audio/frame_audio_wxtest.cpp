@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "attach_audio.h"
+#include "audio_objects.h"
+#include "automap_state.h"
 #include "audio_output.h"
 #include "client_hooks.h"
 #include "config_dir.h"
@@ -93,6 +95,10 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     EXPECT_EQ(1, audio_enabled.load());
     EXPECT_EQ(1, audio_stream_is_open());
     EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
+    // A failed move on the automap bumps.
+    ASSERT_EQ(xirr_audio_play_wall_bump, xirr_automap_wall_bump_hook);
+    xirr_automap_wall_bump_hook();
+    EXPECT_EQ(1, audio_active_object_count());
 
     QConfig::get()->SetSystemAudio(0);
     EXPECT_EQ(0, audio_enabled.load());
