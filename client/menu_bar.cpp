@@ -11,7 +11,6 @@
 #include <wx/menu.h>
 
 #include "ansi_parser.h"
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -203,20 +202,6 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 // 0 when what it needs is not in this build.
 #define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
 
-static int show_keyboard_help(xirr_mw *)
-{
-    const xirr_client_hooks *hooks = xirr_get_client_hooks();
-    if (!hooks->show_keyboard_help) return 0;
-    hooks->show_keyboard_help();
-    return 1;
-}
-static int show_version(xirr_mw *)
-{
-    const xirr_client_hooks *hooks = xirr_get_client_hooks();
-    if (!hooks->show_version) return 0;
-    hooks->show_version();
-    return 1;
-}
 static int reset_popup_positions(xirr_mw *f)
 {
     if (!f->popup_manager) return 0;
@@ -234,19 +219,16 @@ static int use_default_preferences(xirr_mw *)
 #define OP(id, name, fn) {id, name, nullptr, nullptr, 0, fn, nullptr}
 #define WAITS(id, name, what) {id, name, nullptr, nullptr, 0, nullptr, what}
 
-#define CONNECTION_COMMANDS "the connection and exit commands"
-#define WEB_PAGES "the web page commands"
-#define HELP_COMMANDS "the help commands"
 #define POPUP_WINDOWS "the popup window manager"
 
 const xirr_menu_binding xirr_menu_bindings[] = {
     // File
-    WAITS(1, "xirr_mw::menu_file_connect", CONNECTION_COMMANDS),
-    WAITS(2, "xirr_mw::verify_disconnect", CONNECTION_COMMANDS),
-    WAITS(3, "xirr_mw::save_logfile", CONNECTION_COMMANDS),
-    WAITS(4, "xirr_mw::menu_file_save_and_quit", CONNECTION_COMMANDS),
-    WAITS(5, "xirr_mw::menu_file_exit", CONNECTION_COMMANDS),
-    WAITS(6, "xirr_mw::clear_scrollback", CONNECTION_COMMANDS),
+    OP(1, "xirr_mw::menu_file_connect", FRAME_OP(menu_file_connect)),
+    OP(2, "xirr_mw::verify_disconnect", FRAME_OP(verify_disconnect)),
+    OP(3, "xirr_mw::save_logfile", FRAME_OP(save_logfile)),
+    OP(4, "xirr_mw::menu_file_save_and_quit", FRAME_OP(menu_file_save_and_quit)),
+    OP(5, "xirr_mw::menu_file_exit", FRAME_OP(menu_file_exit)),
+    OP(6, "xirr_mw::clear_scrollback", FRAME_OP(clear_scrollback)),
     // Preferences
     VALUE(7, current_layout, 0),
     VALUE(8, current_layout, 1),
@@ -320,25 +302,25 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(74, "xirr_mw::menu_increase_map_size", FRAME_OP(menu_increase_map_size)),
     OP(75, "xirr_mw::menu_decrease_map_size", FRAME_OP(menu_decrease_map_size)),
     // Help
-    {76, "xirr_mw::show_keyboard_help", nullptr, nullptr, 0, show_keyboard_help, HELP_COMMANDS},
-    WAITS(77, "xirr_mw::show_basic_help", HELP_COMMANDS),
-    WAITS(78, "xirr_mw::show_more_help", HELP_COMMANDS),
+    OP(76, "xirr_mw::show_keyboard_help", FRAME_OP(show_keyboard_help)),
+    OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
+    OP(78, "xirr_mw::show_more_help", FRAME_OP(show_more_help)),
     // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
-    WAITS(79, "web page", WEB_PAGES),
-    WAITS(80, "web page", WEB_PAGES),
-    WAITS(81, "web page", WEB_PAGES),
-    WAITS(82, "web page", WEB_PAGES),
-    WAITS(83, "web page", WEB_PAGES),
-    WAITS(84, "web page", WEB_PAGES),
-    WAITS(85, "web page", WEB_PAGES),
-    WAITS(86, "web page", WEB_PAGES),
-    WAITS(87, "web page", WEB_PAGES),
-    WAITS(88, "web page", WEB_PAGES),
-    WAITS(89, "web page", WEB_PAGES),
-    WAITS(90, "web page", WEB_PAGES),
-    WAITS(91, "web page", WEB_PAGES),
-    WAITS(92, "web page", WEB_PAGES),
-    {93, "xirr_mw::show_version", nullptr, nullptr, 0, show_version, HELP_COMMANDS},
+    OP(79, "xirr_mw::open_web_page", FRAME_OP(open_web_page)),
+    OP(80, "xirr_mw::open_forums_page", FRAME_OP(open_forums_page)),
+    OP(81, "xirr_mw::open_guides_page", FRAME_OP(open_guides_page)),
+    OP(82, "xirr_mw::open_help_search_page", FRAME_OP(open_help_search_page)),
+    OP(83, "xirr_mw::open_maps_page", FRAME_OP(open_maps_page)),
+    OP(84, "xirr_mw::open_shops_page", FRAME_OP(open_shops_page)),
+    OP(85, "xirr_mw::open_spells_page", FRAME_OP(open_spells_page)),
+    OP(86, "xirr_mw::open_quests_page", FRAME_OP(open_quests_page)),
+    OP(87, "xirr_mw::open_areas_page", FRAME_OP(open_areas_page)),
+    OP(88, "xirr_mw::open_rules_page", FRAME_OP(open_rules_page)),
+    OP(89, "xirr_mw::open_commands_page", FRAME_OP(open_commands_page)),
+    OP(90, "xirr_mw::open_socials_page", FRAME_OP(open_socials_page)),
+    OP(91, "xirr_mw::open_faq_page", FRAME_OP(open_faq_page)),
+    OP(92, "xirr_mw::open_changes_page", FRAME_OP(open_changes_page)),
+    OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
     WAITS(94, "xirr_mw::popup_menu_handler_1", POPUP_WINDOWS),
     WAITS(95, "xirr_mw::popup_menu_handler_2", POPUP_WINDOWS),

@@ -195,8 +195,6 @@ struct dialog_answer : wxModalDialogHook {
     void Exit(wxDialog *) override {}
 };
 
-int keyboard_help_calls, version_calls;
-
 class MenuBar : public testing::Test {
 protected:
     xirr_mw *frame = nullptr;
@@ -214,10 +212,6 @@ protected:
     void TearDown() override
     {
         dialogs.Unregister();
-        xirr_client_hooks hooks = *xirr_get_client_hooks();
-        hooks.show_keyboard_help = nullptr;
-        hooks.show_version = nullptr;
-        xirr_set_client_hooks(&hooks);
         if (frame) {
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
@@ -355,7 +349,7 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
 }
 
 // What choosing an identifier must do, checked by the test after the event.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, NOT_AVAILABLE };
+enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, NOT_AVAILABLE };
 struct binding_case {
     int first, last;
     expect_kind kind;
@@ -364,7 +358,7 @@ struct binding_case {
 };
 
 const binding_case binding_cases[] = {
-    {1, 6, NOT_AVAILABLE, nullptr, {}},
+    {1, 6, RUNS, nullptr, {}},  // connection, log and exit commands (dialogs answered at once)
     {7, 9, STORES, &QConfig::get_current_layout, {0, 1, 2}},
     {10, 10, FLIPS, &QConfig::get_popup_display, {}},
     {11, 11, FLIPS, &QConfig::get_hint_button_enable, {}},
@@ -396,7 +390,7 @@ const binding_case binding_cases[] = {
     {69, 69, FLIPS, &QConfig::get_automap_display, {}},
     {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
     {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
-    {77, 92, NOT_AVAILABLE, nullptr, {}},
+    {76, 93, RUNS, nullptr, {}},  // help, web pages (the opener is a recorder), version
     {94, 109, NOT_AVAILABLE, nullptr, {}},
     {111, 111, NOT_AVAILABLE, nullptr, {}},  // no popup manager
 };
@@ -429,6 +423,9 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
                 EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
                 EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
                 break;
+            case RUNS:
+                EXPECT_FALSE(qtest::log_has("is not available")) << qtest::log_text();
+                break;
             case NOT_AVAILABLE:
                 EXPECT_TRUE(qtest::log_has("(menu id " + std::to_string(id) + ") is not available") ||
                             qtest::log_has("not available"))
@@ -438,15 +435,7 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
         }
     }
 
-    // The operations with their own checks: help and version through their hooks, the font dialogs.
-    xirr_client_hooks hooks = *xirr_get_client_hooks();
-    hooks.show_keyboard_help = [] { keyboard_help_calls++; };
-    hooks.show_version = [] { version_calls++; };
-    xirr_set_client_hooks(&hooks);
-    choose(76);
-    choose(93);
-    EXPECT_EQ(keyboard_help_calls, 1);
-    EXPECT_EQ(version_calls, 1);
+    // The operations with their own checks: the main font size and the font dialogs.
     int size = default_font_size;
     choose(65);
     EXPECT_EQ(default_font_size, size + 1);
@@ -463,17 +452,14 @@ TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
     open_frame();
     qtest::set_log_level(2);
     qtest::clear_log();
-    choose(1);
+    choose(94);
     choose(111);
-    choose(77);
     std::string log = qtest::log_text();
-    EXPECT_NE(log.find("xirr_mw::menu_file_connect (menu id 1) is not available: it waits for the connection and exit "
-                       "commands.\n"),
+    EXPECT_NE(log.find("xirr_mw::popup_menu_handler_1 (menu id 94) is not available: it waits for the popup window "
+                       "manager.\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("xirr_mw::popup_reset_positions_handler (menu id 111) is not available"), std::string::npos);
-    EXPECT_NE(log.find("xirr_mw::show_basic_help (menu id 77) is not available: it waits for the help commands.\n"),
-              std::string::npos);
     // And nothing reached the player's screen.
     EXPECT_EQ(qtest::display_text(frame->main_window).find("not available"), std::string::npos);
 }
