@@ -11,7 +11,6 @@
 #include <wx/menu.h>
 
 #include "ansi_parser.h"
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -203,27 +202,6 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 // 0 when what it needs is not in this build.
 #define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
 
-static int show_keyboard_help(xirr_mw *)
-{
-    const xirr_client_hooks *hooks = xirr_get_client_hooks();
-    if (!hooks->show_keyboard_help) return 0;
-    hooks->show_keyboard_help();
-    return 1;
-}
-static int show_version(xirr_mw *)
-{
-    const xirr_client_hooks *hooks = xirr_get_client_hooks();
-    if (!hooks->show_version) return 0;
-    hooks->show_version();
-    return 1;
-}
-// The web page items: the menu id is the page's id.
-template <int id>
-static int open_web_page_item(xirr_mw *f)
-{
-    f->open_web_page_id(id);
-    return 1;
-}
 static int reset_popup_positions(xirr_mw *f)
 {
     if (!f->popup_manager) return 0;
@@ -241,7 +219,6 @@ static int use_default_preferences(xirr_mw *)
 #define OP(id, name, fn) {id, name, nullptr, nullptr, 0, fn, nullptr}
 #define WAITS(id, name, what) {id, name, nullptr, nullptr, 0, nullptr, what}
 
-#define HELP_COMMANDS "the help commands"
 #define POPUP_WINDOWS "the popup window manager"
 
 const xirr_menu_binding xirr_menu_bindings[] = {
@@ -325,25 +302,25 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(74, "xirr_mw::menu_increase_map_size", FRAME_OP(menu_increase_map_size)),
     OP(75, "xirr_mw::menu_decrease_map_size", FRAME_OP(menu_decrease_map_size)),
     // Help
-    {76, "xirr_mw::show_keyboard_help", nullptr, nullptr, 0, show_keyboard_help, HELP_COMMANDS},
+    OP(76, "xirr_mw::show_keyboard_help", FRAME_OP(show_keyboard_help)),
     OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
     OP(78, "xirr_mw::show_more_help", FRAME_OP(show_more_help)),
     // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
-    OP(79, "xirr_mw::open_web_page_id", open_web_page_item<79>),
-    OP(80, "xirr_mw::open_web_page_id", open_web_page_item<80>),
-    OP(81, "xirr_mw::open_web_page_id", open_web_page_item<81>),
-    OP(82, "xirr_mw::open_web_page_id", open_web_page_item<82>),
-    OP(83, "xirr_mw::open_web_page_id", open_web_page_item<83>),
-    OP(84, "xirr_mw::open_web_page_id", open_web_page_item<84>),
-    OP(85, "xirr_mw::open_web_page_id", open_web_page_item<85>),
-    OP(86, "xirr_mw::open_web_page_id", open_web_page_item<86>),
-    OP(87, "xirr_mw::open_web_page_id", open_web_page_item<87>),
-    OP(88, "xirr_mw::open_web_page_id", open_web_page_item<88>),
-    OP(89, "xirr_mw::open_web_page_id", open_web_page_item<89>),
-    OP(90, "xirr_mw::open_web_page_id", open_web_page_item<90>),
-    OP(91, "xirr_mw::open_web_page_id", open_web_page_item<91>),
-    OP(92, "xirr_mw::open_web_page_id", open_web_page_item<92>),
-    {93, "xirr_mw::show_version", nullptr, nullptr, 0, show_version, HELP_COMMANDS},
+    OP(79, "xirr_mw::open_web_page", FRAME_OP(open_web_page)),
+    OP(80, "xirr_mw::open_forums_page", FRAME_OP(open_forums_page)),
+    OP(81, "xirr_mw::open_guides_page", FRAME_OP(open_guides_page)),
+    OP(82, "xirr_mw::open_help_search_page", FRAME_OP(open_help_search_page)),
+    OP(83, "xirr_mw::open_maps_page", FRAME_OP(open_maps_page)),
+    OP(84, "xirr_mw::open_shops_page", FRAME_OP(open_shops_page)),
+    OP(85, "xirr_mw::open_spells_page", FRAME_OP(open_spells_page)),
+    OP(86, "xirr_mw::open_quests_page", FRAME_OP(open_quests_page)),
+    OP(87, "xirr_mw::open_areas_page", FRAME_OP(open_areas_page)),
+    OP(88, "xirr_mw::open_rules_page", FRAME_OP(open_rules_page)),
+    OP(89, "xirr_mw::open_commands_page", FRAME_OP(open_commands_page)),
+    OP(90, "xirr_mw::open_socials_page", FRAME_OP(open_socials_page)),
+    OP(91, "xirr_mw::open_faq_page", FRAME_OP(open_faq_page)),
+    OP(92, "xirr_mw::open_changes_page", FRAME_OP(open_changes_page)),
+    OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
     WAITS(94, "xirr_mw::popup_menu_handler_1", POPUP_WINDOWS),
     WAITS(95, "xirr_mw::popup_menu_handler_2", POPUP_WINDOWS),

@@ -93,6 +93,8 @@ protected:
             wxYield();
             frame->GetClientSize(&cw, &ch);
             if (cw == w && ch == h) break;
+            // The menu bar's height is settled by the toolkit after the first request: ask again.
+            if (i % 20 == 19) frame->SetClientSize(w, h);
             wxMilliSleep(10);
         }
         ASSERT_EQ(cw, w);

@@ -15,7 +15,6 @@
 #include "display_text.h"
 #include "font.h"
 #include "main_frame.h"
-#include "menu_bar.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "test_env.h"
@@ -196,8 +195,6 @@ struct dialog_answer : wxModalDialogHook {
     void Exit(wxDialog *) override {}
 };
 
-int keyboard_help_calls, version_calls;
-
 class MenuBar : public testing::Test {
 protected:
     xirr_mw *frame = nullptr;
@@ -215,10 +212,6 @@ protected:
     void TearDown() override
     {
         dialogs.Unregister();
-        xirr_client_hooks hooks = *xirr_get_client_hooks();
-        hooks.show_keyboard_help = nullptr;
-        hooks.show_version = nullptr;
-        xirr_set_client_hooks(&hooks);
         if (frame) {
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
@@ -356,26 +349,16 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
 }
 
 // What choosing an identifier must do, checked by the test after the event.
-// FRAME_OP: the row runs the frame's command of that name (the commands open dialogs, the browser or the
-// connection; their own tests drive them), so the binding is checked without choosing the item.
-// SOUND_OFF: the sound switch tries to start audio; the test HOME's default device cannot be opened,
-// so the switch and its mark fall back to off.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, NOT_AVAILABLE, FRAME_OP, SOUND_OFF };
+enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, NOT_AVAILABLE };
 struct binding_case {
     int first, last;
     expect_kind kind;
     int32_t (QConfig::*get)();
     int32_t values[9];  // STORES, CELL_SIZE: the value after each identifier from first to last
-    const char *operation = nullptr;  // FRAME_OP: the operation's name in the binding table
 };
 
 const binding_case binding_cases[] = {
-    {1, 1, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_connect"},
-    {2, 2, FRAME_OP, nullptr, {}, "xirr_mw::verify_disconnect"},
-    {3, 3, FRAME_OP, nullptr, {}, "xirr_mw::save_logfile"},
-    {4, 4, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_save_and_quit"},
-    {5, 5, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_exit"},
-    {6, 6, FRAME_OP, nullptr, {}, "xirr_mw::clear_scrollback"},
+    {1, 6, RUNS, nullptr, {}},  // connection, log and exit commands (dialogs answered at once)
     {7, 9, STORES, &QConfig::get_current_layout, {0, 1, 2}},
     {10, 10, FLIPS, &QConfig::get_popup_display, {}},
     {11, 11, FLIPS, &QConfig::get_hint_button_enable, {}},
@@ -399,7 +382,7 @@ const binding_case binding_cases[] = {
     {31, 31, FLIPS, &QConfig::get_locking_scrollback_enable, {}},
     {32, 32, FLIPS, &QConfig::get_url_hotlinking, {}},
     {33, 33, FLIPS, &QConfig::get_compact_mode, {}},
-    {34, 34, SOUND_OFF, &QConfig::GetSystemAudio, {}},
+    {34, 34, FLIPS, &QConfig::GetSystemAudio, {}},
     {36, 44, STORES, &QConfig::get_current_background_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
     {45, 53, STORES, &QConfig::get_current_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
     {54, 59, STORES, &QConfig::get_theme_bg_setting, {0, 1, 2, 3, 5, 4}},
@@ -407,9 +390,7 @@ const binding_case binding_cases[] = {
     {69, 69, FLIPS, &QConfig::get_automap_display, {}},
     {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
     {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
-    {77, 77, FRAME_OP, nullptr, {}, "xirr_mw::show_basic_help"},
-    {78, 78, FRAME_OP, nullptr, {}, "xirr_mw::show_more_help"},
-    {79, 92, FRAME_OP, nullptr, {}, "xirr_mw::open_web_page_id"},
+    {76, 93, RUNS, nullptr, {}},  // help, web pages (the opener is a recorder), version
     {94, 109, NOT_AVAILABLE, nullptr, {}},
     {111, 111, NOT_AVAILABLE, nullptr, {}},  // no popup manager
 };
@@ -424,13 +405,6 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
         for (int id = c.first; id <= c.last; id++) {
             SCOPED_TRACE("menu id " + std::to_string(id));
             qtest::clear_log();
-            if (c.kind == FRAME_OP) {
-                const xirr_menu_binding *row = xirr_find_menu_binding(id);
-                ASSERT_NE(row, nullptr);
-                EXPECT_STREQ(row->name, c.operation);
-                EXPECT_NE(row->run, nullptr);
-                continue;
-            }
             int32_t before = c.get ? (q->*c.get)() : 0;
             choose(id);
             switch (c.kind) {
@@ -449,11 +423,8 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
                 EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
                 EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
                 break;
-            case FRAME_OP:
-                break;
-            case SOUND_OFF:
-                EXPECT_EQ((q->*c.get)(), 0);
-                EXPECT_EQ(marked(frame->menu_bar, id), 0);
+            case RUNS:
+                EXPECT_FALSE(qtest::log_has("is not available")) << qtest::log_text();
                 break;
             case NOT_AVAILABLE:
                 EXPECT_TRUE(qtest::log_has("(menu id " + std::to_string(id) + ") is not available") ||
@@ -464,15 +435,7 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
         }
     }
 
-    // The operations with their own checks: help and version through their hooks, the font dialogs.
-    xirr_client_hooks hooks = *xirr_get_client_hooks();
-    hooks.show_keyboard_help = [] { keyboard_help_calls++; };
-    hooks.show_version = [] { version_calls++; };
-    xirr_set_client_hooks(&hooks);
-    choose(76);
-    choose(93);
-    EXPECT_EQ(keyboard_help_calls, 1);
-    EXPECT_EQ(version_calls, 1);
+    // The operations with their own checks: the main font size and the font dialogs.
     int size = default_font_size;
     choose(65);
     EXPECT_EQ(default_font_size, size + 1);
@@ -489,14 +452,14 @@ TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
     open_frame();
     qtest::set_log_level(2);
     qtest::clear_log();
-    choose(111);
     choose(94);
+    choose(111);
     std::string log = qtest::log_text();
-    EXPECT_NE(log.find("xirr_mw::popup_reset_positions_handler (menu id 111) is not available: it waits for the "
-                       "popup window manager.\n"),
+    EXPECT_NE(log.find("xirr_mw::popup_menu_handler_1 (menu id 94) is not available: it waits for the popup window "
+                       "manager.\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("xirr_mw::popup_menu_handler_1 (menu id 94) is not available"), std::string::npos) << log;
+    EXPECT_NE(log.find("xirr_mw::popup_reset_positions_handler (menu id 111) is not available"), std::string::npos);
     // And nothing reached the player's screen.
     EXPECT_EQ(qtest::display_text(frame->main_window).find("not available"), std::string::npos);
 }
