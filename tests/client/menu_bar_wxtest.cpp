@@ -348,8 +348,10 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
     for (int id : {7, 54, 53}) EXPECT_EQ(marked(frame->menu_bar, id), 0) << "item " << id;
 }
 
-// What choosing an identifier must do, checked by the test after the event.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, NOT_AVAILABLE };
+// What choosing an identifier must do, checked by the test after the event. SOUND_OFF: the sound switch
+// tries to start audio; the test HOME's default device cannot be opened, so the switch and its mark fall
+// back to off.
+enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, NOT_AVAILABLE, SOUND_OFF };
 struct binding_case {
     int first, last;
     expect_kind kind;
@@ -382,7 +384,7 @@ const binding_case binding_cases[] = {
     {31, 31, FLIPS, &QConfig::get_locking_scrollback_enable, {}},
     {32, 32, FLIPS, &QConfig::get_url_hotlinking, {}},
     {33, 33, FLIPS, &QConfig::get_compact_mode, {}},
-    {34, 34, FLIPS, &QConfig::GetSystemAudio, {}},
+    {34, 34, SOUND_OFF, &QConfig::GetSystemAudio, {}},
     {36, 44, STORES, &QConfig::get_current_background_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
     {45, 53, STORES, &QConfig::get_current_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
     {54, 59, STORES, &QConfig::get_theme_bg_setting, {0, 1, 2, 3, 5, 4}},
@@ -422,6 +424,10 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
                 ASSERT_NE(frame->automap, nullptr);
                 EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
                 EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
+                break;
+            case SOUND_OFF:
+                EXPECT_EQ((q->*c.get)(), 0);
+                EXPECT_EQ(marked(frame->menu_bar, id), 0);
                 break;
             case RUNS:
                 EXPECT_FALSE(qtest::log_has("is not available")) << qtest::log_text();
