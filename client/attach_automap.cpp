@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
 
 // Makes the floating frame "Morvane Map" (hidden) and the panel "main automap" as the frame's children,
 // stores the panel in frame->automap and hands it to the main window as its automap overlay.
@@ -54,6 +55,11 @@ void xirr_mw::set_small_map() { set_automap_size(7); }
 void xirr_mw::increase_automap_size()
 {
     if (!automap) return;
+    // A character file holds at most XIRR_AUTOMAP_SIZE_MAX: a larger map would be lost at the next load.
+    if (automap->cell_size() + 2 > XIRR_AUTOMAP_SIZE_MAX) {
+        XIRR_LOG(2, "xirr_mw::increase_automap_size() - already at the largest map size.\n");
+        return;
+    }
     automap->increase_map_size();
     layout();
     Refresh();

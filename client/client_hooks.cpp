@@ -6,6 +6,7 @@
 
 #include "ansi_display.h"
 #include "ansi_parser.h"
+#include "config_record.h"
 #include "debug_log.h"
 #include "font.h"
 #include "input_services.h"
@@ -13,6 +14,7 @@
 #include "main_window.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
 #include "text_hooks.h"
 #include "themes.h"
 #include "theme_settings.h"
@@ -124,13 +126,8 @@ public:
     {
         if (frame->automap) frame->automap->set_map_size(size);
     }
-    void apply_layout() override
-    {
-        frame->place_automap();
-        frame->place_group_display();
-        frame->layout();
-        frame->Refresh();
-    }
+    void apply_layout() override { frame->apply_layout(); }
+    void enable_map_size_menu_items() override { frame->enable_map_size_menu_items(); }
     void apply_theme(int rebuild_background) override
     {
         switch_themes();
@@ -177,4 +174,6 @@ void install_client_hooks()
     xirr_set_theme_settings(&theme_settings);
     static const xirr_qconfig_font_hooks font_hooks = {describe_main, describe_button, apply_font};
     xirr_qconfig_set_font_hooks(&font_hooks);
+    xirr_install_config_record_hook();
+    xirr_install_size_hook();
 }

@@ -55,13 +55,7 @@ public:
     void send_break() override { f->send_break(); }
     void send_abort() override { f->send_abort(); }
     void toggle_popup_window(int n) override { f->toggle_popup_window(n); }
-    void toggle_automap() override
-    {
-        QConfig *c = QConfig::get();
-        c->set_automap_display(c->get_automap_display() ? 0 : 1);
-        f->show_automap();
-        f->layout();
-    }
+    void toggle_automap() override { f->toggle_automap(); }
     void increase_font_size() override { size_action(XIRR_SIZE_FONT_BIGGER); }
     void decrease_font_size() override { size_action(XIRR_SIZE_FONT_SMALLER); }
     void increase_channel_window_height() override { size_action(XIRR_SIZE_CHANNEL_TALLER); }

@@ -37,6 +37,7 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
     EVT_PAINT(xirr_mw::repaint_handler)
     EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
+    EVT_MENU_RANGE(1, 111, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -62,7 +63,6 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     output_target = main_window;
 
     menu_bar = new wxMenuBar;
-    SetMenuBar(menu_bar);
     create_exit_dialogs();
 
     SetBackgroundColour(*wxBLACK);
@@ -71,12 +71,14 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
         main_window->set_font(main_font);
     }
     input_window->SetFocus();
+    build_menu_bar();
 
     create_panels();
     place_automap();
     place_group_display();
     show_automap();
     if (direction_buttons) direction_buttons->setup_buttons();
+    enable_map_size_menu_items();
 
     layout();
     Refresh();

@@ -249,6 +249,39 @@ public:
     void repaint_handler(wxPaintEvent &event);
     void mouse_handler(wxMouseEvent &event);
 
+    // ---- menus, display toggles, the "config" record, colour, font and size commands ----
+    // menu_bar.cpp: builds the seven menus into menu_bar with their marks and attaches the bar; every
+    // menu identifier reaches menu_handler, which runs the identifier's row of the binding table.
+    void build_menu_bar();
+    void menu_handler(wxCommandEvent &event);
+    // display_toggles.cpp
+    void toggle_automap();
+    void menu_toggle_automap();
+    void toggle_docked_map();
+    void enable_map_size_menu_items();
+    void apply_layout();
+    void menu_default_colors();
+    // config_record.cpp: one "config" record (its data, a line of text).
+    void config_cmd_process(const char *data);
+    // size_commands.cpp
+    void select_default_colors();
+    void select_bright_colors();
+    void select_zmud_colors();
+    void select_gmud_colors();
+    void announce_ansi_colors(const char *name);
+    void menu_bigger_font();
+    void menu_smaller_font();
+    void increase_font_size();
+    void decrease_font_size();
+    void choose_main_font();
+    void choose_button_font();
+    void menu_increase_map_size();
+    void menu_decrease_map_size();
+    void increase_input_height();
+    void decrease_input_height();
+    void increase_channel_window_height();
+    void decrease_channel_window_height();
+
     // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();
     // Makes every panel that is built and stores it in its pointer above (frame_panel_services.cpp).

@@ -20,7 +20,7 @@
 #include <mutex>
 
 #include "fixed_string.h"
-#include "words.h"  // xirr_free_and_null
+#include "free_and_null.h"
 
 std::atomic<int32_t> xirr_debug_level{1};
 

@@ -17,6 +17,7 @@
 
 #include "debug_log.h"
 #include "http_cookie.h"
+#include "words.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Helpers
@@ -428,11 +429,8 @@ static int parse_chunk_size(const char *text, int64_t *size)
     uint64_t v = 0;
     int digits = 0;
     for (;; p++) {
-        int d;
-        if (*p >= '0' && *p <= '9') d = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-        else break;
+        int d = xirr_hex_digit_value((unsigned char)*p);
+        if (d < 0) break;
         if (++digits > 20) return 0;
         if (v > ((uint64_t)INT64_MAX >> 4)) return 0;
         v = (v << 4) | (uint64_t)d;
@@ -599,23 +597,8 @@ int xirr_http_data_processor_oline::header_line_parse(const char *text)
 {
     if (!text) return 1;
     if (!start_line_seen) {
-        rx_chunked = 0;
-        chunk_state = 0;
-        chunk_remaining = 0;
-        version_text[0] = 0;
-        expect_continue = 0;
-        transfer_encoding[0] = 0;
-        content_type_text[0] = 0;
-        content_type = 0;
-        status = 0;
-        reason[0] = 0;
-        method[0] = 0;
-        host[0] = 0;
-        path[0] = 0;
-        query[0] = 0;
-        start_line.clear();
-        version = 20;
-        content_length = -1;
+        // A new message: every per-message field starts over, in one place.
+        reset_message_fields();
         line_count = 1;
         start_line_seen = 1;
         if (starts_with_nocase(text, "HTTP/")) {

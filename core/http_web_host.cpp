@@ -1,49 +1,24 @@
 // http_web_host.cpp - the game's web host, built in or from the QUILLET_WEB_HOST seam.
 #include "http_web_host.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "debug_log.h"
+#include "host_port.h"
 
 int xirr_parse_web_host(const char *text, int32_t default_port, xirr_web_host *out)
 {
-    if (!text || !*text || !out) return 0;
-    const char *start = text;
-    size_t len;
-    const char *port_text = nullptr;
-    if (text[0] == '[') {
-        const char *close = strchr(text, ']');
-        if (!close) return 0;
-        start = text + 1;
-        len = (size_t)(close - start);
-        if (close[1] == ':') port_text = close + 2;
-        else if (close[1]) return 0;
-    } else {
-        const char *colon = strrchr(text, ':');
-        if (colon && strchr(text, ':') != colon) colon = nullptr;  // a bare IPv6 address
-        len = colon ? (size_t)(colon - text) : strlen(text);
-        if (colon) port_text = colon + 1;
-    }
-    int32_t port = default_port;
-    if (port_text) {
-        if (!*port_text) return 0;
-        for (const char *p = port_text; *p; p++) {
-            if (*p < '0' || *p > '9') return 0;
-        }
-        errno = 0;
-        long v = strtol(port_text, nullptr, 10);
-        if (errno || v < 1 || v > 65535) return 0;
-        port = (int32_t)v;
-    }
-    if (len == 0 || len >= sizeof out->name) return 0;
-    memcpy(out->name, start, len);
-    out->name[len] = 0;
+    if (!out) return 0;
+    char name[sizeof out->name];
+    int32_t port;
+    int bracketed;
+    if (!xirr_parse_host_port(text, default_port, name, (int32_t)sizeof name, &port, &bracketed)) return 0;
+    memcpy(out->name, name, sizeof out->name);
     out->port = port;
     if (port == 80) snprintf(out->header, sizeof out->header, "%s", out->name);
-    else if (text[0] == '[') snprintf(out->header, sizeof out->header, "[%s]:%d", out->name, (int)port);
+    else if (bracketed) snprintf(out->header, sizeof out->header, "[%s]:%d", out->name, (int)port);
     else snprintf(out->header, sizeof out->header, "%s:%d", out->name, (int)port);
     return 1;
 }

@@ -413,3 +413,11 @@ char *xirr_strdup(const char *text)
     if (copy) memcpy(copy, text, n);
     return copy;
 }
+
+int xirr_hex_digit_value(int c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "fixed_string.h"
+#include "free_and_null.h"
 
 // 1 when text starts with a digit, "-digit" or "+"; stores the value (clamped to int) when value != NULL.
 int is_number(const char *text, int32_t *value);
@@ -70,13 +71,7 @@ int safe_strcpy(char *dest, const char *src, int dest_size);
 // Adds or removes keyword in the heap list *list (malloc'd, owned by the caller, may be NULL); "NULL"
 // deletes the list. Returns a constant message, or NULL on misuse (logged).
 const char *add_remove_keyword_line(const char *keyword, char **list);
-// Frees *p (a malloc'd block) and sets it to NULL when both are non-NULL.
-template <class T> inline void xirr_free_and_null(T **p)
-{
-    if (p && *p) {
-        free((void *)*p);
-        *p = nullptr;
-    }
-}
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other byte. Cannot fail.
+int xirr_hex_digit_value(int c);
 // Heap copy (malloc) of text, or NULL for NULL.
 char *xirr_strdup(const char *text);

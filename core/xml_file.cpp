@@ -285,14 +285,6 @@ int xirr_xml_reader::read_data(int32_t *value)
     return ok ? 1 : 0;
 }
 
-static int hex_digit_value(int c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 int xirr_xml_reader::read_cdata(unsigned char *buffer, int size)
 {
     if (!buffer) {
@@ -328,7 +320,7 @@ int xirr_xml_reader::read_cdata(unsigned char *buffer, int size)
             skip_data();
             return count;
         }
-        int v = hex_digit_value(c);
+        int v = xirr_hex_digit_value(c);
         if (v < 0) continue;
         if (high < 0) {
             high = v;

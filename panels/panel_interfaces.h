@@ -99,6 +99,10 @@ public:
     // The display of the named popup window (an xirr_ansi_display), or null.
     virtual class xirr_ansi_display *find_display(const char *name) = 0;
     virtual void change_font(const wxFont &font) = 0;
+    // Starts the outline blink of every visible popup button (the server's "flash").
+    virtual void flash_all() = 0;
+    // Every popup window back to its starting place (the Popups menu's "&Reset Window Positions").
+    virtual void reset_window_positions() = 0;
 };
 
 class xirr_fkey_manager_api : public virtual xirr_panel_geometry {
@@ -114,6 +118,8 @@ public:
     virtual void set_defaults() = 0;
     virtual void clear_all() = 0;
     virtual void setup_button(const char *name, const char *data) = 0;
+    // Starts the outline blink of all twelve buttons (the server's "flash").
+    virtual void flash_all() = 0;
 };
 
 class xirr_direction_buttons_api : public virtual xirr_panel_geometry {

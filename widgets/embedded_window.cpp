@@ -38,30 +38,28 @@ int xirr_embedded_window::animation_callback(int ms)
     return 0;
 }
 
+// Clamps the size to at least 1x1 and remakes the bitmap when it differs from the window's; 1 when it did.
+int xirr_embedded_window::remake_bitmap(int *width, int *height)
+{
+    if (*width < 1) *width = 1;
+    if (*height < 1) *height = 1;
+    const wxSize current = GetSize();
+    if (*width == current.x && *height == current.y) return 0;
+    delete bitmap;
+    bitmap = new xirr_bitmap(*width, *height);
+    return 1;
+}
+
 void xirr_embedded_window::set_position_and_size(int x, int y, int width, int height)
 {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    const wxSize current = GetSize();
-    const int changed = (width != current.x || height != current.y) ? 1 : 0;
-    if (changed) {
-        delete bitmap;
-        bitmap = new xirr_bitmap(width, height);
-    }
+    const int changed = remake_bitmap(&width, &height);
     SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
     resized(changed);
 }
 
 void xirr_embedded_window::set_size(int width, int height)
 {
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    const wxSize current = GetSize();
-    const int changed = (width != current.x || height != current.y) ? 1 : 0;
-    if (changed) {
-        delete bitmap;
-        bitmap = new xirr_bitmap(width, height);
-    }
+    const int changed = remake_bitmap(&width, &height);
     SetSize(wxSize(width, height));
     resized(changed);
 }

@@ -68,6 +68,7 @@ public:
     void size_handler(wxSizeEvent &event);
 
 private:
+    int remake_bitmap(int *width, int *height);
     wxDECLARE_EVENT_TABLE();
 };
 

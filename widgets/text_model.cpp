@@ -454,6 +454,7 @@ void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t back
 
 void xirr_text_model::relayout()
 {
+    relayout_count++;
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);

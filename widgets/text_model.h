@@ -179,6 +179,7 @@ public:
     int32_t view_line = 0;
     int32_t scroll_lock = 0;
     int32_t word_wrap = 1;
+    int32_t relayout_count = 0;   // how many times every line was wrapped again (tests and diagnostics)
     int32_t current_line = 0;
     int32_t column = 0;
     int32_t skip_leading_newlines = 1;

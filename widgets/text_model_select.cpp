@@ -313,14 +313,6 @@ int xirr_text_model::copy_selection_to_clipboard()
 
 // ---- [flash] ----------------------------------------------------------------------------------
 
-static int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void xirr_text_model::GetColorFromHexString(const char *text, int32_t rgb[3])
 {
     rgb[0] = rgb[1] = rgb[2] = 0;
@@ -332,12 +324,13 @@ void xirr_text_model::GetColorFromHexString(const char *text, int32_t rgb[3])
         }
     }
     for (int i = 0; i < 6; i++) {
-        if (hex_value(text[i]) < 0) {
+        if (xirr_hex_digit_value((unsigned char)text[i]) < 0) {
             XIRR_LOG(2, "xirr_textctrl::GetColorFromHexString() - string doesn't appear to be hex.\n");
             return;
         }
     }
-    for (int i = 0; i < 3; i++) rgb[i] = hex_value(text[2 * i]) * 16 + hex_value(text[2 * i + 1]);
+    for (int i = 0; i < 3; i++) rgb[i] = xirr_hex_digit_value((unsigned char)text[2 * i]) * 16 +
+                                         xirr_hex_digit_value((unsigned char)text[2 * i + 1]);
 }
 
 // A frame count (is_number: a digit, a sign and a digit, or "+"; the value is clamped to int). Counts

@@ -146,7 +146,7 @@ TEST_F(FrameBackground, BitmapCoversTheClientAreaAndIsKeptWhileTheWindowFits)
     const xirr_rgb mark = {255, 0, 255};
     frame->background_bitmap->SetPixel(3, 3, &mark);
     int32_t bw = frame->background_width, bh = frame->background_height;
-    resize(400, 300);
+    resize(520, 300);  // the menu bar keeps the frame wider than about 450 pixels
     EXPECT_EQ(background_pixel(3, 3), 0xff00ffu) << "a smaller window repaints without rebuilding";
     resize(bw, bh);  // exactly the bitmap's size still fits
     EXPECT_EQ(background_pixel(3, 3), 0xff00ffu);

@@ -40,8 +40,46 @@ TEST(FrameLayout, EmbeddedLayoutWithEveryPanelOn)
     EXPECT_FALSE(r.channel_window.shown) << "hidden before login";
 }
 
-TEST(FrameLayout, LeftTopWithDockedAutomapAndGroup)
+// The left column in layouts 1 (top) and 2 (bottom): where the docked automap and the group display go,
+// and where the middle area then starts. {-1} marks a panel that is not placed.
+TEST(FrameLayout, LeftColumnWithDockedAutomapAndGroup)
 {
+    struct row {
+        const char *name;
+        int layout, automap_display, automap_w, automap_h, group_mode, group_h, fkeys, popups;
+        rect automap, group;
+        int left;
+    };
+    const rect none = {-1, 0, 0, 0};
+    const row rows[] = {
+        {"top: automap, group below it", 1, 1, 200, 150, 1, 60, 1, 1, {2, 2, 200, 150}, {2, 162, 200, 60}, 204},
+        {"bottom without automap: group above the button row", 2, 0, 0, 0, 2, 60, 1, 1, none,
+         {2, 700 - 46 - 2 - 60, 160, 60}, 164},
+        {"bottom without automap or button row", 2, 0, 0, 0, 2, 60, 0, 0, none, {2, 700 - 2 - 60, 160, 60}, 164},
+        {"bottom: automap at the bottom, group above it", 2, 1, 120, 100, 1, 30, 1, 1, {2, 700 - 2 - 100, 120, 100},
+         {2, 700 - 2 - 100 - 10 - 30, 120, 30}, 124},
+    };
+    for (const row &c : rows) {
+        xirr_layout_input in = base_input();
+        in.current_layout = c.layout;
+        in.automap_display = c.automap_display;
+        in.automap_width = c.automap_w;
+        in.automap_height = c.automap_h;
+        in.group_status_display = c.group_mode;
+        in.group_required_height = c.group_h;
+        in.fkey_button_display = c.fkeys;
+        in.popup_display = c.popups;
+        xirr_layout_result r = compute_frame_layout(in);
+        if (c.automap.x < 0)
+            EXPECT_FALSE(r.automap.placed) << c.name;
+        else
+            expect_rect(r.automap, c.automap, c.name);
+        expect_rect(r.group_display, c.group, c.name);
+        EXPECT_EQ(r.left, c.left) << c.name;
+        EXPECT_EQ(r.fkey_row.shown, c.fkeys != 0) << c.name;
+        EXPECT_EQ(r.popup_buttons.shown, c.popups != 0) << c.name;
+    }
+    // The middle area and the rows below it start at the column's edge.
     xirr_layout_input in = base_input();
     in.current_layout = 1;
     in.automap_width = 200;
@@ -49,45 +87,8 @@ TEST(FrameLayout, LeftTopWithDockedAutomapAndGroup)
     in.group_status_display = 1;
     in.group_required_height = 60;
     xirr_layout_result r = compute_frame_layout(in);
-    expect_rect(r.automap, {2, 2, 200, 150}, "automap");
-    expect_rect(r.group_display, {2, 162, 200, 60}, "group below the automap");
-    EXPECT_EQ(r.left, 204);
     expect_rect(r.main_window, {204, 0, 899 - 204, 543}, "main window");
     expect_rect(r.fkey_row, {204, 654, 358, 46}, "fkey row starts at L");
-}
-
-TEST(FrameLayout, LeftBottomWithoutAutomap)
-{
-    xirr_layout_input in = base_input();
-    in.current_layout = 2;
-    in.automap_display = 0;
-    in.group_status_display = 2;
-    in.group_required_height = 60;
-    xirr_layout_result r = compute_frame_layout(in);
-    EXPECT_FALSE(r.automap.placed);
-    expect_rect(r.group_display, {2, 700 - 46 - 2 - 60, 160, 60}, "group above the button row");
-    EXPECT_EQ(r.left, 164);
-
-    in.fkey_button_display = 0;
-    in.popup_display = 0;
-    r = compute_frame_layout(in);
-    expect_rect(r.group_display, {2, 700 - 2 - 60, 160, 60}, "no button row");
-    EXPECT_FALSE(r.fkey_row.shown);
-    EXPECT_FALSE(r.popup_buttons.shown);
-}
-
-TEST(FrameLayout, LeftBottomWithDockedAutomap)
-{
-    xirr_layout_input in = base_input();
-    in.current_layout = 2;
-    in.automap_width = 120;
-    in.automap_height = 100;
-    in.group_status_display = 1;
-    in.group_required_height = 30;
-    xirr_layout_result r = compute_frame_layout(in);
-    expect_rect(r.automap, {2, 700 - 2 - 100, 120, 100}, "automap at the bottom");
-    expect_rect(r.group_display, {2, 700 - 2 - 100 - 10 - 30, 120, 30}, "group above it");
-    EXPECT_EQ(r.left, 124);
 }
 
 TEST(FrameLayout, RightColumnOffGivesFullWidth)

@@ -38,6 +38,7 @@
 #include "display_text.h"
 #include "test_env.h"
 #include "themes.h"
+#include "threads.h"
 #include "tls_context.h"
 #include "tls_server.h"
 #include "wx_env.h"
@@ -293,13 +294,19 @@ TEST_F(frame_session, ping_and_pong)
     frame->status_bar_panel = &status_bar;
     server.send(";slogin;Kestrel;elogin;");
     ASSERT_TRUE(tick_until([&] { return frame->login_state == 2; }));
+    int64_t before = xirr_gettimeofday_useconds();
     frame->process_input_line("qxping", 1, INPUT_FROM_PLAYER);
     ASSERT_TRUE(tick_until([&] { return server.received().find("qxping\n") != std::string::npos; }));
     EXPECT_NE(frame->last_ping_time, 0);
+    // The reply waits a little, so the sample is a real round trip and not the clamp's 0.
+    wxMilliSleep(60);
     server.send(";sevent;qxpong;eevent;");
     ASSERT_TRUE(tick_until([&] { return status_bar.samples.size() == 1; }));
-    EXPECT_GE(status_bar.samples[0], 0);
-    EXPECT_LE(status_bar.samples[0], 10000);
+    int64_t elapsed_ms = (xirr_gettimeofday_useconds() - before) / 1000;
+    // The sample is the time from the ping going out to its reply: at least the server's wait, at most
+    // the whole exchange as the test saw it.
+    EXPECT_GE(status_bar.samples[0], 60);
+    EXPECT_LE(status_bar.samples[0], elapsed_ms);
     // A second reply for the same ping is ignored.
     server.send(";sevent;qxpong;eevent;");
     tick_for(300);

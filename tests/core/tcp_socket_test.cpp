@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -171,6 +174,58 @@ TEST(TcpSocket, PlainRoundTripAndNullBuffers)
     s.close();
     EXPECT_EQ(s.state, XIRR_TCP_UNCONNECTED);
     EXPECT_EQ(s.socket.descriptor, -1);
+}
+
+// The next recv() on this thread fails once with this errno (0: none), so a test can give a read the
+// failure it wants; every other call goes to the C library's recv.
+static thread_local int recv_fails_with = 0;
+extern "C" ssize_t recv(int fd, void *buffer, size_t length, int flags)
+{
+    if (recv_fails_with) {
+        errno = recv_fails_with;
+        recv_fails_with = 0;
+        return -1;
+    }
+    using recv_fn = ssize_t (*)(int, void *, size_t, int);
+    static recv_fn real = (recv_fn)dlsym(RTLD_NEXT, "recv");
+    return real(fd, buffer, length, flags);
+}
+
+// A read that would block or is interrupted is "nothing yet": 0, and the connection stays up and usable.
+// A read that fails otherwise is a lost connection.
+TEST(TcpSocket, WouldBlockAndInterruptedReadsReturnZeroAndStayConnected)
+{
+    struct row {
+        const char *name;
+        int error;  // errno of the failing recv; 0: a real read with nothing waiting
+        int result;
+        int32_t read_error;
+        int32_t state;
+    };
+    const row rows[] = {
+        {"nothing waiting", 0, 0, XIRR_NET_WOULD_BLOCK, XIRR_TCP_CONNECTED},
+        {"would block", EAGAIN, 0, XIRR_NET_WOULD_BLOCK, XIRR_TCP_CONNECTED},
+        {"interrupted", EINTR, 0, XIRR_NET_INTERRUPTED, XIRR_TCP_CONNECTED},
+        {"reset", ECONNRESET, -1, XIRR_NET_ABORTED, XIRR_TCP_UNCONNECTED},
+    };
+    for (const row &r : rows) {
+        START_SERVER(server, {qtest::expect_bytes("go\n"), qtest::send_bytes("late\n"), qtest::read_until_close()});
+        xirr_tcp_socket s;
+        struct sockaddr_in a = loopback();
+        ASSERT_EQ(s.connect_with_timeout(&a, server.port(), 2000), 1);
+        char b[16];
+        recv_fails_with = r.error;
+        EXPECT_EQ(s.nonblocking_read(b, sizeof b), r.result) << r.name;
+        recv_fails_with = 0;
+        EXPECT_EQ(s.read_error, r.read_error) << r.name;
+        EXPECT_EQ(s.get_state(), r.state) << r.name;
+        if (r.state == XIRR_TCP_CONNECTED) {
+            // Still usable: the next line goes out and the answer comes in.
+            EXPECT_EQ(s.write_with_timeout("go\n", 3, 1000), 3) << r.name;
+            EXPECT_EQ(read_some(s, 5), "late\n") << r.name;
+        }
+        s.close();
+    }
 }
 
 TEST(TcpSocket, ServerCloseGivesReadErrorZero)

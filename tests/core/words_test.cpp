@@ -499,3 +499,22 @@ TEST(Words, StrdupAndFreeAndNull)
     char **none = nullptr;
     xirr_free_and_null(none);
 }
+
+namespace {
+
+// One decoder for every hexadecimal digit in the tree (XML character references, colour flashes, chunk
+// sizes): the edges of each range and the bytes just outside them.
+TEST(Words, HexDigitValueTable)
+{
+    struct row {
+        int c;
+        int value;
+    };
+    const row rows[] = {
+        {'0', 0},  {'9', 9},   {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'/', -1}, {':', -1},
+        {'`', -1}, {'g', -1},  {'@', -1}, {'G', -1}, {0, -1},   {' ', -1}, {0xE0, -1}, {0xFF, -1},
+    };
+    for (const row &r : rows) EXPECT_EQ(xirr_hex_digit_value(r.c), r.value) << "byte " << r.c;
+}
+
+}  // namespace

@@ -10,7 +10,7 @@ namespace {
 // Colours only these panels draw (the toolkit copies them to the screen unchanged).
 long enemy_pixels(const screen_shot &s) { return s.count(126, 130, 62, 66, 30, 34); }      // (128, 64, 32)
 long group_health_pixels(const screen_shot &s) { return s.count(158, 162, 0, 2, 0, 2); }   // (160, 0, 0)
-long ping_pixels(const screen_shot &s) { return s.count(0, 30, 230, 255, 0, 30); }         // green text
+long ping_pixels(const screen_shot &s) { return s.count(0, 20, 100, 255, 0, 20); }         // green text
 
 TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
 {
@@ -25,7 +25,7 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
                          "record login Kestrel\nrecord skystate 111 3 720 12:00 pm\nrecord hp 150 300 80 120 90 100\n"
                          "record xpp 500\nrecord group " + one + "\nrecord enemyhp 80 a sewer rat\n"
                          "sendline phase one\nwait 12000\n"
-                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 4000\n"
+                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 12000\n"
                          "tag ncombat\nrecord group " + one + "\nsendline phase three\n"
                          "timeout 40000\nexpect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
     std::string path = qtest::path("status.script");
@@ -35,13 +35,19 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     client_process client;
     ASSERT_TRUE(client.start(sim));
 
+    // Each phase lasts 12 s, so a screenshot taken slowly on a loaded machine still falls in its phase;
+    // the one after the ping is kept as a picture.
     screen_shot fight80, fight30, after_fight, with_ping;
     ASSERT_TRUE(sim.wait_for("game 1 step 9 sendline ok", 60000)) << sim.out;
     sleep(2);
-    ASSERT_TRUE(take_screenshot(fight80, qtest::path("status-fight.png")));
+    ASSERT_TRUE(take_screenshot(fight80));
+    sim.pump(0);
+    ASSERT_EQ(sim.out.find("game 1 step 11 "), std::string::npos) << "the first screenshot came too late";
     ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 30000)) << sim.out;
     sleep(2);
-    ASSERT_TRUE(take_screenshot(fight30, qtest::path("status-group.png")));
+    ASSERT_TRUE(take_screenshot(fight30));
+    sim.pump(0);
+    ASSERT_EQ(sim.out.find("game 1 step 15 "), std::string::npos) << "the second screenshot came too late";
     ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 30000)) << sim.out;
     sleep(2);
     ASSERT_TRUE(take_screenshot(after_fight));
@@ -49,6 +55,10 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     sleep(2);
     ASSERT_TRUE(take_screenshot(with_ping, qtest::path("status-ping.png")));
 
+    SCOPED_TRACE("enemy " + std::to_string(enemy_pixels(fight80)) + " " + std::to_string(enemy_pixels(fight30)) + " " +
+                 std::to_string(enemy_pixels(after_fight)) + ", group " + std::to_string(group_health_pixels(fight80)) +
+                 " " + std::to_string(group_health_pixels(fight30)) + " " +
+                 std::to_string(group_health_pixels(after_fight)) + ", ping " + std::to_string(ping_pixels(with_ping)));
     // The enemy bar: 80 %, then 30 % (less of its colour), then empty once the fight ends.
     EXPECT_GT(enemy_pixels(fight30), 50);
     EXPECT_GT(enemy_pixels(fight80), enemy_pixels(fight30) * 2);
@@ -57,9 +67,10 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     EXPECT_GT(group_health_pixels(fight80), 20);
     EXPECT_GT(group_health_pixels(fight30), group_health_pixels(fight80) + 20);
     EXPECT_EQ(group_health_pixels(after_fight), group_health_pixels(fight80));
-    // No ping figure until the first answered "qxping"; green digits after it.
-    EXPECT_EQ(ping_pixels(after_fight), 0);
-    EXPECT_GT(ping_pixels(with_ping), 8);  // a one-digit figure draws only a few green pixels
+    // No ping figure until the first answered "qxping" (the first goes out 15 s after start); green digits
+    // after it.
+    EXPECT_EQ(ping_pixels(fight80), 0);
+    EXPECT_GT(ping_pixels(with_ping), 15) << "green pixels after the first qxpong";
     EXPECT_TRUE(client.running());
 }
 

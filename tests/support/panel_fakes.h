@@ -132,6 +132,8 @@ struct fake_popups : fake_geometry, xirr_popup_manager_api {
         return std::string(name ? name : "") == "chat" ? chat : nullptr;
     }
     void change_font(const wxFont &) override {}
+    void flash_all() override { note("popups.flash_all"); }
+    void reset_window_positions() override { note("popups.reset_positions"); }
 };
 
 struct fake_fkeys : fake_geometry, xirr_fkey_manager_api {
@@ -147,6 +149,7 @@ struct fake_hints : fake_geometry, xirr_hint_buttons_api {
     void set_defaults() override {}
     void clear_all() override { note("hints.clear_all"); }
     void setup_button(const char *n, const char *d) override { note("hints.setup " + str(n) + " " + str(d)); }
+    void flash_all() override { note("hints.flash_all"); }
 };
 
 struct fake_directions : fake_geometry, xirr_direction_buttons_api {

@@ -252,7 +252,9 @@ void tls_server::serve(int fd)
         }
         if (mode == tls_behaviour::greet_and_reset) {
             struct pollfd p = {fd, POLLIN, 0};
-            poll(&p, 1, 200);  // let the client read the greeting before the reset
+            // The client reads before it writes its identification line, so once that line is here the
+            // greeting has been read; a reset earlier would discard it from the client's socket.
+            poll(&p, 1, 5000);
             struct linger hard = {1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         }

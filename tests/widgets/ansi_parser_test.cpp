@@ -69,6 +69,8 @@ TEST(AnsiParser, EscapeTable)
         {"no digits is the default entry", {"\x1b[33m\x1b[mX"}, "{a0a0a0}X", nullptr},
         {"digits read as hex", {"\x1b[36mC"}, "{0080aa}C", nullptr},
         {"control bytes vanish, high bytes are dots", {"a\rb\x07" "c\x7f" "d\xe9"}, "{a0a0a0}abcd.", nullptr},
+        {"bytes 28 to 31 stay in the text, 26 does not", {"a\x1c\x1d\x1e\x1f" "b\x1a" "c"},
+         "{a0a0a0}a\x1c\x1d\x1e\x1f" "bc", nullptr},
         {"escape split over reads", {"x\x1b[", "32mgreen"}, "{a0a0a0}x{00aa00}green", nullptr},
         {"escape split after ESC", {"\x1b", "[34mblue"}, "{0000cc}blue", nullptr},
         {"private sequence ends at ?", {"\x1b[?25hX"}, "{a0a0a0}25hX", "process_ansi_code(2) - ignoring unhandled code 63.\n"},

@@ -10,6 +10,7 @@
 //   [session]   login and the main loop
 #include "sim_world.h"
 
+#include "sim_config_tour.h"
 #include "sim_map.h"
 #include "sim_records.h"
 #include "sim_sound.h"
@@ -45,7 +46,7 @@ static const char help_text[] =
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
     "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
-    "  sound <name>, flash <panel>, colorflash, hints, bclear, quit\r\n"
+    "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, quit\r\n"
     "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
 // ---- [state] ----------------------------------------------------------------------------------
@@ -544,6 +545,9 @@ static void handle_command(session &s, const std::string &line, int depth)
         put(s, record("config", (section.empty() ? std::string("main_window") : section) + " flash"));
     } else if (w == "config") {
         put(s, record("config", rest));
+    } else if (w == "panels") {
+        say(s, "\r\nEvery panel wakes up and blinks at you.\r\n");
+        for (const std::string &data : config_tour_records()) put(s, record("config", data));
     } else if (w == "colorflash") {
         put(s, record("event", "colorflash 000000 203060 8 000000 8"));
     } else if (w == "hints") {

@@ -1,0 +1,154 @@
+// config_record.cpp - the "config" record's section table, the one function that runs a record against
+// it, and the frame's adapter.
+#include "config_record.h"
+
+#include "client_hooks.h"
+#include "debug_log.h"
+#include "input_window.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "qconfig.h"
+#include "words.h"
+
+// One section. "enable" and "disable" store 1 and 0 through set (NULL: both are bad commands; the
+// automap row shows and hides through the frame instead). "flash" first stores 1 when set is given,
+// then starts the flash (NONE: a bad command). handler names the row in its bad-command message.
+struct config_section {
+    const char *section;
+    void (QConfig::*set)(int32_t);
+    int automap;  // 1: enable, disable and flash show or hide the automap through the frame
+    xirr_config_flash flash;
+    const char *handler;
+};
+
+static const config_section config_sections[] = {
+    {"automap", nullptr, 1, XIRR_CONFIG_FLASH_AUTOMAP, "xirr_mw::parse_cmd_automap"},
+    {"hint_buttons", &QConfig::set_hint_button_enable, 0, XIRR_CONFIG_FLASH_HINT_BUTTONS,
+     "xirr_mw::parse_cmd_hint_buttons"},
+    {"fkey_buttons", &QConfig::set_fkey_button_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_fkey_buttons"},
+    // The health bars of the status display, not the "&Status Bar" menu setting.
+    {"status_bar", &QConfig::set_hpbar_enable, 0, XIRR_CONFIG_FLASH_STATUS_DISPLAY, "xirr_mw::parse_cmd_status_bar"},
+    {"popup_buttons", &QConfig::set_popup_display, 0, XIRR_CONFIG_FLASH_POPUP_BUTTONS,
+     "xirr_mw::parse_cmd_popup_display"},
+    {"main_window", nullptr, 0, XIRR_CONFIG_FLASH_MAIN_WINDOW, "xirr_mw::parse_cmd_main_display"},
+    {"input_window", nullptr, 0, XIRR_CONFIG_FLASH_INPUT_WINDOW, "xirr_mw::parse_cmd_input_window"},
+    {"direction_buttons", &QConfig::set_direction_button_enable, 0, XIRR_CONFIG_FLASH_NONE,
+     "xirr_mw::parse_cmd_direction_buttons"},
+    {"exp_bar", &QConfig::set_exp_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_exp_bar"},
+};
+
+static const char *const flash_names[] = {"",           "automap",        "hint buttons", "status display",
+                                          "popup buttons", "main window", "input window"};
+
+static void start_flash(xirr_config_host *host, const config_section &row)
+{
+    if (!host->flash(row.flash))
+        XIRR_LOG(2, "%s() - no %s to flash: not available.\n", row.handler, flash_names[row.flash]);
+}
+
+// Runs command (the text from the command word to the end) on row.
+static void run_section(xirr_config_host *host, const config_section &row, const char *command)
+{
+    QConfig *q = QConfig::get();
+    int enable = is_same_word(command, "enable"), disable = is_same_word(command, "disable");
+    int flash = is_same_word(command, "flash");
+    if (row.automap) {
+        int32_t shown = q->get_automap_display();
+        if (enable || flash) {
+            if (!shown) host->set_automap_display(1);
+            if (flash) start_flash(host, row);
+            return;
+        }
+        if (disable) {
+            if (shown) host->set_automap_display(0);
+            return;
+        }
+    } else if ((enable || disable) && row.set) {
+        (q->*row.set)(enable ? 1 : 0);
+        return;
+    } else if (flash && row.flash != XIRR_CONFIG_FLASH_NONE) {
+        if (row.set) (q->*row.set)(1);
+        start_flash(host, row);
+        return;
+    }
+    XIRR_LOG(2, "Error in %s(), bad command '%s'.\n", row.handler, command);
+}
+
+void xirr_config_record(xirr_config_host *host, const char *data)
+{
+    if (!data || !data[0]) {
+        XIRR_LOG(2, "Warning in xirr_mw::config_cmd_process() - got null string?\n");
+        return;
+    }
+    for (const config_section &row : config_sections) {
+        if (!is_same_word(data, row.section)) continue;
+        const char *command = next_arg(data);
+        if (command) run_section(host, row, command);
+        return;
+    }
+    XIRR_LOG(2, "Warning in xirr_mw::config_cmd_process() - got unknown command '%s'.\n", data);
+}
+
+// ---- the frame's adapter --------------------------------------------------------------------------
+
+namespace {
+
+class frame_config_host final : public xirr_config_host {
+public:
+    explicit frame_config_host(xirr_mw *frame) : frame(frame) {}
+    void set_automap_display(int32_t on) override { frame->set_automap_display(on); }
+    int flash(xirr_config_flash which) override
+    {
+        switch (which) {
+        case XIRR_CONFIG_FLASH_AUTOMAP:
+            if (!frame->automap) return 0;
+            frame->automap->flash();
+            return 1;
+        case XIRR_CONFIG_FLASH_HINT_BUTTONS:
+            if (!frame->hint_buttons) return 0;
+            frame->hint_buttons->flash_all();
+            return 1;
+        case XIRR_CONFIG_FLASH_STATUS_DISPLAY:
+            if (!frame->status_display) return 0;
+            frame->status_display->flash();
+            return 1;
+        case XIRR_CONFIG_FLASH_POPUP_BUTTONS:
+            if (!frame->popup_manager) return 0;
+            frame->popup_manager->flash_all();
+            return 1;
+        case XIRR_CONFIG_FLASH_MAIN_WINDOW:
+            if (!frame->main_window) return 0;
+            frame->main_window->flash();
+            return 1;
+        case XIRR_CONFIG_FLASH_INPUT_WINDOW:
+            if (!frame->input_window) return 0;
+            frame->input_window->flash();
+            return 1;
+        case XIRR_CONFIG_FLASH_NONE: break;
+        }
+        return 0;
+    }
+
+private:
+    xirr_mw *frame;
+};
+
+}  // namespace
+
+void xirr_mw::config_cmd_process(const char *data)
+{
+    frame_config_host host(this);
+    xirr_config_record(&host, data);
+}
+
+static void config_record_hook(const char *data)
+{
+    if (main_frame) main_frame->config_cmd_process(data);
+}
+
+void xirr_install_config_record_hook()
+{
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.record_config = config_record_hook;
+    xirr_set_client_hooks(&hooks);
+}

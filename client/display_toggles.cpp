@@ -1,0 +1,60 @@
+// display_toggles.cpp - the frame operations behind the automap items of the Maps menu (showing and
+// hiding the map itself is xirr_mw::set_automap_display, attach_automap.cpp), the layout change, and
+// "Default Color/Background". The plain toggles and value items of the Preferences and
+// Themes menus are rows of the binding table (menu_bar.cpp) and go straight to the QConfig setters,
+// which keep the marks and panels in step.
+#include <wx/menu.h>
+
+#include "main_frame.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+
+// The Maps menu's size items, enabled only while the automap is shown.
+static const int map_size_items[] = {71, 72, 73, 74, 75};
+
+void xirr_mw::toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
+
+void xirr_mw::menu_toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
+
+void xirr_mw::toggle_docked_map()
+{
+    QConfig *c = QConfig::get();
+    // Docking or undocking always leaves the map shown.
+    if (!c->get_automap_display()) {
+        c->set_automap_display(1);
+        set_automap_display(1);
+    }
+    c->set_automap_docked(c->get_automap_docked() ? 0 : 1);
+    xirr_menu_bar_check_item(menu_bar, 70, c->get_automap_docked());
+    place_automap();
+    layout();
+    Refresh();
+}
+
+void xirr_mw::enable_map_size_menu_items()
+{
+    if (!menu_bar) return;
+    int on = QConfig::get()->get_automap_display() != 0;
+    for (int id : map_size_items) {
+        wxMenuItem *item = menu_bar->FindItem(id);
+        if (item) item->Enable(on);
+    }
+}
+
+// The frame background is rebuilt here too once the background painters exist (they rebuild only when
+// the size or the style asks for it).
+void xirr_mw::apply_layout()
+{
+    place_automap();
+    place_group_display();
+    layout();
+    Refresh();
+}
+
+void xirr_mw::menu_default_colors()
+{
+    QConfig *c = QConfig::get();
+    c->set_current_theme(1);             // blue buttons
+    c->set_current_background_theme(2);  // red background
+    c->set_theme_bg_setting(3);          // Maze2
+}

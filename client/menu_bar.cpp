@@ -1,0 +1,499 @@
+// menu_bar.cpp - the menu tree and the identifier bindings as tables, the builder that turns the tree
+// into toolkit menus with their marks, and the frame's one menu handler.
+//
+// Index:
+//   [SECTION] menu tree
+//   [SECTION] bindings
+//   [SECTION] building the menus and their marks
+//   [SECTION] the frame's menu handler
+#include "menu_bar.h"
+
+#include <wx/menu.h>
+
+#include "ansi_parser.h"
+#include "client_hooks.h"
+#include "debug_log.h"
+#include "main_frame.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] menu tree
+//-----------------------------------------------------------------------------
+
+#define ITEM(label, id) {label, XIRR_MENU_NORMAL, id, 0, nullptr, nullptr}
+#define CHECK(label, id, getter) {label, XIRR_MENU_CHECK, id, 0, &QConfig::getter, nullptr}
+#define RADIO(label, id, value) {label, XIRR_MENU_RADIO, id, value, nullptr, nullptr}
+#define SUBMENU(label, getter, entries) {label, XIRR_MENU_SUBMENU, 0, 0, getter, entries}
+#define SEPARATOR {nullptr, XIRR_MENU_SEPARATOR, 0, 0, nullptr, nullptr}
+#define END {nullptr, XIRR_MENU_END, 0, 0, nullptr, nullptr}
+
+static const xirr_menu_entry file_menu[] = {
+    ITEM("&Connect", 1),
+    ITEM("&Disconnect", 2),
+    SEPARATOR,
+    ITEM("&Save Logfile", 3),
+    SEPARATOR,
+    ITEM("C&lear Scrollback", 6),
+    SEPARATOR,
+    ITEM("Save and &Quit", 4),
+    END,
+};
+
+static const xirr_menu_entry layout_menu[] = {
+    RADIO("Embedded", 7, 0),
+    RADIO("Left Top", 8, 1),
+    RADIO("Left Bottom", 9, 2),
+    END,
+};
+
+// Value 1 is the third item and value 2 the second: the identifiers predate the order.
+static const xirr_menu_entry group_display_menu[] = {
+    RADIO("Off", 19, 0),
+    RADIO("Vertical", 21, 1),
+    RADIO("Horizontal", 20, 2),
+    CHECK("Bar Invert", 22, get_group_status_inverted_bars),
+    END,
+};
+
+static const xirr_menu_entry preferences_menu[] = {
+    SUBMENU("Layout", &QConfig::get_current_layout, layout_menu),
+    SEPARATOR,
+    SUBMENU("Group Display", &QConfig::get_group_status_display, group_display_menu),
+    CHECK("&Status Bar", 14, get_status_bar),
+    CHECK("S&ky Bar", 15, get_sky_bar),
+    CHECK("HP Bar", 16, get_hpbar_enable),
+    CHECK("Enemy HP Bar", 18, get_enemy_hpbar_enable),
+    CHECK("E&xp Bar", 17, get_exp_display),
+    CHECK("Show &Color Flash Events", 25, get_colorflash_enable),
+    SEPARATOR,
+    CHECK("Tabbed &Channel Window", 23, get_channel_window_enable),
+    CHECK("D&uplicate Channel Sends in Main Window", 24, get_channel_window_dupe),
+    SEPARATOR,
+    CHECK("&Popup Buttons", 10, get_popup_display),
+    CHECK("&Function Key Buttons", 13, get_fkey_button_display),
+    CHECK("&Direction Buttons", 12, get_direction_button_enable),
+    CHECK("&Hint Buttons", 11, get_hint_button_enable),
+    SEPARATOR,
+    CHECK("Select &Last Command", 26, get_cmd_pushthrough),
+    CHECK("&Enable Local Echo", 28, get_local_echo),
+    CHECK("Command Separator", 27, get_cmd_separator),
+    CHECK("Move Using &Number Pad", 29, get_keypad_walking),
+    SEPARATOR,
+    CHECK("Main Scrollbar", 30, get_mw_scrollbar_enable),
+    CHECK("Locking Scrollback", 31, get_locking_scrollback_enable),
+    CHECK("Enable URL Linking", 32, get_url_hotlinking),
+    SEPARATOR,
+    CHECK("Enable Sounds", 34, GetSystemAudio),
+    SEPARATOR,
+    ITEM("Use Default Preferences", 35),
+    END,
+};
+
+// The two colour groups: the same nine themes, one identifier range each.
+#define THEME_COLOURS(first)                                                                             \
+    RADIO("Red", first, 2), RADIO("Brown", first + 1, 40), RADIO("Yellow", first + 2, 0),               \
+        RADIO("YGreen", first + 3, 50), RADIO("Green", first + 4, 60), RADIO("Cyan", first + 5, 70),     \
+        RADIO("Blue", first + 6, 1), RADIO("Purple", first + 7, 80), RADIO("Grey", first + 8, 90), END
+
+static const xirr_menu_entry button_colours_menu[] = {THEME_COLOURS(45)};
+static const xirr_menu_entry background_colours_menu[] = {THEME_COLOURS(36)};
+#undef THEME_COLOURS
+
+static const xirr_menu_entry background_styles_menu[] = {
+    RADIO("None", 54, 0),
+    RADIO("Solid", 55, 1),
+    RADIO("Maze1", 56, 2),
+    RADIO("Maze2", 57, 3),
+    RADIO("Maze3", 58, 5),
+    RADIO("Bubbles", 59, 4),
+    END,
+};
+
+static const xirr_menu_entry font_colours_menu[] = {
+    RADIO("Default", 61, 0),
+    RADIO("ZMud Font Colors", 62, 2),
+    RADIO("GMud Font Colors", 63, 3),
+    RADIO("Bright Font Colors", 64, 1),
+    END,
+};
+
+static const xirr_menu_entry themes_menu[] = {
+    SUBMENU("Button Colors", &QConfig::get_current_theme, button_colours_menu),
+    SUBMENU("Background Colors", &QConfig::get_current_background_theme, background_colours_menu),
+    SUBMENU("Background Styles", &QConfig::get_theme_bg_setting, background_styles_menu),
+    ITEM("Default Color/Background", 60),
+    SEPARATOR,
+    SUBMENU("Font Colors", &QConfig::get_font_colors_setting, font_colours_menu),
+    ITEM("Bigger Font", 65),
+    ITEM("Smaller Font", 66),
+    CHECK("Compact Font", 33, get_compact_mode),
+    SEPARATOR,
+    ITEM("Change &Font", 67),
+    ITEM("Change &Button Font", 68),
+    END,
+};
+
+static const xirr_menu_entry popups_menu[] = {
+    ITEM("Not Connected", XIRR_MENU_NOT_CONNECTED),
+    END,
+};
+
+static const xirr_menu_entry maps_menu[] = {
+    ITEM("&Online Maps", 83),
+    SEPARATOR,
+    CHECK("&Automap", 69, get_automap_display),
+    CHECK("Docked Map", 70, get_automap_docked),
+    SEPARATOR,
+    ITEM("Big Map", 71),
+    ITEM("Medium Map", 72),
+    ITEM("Small Map", 73),
+    SEPARATOR,
+    ITEM("Increase Map Size", 74),
+    ITEM("Decrease Map Size", 75),
+    END,
+};
+
+static const xirr_menu_entry online_info_menu[] = {
+    ITEM("Morvane &Web Site", 79),
+    ITEM("Player &Forums", 80),
+    ITEM("&Help Search", 82),
+    SEPARATOR,
+    ITEM("&Maps", 83),
+    ITEM("&Quests", 86),
+    ITEM("S&pells and Skills", 85),
+    ITEM("&Shops and Stores", 84),
+    SEPARATOR,
+    ITEM("Game &Rules", 88),
+    ITEM("All &Commands", 89),
+    ITEM("S&ocials", 90),
+    ITEM("F.A.&Q.", 91),
+    SEPARATOR,
+    ITEM("Recent &Changes", 92),
+    END,
+};
+
+static const xirr_menu_entry help_menu[] = {
+    ITEM("&Keyboard Shortcuts", 76),
+    ITEM("&Basic Commands", 77),
+    ITEM("&More Commands", 78),
+    SEPARATOR,
+    ITEM("&About", 93),
+    END,
+};
+
+#undef ITEM
+#undef CHECK
+#undef RADIO
+#undef SUBMENU
+#undef SEPARATOR
+#undef END
+
+const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
+    {"&File", file_menu},     {"&Preferences", preferences_menu}, {"&Themes", themes_menu},
+    {"&Popups", popups_menu}, {"&Maps", maps_menu},               {"Online &Info", online_info_menu},
+    {"&Help", help_menu},
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] bindings
+//-----------------------------------------------------------------------------
+
+// Frame operations as plain functions, so the table below can hold them. Each returns 1 when it ran,
+// 0 when what it needs is not in this build.
+#define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
+
+static int show_keyboard_help(xirr_mw *)
+{
+    const xirr_client_hooks *hooks = xirr_get_client_hooks();
+    if (!hooks->show_keyboard_help) return 0;
+    hooks->show_keyboard_help();
+    return 1;
+}
+static int show_version(xirr_mw *)
+{
+    const xirr_client_hooks *hooks = xirr_get_client_hooks();
+    if (!hooks->show_version) return 0;
+    hooks->show_version();
+    return 1;
+}
+// The web page items: the menu id is the page's id.
+template <int id>
+static int open_web_page_item(xirr_mw *f)
+{
+    f->open_web_page_id(id);
+    return 1;
+}
+static int reset_popup_positions(xirr_mw *f)
+{
+    if (!f->popup_manager) return 0;
+    f->popup_manager->reset_window_positions();
+    return 1;
+}
+static int use_default_preferences(xirr_mw *)
+{
+    QConfig::get()->apply_char_config();
+    return 1;
+}
+
+#define TOGGLE(id, setting) {id, #setting, &QConfig::get_##setting, &QConfig::set_##setting, 0, nullptr, nullptr}
+#define VALUE(id, setting, v) {id, #setting, nullptr, &QConfig::set_##setting, v, nullptr, nullptr}
+#define OP(id, name, fn) {id, name, nullptr, nullptr, 0, fn, nullptr}
+#define WAITS(id, name, what) {id, name, nullptr, nullptr, 0, nullptr, what}
+
+#define HELP_COMMANDS "the help commands"
+#define POPUP_WINDOWS "the popup window manager"
+
+const xirr_menu_binding xirr_menu_bindings[] = {
+    // File
+    OP(1, "xirr_mw::menu_file_connect", FRAME_OP(menu_file_connect)),
+    OP(2, "xirr_mw::verify_disconnect", FRAME_OP(verify_disconnect)),
+    OP(3, "xirr_mw::save_logfile", FRAME_OP(save_logfile)),
+    OP(4, "xirr_mw::menu_file_save_and_quit", FRAME_OP(menu_file_save_and_quit)),
+    OP(5, "xirr_mw::menu_file_exit", FRAME_OP(menu_file_exit)),
+    OP(6, "xirr_mw::clear_scrollback", FRAME_OP(clear_scrollback)),
+    // Preferences
+    VALUE(7, current_layout, 0),
+    VALUE(8, current_layout, 1),
+    VALUE(9, current_layout, 2),
+    TOGGLE(10, popup_display),
+    TOGGLE(11, hint_button_enable),
+    TOGGLE(12, direction_button_enable),
+    TOGGLE(13, fkey_button_display),
+    TOGGLE(14, status_bar),
+    TOGGLE(15, sky_bar),
+    TOGGLE(16, hpbar_enable),
+    TOGGLE(17, exp_display),
+    TOGGLE(18, enemy_hpbar_enable),
+    VALUE(19, group_status_display, 0),
+    VALUE(20, group_status_display, 2),
+    VALUE(21, group_status_display, 1),
+    TOGGLE(22, group_status_inverted_bars),
+    TOGGLE(23, channel_window_enable),
+    TOGGLE(24, channel_window_dupe),
+    TOGGLE(25, colorflash_enable),
+    TOGGLE(26, cmd_pushthrough),
+    TOGGLE(27, cmd_separator),
+    TOGGLE(28, local_echo),
+    TOGGLE(29, keypad_walking),
+    TOGGLE(30, mw_scrollbar_enable),
+    TOGGLE(31, locking_scrollback_enable),
+    TOGGLE(32, url_hotlinking),
+    TOGGLE(33, compact_mode),
+    {34, "SetSystemAudio", &QConfig::GetSystemAudio, &QConfig::SetSystemAudio, 0, nullptr, nullptr},
+    OP(35, "QConfig::apply_char_config", use_default_preferences),
+    // Themes
+    VALUE(36, current_background_theme, 2),
+    VALUE(37, current_background_theme, 40),
+    VALUE(38, current_background_theme, 0),
+    VALUE(39, current_background_theme, 50),
+    VALUE(40, current_background_theme, 60),
+    VALUE(41, current_background_theme, 70),
+    VALUE(42, current_background_theme, 1),
+    VALUE(43, current_background_theme, 80),
+    VALUE(44, current_background_theme, 90),
+    VALUE(45, current_theme, 2),
+    VALUE(46, current_theme, 40),
+    VALUE(47, current_theme, 0),
+    VALUE(48, current_theme, 50),
+    VALUE(49, current_theme, 60),
+    VALUE(50, current_theme, 70),
+    VALUE(51, current_theme, 1),
+    VALUE(52, current_theme, 80),
+    VALUE(53, current_theme, 90),
+    VALUE(54, theme_bg_setting, 0),
+    VALUE(55, theme_bg_setting, 1),
+    VALUE(56, theme_bg_setting, 2),
+    VALUE(57, theme_bg_setting, 3),
+    VALUE(58, theme_bg_setting, 5),
+    VALUE(59, theme_bg_setting, 4),
+    OP(60, "xirr_mw::menu_default_colors", FRAME_OP(menu_default_colors)),
+    OP(61, "xirr_mw::select_default_colors", FRAME_OP(select_default_colors)),
+    OP(62, "xirr_mw::select_zmud_colors", FRAME_OP(select_zmud_colors)),
+    OP(63, "xirr_mw::select_gmud_colors", FRAME_OP(select_gmud_colors)),
+    OP(64, "xirr_mw::select_bright_colors", FRAME_OP(select_bright_colors)),
+    OP(65, "xirr_mw::menu_bigger_font", FRAME_OP(menu_bigger_font)),
+    OP(66, "xirr_mw::menu_smaller_font", FRAME_OP(menu_smaller_font)),
+    OP(67, "xirr_mw::choose_main_font", FRAME_OP(choose_main_font)),
+    OP(68, "xirr_mw::choose_button_font", FRAME_OP(choose_button_font)),
+    // Maps
+    OP(69, "xirr_mw::menu_toggle_automap", FRAME_OP(menu_toggle_automap)),
+    OP(70, "xirr_mw::toggle_docked_map", FRAME_OP(toggle_docked_map)),
+    OP(71, "xirr_mw::set_big_map", FRAME_OP(set_big_map)),
+    OP(72, "xirr_mw::set_medium_map", FRAME_OP(set_medium_map)),
+    OP(73, "xirr_mw::set_small_map", FRAME_OP(set_small_map)),
+    OP(74, "xirr_mw::menu_increase_map_size", FRAME_OP(menu_increase_map_size)),
+    OP(75, "xirr_mw::menu_decrease_map_size", FRAME_OP(menu_decrease_map_size)),
+    // Help
+    {76, "xirr_mw::show_keyboard_help", nullptr, nullptr, 0, show_keyboard_help, HELP_COMMANDS},
+    OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
+    OP(78, "xirr_mw::show_more_help", FRAME_OP(show_more_help)),
+    // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
+    OP(79, "xirr_mw::open_web_page_id", open_web_page_item<79>),
+    OP(80, "xirr_mw::open_web_page_id", open_web_page_item<80>),
+    OP(81, "xirr_mw::open_web_page_id", open_web_page_item<81>),
+    OP(82, "xirr_mw::open_web_page_id", open_web_page_item<82>),
+    OP(83, "xirr_mw::open_web_page_id", open_web_page_item<83>),
+    OP(84, "xirr_mw::open_web_page_id", open_web_page_item<84>),
+    OP(85, "xirr_mw::open_web_page_id", open_web_page_item<85>),
+    OP(86, "xirr_mw::open_web_page_id", open_web_page_item<86>),
+    OP(87, "xirr_mw::open_web_page_id", open_web_page_item<87>),
+    OP(88, "xirr_mw::open_web_page_id", open_web_page_item<88>),
+    OP(89, "xirr_mw::open_web_page_id", open_web_page_item<89>),
+    OP(90, "xirr_mw::open_web_page_id", open_web_page_item<90>),
+    OP(91, "xirr_mw::open_web_page_id", open_web_page_item<91>),
+    OP(92, "xirr_mw::open_web_page_id", open_web_page_item<92>),
+    {93, "xirr_mw::show_version", nullptr, nullptr, 0, show_version, HELP_COMMANDS},
+    // Popups: one entry per popup window (94 + k for the k-th made), then the reset
+    WAITS(94, "xirr_mw::popup_menu_handler_1", POPUP_WINDOWS),
+    WAITS(95, "xirr_mw::popup_menu_handler_2", POPUP_WINDOWS),
+    WAITS(96, "xirr_mw::popup_menu_handler_3", POPUP_WINDOWS),
+    WAITS(97, "xirr_mw::popup_menu_handler_4", POPUP_WINDOWS),
+    WAITS(98, "xirr_mw::popup_menu_handler_5", POPUP_WINDOWS),
+    WAITS(99, "xirr_mw::popup_menu_handler_6", POPUP_WINDOWS),
+    WAITS(100, "xirr_mw::popup_menu_handler_7", POPUP_WINDOWS),
+    WAITS(101, "xirr_mw::popup_menu_handler_8", POPUP_WINDOWS),
+    WAITS(102, "xirr_mw::popup_menu_handler_9", POPUP_WINDOWS),
+    WAITS(103, "xirr_mw::popup_menu_handler_10", POPUP_WINDOWS),
+    WAITS(104, "xirr_mw::popup_menu_handler_11", POPUP_WINDOWS),
+    WAITS(105, "xirr_mw::popup_menu_handler_12", POPUP_WINDOWS),
+    WAITS(106, "xirr_mw::popup_menu_handler_13", POPUP_WINDOWS),
+    WAITS(107, "xirr_mw::popup_menu_handler_14", POPUP_WINDOWS),
+    WAITS(108, "xirr_mw::popup_menu_handler_15", POPUP_WINDOWS),
+    WAITS(109, "xirr_mw::popup_menu_handler_16", POPUP_WINDOWS),
+    {111, "xirr_mw::popup_reset_positions_handler", nullptr, nullptr, 0, reset_popup_positions, POPUP_WINDOWS},
+};
+const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
+
+#undef TOGGLE
+#undef VALUE
+#undef OP
+#undef WAITS
+#undef FRAME_OP
+
+const xirr_menu_binding *xirr_find_menu_binding(int id)
+{
+    for (int i = 0; i < xirr_menu_binding_count; i++)
+        if (xirr_menu_bindings[i].id == id) return &xirr_menu_bindings[i];
+    return nullptr;
+}
+
+int xirr_run_menu_command(xirr_mw *frame, int id)
+{
+    const xirr_menu_binding *row = xirr_find_menu_binding(id);
+    if (!row) {
+        XIRR_LOG(2, "xirr_mw::menu_handler() - menu id %d has no handler.\n", id);
+        return 0;
+    }
+    QConfig *q = QConfig::get();
+    if (row->get && row->set) {
+        // A toggle: any stored value other than 0 counts as on, so the result is always 0 or 1.
+        (q->*row->set)((q->*row->get)() ? 0 : 1);
+        // The check item follows the stored value, also for the settings whose setters leave it alone.
+        xirr_menu_bar_check_item(frame->menu_bar, id, (q->*row->get)());
+        return 1;
+    }
+    if (row->set) {
+        (q->*row->set)(row->value);
+        return 1;
+    }
+    if (row->run && row->run(frame)) return 1;
+    XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row->name, id,
+             row->waits_for ? row->waits_for : "its panel");
+    return 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] building the menus and their marks
+//-----------------------------------------------------------------------------
+
+// Selects the radio item of entries that stands for value; none when no item does (the toolkit then
+// keeps its own first mark).
+static void select_radio_value(wxMenu *menu, const xirr_menu_entry *entries, int32_t value)
+{
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        if (e->kind == XIRR_MENU_RADIO && e->value == value) {
+            menu->Check(e->id, true);
+            return;
+        }
+    }
+}
+
+static wxMenu *build_menu(const xirr_menu_entry *entries)
+{
+    QConfig *q = QConfig::get();
+    wxMenu *menu = new wxMenu;
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        switch (e->kind) {
+        case XIRR_MENU_NORMAL: menu->Append(e->id, e->label, wxEmptyString, wxITEM_NORMAL); break;
+        case XIRR_MENU_CHECK: menu->Append(e->id, e->label, wxEmptyString, wxITEM_CHECK); break;
+        case XIRR_MENU_RADIO: menu->Append(e->id, e->label, wxEmptyString, wxITEM_RADIO); break;
+        case XIRR_MENU_SEPARATOR: menu->AppendSeparator(); break;
+        case XIRR_MENU_SUBMENU: {
+            wxMenu *sub = build_menu(e->submenu);
+            if (e->mirrors) select_radio_value(sub, e->submenu, (q->*e->mirrors)());
+            menu->AppendSubMenu(sub, e->label);
+            break;
+        }
+        case XIRR_MENU_END: break;
+        }
+    }
+    return menu;
+}
+
+void xirr_fill_menu_bar(wxMenuBar *bar)
+{
+    if (!bar) return;
+    QConfig *q = QConfig::get();
+    for (const xirr_menu_def &m : xirr_menus) {
+        wxMenu *menu = build_menu(m.entries);
+        bar->Append(menu, m.title);
+    }
+    // "Bar Invert" carries its mark from the start; the other check items follow in
+    // xirr_menu_set_check_marks.
+    xirr_menu_bar_check_item(bar, 22, q->get_group_status_inverted_bars());
+    wxMenuItem *not_connected = bar->FindItem(XIRR_MENU_NOT_CONNECTED);
+    if (not_connected) not_connected->Enable(false);
+    xirr_select_ansi_palette(q->get_font_colors_setting());
+}
+
+// The check item entry of id anywhere in the tree, or NULL.
+static const xirr_menu_entry *find_entry(const xirr_menu_entry *entries, int id)
+{
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        if (e->kind == XIRR_MENU_SUBMENU) {
+            const xirr_menu_entry *found = find_entry(e->submenu, id);
+            if (found) return found;
+        } else if (e->id == id) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void xirr_menu_set_check_marks(wxMenuBar *bar)
+{
+    static const int order[] = {11, 12, 13, 14, 15, 16, 18, 17, 25, 23, 24, 10,
+                                26, 27, 28, 29, 30, 31, 32, 33, 34, 69, 70};
+    QConfig *q = QConfig::get();
+    for (int id : order) {
+        const xirr_menu_entry *e = nullptr;
+        for (const xirr_menu_def &m : xirr_menus)
+            if (!e) e = find_entry(m.entries, id);
+        if (e && e->mirrors) xirr_menu_bar_check_item(bar, id, (q->*e->mirrors)());
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] the frame's menu handler
+//-----------------------------------------------------------------------------
+
+void xirr_mw::build_menu_bar()
+{
+    if (!menu_bar) menu_bar = new wxMenuBar;
+    xirr_fill_menu_bar(menu_bar);
+    SetMenuBar(menu_bar);
+    xirr_menu_set_check_marks(menu_bar);
+}
+
+void xirr_mw::menu_handler(wxCommandEvent &event) { xirr_run_menu_command(this, event.GetId()); }

@@ -1,0 +1,80 @@
+// menu_bar.h - the frame's seven menus and what each menu identifier does, both as tables of data.
+//
+// xirr_menus holds the menu tree: titles, labels, item kinds, identifiers, the value a radio item stands
+// for and the setting a check or radio mark mirrors. xirr_mw::build_menu_bar (menu_bar.cpp) builds the
+// toolkit menus from it, sets the marks from the current character and attaches the bar.
+//
+// xirr_menu_bindings is the one table that gives every identifier from 1 to 111 (110 excepted: the
+// disabled "Not Connected" item has no handler) its operation. A row either flips a setting, stores a
+// fixed value, or calls a frame operation. A row whose operation is not in this build yet has none of
+// these, and an operation whose hook or panel is missing says so; either way the row names what it waits
+// for, choosing it logs at debug level 2 that it is not available, and nothing claims it worked.
+// Pointing such a row at its operation is a one-line change in menu_bar.cpp.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class wxMenuBar;
+class xirr_mw;
+class QConfig;
+
+enum xirr_menu_kind {
+    XIRR_MENU_END = 0,    // ends a list of entries
+    XIRR_MENU_NORMAL,
+    XIRR_MENU_CHECK,
+    XIRR_MENU_RADIO,
+    XIRR_MENU_SEPARATOR,
+    XIRR_MENU_SUBMENU,    // a normal item carrying a submenu; no identifier of its own
+};
+
+typedef int32_t (QConfig::*xirr_menu_getter)();
+typedef void (QConfig::*xirr_menu_setter)(int32_t);
+
+struct xirr_menu_entry {
+    const char *label;              // toolkit label, "&" before the mnemonic; NULL for a separator
+    xirr_menu_kind kind;
+    int id;                         // 0 for separators and submenus
+    int32_t value;                  // radio items: the setting's value the item stands for
+    xirr_menu_getter mirrors;       // check items: the setting the mark shows; submenus: the radio group's
+    const xirr_menu_entry *submenu; // submenus only
+};
+
+struct xirr_menu_def {
+    const char *title;
+    const xirr_menu_entry *entries;  // ends with an XIRR_MENU_END entry
+};
+
+#define XIRR_MENU_COUNT 7
+extern const xirr_menu_def xirr_menus[XIRR_MENU_COUNT];
+
+// The identifier of the Popups menu's item while no popup window exists ("Not Connected", disabled).
+#define XIRR_MENU_NOT_CONNECTED 110
+
+struct xirr_menu_binding {
+    int id;
+    const char *name;                // the operation, as logs name it
+    xirr_menu_getter get;            // with set: a toggle (0 and 1 swap; any other stored value gives 0)
+    xirr_menu_setter set;            // alone: stores value
+    int32_t value;
+    int (*run)(xirr_mw *frame);      // a frame operation: 1 when it ran, 0 when it is not available
+    const char *waits_for;           // what provides the operation when it is not available (logged)
+};
+
+extern const xirr_menu_binding xirr_menu_bindings[];
+extern const int xirr_menu_binding_count;
+
+// The row of an identifier, or NULL (110 and anything outside 1 to 111).
+const xirr_menu_binding *xirr_find_menu_binding(int id);
+
+// Runs the row of id for frame (not NULL). Returns 1 when an operation ran, 0 when the identifier has no
+// row or its operation is not available (logged at debug level 2).
+int xirr_run_menu_command(xirr_mw *frame, int id);
+
+// Builds the menus of xirr_menus into bar (which must be empty), with the radio marks of the current
+// character's settings; the Font Colors group also selects the ANSI palette. Check marks are set
+// afterwards by xirr_menu_set_check_marks.
+void xirr_fill_menu_bar(wxMenuBar *bar);
+// Every check mark from the current settings, in the order the frame sets them at construction.
+void xirr_menu_set_check_marks(wxMenuBar *bar);

@@ -1,0 +1,39 @@
+// size_commands.h - the colour, font and size commands: the ANSI palette, the main font size, the two
+// font dialogs, the automap cell size and the heights of the input and channel windows. They are frame
+// operations (main_frame.h, implemented in size_commands.cpp), reached from the Themes and Maps menus
+// and from the input line's size keys through the client hooks' input_size (client_hooks.h).
+//
+// Every size these commands make stays inside the range a character file may hold, so a size the player
+// reaches is never thrown away at the next load: the main font between 3 and 150 points (the font dialogs
+// clamp their choice the same way), the automap cell at most 400, the input window 24 to 800 and the
+// channel window 10 to 80. At a limit the command changes nothing (logged at debug level 2).
+#pragma once
+
+#include <cstdint>
+
+class wxFont;
+class xirr_mw;
+
+#define XIRR_FONT_SIZE_MIN 3
+#define XIRR_FONT_SIZE_MAX 150
+#define XIRR_AUTOMAP_SIZE_MAX 400
+#define XIRR_AUTOMAP_SIZE_MIN 5
+#define XIRR_INPUT_HEIGHT_MIN 24
+#define XIRR_INPUT_HEIGHT_MAX 800
+#define XIRR_INPUT_HEIGHT_STEP 12
+#define XIRR_CHANNEL_HEIGHT_MIN 10
+#define XIRR_CHANNEL_HEIGHT_MAX 80
+#define XIRR_CHANNEL_HEIGHT_STEP 5
+
+// A point size from a font dialog brought into XIRR_FONT_SIZE_MIN..XIRR_FONT_SIZE_MAX. Cannot fail.
+int32_t xirr_clamp_font_size(int32_t points);
+
+// What the font dialogs do on OK, apart from the dialog itself: the main font (default_font_size, the
+// global main font, every text panel and the character's record) or the button and label fonts (the
+// label two points larger). frame must not be NULL.
+void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen);
+void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen);
+
+// Installs the size keys' handler (the client hooks' input_size): it forwards to main_frame and does nothing
+// while there is none.
+void xirr_install_size_hook();

@@ -1,0 +1,556 @@
+// menu_bar_wxtest.cpp - the real frame's menu bar: its tree walked entry by entry against the menus as
+// the player is meant to see them, the marks after two different characters log in and after "Use
+// Default Preferences", and every menu identifier reaching its operation.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/fontdlg.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+
+#include <string>
+
+#include "ansi_parser.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "display_text.h"
+#include "font.h"
+#include "main_frame.h"
+#include "menu_bar.h"
+#include "main_window.h"
+#include "qconfig.h"
+#include "test_env.h"
+#include "themes.h"
+
+namespace {
+
+// The menus as the player sees them: title, then one line per item: label, kind, identifier; submenu
+// items indented under their submenu.
+const char *const expected_tree = R"(&File
+  &Connect | normal | 1
+  &Disconnect | normal | 2
+  ---
+  &Save Logfile | normal | 3
+  ---
+  C&lear Scrollback | normal | 6
+  ---
+  Save and &Quit | normal | 4
+&Preferences
+  Layout | submenu
+    Embedded | radio | 7
+    Left Top | radio | 8
+    Left Bottom | radio | 9
+  ---
+  Group Display | submenu
+    Off | radio | 19
+    Vertical | radio | 21
+    Horizontal | radio | 20
+    Bar Invert | check | 22
+  &Status Bar | check | 14
+  S&ky Bar | check | 15
+  HP Bar | check | 16
+  Enemy HP Bar | check | 18
+  E&xp Bar | check | 17
+  Show &Color Flash Events | check | 25
+  ---
+  Tabbed &Channel Window | check | 23
+  D&uplicate Channel Sends in Main Window | check | 24
+  ---
+  &Popup Buttons | check | 10
+  &Function Key Buttons | check | 13
+  &Direction Buttons | check | 12
+  &Hint Buttons | check | 11
+  ---
+  Select &Last Command | check | 26
+  &Enable Local Echo | check | 28
+  Command Separator | check | 27
+  Move Using &Number Pad | check | 29
+  ---
+  Main Scrollbar | check | 30
+  Locking Scrollback | check | 31
+  Enable URL Linking | check | 32
+  ---
+  Enable Sounds | check | 34
+  ---
+  Use Default Preferences | normal | 35
+&Themes
+  Button Colors | submenu
+    Red | radio | 45
+    Brown | radio | 46
+    Yellow | radio | 47
+    YGreen | radio | 48
+    Green | radio | 49
+    Cyan | radio | 50
+    Blue | radio | 51
+    Purple | radio | 52
+    Grey | radio | 53
+  Background Colors | submenu
+    Red | radio | 36
+    Brown | radio | 37
+    Yellow | radio | 38
+    YGreen | radio | 39
+    Green | radio | 40
+    Cyan | radio | 41
+    Blue | radio | 42
+    Purple | radio | 43
+    Grey | radio | 44
+  Background Styles | submenu
+    None | radio | 54
+    Solid | radio | 55
+    Maze1 | radio | 56
+    Maze2 | radio | 57
+    Maze3 | radio | 58
+    Bubbles | radio | 59
+  Default Color/Background | normal | 60
+  ---
+  Font Colors | submenu
+    Default | radio | 61
+    ZMud Font Colors | radio | 62
+    GMud Font Colors | radio | 63
+    Bright Font Colors | radio | 64
+  Bigger Font | normal | 65
+  Smaller Font | normal | 66
+  Compact Font | check | 33
+  ---
+  Change &Font | normal | 67
+  Change &Button Font | normal | 68
+&Popups
+  Not Connected | normal | 110 | disabled
+&Maps
+  &Online Maps | normal | 83
+  ---
+  &Automap | check | 69
+  Docked Map | check | 70
+  ---
+  Big Map | normal | 71
+  Medium Map | normal | 72
+  Small Map | normal | 73
+  ---
+  Increase Map Size | normal | 74
+  Decrease Map Size | normal | 75
+Online &Info
+  Morvane &Web Site | normal | 79
+  Player &Forums | normal | 80
+  &Help Search | normal | 82
+  ---
+  &Maps | normal | 83
+  &Quests | normal | 86
+  S&pells and Skills | normal | 85
+  &Shops and Stores | normal | 84
+  ---
+  Game &Rules | normal | 88
+  All &Commands | normal | 89
+  S&ocials | normal | 90
+  F.A.&Q. | normal | 91
+  ---
+  Recent &Changes | normal | 92
+&Help
+  &Keyboard Shortcuts | normal | 76
+  &Basic Commands | normal | 77
+  &More Commands | normal | 78
+  ---
+  &About | normal | 93
+)";
+
+void describe_menu(wxMenu *menu, const std::string &indent, std::string *out, std::string *problems)
+{
+    for (wxMenuItem *item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) {
+            *out += indent + "---\n";
+            continue;
+        }
+        std::string label = item->GetItemLabel().ToStdString();
+        if (label.find('\t') != std::string::npos) *problems += label + " carries accelerator text\n";
+        if (!item->GetHelp().empty()) *problems += label + " has a help string\n";
+        if (item->IsSubMenu()) {
+            *out += indent + label + " | submenu\n";
+            describe_menu(item->GetSubMenu(), indent + "  ", out, problems);
+            continue;
+        }
+        const char *kind = item->IsCheck() ? "check" : item->IsRadio() ? "radio" : "normal";
+        *out += indent + label + " | " + kind + " | " + std::to_string(item->GetId());
+        if (!item->IsEnabled()) *out += " | disabled";
+        *out += "\n";
+    }
+}
+
+int marked(wxMenuBar *bar, int id)
+{
+    wxMenuItem *item = bar->FindItem(id);
+    return item && item->IsChecked() ? 1 : 0;
+}
+int enabled(wxMenuBar *bar, int id)
+{
+    wxMenuItem *item = bar->FindItem(id);
+    return item && item->IsEnabled() ? 1 : 0;
+}
+
+// Dialogs never show: every modal dialog is answered at once, and the last one is remembered.
+struct dialog_answer : wxModalDialogHook {
+    int answer = wxID_CANCEL;
+    int font_dialogs = 0;
+    int Enter(wxDialog *dialog) override
+    {
+        if (dynamic_cast<wxFontDialogBase *>(dialog)) font_dialogs++;
+        return answer;
+    }
+    void Exit(wxDialog *) override {}
+};
+
+int keyboard_help_calls, version_calls;
+
+class MenuBar : public testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+    dialog_answer dialogs;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        dialogs.Register();
+    }
+    void TearDown() override
+    {
+        dialogs.Unregister();
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.show_keyboard_help = nullptr;
+        hooks.show_version = nullptr;
+        xirr_set_client_hooks(&hooks);
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+            // Deletes the frame now, so the next test in this process never meets it as main_frame.
+            wxTheApp->ProcessIdle();
+        }
+    }
+    void open_frame()
+    {
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+    }
+    void choose(int id)
+    {
+        // As the toolkit does for a click: a check item flips its own mark, a radio item selects itself,
+        // then the command goes to the frame.
+        wxMenuItem *item = frame->menu_bar->FindItem(id);
+        if (item && item->IsCheck()) item->Check(!item->IsChecked());
+        if (item && item->IsRadio()) item->Check(true);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    }
+    // A character record in the store, with its settings set by the caller.
+    char_config *character(const char *name)
+    {
+        char_config record;
+        record.set_name(name);
+        return QConfig::get()->add(&record);
+    }
+};
+
+TEST_F(MenuBar, TreeMatchesTheMenusEntryByEntry)
+{
+    open_frame();
+    wxMenuBar *bar = frame->GetMenuBar();
+    ASSERT_EQ(bar, frame->menu_bar);
+    std::string tree, problems;
+    for (size_t i = 0; i < bar->GetMenuCount(); i++) {
+        tree += bar->GetMenuLabel(i).ToStdString() + "\n";
+        describe_menu(bar->GetMenu(i), "  ", &tree, &problems);
+    }
+    EXPECT_EQ(tree, expected_tree);
+    EXPECT_EQ(problems, "");
+}
+
+struct mark_case {
+    const char *what;
+    int32_t char_config::*field;
+    int32_t first, second;  // the two characters' values
+    int item_first, item_second;  // the item marked for each (check items: the item itself)
+};
+
+// Two characters that differ in every mirrored setting: each login leaves the menus showing its own.
+const mark_case mark_cases[] = {
+    {"layout", &char_config::current_layout, 0, 2, 7, 9},
+    {"group display", &char_config::group_status_display, 1, 2, 21, 20},
+    {"button colours", &char_config::current_theme, 80, 1, 52, 51},
+    {"background colours", &char_config::current_background_theme, 70, 2, 41, 36},
+    {"background style", &char_config::theme_bg_setting, 5, 4, 58, 59},
+    {"font colours", &char_config::font_colors_setting, 2, 1, 62, 64},
+};
+const int32_t char_config::*const check_fields[] = {
+    &char_config::status_bar,         &char_config::sky_bar,           &char_config::hpbar_enable,
+    &char_config::enemy_hpbar_enable, &char_config::exp_display,       &char_config::colorflash_enable,
+    &char_config::channel_window_enable, &char_config::channel_window_dupe, &char_config::popup_display,
+    &char_config::fkey_button_display, &char_config::direction_button_enable, &char_config::hint_button_enable,
+    &char_config::cmd_pushthrough,    &char_config::local_echo,        &char_config::cmd_separator,
+    &char_config::keypad_walking,     &char_config::mw_scrollbar_enable, &char_config::locking_scrollback_enable,
+    &char_config::url_hotlinking,     &char_config::group_status_inverted_bars, &char_config::compact_mode,
+    &char_config::automap_display,    &char_config::automap_docked,
+};
+const int check_items[] = {14, 15, 16, 18, 17, 25, 23, 24, 10, 13, 12, 11, 26, 28, 27, 29, 30, 31, 32, 22, 33, 69, 70};
+
+TEST_F(MenuBar, MarksFollowTheCharacterAtConstructionAndAtEachLogin)
+{
+    char_config *a = character("Kestrel Two");
+    char_config *b = character("Wren");
+    for (const mark_case &m : mark_cases) {
+        a->*m.field = m.first;
+        b->*m.field = m.second;
+    }
+    // Kestrel has every check setting on, Wren every one off.
+    for (auto f : check_fields) {
+        a->*const_cast<int32_t char_config::*>(f) = 1;
+        b->*const_cast<int32_t char_config::*>(f) = 0;
+    }
+    // Kestrel is current when the frame is built (its marks come from building the menus), then Wren
+    // and Kestrel log in.
+    QConfig::get()->select_character("Kestrel Two");
+    open_frame();
+    for (int round = 0; round < 3; round++) {
+        int first = round != 1;
+        const char *name = first ? "Kestrel Two" : "Wren";
+        SCOPED_TRACE(std::string(name) + (round == 0 ? " at construction" : " at login"));
+        if (round > 0) QConfig::get()->select_character(name);
+        for (const mark_case &m : mark_cases) {
+            SCOPED_TRACE(m.what);
+            EXPECT_EQ(marked(frame->menu_bar, first ? m.item_first : m.item_second), 1);
+            EXPECT_EQ(marked(frame->menu_bar, first ? m.item_second : m.item_first), 0);
+        }
+        for (int id : check_items) EXPECT_EQ(marked(frame->menu_bar, id), first) << "item " << id;
+        // The map size items follow the automap.
+        for (int id = 71; id <= 75; id++) EXPECT_EQ(enabled(frame->menu_bar, id), first) << "item " << id;
+        EXPECT_EQ(xirr_current_ansi_palette, &xirr_ansi_palettes[first ? 2 : 1]);
+    }
+}
+
+TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
+{
+    open_frame();
+    char_config *c = character("Kestrel Two");
+    c->current_layout = 0;
+    c->theme_bg_setting = 0;
+    c->automap_size = 21;
+    c->hint_button_enable = 0;
+    c->local_echo = 0;
+    c->current_theme = 90;
+    QConfig::get()->select_character("Kestrel Two");
+    ASSERT_EQ(marked(frame->menu_bar, 7), 1);
+    ASSERT_EQ(marked(frame->menu_bar, 11), 0);
+
+    choose(35);
+
+    QConfig *q = QConfig::get();
+    EXPECT_EQ(q->get_current_layout(), 2);
+    EXPECT_EQ(q->get_theme_bg_setting(), 3);
+    EXPECT_EQ(q->get_automap_size(), 11);
+    EXPECT_EQ(q->get_current_theme(), 1);
+    EXPECT_STREQ(c->name, "Kestrel Two");
+    for (int id : {9, 57, 51, 11, 28}) EXPECT_EQ(marked(frame->menu_bar, id), 1) << "item " << id;
+    for (int id : {7, 54, 53}) EXPECT_EQ(marked(frame->menu_bar, id), 0) << "item " << id;
+}
+
+// What choosing an identifier must do, checked by the test after the event.
+// FRAME_OP: the row runs the frame's command of that name (the commands open dialogs, the browser or the
+// connection; their own tests drive them), so the binding is checked without choosing the item.
+enum expect_kind { FLIPS, STORES, CELL_SIZE, NOT_AVAILABLE, FRAME_OP };
+struct binding_case {
+    int first, last;
+    expect_kind kind;
+    int32_t (QConfig::*get)();
+    int32_t values[9];  // STORES, CELL_SIZE: the value after each identifier from first to last
+    const char *operation = nullptr;  // FRAME_OP: the operation's name in the binding table
+};
+
+const binding_case binding_cases[] = {
+    {1, 1, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_connect"},
+    {2, 2, FRAME_OP, nullptr, {}, "xirr_mw::verify_disconnect"},
+    {3, 3, FRAME_OP, nullptr, {}, "xirr_mw::save_logfile"},
+    {4, 4, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_save_and_quit"},
+    {5, 5, FRAME_OP, nullptr, {}, "xirr_mw::menu_file_exit"},
+    {6, 6, FRAME_OP, nullptr, {}, "xirr_mw::clear_scrollback"},
+    {7, 9, STORES, &QConfig::get_current_layout, {0, 1, 2}},
+    {10, 10, FLIPS, &QConfig::get_popup_display, {}},
+    {11, 11, FLIPS, &QConfig::get_hint_button_enable, {}},
+    {12, 12, FLIPS, &QConfig::get_direction_button_enable, {}},
+    {13, 13, FLIPS, &QConfig::get_fkey_button_display, {}},
+    {14, 14, FLIPS, &QConfig::get_status_bar, {}},
+    {15, 15, FLIPS, &QConfig::get_sky_bar, {}},
+    {16, 16, FLIPS, &QConfig::get_hpbar_enable, {}},
+    {17, 17, FLIPS, &QConfig::get_exp_display, {}},
+    {18, 18, FLIPS, &QConfig::get_enemy_hpbar_enable, {}},
+    {19, 21, STORES, &QConfig::get_group_status_display, {0, 2, 1}},
+    {22, 22, FLIPS, &QConfig::get_group_status_inverted_bars, {}},
+    {23, 23, FLIPS, &QConfig::get_channel_window_enable, {}},
+    {24, 24, FLIPS, &QConfig::get_channel_window_dupe, {}},
+    {25, 25, FLIPS, &QConfig::get_colorflash_enable, {}},
+    {26, 26, FLIPS, &QConfig::get_cmd_pushthrough, {}},
+    {27, 27, FLIPS, &QConfig::get_cmd_separator, {}},
+    {28, 28, FLIPS, &QConfig::get_local_echo, {}},
+    {29, 29, FLIPS, &QConfig::get_keypad_walking, {}},
+    {30, 30, FLIPS, &QConfig::get_mw_scrollbar_enable, {}},
+    {31, 31, FLIPS, &QConfig::get_locking_scrollback_enable, {}},
+    {32, 32, FLIPS, &QConfig::get_url_hotlinking, {}},
+    {33, 33, FLIPS, &QConfig::get_compact_mode, {}},
+    {34, 34, FLIPS, &QConfig::GetSystemAudio, {}},
+    {36, 44, STORES, &QConfig::get_current_background_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
+    {45, 53, STORES, &QConfig::get_current_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
+    {54, 59, STORES, &QConfig::get_theme_bg_setting, {0, 1, 2, 3, 5, 4}},
+    {61, 64, STORES, &QConfig::get_font_colors_setting, {0, 2, 3, 1}},
+    {69, 69, FLIPS, &QConfig::get_automap_display, {}},
+    {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
+    {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
+    {77, 77, FRAME_OP, nullptr, {}, "xirr_mw::show_basic_help"},
+    {78, 78, FRAME_OP, nullptr, {}, "xirr_mw::show_more_help"},
+    {79, 92, FRAME_OP, nullptr, {}, "xirr_mw::open_web_page_id"},
+    {94, 109, NOT_AVAILABLE, nullptr, {}},
+    {111, 111, NOT_AVAILABLE, nullptr, {}},  // no popup manager
+};
+
+TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
+{
+    open_frame();
+    QConfig::get()->select_character("Kestrel Two");
+    QConfig *q = QConfig::get();
+    qtest::set_log_level(2);
+    for (const binding_case &c : binding_cases) {
+        for (int id = c.first; id <= c.last; id++) {
+            SCOPED_TRACE("menu id " + std::to_string(id));
+            qtest::clear_log();
+            if (c.kind == FRAME_OP) {
+                const xirr_menu_binding *row = xirr_find_menu_binding(id);
+                ASSERT_NE(row, nullptr);
+                EXPECT_STREQ(row->name, c.operation);
+                EXPECT_NE(row->run, nullptr);
+                continue;
+            }
+            int32_t before = c.get ? (q->*c.get)() : 0;
+            choose(id);
+            switch (c.kind) {
+            case FLIPS:
+                EXPECT_EQ((q->*c.get)(), before ? 0 : 1);
+                EXPECT_EQ(marked(frame->menu_bar, id), before ? 0 : 1);
+                choose(id);
+                EXPECT_EQ((q->*c.get)(), before ? 1 : 0);
+                break;
+            case STORES:
+                EXPECT_EQ((q->*c.get)(), c.values[id - c.first]);
+                EXPECT_EQ(marked(frame->menu_bar, id), 1);
+                break;
+            case CELL_SIZE:
+                ASSERT_NE(frame->automap, nullptr);
+                EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
+                EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
+                break;
+            case FRAME_OP:
+                break;
+            case NOT_AVAILABLE:
+                EXPECT_TRUE(qtest::log_has("(menu id " + std::to_string(id) + ") is not available") ||
+                            qtest::log_has("not available"))
+                    << qtest::log_text();
+                break;
+            }
+        }
+    }
+
+    // The operations with their own checks: help and version through their hooks, the font dialogs.
+    xirr_client_hooks hooks = *xirr_get_client_hooks();
+    hooks.show_keyboard_help = [] { keyboard_help_calls++; };
+    hooks.show_version = [] { version_calls++; };
+    xirr_set_client_hooks(&hooks);
+    choose(76);
+    choose(93);
+    EXPECT_EQ(keyboard_help_calls, 1);
+    EXPECT_EQ(version_calls, 1);
+    int size = default_font_size;
+    choose(65);
+    EXPECT_EQ(default_font_size, size + 1);
+    choose(66);
+    EXPECT_EQ(default_font_size, size);
+    choose(67);
+    choose(68);
+    EXPECT_EQ(dialogs.font_dialogs, 2);
+    EXPECT_EQ(default_font_size, size);  // both cancelled: nothing changed
+}
+
+TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
+{
+    open_frame();
+    qtest::set_log_level(2);
+    qtest::clear_log();
+    choose(111);
+    choose(94);
+    std::string log = qtest::log_text();
+    EXPECT_NE(log.find("xirr_mw::popup_reset_positions_handler (menu id 111) is not available: it waits for the "
+                       "popup window manager.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("xirr_mw::popup_menu_handler_1 (menu id 94) is not available"), std::string::npos) << log;
+    // And nothing reached the player's screen.
+    EXPECT_EQ(qtest::display_text(frame->main_window).find("not available"), std::string::npos);
+}
+
+TEST_F(MenuBar, DefaultColorBackgroundAndDockedMap)
+{
+    open_frame();
+    char_config *c = character("Kestrel Two");
+    c->automap_display = 0;
+    c->automap_docked = 1;
+    QConfig::get()->select_character("Kestrel Two");
+    EXPECT_EQ(enabled(frame->menu_bar, 71), 0);
+
+    choose(60);
+    for (int id : {51, 36, 57}) EXPECT_EQ(marked(frame->menu_bar, id), 1) << "item " << id;
+
+    // Undocking a hidden map shows it as well.
+    choose(70);
+    QConfig *q = QConfig::get();
+    EXPECT_EQ(q->get_automap_docked(), 0);
+    EXPECT_EQ(q->get_automap_display(), 1);
+    EXPECT_EQ(marked(frame->menu_bar, 69), 1);
+    EXPECT_EQ(marked(frame->menu_bar, 70), 0);
+    for (int id = 71; id <= 75; id++) EXPECT_EQ(enabled(frame->menu_bar, id), 1) << "item " << id;
+
+    // A control key (or the record) switching the map off greys the size items again.
+    frame->toggle_automap();
+    EXPECT_EQ(marked(frame->menu_bar, 69), 0);
+    for (int id = 71; id <= 75; id++) EXPECT_EQ(enabled(frame->menu_bar, id), 0) << "item " << id;
+}
+
+TEST_F(MenuBar, ToggleOfAStoredValueOtherThanZeroOrOneGivesZeroThenOne)
+{
+    open_frame();
+    char_config *c = character("Kestrel Two");
+    QConfig::get()->select_character("Kestrel Two");
+    c->hint_button_enable = 5;  // a value only a hand-edited file could hold
+    choose(11);
+    EXPECT_EQ(c->hint_button_enable, 0);
+    EXPECT_EQ(marked(frame->menu_bar, 11), 0);
+    choose(11);
+    EXPECT_EQ(c->hint_button_enable, 1);
+    EXPECT_EQ(marked(frame->menu_bar, 11), 1);
+}
+
+TEST_F(MenuBar, PaletteItemsAnnounceTheChangeAndKeepOldColours)
+{
+    open_frame();
+    QConfig::get()->select_character("Kestrel Two");
+    frame->main_window->append_plain_text("earlier line\n");
+    choose(64);
+    EXPECT_EQ(xirr_current_ansi_palette, &xirr_ansi_palettes[1]);
+    EXPECT_EQ(QConfig::get()->get_font_colors_setting(), 1);
+    std::string text = qtest::display_text(frame->main_window);
+    EXPECT_NE(text.find("earlier line\n\n\n\nFuture text will now use bright ansi colors.\n\n"), std::string::npos)
+        << text;
+    choose(62);
+    EXPECT_EQ(xirr_current_ansi_palette, &xirr_ansi_palettes[2]);
+    EXPECT_NE(qtest::display_text(frame->main_window).find("Future text will now use ZMud-style ansi colors."),
+              std::string::npos);
+}
+
+}  // namespace
