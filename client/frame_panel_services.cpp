@@ -66,6 +66,7 @@ void xirr_mw::release_panel_services()
 }
 
 void attach_status_panels(xirr_mw *frame, xirr_panel_services *services);  // attach_status_panels.cpp
+void attach_automap(xirr_mw *frame, xirr_panel_services *services);        // attach_automap.cpp
 
 // Each group of panels is made by its own attach function (one line each below), in the order the
 // frame shows them from top to bottom of its stacking order.
@@ -78,7 +79,7 @@ void xirr_mw::create_panels()
     attach_status_panels(this, services);
 
     // automap display and its floating frame
-    void attach_automap(xirr_mw *frame, xirr_panel_services *services); attach_automap(this, services);
+    attach_automap(this, services);
 
     // direction, hint and function-key buttons
 

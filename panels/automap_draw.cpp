@@ -169,8 +169,10 @@ void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid
             int32_t low = corner & 63, high = (corner >> 16) & 63;
             int nw = xirr_automap_room_drawn(g, x - 1, y - 1), ne = xirr_automap_room_drawn(g, x + 1, y - 1);
             int sw = xirr_automap_room_drawn(g, x - 1, y + 1), se = xirr_automap_room_drawn(g, x + 1, y + 1);
-            int32_t pn = xirr_automap_cell(g, x, y - 1, XIRR_AMV_WALL), ps = xirr_automap_cell(g, x, y + 1, XIRR_AMV_WALL);
-            int32_t pw = xirr_automap_cell(g, x - 1, y, XIRR_AMV_WALL), pe = xirr_automap_cell(g, x + 1, y, XIRR_AMV_WALL);
+            int32_t pn = xirr_automap_cell(g, x, y - 1, XIRR_AMV_WALL);
+            int32_t ps = xirr_automap_cell(g, x, y + 1, XIRR_AMV_WALL);
+            int32_t pw = xirr_automap_cell(g, x - 1, y, XIRR_AMV_WALL);
+            int32_t pe = xirr_automap_cell(g, x + 1, y, XIRR_AMV_WALL);
 
             int falling = low != 4 && (nw || se);
             int rising = high != 4 && (ne || sw);
@@ -182,14 +184,16 @@ void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid
                     line(v, xm + 2, y0 + 1, xm + 1 + h, ym, W);
                     line(v, xm + 3, y0 + 1, xm + 1 + h, ym - 1, W);
                     line(v, xm + 3, y0, xm + 2 + h, ym - 1, W);
-                    for (int32_t k = 0; k < h; k++) xirr_pv_draw_gradient_line(v, xm, y0 + 1 + k, xm + 1 + h - k, ym + 2, &a, &b);
+                    for (int32_t k = 0; k < h; k++)
+                        xirr_pv_draw_gradient_line(v, xm, y0 + 1 + k, xm + 1 + h - k, ym + 2, &a, &b);
                 }
                 if (!(sw && (ps == 0 || pw == 0))) {
                     line(v, xm + 1 - h, ym + 1, xm, ym + h + 1, W);
                     line(v, xm + 1 - h, ym + 2, xm, ym + h + 1, W);
                     line(v, xm + 1 - h, ym + 3, xm - 1, ym + h + 1, W);
                     line(v, xm - h, ym + 3, xm - 1, ym + h + 2, W);
-                    for (int32_t k = 0; k < h; k++) xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym, xm + 2, ym + h + 1 - k, &a, &b);
+                    for (int32_t k = 0; k < h; k++)
+                        xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym, xm + 2, ym + h + 1 - k, &a, &b);
                     if (upper && (low == 3 || low == 2)) {
                         const xirr_rgb *door = low == 3 ? &xirr_automap_door_red : &xirr_automap_door_green;
                         line(v, xm + q, ym + 2 - q, xm + 2 - q, ym + q, door);
@@ -205,14 +209,16 @@ void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid
                     line(v, xm + 1 - h, ym, xm, y0 + 1, W);
                     line(v, xm + 1 - h, ym - 1, xm - 1, y0 + 1, W);
                     line(v, xm - h, ym - 1, xm - 1, y0, W);
-                    for (int32_t k = 0; k < h; k++) xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym + 2, xm + 2, y0 + 1 + k, &a, &b);
+                    for (int32_t k = 0; k < h; k++)
+                        xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym + 2, xm + 2, y0 + 1 + k, &a, &b);
                 }
                 if (!(se && (ps == 0 || pe == 0))) {
                     line(v, xm + 1, ym + h + 1, xm + 1 + h, ym + 1, W);
                     line(v, xm + 2, ym + h + 1, xm + 1 + h, ym + 2, W);
                     line(v, xm + 3, ym + h + 1, xm + 1 + h, ym + 3, W);
                     line(v, xm + 3, ym + h + 2, xm + 2 + h, ym + 3, W);
-                    for (int32_t k = 0; k < h; k++) xirr_pv_draw_gradient_line(v, xm, ym + h + 1 - k, xm + 1 + h - k, ym, &a, &b);
+                    for (int32_t k = 0; k < h; k++)
+                        xirr_pv_draw_gradient_line(v, xm, ym + h + 1 - k, xm + 1 + h - k, ym, &a, &b);
                     if (upper && (high == 3 || high == 2)) {
                         const xirr_rgb *door = high == 3 ? &xirr_automap_door_red : &xirr_automap_door_green;
                         line(v, xm + 2 - q, ym + 2 - q, xm + q, ym + q, door);
@@ -337,7 +343,8 @@ void xirr_automap_draw_roads(const xirr_pixel_view *v, const xirr_automap_grid *
     // Along a row.
     for (int y = 1; y < N; y += 2)
         for (int x = 2; x <= 20; x += 2) {
-            if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4 || !has_way(g, x - 1, y) || !has_way(g, x + 1, y)) continue;
+            if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4) continue;
+            if (!has_way(g, x - 1, y) || !has_way(g, x + 1, y)) continue;
             reseed(seed_of(g, x + 1, y), seed_of(g, x - 1, y));
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
             straight_way(v, 1, has_road(g, x - 1, y) && has_road(g, x + 1, y), xc - c, xc + c - 1, yc);
@@ -345,7 +352,8 @@ void xirr_automap_draw_roads(const xirr_pixel_view *v, const xirr_automap_grid *
     // Along a column.
     for (int y = 2; y <= 20; y += 2)
         for (int x = 1; x < N; x += 2) {
-            if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4 || !has_way(g, x, y - 1) || !has_way(g, x, y + 1)) continue;
+            if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4) continue;
+            if (!has_way(g, x, y - 1) || !has_way(g, x, y + 1)) continue;
             reseed(seed_of(g, x, y + 1), twice(seed_of(g, x, y - 1)));
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
             straight_way(v, 0, has_road(g, x, y - 1) && has_road(g, x, y + 1), yc - c, yc + c - 1, xc);

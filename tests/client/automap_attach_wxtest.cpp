@@ -39,6 +39,9 @@ protected:
         frame->tick_timer.Stop();
         frame->ping_timer.Stop();
         frame->save_timer.Stop();
+        // Off the visible screen: other tests take screenshots of the shared test display.
+        frame->Move(3000, 3000);
+        frame->automap->floating_frame()->Move(3000, 3000);
         wxTheApp->ProcessPendingEvents();
     }
 

@@ -219,6 +219,7 @@ TEST_F(AutomapDisplay, records_through_the_panel_slide_and_clear)
 TEST_F(AutomapDisplay, closing_the_floating_frame_switches_the_map_off_and_keeps_the_frame)
 {
     xirr_automap_frame *frame = new xirr_automap_frame(qtest::parent_frame(), wxID_ANY, "Morvane Map", &services);
+    frame->Move(3000, 3000);  // off the visible screen: other tests take screenshots of the shared display
     EXPECT_EQ(frame->GetTitle(), "Morvane Map");
     EXPECT_TRUE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
     EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
