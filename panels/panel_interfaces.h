@@ -99,6 +99,8 @@ public:
     virtual void set_defaults() = 0;
     virtual void clear_all() = 0;
     virtual void setup_button(const char *name, const char *data) = 0;
+    // Blinks the outline of every hint button (the "config" record's "flash").
+    virtual void flash_all() = 0;
 };
 
 class xirr_direction_buttons_api : public virtual xirr_panel_geometry {

@@ -130,6 +130,7 @@ struct fake_hints : fake_geometry, xirr_hint_buttons_api {
     void set_defaults() override {}
     void clear_all() override { note("hints.clear_all"); }
     void setup_button(const char *n, const char *d) override { note("hints.setup " + str(n) + " " + str(d)); }
+    void flash_all() override { note("hints.flash_all"); }
 };
 
 struct fake_directions : fake_geometry, xirr_direction_buttons_api {
