@@ -10,6 +10,7 @@
 //   [session]   login and the main loop
 #include "sim_world.h"
 
+#include "sim_buttons.h"
 #include "sim_map.h"
 #include "sim_records.h"
 #include "sim_sound.h"
@@ -44,7 +45,7 @@ static const char help_text[] =
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
     "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
-    "  sound <name>, flash <panel>, colorflash, hints, bclear, quit\r\n";
+    "  sound <name>, flash <panel>, colorflash, hints, bclear, fclear, debughint, quit\r\n";
 
 // ---- [state] ----------------------------------------------------------------------------------
 
@@ -543,6 +544,10 @@ static void handle_command(session &s, const std::string &line, int depth)
         send_hints(s);
     } else if (w == "bclear") {
         put(s, short_record("bclear"));
+    } else if (w == "fclear") {
+        put(s, fkey_clear_records());
+    } else if (w == "debughint") {
+        put(s, debug_hint_record());
     } else if (w == "recall") {
         if (s.fighting)
             end_fight(s);
