@@ -133,7 +133,8 @@ TEST(HintButtons, RecordParsing)
     }
     // The label keeps at most 5999 characters of a long first line.
     const std::string long_line(7000, 'z');
-    ASSERT_EQ(xirr_parse_hint_record("b1", (long_line + "\ncmd").c_str(), &rec), 1);
+    const std::string payload = long_line + "\ncmd";  // rec.command points into it
+    ASSERT_EQ(xirr_parse_hint_record("b1", payload.c_str(), &rec), 1);
     EXPECT_EQ(strlen(rec.label), 5999u);
     EXPECT_STREQ(rec.command, "cmd");
 }
