@@ -64,6 +64,8 @@ void xirr_mw::release_panel_services()
     panel_services_adapter = nullptr;
 }
 
+void attach_status_panels(xirr_mw *frame, xirr_panel_services *services);  // attach_status_panels.cpp
+
 // Each group of panels is made by its own attach function (one line each below), in the order the
 // frame shows them from top to bottom of its stacking order.
 void xirr_mw::create_panels()
@@ -72,7 +74,7 @@ void xirr_mw::create_panels()
     (void)services;
 
     // status panels: status bar with sky bar, status display, group display
-
+    attach_status_panels(this, services);
 
     // automap display and its floating frame
 

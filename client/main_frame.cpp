@@ -14,6 +14,7 @@
 #include "config_dir.h"
 #include "debug_log.h"
 #include "font.h"
+#include "input_services.h"
 #include "input_window.h"
 #include "main_window.h"
 #include "outgoing_buffer.h"
@@ -23,7 +24,6 @@
 xirr_mw *main_frame;
 int32_t frame_constructed;
 int32_t focus_pending;
-void (*frame_exit_function)(int status) = _exit;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
@@ -51,6 +51,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     main_frame = this;
     login_state = 0;
     install_frame_effects(this);
+    xirr_install_input_services(this);
     connection.known_servers.set_directory(xirr_client_get_config_directory());
 
     input_window = new xirr_input_window(this, wxID_ANY, "main input window");
@@ -89,6 +90,7 @@ xirr_mw::~xirr_mw()
     save_timer.Stop();
     if (connection.socket.get_state() != XIRR_TCP_UNCONNECTED) connection.socket.close();
     install_frame_effects(nullptr);
+    xirr_install_input_services(nullptr);
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
     release_panel_services();
@@ -298,7 +300,8 @@ void xirr_mw::shutdown_now()
     Destroy();
     // The updater thread may still be running: end without static destructors under its feet.
     fflush(nullptr);
-    frame_exit_function(0);
+    void (*exit_process)(int) = xirr_get_client_hooks()->exit_process;
+    (exit_process ? exit_process : _exit)(0);
 }
 
 void xirr_mw::ping_timer_handler(wxTimerEvent &)

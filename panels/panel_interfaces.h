@@ -31,6 +31,8 @@ public:
     virtual void add_ping_sample(int64_t milliseconds) = 0;
     virtual void set_sky_bar_visible(int visible) = 0;
     virtual void change_button_font() = 0;
+    // Blinks the bar's edges (the "config" record's flash).
+    virtual void flash() = 0;
 };
 
 class xirr_status_display_api : public virtual xirr_panel_geometry {
@@ -46,6 +48,8 @@ public:
     // Eight experience values; returns 1 when any changed. Sorts them descending.
     virtual int set_xp_values(const int32_t values[8]) = 0;
     virtual void change_button_font() = 0;
+    // Blinks the panel's edges (the "config" record's "status_bar" section).
+    virtual void flash() = 0;
 };
 
 class xirr_group_display_api : public virtual xirr_panel_geometry {

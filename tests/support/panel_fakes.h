@@ -52,6 +52,7 @@ struct fake_status_bar : fake_geometry, xirr_status_bar_api {
     }
     void set_sky_bar_visible(int v) override { note("status_bar.sky_visible " + std::to_string(v)); }
     void change_button_font() override {}
+    void flash() override { note("status_bar.flash"); }
 };
 
 struct fake_status_display : fake_geometry, xirr_status_display_api {
@@ -83,6 +84,7 @@ struct fake_status_display : fake_geometry, xirr_status_display_api {
         return changed;
     }
     void change_button_font() override {}
+    void flash() override { note("status.flash"); }
 };
 
 struct fake_group : fake_geometry, xirr_group_display_api {

@@ -14,6 +14,7 @@
 #include "sim_map.h"
 #include "sim_records.h"
 #include "sim_sound.h"
+#include "sim_status.h"
 #include "sim_util.h"
 
 #include <cctype>
@@ -45,7 +46,8 @@ static const char help_text[] =
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
     "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
-    "  sound <name>, flash <panel>, colorflash, hints, bclear, fclear, debughint, quit\r\n";
+    "  sound <name>, flash <panel>, colorflash, hints, bclear, fclear, debughint, quit\r\n"
+    "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
 // ---- [state] ----------------------------------------------------------------------------------
 
@@ -67,6 +69,8 @@ struct session {
     int hp = 50, hp_max = 50, mana = 30, mana_max = 30, mv = 80, mv_max = 80;
     int xp[3] = {120, 40, 0};      // tenths of a percent
     bool wielding = false, asleep = false, spell = false;
+
+    status_party party;
 
     bool rat_alive = true;
     int rat_hp = 100;              // percent
@@ -120,10 +124,9 @@ static std::string xpp_payload(const session &s)
 
 static std::string group_payload(const session &s)
 {
-    char buf[256];
-    snprintf(buf, sizeof buf, "%d %d %d %d %d %d %s\n%d 60 12 20 70 90 Brannoc\n", s.hp, s.hp_max, s.mana,
-             s.mana_max, s.mv, s.mv_max, s.name.c_str(), s.brannoc_hp);
-    return buf;
+    char buf[96];
+    snprintf(buf, sizeof buf, "%d %d %d %d %d %d", s.hp, s.hp_max, s.mana, s.mana_max, s.mv, s.mv_max);
+    return status_group_payload(s.party, buf, s.name, s.brannoc_hp);
 }
 
 static std::string time_text(int minute)
@@ -454,6 +457,7 @@ static void handle_command(session &s, const std::string &line, int depth)
     std::string rest;
     std::string w = first_word(line, rest);
     direction d = parse_direction(w);
+    status_reply status;
     if (w.empty()) {
         // an empty line only asks for a new prompt
     } else if (d != DIR_COUNT) {
@@ -573,6 +577,10 @@ static void handle_command(session &s, const std::string &line, int depth)
             s.quit = true;
             return;
         }
+    } else if (status_command(w, rest, s.party, s.minute, hp_payload(s), s.name, s.brannoc_hp, status)) {
+        for (const auto &r : status.records) put(s, record(r.first, r.second));
+        if (status.send_sky) put(s, record("skystate", sky_payload(s)));
+        say(s, status.text);
     } else if (line.size() == 1 && (line[0] == 0x03 || line[0] == 0x1a)) {
         say(s, "\r\nBreak received.\r\n");
     } else {
