@@ -11,7 +11,8 @@
 // parents see it before the mouse handler goes on. A handler may end with the button destroyed (a
 // command that closes the window holding it): the mouse handler holds a weak reference around the click
 // and touches nothing of the button once it is gone. Owners that remove a button from inside its own
-// click use destroy_deferred, which hides it now and deletes it once the handler has returned.
+// click use destroy_deferred, which hides it now and leaves the delete to the toolkit's pending-delete
+// list, run at the next idle time, after the handler has returned.
 //
 // Main thread only.
 #pragma once
@@ -106,8 +107,8 @@ public:
     void apply_mouse(xirr_button_mouse event);
     void handle_mouse(wxMouseEvent &event);
 
-    // Destroys the button now, or, while its own mouse handler is running, hides it and deletes it once
-    // the handler has returned (the toolkit's pending-delete list).
+    // Destroys the button now, or, while its own mouse handler is running, hides it and schedules the
+    // delete on the toolkit's pending-delete list (run at the next idle time).
     void destroy_deferred();
 
     void repaint_internal(xirr_bitmap *target) override;
