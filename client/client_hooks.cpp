@@ -120,6 +120,10 @@ public:
         frame->Refresh();
     }
     void show_automap() override { frame->show_automap(); }
+    void set_automap_map_size(int32_t size) override
+    {
+        if (frame->automap) frame->automap->set_map_size(size);
+    }
     void apply_layout() override
     {
         frame->place_automap();

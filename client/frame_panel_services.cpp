@@ -45,6 +45,8 @@ public:
     int is_scroll_unlocked() override { return frame->is_scroll_unlocked(); }
     void unlock_scroll() override { frame->unlock_scroll(); }
     void open_url(const char *url) override { ::open_url(url); }
+    void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
+    void set_automap_display(int on) override { frame->set_automap_display(on); }
 
 private:
     xirr_mw *frame;
@@ -77,7 +79,7 @@ void xirr_mw::create_panels()
     attach_status_panels(this, services);
 
     // automap display and its floating frame
-
+    void attach_automap(xirr_mw *frame, xirr_panel_services *services); attach_automap(this, services);
 
     // direction, hint and function-key buttons
     xirr_attach_buttons(this, services);

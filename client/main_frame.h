@@ -153,6 +153,15 @@ public:
     void set_channel_window_scroll_unlocked(int unlocked);
     int is_channel_window_scroll_unlocked();
     void toggle_popup_window(int n);
+    // Automap on or off as the menu item does (setting, menu mark, panel and floating frame, layout), and
+    // the map sizes: a cell size (Big 15, Medium 11, Small 7) or one step up or down (attach_automap.cpp).
+    void set_automap_display(int on);
+    void set_automap_size(int32_t cells);
+    void set_big_map();
+    void set_medium_map();
+    void set_small_map();
+    void increase_automap_size();
+    void decrease_automap_size();
     void request_connect();
     void system_shutdown_handler();
     // Prints a client message in white with the stream reset first (begin_client_message, print).

@@ -111,6 +111,12 @@ struct fake_automap : fake_geometry, xirr_automap_api {
     int32_t cell_size() override { return 0; }
     void reparent(wxWindow *) override {}
     void set_font(const wxFont &) override {}
+    void set_map_size(int32_t n) override { note("automap.map_size " + std::to_string(n)); }
+    void increase_map_size() override { note("automap.increase_map_size"); }
+    void decrease_map_size() override { note("automap.decrease_map_size"); }
+    void flash() override { note("automap.flash"); }
+    void change_button_font() override {}
+    wxWindow *floating_frame() override { return nullptr; }
 };
 
 struct fake_popups : fake_geometry, xirr_popup_manager_api {

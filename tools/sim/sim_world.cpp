@@ -189,9 +189,9 @@ static void describe_room(session &s)
         say(s, C_YELLOW "Brannoc" C_RESET " the guard leans on his spear.\r\n");
 }
 
-static void send_room_records(session &s, char letter)
+static void send_room_records(session &s, char letter, char mode = 0)
 {
-    put(s, record("map", map_payload(s.room, letter)));
+    put(s, record("map", map_payload(s.room, letter, mode)));
     put(s, record("dirs", dirs_payload(s.room, true)));
     put(s, record("areaname", area_name(world_rooms[s.room].z)));
 }
@@ -214,10 +214,13 @@ static void walk(session &s, direction d)
         return;
     }
     bool area_changed = world_rooms[to].z != world_rooms[s.room].z;
+    // Climbing the watchtower zooms the map in, coming down zooms it out.
+    char mode = world_rooms[to].z > 0 && world_rooms[s.room].z == 0 ? 'A'
+                : world_rooms[s.room].z > 0 && world_rooms[to].z == 0 ? 'B' : 0;
     s.room = to;
     if (s.mv > 1)
         s.mv -= 1;
-    send_room_records(s, scroll_letter(d));
+    send_room_records(s, scroll_letter(d), mode);
     put(s, record("hp", hp_payload(s)));
     if (area_changed)
         put(s, record("skystate", sky_payload(s)));
