@@ -130,9 +130,9 @@ TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
 
     int fx = 0, fy = 0, fw = 0, fh = 0;
     ASSERT_TRUE(frame_geometry(&fx, &fy, &fw, &fh));
-    // The client area starts below the menu bar, whose height the test does not know: find the
-    // direction block by its shape down a column through "Down" and "NW": 31 rows of button, the two
-    // rows of frame background between the button rows, then button again.
+    // The client area starts below the menu bar, whose height the test does not know, and the frame's
+    // background may be painted: find the "Down" button (the block's top-left, 48 x 31 at y 2) by its
+    // raised bevel, one colour along its top row and down its left column.
     screen_shot shot;
     ASSERT_TRUE(take_screenshot(shot, std::string(QUILLET_BINARY_DIR) + "/buttons-e2e-before.png"));
     const int column_x = fx + fw - 99;  // the right column: direction block, then the hint buttons
@@ -140,12 +140,17 @@ TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
         const unsigned char *p = &shot.rgb[((size_t)y * shot.width + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
     };
-    const int bg = px(fx + fw - 1, fy + fh - 1);
-    const int probe_x = column_x + 24;
+    auto bevel_at = [&](int y) {
+        const int c = px(column_x + 5, y);
+        for (int x = column_x + 2; x <= column_x + 44; x++)
+            if (px(x, y) != c) return false;
+        for (int yy = y + 2; yy <= y + 28; yy++)
+            if (px(column_x, yy) != c) return false;
+        return true;
+    };
     int top = -1;
-    for (int y = fy; y + 70 < fy + fh && y + 70 < shot.height; y++) {
-        if (px(probe_x, y) != bg && px(probe_x, y + 28) != bg && px(probe_x, y + 31) == bg &&
-            px(probe_x, y + 32) == bg && px(probe_x, y + 33) != bg && px(probe_x, y + 60) != bg) {
+    for (int y = fy; y + 40 < fy + fh && y + 40 < shot.height; y++) {
+        if (bevel_at(y)) {
             top = y - 2;  // the block stands 2 pixels below the client area's top
             break;
         }
