@@ -8,6 +8,7 @@
 // not made stays a null pointer and the frame goes on without it.
 #include <cstring>
 
+#include "attach_buttons.h"
 #include "char_config.h"
 #include "main_frame.h"
 #include "main_window.h"
@@ -82,6 +83,7 @@ void xirr_mw::create_panels()
     attach_automap(this, services);
 
     // direction, hint and function-key buttons
+    xirr_attach_buttons(this, services);
 
 
     // popup manager and channel window

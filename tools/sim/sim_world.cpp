@@ -11,6 +11,7 @@
 #include "sim_world.h"
 
 #include "sim_config_tour.h"
+#include "sim_buttons.h"
 #include "sim_map.h"
 #include "sim_records.h"
 #include "sim_sound.h"
@@ -46,7 +47,7 @@ static const char help_text[] =
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
     "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
-    "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, quit\r\n"
+    "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, fclear, debughint, quit\r\n"
     "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
 // ---- [state] ----------------------------------------------------------------------------------
@@ -554,6 +555,10 @@ static void handle_command(session &s, const std::string &line, int depth)
         send_hints(s);
     } else if (w == "bclear") {
         put(s, short_record("bclear"));
+    } else if (w == "fclear") {
+        put(s, fkey_clear_records());
+    } else if (w == "debughint") {
+        put(s, debug_hint_record());
     } else if (w == "recall") {
         if (s.fighting)
             end_fight(s);

@@ -1,0 +1,178 @@
+// buttons_e2e.cpp - the quillet process against morvane-sim in scripted mode: the server sets hint
+// buttons, the exits and a function-key caption; a real mouse click (xdotool) on a hint button and on a
+// direction button sends their commands, and a hint button carrying a local debug command sends it to
+// the server as a line instead of running it. A screenshot of the result is kept in the build folder.
+#include <sys/stat.h>
+
+#include "sim_harness.h"
+
+using namespace e2e;
+
+namespace {
+
+// A private X server for this test: clicks go to exact screen positions, so no other test's windows may
+// share the screen. It sets DISPLAY for this process (the client and the X tools inherit it) and puts
+// the old value back when it goes.
+struct private_display {
+    pid_t pid = -1;
+    std::string old_display;
+    bool had_display = false;
+
+    bool start()
+    {
+        if (const char *d = getenv("DISPLAY")) {
+            had_display = true;
+            old_display = d;
+        }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);  // dup2 clears close-on-exec for the child
+        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        const int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char *const *)argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (r != 0) {
+            pid = -1;
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        const long long deadline = now_ms() + 20000;
+        while (number.find('\n') == std::string::npos && now_ms() < deadline) {
+            struct pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char buf[32];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, (size_t)n);
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) return false;
+        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+        return true;
+    }
+
+    ~private_display()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        if (had_display) setenv("DISPLAY", old_display.c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+};
+
+// The frame's window on the screen (xdotool), 0 when not found.
+int frame_geometry(int *x, int *y, int *w, int *h)
+{
+    std::string ids;
+    if (run_command({"xdotool", "search", "--onlyvisible", "--name", "^Morvane"}, 10000, &ids) != 0 || ids.empty())
+        return 0;
+    const std::string id = ids.substr(0, ids.find('\n'));
+    std::string geo;
+    if (run_command({"xdotool", "getwindowgeometry", "--shell", id}, 10000, &geo) != 0) return 0;
+    auto field = [&](const char *key) {
+        size_t at = geo.find(std::string(key) + "=");
+        return at == std::string::npos ? -1 : atoi(geo.c_str() + at + strlen(key) + 1);
+    };
+    *x = field("X");
+    *y = field("Y");
+    *w = field("WIDTH");
+    *h = field("HEIGHT");
+    return *x >= 0 && *y >= 0 && *w > 0 && *h > 0;
+}
+
+bool click(int x, int y)
+{
+    return run_command({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, 10000) == 0;
+}
+
+}  // namespace
+
+TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
+{
+    if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";
+    private_display display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+
+    // A character whose settings show the direction buttons and the function-key row.
+    const std::string home = qtest::path("client-home");
+    const std::string config = home + "/Library/Morvane";
+    ASSERT_EQ(system(("mkdir -p '" + config + "/char_configs'").c_str()), 0);
+    ASSERT_TRUE(qtest::write_file(config + "/char_configs/Kestrel.cfg",
+                                  "<single_config>\n  <name>Kestrel</name>\n"
+                                  "  <direction_button_enable>1</direction_button_enable>\n"
+                                  "  <hint_button_enable>1</hint_button_enable>\n"
+                                  "  <fkey_button_display>1</fkey_button_display>\n"
+                                  "</single_config>\n"));
+    const std::string script = qtest::path("buttons.script");
+    ASSERT_TRUE(qtest::write_file(script, "expect-prefix _Quillet \n"
+                                          "record login Kestrel\n"
+                                          "record b1 Look\\nlook\n"
+                                          "record b2 Debug file\\n//debugfilename x\n"
+                                          "record dirs on AB\n"
+                                          "record bf3 \\n\\nCast fire\n"
+                                          "timeout 60000\n"
+                                          "expect look\n"
+                                          "expect //debugfilename x\n"
+                                          "expect north\n"
+                                          "wait 5000\n"));
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "150"})) << sim.out;
+    client_process client;
+    ASSERT_TRUE(client.start(sim));
+    ASSERT_TRUE(sim.wait_for("game 1 step 6 record ok", 60000)) << sim.out;
+    sleep(2);
+
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_TRUE(frame_geometry(&fx, &fy, &fw, &fh));
+    // The client area starts below the menu bar, whose height the test does not know, and the frame's
+    // background may be painted: find the "Down" button (the block's top-left, 48 x 31 at y 2) by its
+    // raised bevel, one colour along its top row and down its left column.
+    screen_shot shot;
+    ASSERT_TRUE(take_screenshot(shot, std::string(QUILLET_BINARY_DIR) + "/buttons-e2e-before.png"));
+    const int column_x = fx + fw - 99;  // the right column: direction block, then the hint buttons
+    auto px = [&](int x, int y) {
+        const unsigned char *p = &shot.rgb[((size_t)y * shot.width + x) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    auto bevel_at = [&](int y) {
+        const int c = px(column_x + 5, y);
+        for (int x = column_x + 2; x <= column_x + 44; x++)
+            if (px(x, y) != c) return false;
+        for (int yy = y + 2; yy <= y + 28; yy++)
+            if (px(column_x, yy) != c) return false;
+        return true;
+    };
+    int top = -1;
+    for (int y = fy; y + 40 < fy + fh && y + 40 < shot.height; y++) {
+        if (bevel_at(y)) {
+            top = y - 2;  // the block stands 2 pixels below the client area's top
+            break;
+        }
+    }
+    ASSERT_GE(top, 0) << "frame at " << fx << "," << fy << " " << fw << "x" << fh;
+
+    // Hint button 1 stands 16 pixels below the direction block (97 x 130 at y 2), 26 pixels high.
+    ASSERT_TRUE(click(column_x + 48, top + 134 + 16 + 13));
+    EXPECT_TRUE(sim.wait_for("game 1 recv look\n", 15000)) << sim.out;
+    // Hint button 2, 33 pixels lower: its command is a local debug command, sent to the server.
+    ASSERT_TRUE(click(column_x + 48, top + 134 + 49 + 13));
+    EXPECT_TRUE(sim.wait_for("game 1 recv //debugfilename x\n", 15000)) << sim.out;
+    // "N": the middle of the top compass row.
+    ASSERT_TRUE(click(column_x + 33 + 15, top + 2 + 33 + 15));
+    EXPECT_TRUE(sim.wait_for("game 1 recv north\n", 15000)) << sim.out;
+    EXPECT_TRUE(sim.wait_for("game 1 step 9 expect ok", 5000)) << sim.out;
+
+    // The debug command did not run: no debug file named "x" appeared where the client could have put it.
+    struct stat st;
+    EXPECT_NE(stat((home + "/x").c_str(), &st), 0);
+    EXPECT_NE(stat((config + "/x").c_str(), &st), 0);
+    EXPECT_TRUE(client.running());
+    screen_shot after;
+    EXPECT_TRUE(take_screenshot(after, std::string(QUILLET_BINARY_DIR) + "/buttons-e2e.png"));
+}
