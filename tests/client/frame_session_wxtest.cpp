@@ -218,6 +218,9 @@ public:
     void toggle_window(int) override {}
     xirr_ansi_display *find_display(const char *name) override { return std::string(name) == "chat" ? chat : nullptr; }
     void change_font(const wxFont &) override {}
+    void menu_selected(int32_t) override {}
+    void reset_window_positions() override {}
+    void flash_all() override {}
 };
 
 class frame_session : public testing::Test {

@@ -115,6 +115,9 @@ struct fake_popups : fake_geometry, xirr_popup_manager_api {
         return std::string(name) == "chat" ? CHAT : nullptr;
     }
     void change_font(const wxFont &) override {}
+    void menu_selected(int32_t) override {}
+    void reset_window_positions() override {}
+    void flash_all() override {}
 };
 
 struct fake_fkeys : fake_geometry, xirr_fkey_manager_api {
