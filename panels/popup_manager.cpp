@@ -120,11 +120,11 @@ int xirr_popup_check_position(int32_t *x, int32_t *y, int32_t w, int32_t screen_
 // ---------------------------------------------------------------------------------------------------
 
 xirr_popup_button::xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager)
-    : xirr_embedded_window(parent, wxID_ANY, "popup button", wxDefaultPosition, wxSize(20, 20)),
-      window(window), manager(manager)
+    : xirr_button(parent, wxID_ANY), window(window), manager(manager)
 {
-    label[0] = 0;
-    Bind(wxEVT_LEFT_DOWN, &xirr_popup_button::mouse_handler, this);
+    toggle_mode = 1;
+    SetName("popup button");
+    Bind(wxEVT_BUTTON, &xirr_popup_button::button_handler, this);
 }
 
 xirr_popup_button::~xirr_popup_button()
@@ -135,13 +135,6 @@ xirr_popup_button::~xirr_popup_button()
         window = nullptr;
         w->Destroy();
     }
-}
-
-void xirr_popup_button::set_label(const char *text)
-{
-    safe_strcpy(label, text ? text : "", (int)sizeof(label));
-    SetToolTip(wxString::From8BitData(label));
-    refresh();
 }
 
 void xirr_popup_button::set_menu_check(int on)
@@ -155,53 +148,52 @@ void xirr_popup_button::toggle_state()
         XIRR_LOG(2, "Error in xirr_popup_button::toggle_state(), no target?\n");
         return;
     }
-    xirr_panel_services *services = manager ? manager->services : nullptr;
+    xirr_popup_manager *m = manager;  // this button may be gone by the end
+    xirr_panel_services *services = m ? m->services : nullptr;
+    if (m) m->enter_handler();
     if (window->IsShown()) {
         set_menu_check(0);
-        pressed = 0;
-        refresh();
+        set_state(XIRR_BUTTON_NORMAL);
         close_window();
         if (services && !doomed) services->transfer_focus_main(this);
-        return;
+    } else {
+        set_menu_check(1);
+        set_state(XIRR_BUTTON_PRESSED);
+        if (services) {
+            xirr_fixed_string line;
+            line.append("qxlwindow open ");
+            line.append(label);
+            services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
+            if (!doomed && window) window->send_open_command();
+        }
+        if (!doomed && window) {
+            window->Show(true);
+            wxPoint pos = window->GetPosition();
+            wxSize size = window->GetSize();
+            XIRR_LOG(2, "xirr_popup_button::toggle_state(), position %d, %d.\n", pos.x, pos.y);
+            int32_t sw = 640, sh = 480;
+            if (services) services->screen_size(&sw, &sh);
+            int32_t x = pos.x, y = pos.y;
+            int reset = xirr_popup_check_position(&x, &y, size.x, sw, sh);
+            if (reset & 1)
+                XIRR_LOG(2, "Warning in xirr_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n",
+                         pos.x, sw);
+            if (reset & 2)
+                XIRR_LOG(2, "Warning in xirr_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
+                         pos.y, sh);
+            window->Move(x, y);
+            if (services) services->transfer_focus_main(this);
+        }
     }
-
-    set_menu_check(1);
-    pressed = 1;
-    refresh();
-    if (manager) manager->enter_handler();
-    if (services) {
-        xirr_fixed_string line;
-        line.append("qxlwindow open ");
-        line.append(label);
-        services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
-        if (!doomed && window) window->send_open_command();
-    }
-    if (!doomed && window) {
-        window->Show(true);
-        wxPoint pos = window->GetPosition();
-        wxSize size = window->GetSize();
-        XIRR_LOG(2, "xirr_popup_button::toggle_state(), position %d, %d.\n", pos.x, pos.y);
-        int32_t sw = 640, sh = 480;
-        if (services) services->screen_size(&sw, &sh);
-        int32_t x = pos.x, y = pos.y;
-        int reset = xirr_popup_check_position(&x, &y, size.x, sw, sh);
-        if (reset & 1)
-            XIRR_LOG(2, "Warning in xirr_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n",
-                     pos.x, sw);
-        if (reset & 2)
-            XIRR_LOG(2, "Warning in xirr_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
-                     pos.y, sh);
-        window->Move(x, y);
-        if (services) services->transfer_focus_main(this);
-    }
-    if (manager) manager->leave_handler();  // may delete this button: nothing after it
+    if (m) m->leave_handler();  // may delete this button: nothing after it
 }
 
 void xirr_popup_button::close_window()
 {
     if (!window) return;
-    if (manager) manager->enter_handler();
-    xirr_panel_services *services = manager ? manager->services : nullptr;
+    xirr_popup_manager *m = manager;
+    if (m) m->enter_handler();
+    xirr_panel_services *services = m ? m->services : nullptr;
     if (services) {
         xirr_fixed_string line;
         line.append("qxlwindow close ");
@@ -209,10 +201,9 @@ void xirr_popup_button::close_window()
         services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
     }
     set_menu_check(0);
-    pressed = 0;
-    refresh();
+    set_state(XIRR_BUTTON_NORMAL);
     if (window) window->Hide();
-    if (manager) manager->leave_handler();  // may delete this button: nothing after it
+    if (m) m->leave_handler();  // may delete this button: nothing after it
 }
 
 void xirr_popup_button::unlink_window(xirr_popup_window *w)
@@ -230,7 +221,7 @@ void xirr_popup_button::change_theme()
         XIRR_LOG(2, "Error in xirr_popup_button::change_theme(), no target?\n");
         return;
     }
-    refresh();
+    render_states();
     window->Refresh(false);
     window->display->refresh();
 }
@@ -244,45 +235,7 @@ void xirr_popup_button::change_font(xirr_font *font)
     window->change_font(font);
 }
 
-void xirr_popup_button::flash() { flash_start(); }
-
-void xirr_popup_button::resized(int) { refresh(); }
-
-int xirr_popup_button::animation_callback(int ms)
-{
-    int more = flash_tick(ms);
-    refresh();
-    return more;
-}
-
-void xirr_popup_button::repaint_internal(xirr_bitmap *bmp)
-{
-    static const xirr_rgb grey = {128, 128, 128}, white = {255, 255, 255}, black = {0, 0, 0};
-    const xirr_button_theme *t = active_button_theme;
-    int w = bmp->GetWidth(), h = bmp->GetHeight();
-    const xirr_rgb *face = t ? &t->colours[pressed ? XIRR_BTN_PRESSED_FACE : XIRR_BTN_UNLIT_FACE] : &grey;
-    const xirr_rgb *text = t ? &t->colours[pressed ? XIRR_BTN_PRESSED_LABEL : XIRR_BTN_UNLIT_LABEL] : &white;
-    bmp->Clear(face);
-    // The outline blinks white and black while a flash runs.
-    const xirr_rgb *edge = flash_remaining > 0 ? ((flash_remaining & 1) ? &white : &black)
-                                               : (t ? &t->colours[XIRR_BTN_FRAME_EDGE] : &white);
-    draw_widget_frame(bmp, edge, w, h);
-    if (button_font && label[0]) {
-        // The first letters that fit, centred.
-        char shown[XIRR_POPUP_LABEL_MAX + 1];
-        safe_strcpy(shown, label, (int)sizeof(shown));
-        int tw = 0, th = 0;
-        int32_t n = (int32_t)strlen(shown);
-        for (;;) {
-            bmp->GetTextExtent(button_font, shown, &tw, &th);
-            if (tw <= w - 4 || n == 0) break;
-            shown[--n] = 0;
-        }
-        if (n > 0) bmp->DrawTextTransparent(button_font, shown, (w - tw) / 2, (h - th) / 2, text);
-    }
-}
-
-void xirr_popup_button::mouse_handler(wxMouseEvent &) { toggle_state(); }
+void xirr_popup_button::button_handler(wxCommandEvent &) { toggle_state(); }
 
 // ---------------------------------------------------------------------------------------------------
 // [manager]
@@ -441,7 +394,7 @@ void xirr_popup_manager::add_popup_menu_item(xirr_popup_button *button)
     menu_entries[popup_menu_count] = button;
     button->menu_id = id;
     popup_menu_count++;
-    char shown[XIRR_POPUP_LABEL_MAX * 2 + 1];
+    char shown[XIRR_BUTTON_TEXT_MAX * 2 + 1];
     xirr_popup_menu_label(button->get_label(), shown, (int32_t)sizeof(shown));
     if (services) services->popup_menu_add(id, shown, popup_menu_count);
 }
@@ -560,7 +513,8 @@ void xirr_popup_manager::destroy_all_windows()
 void xirr_popup_manager::leave_handler()
 {
     if (--busy > 0 || !doomed_list) return;
-    // Still inside a toolkit event of one of these windows: the toolkit deletes them when it is idle.
+    // Windows go through the toolkit's pending deletes (one may be inside its own close event); a button
+    // inside its own click is deleted once that returns.
     while (xirr_popup_button *b = doomed_list) {
         doomed_list = b->next;
         b->manager = nullptr;
@@ -568,8 +522,7 @@ void xirr_popup_manager::leave_handler()
             b->window = nullptr;
             w->Destroy();
         }
-        if (wxTheApp) wxTheApp->ScheduleForDestruction(b);
-        else delete b;
+        b->destroy_deferred();
     }
 }
 

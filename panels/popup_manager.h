@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "embedded_window.h"
+#include "command_button.h"
 #include "fixed_string.h"
 #include "panel_interfaces.h"
 #include "panel_services.h"
@@ -38,8 +38,6 @@ class wxMouseEvent;
 #define XIRR_POPUP_NAME_MAX 99
 // At most this many popup windows exist at once; later definitions are refused with a message.
 #define XIRR_POPUP_WINDOW_MAX 64
-// A button label keeps at most this many characters.
-#define XIRR_POPUP_LABEL_MAX 400
 
 // ---- [definition] the "window_create" payload ---------------------------------------------------
 
@@ -68,42 +66,35 @@ int xirr_popup_check_position(int32_t *x, int32_t *y, int32_t w, int32_t screen_
 
 // ---- [button] -----------------------------------------------------------------------------------
 
-class xirr_popup_button : public xirr_embedded_window, public xirr_popup_controller {
+class xirr_popup_button : public xirr_button, public xirr_popup_controller {
 public:
+    // A toggle-mode button for window, labelled afterwards with set_label.
     xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager);
-    // Deletes the owned window (released first) and forgets it.
+    // Leaves its manager's lists, then deletes the owned window (released first) and forgets it.
     ~xirr_popup_button() override;
 
-    void set_label(const char *text);
     const char *get_label() const { return label; }
 
     // Opens the window when hidden (menu tick, pressed, "qxlwindow open NAME", the window's command,
-    // shown, kept on the display, focus to the input line), closes it when shown.
+    // shown, kept on the display, focus to the input line), closes it when shown. May end with this
+    // button deleted (a line it sent closed the connection): callers touch nothing of it afterwards.
     void toggle_state();
-    // "qxlwindow close NAME", menu check cleared, button normal, frame hidden (not destroyed).
+    // "qxlwindow close NAME", menu check cleared, button normal, frame hidden (not destroyed). The same
+    // warning as toggle_state about deletion.
     void close_window() override;
     void unlink_window(xirr_popup_window *w) override;
     // Ticks or clears this window's Popups entry (nothing without one).
     void set_menu_check(int on);
     void change_theme();
     void change_font(xirr_font *font);
-    void flash();
-
-    // xirr_embedded_window
-    void resized(int size_changed) override;
-    void repaint_internal(xirr_bitmap *bitmap) override;
-    int animation_callback(int ms) override;
-    void mouse_handler(wxMouseEvent &event);
+    // The click (the button's own click event) runs toggle_state.
+    void button_handler(wxCommandEvent &event);
 
     xirr_popup_window *window;          // owned; NULL once unlinked
     xirr_popup_button *next = nullptr;  // next in its manager list
-    xirr_popup_manager *manager;        // not owned
+    xirr_popup_manager *manager;        // not owned; NULL once the manager let it go
     int32_t menu_id = -1;               // the Popups entry made for it, -1 when none
-    int32_t pressed = 0;                // 1 while the window is shown
-    int32_t doomed = 0;                 // destroyed with the manager's windows; waiting for deletion
-
-private:
-    char label[XIRR_POPUP_LABEL_MAX + 1];
+    int32_t doomed = 0;                 // its windows were destroyed while a handler ran; deleted after it
 };
 
 // ---- [manager] ----------------------------------------------------------------------------------
