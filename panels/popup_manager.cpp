@@ -250,8 +250,7 @@ static void delete_list(xirr_popup_button **list)
 {
     while (xirr_popup_button *b = *list) {
         *list = b->next;
-        b->manager = nullptr;
-        delete b;
+        delete b;  // leaves the lists and its menu entry through forget_button
     }
 }
 
