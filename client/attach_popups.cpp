@@ -28,7 +28,7 @@ public:
 
     void set_geometry(int32_t x, int32_t y, int32_t width, int32_t height) override { w.set_geometry(x, y, width, height); }
     void set_visible(int visible) override { w.set_visible(visible); }
-    void repaint() override { w.layout(); }
+    void repaint() override { w.show(w.visible); }
     void change_theme() override { w.change_theme(); }
     void display_socket_data(const char *text, int32_t length) override { w.display_socket_data(text, length); }
     void set_divert_channel(const char *name) override { w.set_divert_channel(name); }

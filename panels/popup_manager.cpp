@@ -122,6 +122,7 @@ int xirr_popup_check_position(int32_t *x, int32_t *y, int32_t w, int32_t screen_
 xirr_popup_button::xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager)
     : xirr_button(parent, wxID_ANY), window(window), manager(manager)
 {
+    name[0] = 0;
     toggle_mode = 1;
     SetName("popup button");
     Bind(wxEVT_BUTTON, &xirr_popup_button::button_handler, this);
@@ -162,7 +163,7 @@ void xirr_popup_button::toggle_state()
         if (services) {
             xirr_fixed_string line;
             line.append("qxlwindow open ");
-            line.append(label);
+            line.append(name);
             services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
             if (!doomed && window) window->send_open_command();
         }
@@ -197,7 +198,7 @@ void xirr_popup_button::close_window()
     if (services) {
         xirr_fixed_string line;
         line.append("qxlwindow close ");
-        line.append(label);
+        line.append(name);
         services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
     }
     set_menu_check(0);
@@ -307,9 +308,9 @@ xirr_popup_window *xirr_popup_manager::find_window(const char *name)
 {
     if (!name) return nullptr;
     for (xirr_popup_button *b = visible_list; b; b = b->next)
-        if (b->window && !strcmp(b->get_label(), name)) return b->window;
+        if (b->window && !strcmp(b->name, name)) return b->window;
     for (xirr_popup_button *b = menu_only_list; b; b = b->next)
-        if (b->window && !strcmp(b->get_label(), name)) return b->window;
+        if (b->window && !strcmp(b->name, name)) return b->window;
     return nullptr;
 }
 
@@ -368,6 +369,7 @@ void xirr_popup_manager::create_window(const char *data)
 
     xirr_popup_button *button = new xirr_popup_button(parent, window, this);
     window->controller = button;
+    safe_strcpy(button->name, name, (int)sizeof(button->name));
     button->set_label(name);
     add_popup_menu_item(button);
     if (!def->menuonly) {
@@ -394,7 +396,7 @@ void xirr_popup_manager::add_popup_menu_item(xirr_popup_button *button)
     button->menu_id = id;
     popup_menu_count++;
     char shown[XIRR_BUTTON_TEXT_MAX * 2 + 1];
-    xirr_popup_menu_label(button->get_label(), shown, (int32_t)sizeof(shown));
+    xirr_popup_menu_label(button->name, shown, (int32_t)sizeof(shown));
     if (services) services->popup_menu_add(id, shown, popup_menu_count);
 }
 
@@ -449,14 +451,14 @@ void xirr_popup_manager::save_window_geometry()
     for (xirr_popup_button *list : {visible_list, menu_only_list})
         for (xirr_popup_button *b = list; b; b = b->next) {
             if (!b->window) continue;
-            xirr_popup_geometry g = services->get_popup_geometry(b->get_label());
+            xirr_popup_geometry g = services->get_popup_geometry(b->name);
             wxPoint pos = b->window->GetPosition();
             wxSize size = b->window->GetSize();
             g.x = pos.x;
             g.y = pos.y;
             g.width = size.x;
             g.height = size.y;
-            services->set_popup_geometry(b->get_label(), g);
+            services->set_popup_geometry(b->name, g);
         }
 }
 
@@ -465,11 +467,11 @@ void xirr_popup_manager::reset_window_positions()
     for (xirr_popup_button *list : {visible_list, menu_only_list})
         for (xirr_popup_button *b = list; b; b = b->next) {
             if (!b->window) continue;
-            xirr_popup_geometry g = services ? services->get_popup_geometry(b->get_label()) : xirr_popup_geometry();
+            xirr_popup_geometry g = services ? services->get_popup_geometry(b->name) : xirr_popup_geometry();
             b->window->Move(48, 48);
             b->window->set_size_in_cells(g.columns, g.rows);
             g.x = g.y = g.width = g.height = 0;
-            if (services) services->set_popup_geometry(b->get_label(), g);
+            if (services) services->set_popup_geometry(b->name, g);
         }
 }
 

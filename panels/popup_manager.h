@@ -73,7 +73,6 @@ public:
     // Leaves its manager's lists, then deletes the owned window (released first) and forgets it.
     ~xirr_popup_button() override;
 
-    const char *get_label() const { return label; }
 
     // Opens the window when hidden (menu tick, pressed, "qxlwindow open NAME", the window's command,
     // shown, kept on the display, focus to the input line), closes it when shown. May end with this
@@ -95,6 +94,9 @@ public:
     xirr_popup_manager *manager;        // not owned; NULL once the manager let it go
     int32_t menu_id = -1;               // the Popups entry made for it, -1 when none
     int32_t doomed = 0;                 // its windows were destroyed while a handler ran; deleted after it
+    // The window's name exactly as the server gave it: the key of lookups, the menu entry, the geometry
+    // and the server lines (the label, set from it, drops TAB and control characters).
+    char name[XIRR_POPUP_NAME_MAX + 1];
 };
 
 // ---- [manager] ----------------------------------------------------------------------------------

@@ -125,11 +125,25 @@ TEST_F(PopupManager, NewWindowIsHiddenWithAPopupDisplayAndItsButtonInTheRow)
     EXPECT_EQ(g.columns, 40);
     EXPECT_EQ(g.rows, 20);
     ASSERT_NE(manager->visible_list, nullptr);
-    EXPECT_STREQ(manager->visible_list->get_label(), "inv");
+    EXPECT_STREQ(manager->visible_list->name, "inv");
+    EXPECT_STREQ(manager->visible_list->label, "inv");
     EXPECT_EQ(manager->visible_list->toggle_mode, 1);
     // The row: squares of height - 7 from (x + 4, y + 4).
     EXPECT_EQ(manager->visible_list->GetPosition(), wxPoint(4, 504));
     EXPECT_EQ(manager->visible_list->GetSize(), wxSize(20, 20));
+}
+
+TEST_F(PopupManager, NameWithATabIsFoundByItsWholeNameThoughTheLabelDropsTheTab)
+{
+    define("Bag\tof holding");
+    ASSERT_NE(manager->find_window("Bag\tof holding"), nullptr);
+    EXPECT_EQ(manager->find_window("Bagof holding"), nullptr);
+    EXPECT_STREQ(manager->visible_list->label, "Bagof holding");
+    define("Bag\tof holding");  // still a duplicate
+    EXPECT_EQ(manager->window_count(), 1);
+    manager->toggle_window(1);
+    EXPECT_EQ(services.lines.front().text, "qxlwindow open Bag\tof holding");
+    EXPECT_EQ(services.menu.front().label, "Bagof holding");
 }
 
 TEST_F(PopupManager, DuplicateNameChangesNothing)
