@@ -34,11 +34,10 @@ void name_debug_log()
 bool xirr_gui_app::OnInit()
 {
     name_debug_log();
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("--------------------------- BOOT START --------------------------\n");
+    XIRR_LOG(2, "--------------------------- BOOT START --------------------------\n");
     xirr_ssl_startup();
     if (!xirr_client_set_up_config_directory("Morvane")) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Boot failed, unable to get at system config directory.\n");
+        XIRR_LOG(1, "Boot failed, unable to get at system config directory.\n");
         fflush(nullptr);
         _exit(1);
     }
@@ -72,23 +71,19 @@ bool xirr_gui_app::OnInit()
     screen_width = geometry.GetWidth();
     screen_height = geometry.GetHeight();
     if (screen_width < 1) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in OnInit(), got bogus screen/display xsize of %d.  Setting to 640.\n", screen_width);
+        XIRR_LOG(1, "Error in OnInit(), got bogus screen/display xsize of %d.  Setting to 640.\n", screen_width);
         screen_width = 640;
     }
     if (screen_height < 1) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in OnInit(), got bogus screen/display ysize of %d.  Setting to 480.\n", screen_height);
+        XIRR_LOG(1, "Error in OnInit(), got bogus screen/display ysize of %d.  Setting to 480.\n", screen_height);
         screen_height = 480;
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
+    XIRR_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
     return true;
 }
 
 int xirr_gui_app::OnExit()
 {
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("--------------------------- PROGRAM EXIT --------------------------\n");
+    XIRR_LOG(2, "--------------------------- PROGRAM EXIT --------------------------\n");
     return 0;
 }

@@ -32,8 +32,7 @@ static xirr_bitmap *decode(const char *what, const unsigned char *data, unsigned
     wxMemoryInputStream stream(data, size);
     wxImage image;
     if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk()) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in load_builtin_images(), unable to decode the %s picture.\n", what);
+        XIRR_LOG(1, "Error in load_builtin_images(), unable to decode the %s picture.\n", what);
         return nullptr;
     }
     return new xirr_bitmap(image);

@@ -328,9 +328,7 @@ int char_config_escape_name(const char *char_name, xirr_fixed_string *out)
 
 static void log_unstorable(const char *char_name)
 {
-    if (xirr_debug_level >= 1)
-        xirr_client_debug_printf("Unable to make a config file name for character '%.200s', not saved.\n",
-                                 char_name ? char_name : "");
+    XIRR_LOG(1, "Unable to make a config file name for character '%.200s', not saved.\n", char_name ? char_name : "");
 }
 
 int char_config_file_name(const char *char_name, xirr_fixed_string *out)
@@ -369,9 +367,7 @@ int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *ou
     }
     for (const char *reserved : reserved_old_style_names) {
         if (is_same_word(escaped.text, reserved)) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("QConfig::get_or_load() - no old style config for reserved name '%s'.\n",
-                                         escaped.text);
+            XIRR_LOG(2, "QConfig::get_or_load() - no old style config for reserved name '%s'.\n", escaped.text);
             return 0;
         }
     }
@@ -400,8 +396,7 @@ FILE *xirr_config_file_begin(const char *final_path, xirr_fixed_string *temp_pat
     if (temp_path->is_full()) return nullptr;
     int fd = mkostemp(temp_path->text, O_CLOEXEC);
     if (fd < 0) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Unable to create temporary file '%s': %s.\n", temp_path->text, strerror(errno));
+        XIRR_LOG(1, "Unable to create temporary file '%s': %s.\n", temp_path->text, strerror(errno));
         return nullptr;
     }
     FILE *f = fdopen(fd, "wb");
@@ -416,8 +411,7 @@ FILE *xirr_config_file_begin(const char *final_path, xirr_fixed_string *temp_pat
 int xirr_config_file_finish(const char *final_path, const char *temp_path, int ok)
 {
     if (ok && rename(temp_path, final_path) == 0) return 1;
-    if (ok && xirr_debug_level >= 1)
-        xirr_client_debug_printf("Unable to rename '%s' to '%s': %s.\n", temp_path, final_path, strerror(errno));
+    if (ok) XIRR_LOG(1, "Unable to rename '%s' to '%s': %s.\n", temp_path, final_path, strerror(errno));
     unlink(temp_path);
     return 0;
 }
@@ -479,7 +473,7 @@ int char_config::save_xml() const
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file - no config file directory.\n");
+        XIRR_LOG(1, "Unable to save config file - no config file directory.\n");
         return 0;
     }
     xirr_fixed_string path;
@@ -487,14 +481,13 @@ int char_config::save_xml() const
     xirr_fixed_string dir_path(dir);
     dir_path.append("/char_configs");
     if (!xirr_create_and_check_writeable_directory(dir_path.text, 0700, nullptr)) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Unable to create directory for config file '%s'.\n", dir_path.text);
+        XIRR_LOG(2, "Unable to create directory for config file '%s'.\n", dir_path.text);
         return 0;
     }
     xirr_fixed_string temp;
     FILE *f = xirr_config_file_begin(path.text, &temp);
     if (!f) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file '%s'.\n", path.text);
+        XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
         return 0;
     }
     int ok;
@@ -504,7 +497,7 @@ int char_config::save_xml() const
         ok = w.close_file();
     }
     ok = xirr_config_file_finish(path.text, temp.text, ok);
-    if (!ok && xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save config file '%s'.\n", path.text);
+    if (!ok) XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
     fflush(nullptr);
     return ok;
 }

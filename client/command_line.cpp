@@ -17,21 +17,20 @@ void process_command_line(int argc, const char *const *argv)
     for (int i = 0; i < argc; i++) {
         const char *arg = argv[i] ? argv[i] : "";
         if (i == 0) {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("DEBUG - Command line executable name:  %s\n", arg);
+            XIRR_LOG(2, "DEBUG - Command line executable name:  %s\n", arg);
         } else if (is_same_word(arg, "-l")) {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("DEBUG - Command line launcher flag:    %s\n", arg);
+            XIRR_LOG(2, "DEBUG - Command line launcher flag:    %s\n", arg);
             if (i + 1 < argc) {
                 i++;
                 const char *version = argv[i] ? argv[i] : "";
-                if (xirr_debug_level >= 2)
-                    xirr_client_debug_printf("DEBUG - Command line launcher version: %s\n", version);
+                XIRR_LOG(2, "DEBUG - Command line launcher version: %s\n", version);
                 set_launcher_version(version);
             }
         } else if (is_same_word(arg, "-n")) {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("DEBUG - Command line old launcher:     %s\n", arg);
+            XIRR_LOG(2, "DEBUG - Command line old launcher:     %s\n", arg);
             set_launcher_version("(old style launcher)");
         } else {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("DEBUG - Unknown command line arg:      %s\n", arg);
+            XIRR_LOG(2, "DEBUG - Unknown command line arg:      %s\n", arg);
         }
     }
 }

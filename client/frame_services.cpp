@@ -29,7 +29,7 @@ void xirr_mw::begin_client_message()
         main_window->reset_colors();
         main_window->append_plain_text("\n");
     }
-    framing.reset_to_text();
+    connection.framing.reset_to_text();
 }
 
 void xirr_mw::client_message(const char *text)
@@ -66,14 +66,14 @@ void open_url(const char *url)
     if (n > PENDING_URL_SIZE - 1) n = PENDING_URL_SIZE - 1;
     memcpy(pending_url, url, n);
     pending_url[n] = 0;
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("open_url() - '%s'.\n", pending_url);
+    XIRR_LOG(2, "open_url() - '%s'.\n", pending_url);
     pending_url_waiting = 1;
 }
 
 int transfer_focus_main(wxWindow *window)
 {
     if (!window) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("Error in transfer_focus_main() - null w?\n");
+        XIRR_LOG(2, "Error in transfer_focus_main() - null w?\n");
         return 0;
     }
     wxWindow *parent = window->GetParent();
@@ -187,6 +187,6 @@ void xirr_mw::request_connect() { connect_requested = 1; }
 
 void xirr_mw::system_shutdown_handler()
 {
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw system_shutdown_handler.\n");
+    XIRR_LOG(2, "xirr_mw system_shutdown_handler.\n");
     exit_countdown = 10;
 }

@@ -1,71 +1,68 @@
-// game_connection.cpp - the frame's game connection: connect with the identification line, the per-tick
-// poll that reads, frames and writes, the single report of a closed connection, and the routing of
-// framed text to the displays.
-#include <wx/utils.h>
+// game_connection.cpp - the game connection: connect with the identification line, the per-tick poll that
+// reads, frames and writes, the single close with its reason, and the log line that says why a connect
+// failed.
+#include "game_connection.h"
 
 #include <cstring>
 
-#include "ansi_display.h"
 #include "debug_log.h"
-#include "input_window.h"
-#include "main_frame.h"
-#include "main_window.h"
+#include "fixed_string.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "server_address.h"
 #include "socket.h"
 #include "threads.h"
 
-#define READ_PIECE_SIZE 10000
-#define CONNECT_TIMEOUT_MS 5000
+xirr_game_connection::xirr_game_connection(xirr_stream_sink *event_sink)
+    : framing(&framing_relay), sink(event_sink), framing_relay(this)
+{
+}
+
+xirr_game_connection::~xirr_game_connection()
+{
+    if (socket.get_state() != XIRR_TCP_UNCONNECTED) socket.close();
+}
+
+int xirr_game_connection::is_connected() { return (socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
 
 // ---------------------------------------------------------------------------------------------------
 // Connect
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_mw::socket_connect(int32_t port)
+int xirr_game_connection::connect(int32_t port)
 {
     xirr_host_port server;
     game_server_address(&server);
     if (port < 1) port = server.port;
 
-    game_socket.enable_ssl();
-    if (hint_buttons) hint_buttons->reset();
-    begin_client_message();
-    print("\n");
-    print("Connecting to server...\n");
+    socket.enable_ssl();
+    sink->show_connecting();
 
     struct sockaddr_in address;
     if (!xirr_resolve_host_address(server.host, &address)) {
-        connection_closed("Unable to look up address for game server.");
-        if (main_window) main_window->refresh_display();
-        return;
+        XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s.\n", server.host,
+                 (int)port, "no address for the name");
+        close(GAME_CLOSED_NO_ADDRESS);
+        return 0;
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", server.host, port);
+    XIRR_LOG(2, "xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", server.host, port);
 
-    game_socket.set_peer_name(server.host);
-    game_socket.set_known_servers(&known_servers);
+    socket.set_peer_name(server.host);
+    socket.set_known_servers(&known_servers);
     // Only a result of 1 is a connection; anything else leaves the socket closed.
-    if (game_socket.connect_with_timeout(&address, port, CONNECT_TIMEOUT_MS) != 1) {
-        game_socket.close();
+    if (socket.connect_with_timeout(&address, port, GAME_CONNECT_TIMEOUT_MS) != 1) {
+        socket.close();
+        log_connect_failure(server.host, port);
         xirr_fixed_string reason;
-        reason.append("Unable to connect to server.");
-        if (game_socket.trust.reason[0]) {
+        reason.append(GAME_CLOSED_NO_CONNECT);
+        if (socket.trust.reason[0]) {
             reason.append("\n");
-            reason.append(game_socket.trust.reason);
+            reason.append(socket.trust.reason);
         }
-        connection_closed(reason.text);
-        if (main_window) main_window->refresh_display();
-        return;
+        close(reason.text);
+        return 0;
     }
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::socket_connect() - socket connect ok.\n");
-    if (game_socket.trust.outcome == XIRR_TLS_TRUST_FIRST_USE && game_socket.trust.reason[0]) {
-        // A server trusted on first use: say so once, with what was remembered.
-        begin_client_message();
-        print(game_socket.trust.reason);
-        print("\n");
-    }
+    XIRR_LOG(2, "xirr_mw::socket_connect() - socket connect ok.\n");
 
     framing.set_text_state();
     outgoing_buffer_clear();
@@ -76,190 +73,108 @@ void xirr_mw::socket_connect(int32_t port)
     id_line.append(CLIENT_VERSION);
     append_outgoing_line(id_line.text);
 
-    if (main_window) main_window->refresh_display();
-    if (input_window) input_window->history_select_set(1);
+    // A server trusted on first use is named once, with what was remembered.
+    int first_use = socket.trust.outcome == XIRR_TLS_TRUST_FIRST_USE && socket.trust.reason[0];
+    sink->show_connected(first_use ? socket.trust.reason : "");
+    return 1;
+}
+
+// Why a connect failed, in words, for the debug log (the player sees "Unable to connect to server.").
+void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
+{
+    const char *why;
+    switch (socket.handshake_failure) {
+    case XIRR_TCP_HANDSHAKE_REFUSED: why = "certificate refused"; break;
+    case XIRR_TCP_HANDSHAKE_TIMED_OUT: why = "TLS handshake timed out"; break;
+    case XIRR_TCP_HANDSHAKE_RESET: why = "reset during the TLS handshake"; break;
+    case XIRR_TCP_HANDSHAKE_PROTOCOL: why = "not TLS (the handshake failed)"; break;
+    default:
+        switch (socket.last_error) {
+        case XIRR_NET_REFUSED: why = "refused"; break;
+        case XIRR_NET_TIMEOUT: why = "connect timed out"; break;
+        case XIRR_NET_NETWORK_RESET:
+        case XIRR_NET_BROKEN_PIPE: why = "reset"; break;
+        case XIRR_NET_HOST_DOWN:
+        case XIRR_NET_HOST_UNREACHABLE: why = "host unreachable"; break;
+        case XIRR_NET_NETWORK_DOWN:
+        case XIRR_NET_NET_UNREACHABLE: why = "network unreachable"; break;
+        default: why = "failed"; break;
+        }
+    }
+    XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n", host,
+             (int)port, why, (int)socket.last_error);
+    if (socket.trust.reason[0]) XIRR_LOG(1, "xirr_game_connection::connect() - %s\n", socket.trust.reason);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Per-tick poll
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_mw::socket_handler()
+void xirr_game_connection::poll(int64_t budget_us)
 {
     if (!connect_attempted) {
         connect_attempted = 1;
-        socket_connect(0);
+        connect(0);
     }
-    int state = game_socket.get_state();
+    int state = socket.get_state();
     if (!was_connected) {
         if (state & XIRR_TCP_CONNECTED) was_connected = 1;
         return;
     }
     if (!(state & XIRR_TCP_CONNECTED)) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("xirr_mw::socket_handler() - abnormal connection failure?\n");
-        connection_closed("Connection to server lost.");
+        XIRR_LOG(1, "xirr_mw::socket_handler() - abnormal connection failure?\n");
+        close(GAME_CLOSED_LOST);
         return;
     }
 
     // Read until the socket is empty or this tick's time is used up; what is left waits for the next
-    // tick, so a flood never freezes the window.
-    // The displays are refreshed once after the tick's reading, not once per piece: a repaint request and
-    // a scrollbar update per 10000 bytes cost more than the text itself during a flood.
-    static char piece[READ_PIECE_SIZE];
+    // tick, so a flood never freezes the window. The sink's displays are refreshed once after the
+    // tick's reading, not once per piece.
+    static char piece[GAME_READ_PIECE_SIZE];
     int64_t start = xirr_gettimeofday_useconds();
+    sink->begin_socket_batch();
     in_read_batch = 1;
-    clear_changed_displays();
     for (;;) {
-        int n = game_socket.nonblocking_read(piece, READ_PIECE_SIZE);
+        int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
         if (n == 0) break;
         if (n < 0) {
             in_read_batch = 0;
-            refresh_changed_displays();
-            connection_closed(game_socket.read_error ? "Connection to server lost." : "Connection closed by server.");
+            sink->end_socket_batch();
+            close(socket.read_error ? GAME_CLOSED_LOST : GAME_CLOSED_BY_SERVER);
             return;
         }
-        process_socket_data(piece, n);
+        framing.process_socket_data(piece, n);
         if (!was_connected) break;  // a record closed the connection
-        if (xirr_gettimeofday_useconds() - start >= MW_READ_BUDGET_US) break;
+        if (xirr_gettimeofday_useconds() - start >= budget_us) break;
     }
     in_read_batch = 0;
-    refresh_changed_displays();
+    sink->end_socket_batch();
     if (!was_connected) return;
 
     if (outgoing_length >= 1) {
-        int n = game_socket.nonblocking_write(outgoing_buffer, outgoing_length);
+        int n = socket.nonblocking_write(outgoing_buffer, outgoing_length);
         if (n < 0) {
-            connection_closed("Connection to server lost.");
+            close(GAME_CLOSED_LOST);
             return;
         }
         outgoing_buffer_consume(n);
     }
 }
 
-void xirr_mw::reset_stream_state()
+// ---------------------------------------------------------------------------------------------------
+// Close
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_game_connection::close_quietly()
 {
+    socket.close();
     framing.set_text_state();
     outgoing_buffer_clear();
 }
 
-void close_game_socket()
+void xirr_game_connection::close(const char *reason)
 {
-    if (!main_frame) return;
-    main_frame->game_socket.close();
-    main_frame->framing.set_text_state();
-    outgoing_buffer_clear();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Connection closed
-// ---------------------------------------------------------------------------------------------------
-
-void xirr_mw::connection_closed(const char *reason)
-{
-    game_socket.close();
+    close_quietly();
     was_connected = 0;
-    framing.set_text_state();
-    outgoing_buffer_clear();
-
-    if (input_window) input_window->history_select_set(0);
-    login_state = 0;
-    SetTitle("Morvane");
-
-    // Game text must never reach a display that is about to go, and a login screen after a reconnect
-    // must not vanish into a hidden channel window: back to the main window first.
-    output_target = main_window;
-    channel_divert_active = 0;
-    if (channel_window) channel_window->clear_divert_channel();
-
-    show_automap();
-    if (fkey_manager) fkey_manager->set_active(0);
-    if (status_bar_panel) status_bar_panel->reset();
-    if (status_display) {
-        status_display->reset();
-        status_display->repaint();
-    }
-    if (group_display) group_display->reset();
-
-    if (main_window) {
-        main_window->apply_ansi_pair(0, 55);
-        main_window->append_plain_text("\n\n");
-        main_window->append_plain_text(reason ? reason : "(null)");
-        main_window->append_plain_text("\n\n");
-        main_window->append_plain_text("To log in again, type '");
-        main_window->apply_ansi_pair(1, 51);
-        main_window->append_plain_text("connect");
-        main_window->apply_ansi_pair(0, 55);
-        main_window->append_plain_text("' or use the ");
-        main_window->apply_ansi_pair(1, 51);
-        main_window->append_plain_text("File / Connect");
-        main_window->apply_ansi_pair(0, 55);
-        main_window->append_plain_text(" menu option.\n");
-        main_window->append_plain_text("\n");
-        main_window->refresh_display();
-    }
-
-    if (direction_buttons) direction_buttons->disable_all();
-    if (hint_buttons) {
-        hint_buttons->reset();
-        hint_buttons->set_defaults();
-    }
-    if (automap) automap->clear();
-    if (popup_manager) popup_manager->destroy_all_windows();
-
-    layout();
-    Refresh();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Framing and routing
-// ---------------------------------------------------------------------------------------------------
-
-void xirr_mw::process_socket_data(const char *bytes, int32_t count) { framing.process_socket_data(bytes, count); }
-
-void xirr_mw::route_text(const char *text, int32_t length)
-{
-    if (channel_divert_active && channel_window) {
-        channel_window->display_socket_data(text, length);
-        if (QConfig::get()->get_channel_window_enable() && !QConfig::get()->get_channel_window_dupe()) return;
-        if (main_window) main_window->process_ansi_text(text, length);
-        return;
-    }
-    if (output_target) output_target->process_ansi_text(text, length);
-}
-
-void xirr_mw::set_normal_entry()
-{
-    if (input_window) input_window->set_normal_entry();
-}
-
-void xirr_mw::set_hidden_entry()
-{
-    if (input_window) input_window->set_hidden_entry();
-}
-
-void xirr_mw::ring_bell() { wxBell(); }
-
-void xirr_mw::clear_changed_displays()
-{
-    if (main_window) main_window->changed = 0;
-    if (output_target && output_target != main_window) output_target->changed = 0;
-    if (channel_window) channel_window->begin_socket_batch();
-}
-
-void xirr_mw::refresh_changed_displays()
-{
-    if (main_window && main_window->changed) main_window->refresh_display();
-    if (output_target && output_target != main_window && output_target->changed) output_target->refresh_display();
-    if (channel_window) channel_window->end_socket_batch();
-}
-
-// A piece framed outside the tick's reading (there is none today) is refreshed on its own.
-void xirr_mw::begin_socket_batch()
-{
-    if (!in_read_batch) clear_changed_displays();
-}
-
-void xirr_mw::end_socket_batch()
-{
-    if (!in_read_batch) refresh_changed_displays();
+    sink->show_connection_closed(reason);
 }

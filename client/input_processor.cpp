@@ -112,7 +112,7 @@ static void run_hook(void (*hook)(), const char *what)
         hook();
         return;
     }
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::process_input_line() - no handler installed for %s.\n", what);
+    XIRR_LOG(2, "xirr_mw::process_input_line() - no handler installed for %s.\n", what);
 }
 
 class frame_command_host : public xirr_command_host {
@@ -131,7 +131,7 @@ public:
     }
 
     int32_t login_state() override { return f->login_state; }
-    int connected() override { return (f->game_socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
+    int connected() override { return f->connection.is_connected(); }
     int entry_visible() override { return f->input_window ? f->input_window->echo_enabled() : 1; }
     int32_t local_echo() override { return QConfig::get()->get_local_echo(); }
     int32_t cmd_separator() override { return QConfig::get()->get_cmd_separator(); }
@@ -159,8 +159,7 @@ public:
     {
         if (f->channel_window)
             f->channel_window->clear_all();
-        else if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("xirr_mw::process_input_line() - no channel window to clear.\n");
+        else XIRR_LOG(2, "xirr_mw::process_input_line() - no channel window to clear.\n");
     }
     void ping() override
     {

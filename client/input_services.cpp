@@ -23,8 +23,7 @@ static void size_action(xirr_input_size_action action)
         xirr_input_size_hook(action);
         return;
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_line_edit - no handler installed for %s.\n", size_action_names[action]);
+    XIRR_LOG(2, "xirr_line_edit - no handler installed for %s.\n", size_action_names[action]);
 }
 
 class frame_input_services : public xirr_input_frame_services {

@@ -43,7 +43,7 @@ wxEND_EVENT_TABLE()
 
 xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size)
     : xirr_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
-      framing(this),
+      connection(this),
       tick_timer(this, MW_TICK_TIMER_ID),
       save_timer(this, MW_SAVE_TIMER_ID),
       ping_timer(this, MW_PING_TIMER_ID)
@@ -51,7 +51,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     main_frame = this;
     login_state = 0;
     install_frame_effects(this);
-    known_servers.set_directory(xirr_client_get_config_directory());
+    connection.known_servers.set_directory(xirr_client_get_config_directory());
 
     input_window = new xirr_input_window(this, wxID_ANY, "main input window");
     main_window = new xirr_main_window(this, wxID_ANY, "");
@@ -87,7 +87,7 @@ xirr_mw::~xirr_mw()
     tick_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();
-    if (game_socket.get_state() != XIRR_TCP_UNCONNECTED) game_socket.close();
+    if (connection.socket.get_state() != XIRR_TCP_UNCONNECTED) connection.socket.close();
     install_frame_effects(nullptr);
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
@@ -238,7 +238,7 @@ void xirr_mw::print_pending_messages()
         main_window->reset_colors();
         main_window->append_plain_text("\n");
     }
-    framing.reset_to_text();
+    connection.framing.reset_to_text();
     if (main_window) {
         main_window->append_plain_text(pending_messages.text);
         main_window->refresh_display();
@@ -250,7 +250,7 @@ void xirr_mw::print_pending_messages()
 void xirr_mw::OnTimer(wxTimerEvent &)
 {
     if (!frame_constructed) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnTimer() - constructor not finished?\n");
+        XIRR_LOG(2, "xirr_mw::OnTimer() - constructor not finished?\n");
         return;
     }
     if (focus_pending) {
@@ -281,7 +281,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
     if (exit_countdown > 0) {
         exit_countdown--;
         if (exit_countdown == 1) {
-            if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::shutdown - requested exit\n");
+            XIRR_LOG(2, "xirr_mw::shutdown - requested exit\n");
             shutdown_now();
         }
     }
@@ -294,8 +294,7 @@ void xirr_mw::shutdown_now()
     save_timer.Stop();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
+    XIRR_LOG(2, "xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
     Destroy();
     // The updater thread may still be running: end without static destructors under its feet.
     fflush(nullptr);
@@ -318,14 +317,13 @@ void xirr_mw::save_timer_handler(wxTimerEvent &)
 void xirr_mw::OnResize(wxSizeEvent &)
 {
     if (!frame_constructed) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("xirr_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+        XIRR_LOG(2, "xirr_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
         return;
     }
     int w, h;
     GetClientSize(&w, &h);
     if (w == last_client_width && h == last_client_height) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_mw::OnResize() - ignoring double resize.\n");
+        XIRR_LOG(2, "xirr_mw::OnResize() - ignoring double resize.\n");
         return;
     }
     if (w && h) {

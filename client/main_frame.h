@@ -1,12 +1,14 @@
-// main_frame.h - xirr_mw, the client's one top-level window: it owns every panel, the game connection,
-// the server-stream framing and the three timers whose 20 ms tick drives the whole client.
+// main_frame.h - xirr_mw, the client's one top-level window: it owns every panel, the game connection
+// (game_connection.h: socket, framing, connect flags) and the three timers whose 20 ms tick drives the
+// whole client.
 //
 // Panels reach it through the global main_frame. Panels that are built separately are held through the
 // interfaces of panel_interfaces.h and may be null; every call on them is guarded.
 //
 // Index of the implementation files:
 //   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
-//   game_connection.cpp   connect, per-tick socket poll, connection closed, stream routing
+//   frame_connection.cpp  the connection's window half: connect and close messages, panel resets,
+//                         stream routing (the connection itself is game_connection.cpp)
 //   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, themes, shutdown
 #pragma once
 
@@ -17,11 +19,9 @@
 #include "fixed_string.h"
 #include "frame_base.h"
 #include "frame_layout.h"
-#include "known_servers.h"
+#include "game_connection.h"
 #include "panel_interfaces.h"
 #include "panel_services.h"
-#include "stream_framing.h"
-#include "tcp_socket.h"
 
 class wxMenuBar;
 class xirr_ansi_display;
@@ -39,8 +39,6 @@ class xirr_input_window;
 // never freezes the window; the rest waits in the socket for the next tick.
 #define MW_READ_BUDGET_US 10000
 
-#define CLIENT_VERSION "1.096-mst-alpha1"
-
 // Where a line given to process_input_line came from.
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
 #define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
@@ -53,10 +51,10 @@ public:
     // ---- state other parts read and write directly ----
     int32_t exit_countdown = 0;
     int32_t connect_requested = 0;
-    xirr_tcp_socket game_socket;
-    xirr_known_servers known_servers;
+    // The game connection: socket, known servers, framing, connect flags. Its events come back here
+    // through the stream sink.
+    xirr_game_connection connection;
     int32_t client_status_dirty = 0;
-    xirr_stream_framing framing;
     xirr_main_window *main_window = nullptr;
     xirr_ansi_display *output_target = nullptr;
     int32_t saved_scroll_position = 0;
@@ -79,9 +77,6 @@ public:
     wxMenuBar *menu_bar = nullptr;
     int32_t popup_menu_count = 0;
     int32_t channel_divert_active = 0;
-    // Connection flags kept for the whole run.
-    int32_t connect_attempted = 0;
-    int32_t was_connected = 0;
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
@@ -102,9 +97,12 @@ public:
     // The layout's inputs from the current settings and panel sizes.
     xirr_layout_input layout_input();
 
-    // ---- game connection ----
+    // ---- game connection (frame_connection.cpp) ----
+    // Connects (port < 1: the server's own port); failures are reported like any close.
     void socket_connect(int32_t port);
+    // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
     void socket_handler();
+    // Closes the connection and resets the client's connection state and panels, with reason shown.
     void connection_closed(const char *reason);
     void reset_stream_state();
     void process_socket_data(const char *bytes, int32_t count);
@@ -117,6 +115,10 @@ public:
     void ring_bell() override;
     void begin_socket_batch() override;
     void end_socket_batch() override;
+    // The connection's events: the window half of connecting and closing.
+    void show_connecting() override;
+    void show_connected(const char *notice) override;
+    void show_connection_closed(const char *reason) override;
     // Clear the displays' changed marks, and refresh the displays that changed since.
     void clear_changed_displays();
     void refresh_changed_displays();
@@ -173,7 +175,6 @@ private:
     void print_pending_messages();
 
     int32_t partial_line_ticks = 0;
-    int32_t in_read_batch = 0;  // the tick's read loop is running: refresh once at its end
     wxDECLARE_EVENT_TABLE();
 };
 

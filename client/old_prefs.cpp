@@ -33,7 +33,7 @@ int config_read_string(wxConfigBase *store, const char *prefix, const char *name
 
 int config_read_int(wxConfigBase *store, const char *prefix, const char *name, int32_t *value)
 {
-    if (!name && xirr_debug_level >= 1) xirr_client_debug_printf("Error in config_read_int(), NULL name?\n");
+    if (!name) XIRR_LOG(1, "Error in config_read_int(), NULL name?\n");
     wxString text;
     if (!config_read_string(store, prefix, name, &text)) return 0;
     xirr_fixed_string t;
@@ -56,8 +56,8 @@ void config_write_string(wxConfigBase *store, const char *prefix, const char *na
 
 void config_write_int(wxConfigBase *store, const char *prefix, const char *name, int32_t value)
 {
-    if (!prefix && xirr_debug_level >= 1) xirr_client_debug_printf("Error in config_write_int(), NULL prefix?\n");
-    if (!name && xirr_debug_level >= 1) xirr_client_debug_printf("Error in config_write_int(), NULL name?\n");
+    if (!prefix) XIRR_LOG(1, "Error in config_write_int(), NULL prefix?\n");
+    if (!name) XIRR_LOG(1, "Error in config_write_int(), NULL name?\n");
     if (!store) return;
     xirr_fixed_string text;
     text.appendf("%d", (int)value);
@@ -128,8 +128,7 @@ int old_prefs_import(wxConfigBase *store, char_config *record)
     config_delete_entry(store, prefix.text, "name");
     xirr_fixed_string name8;
     xirr_wxstring_to_text(name, &name8);
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("Loading and deleting old style system config %d '%s'.\n", 1, name8.text);
+    XIRR_LOG(2, "Loading and deleting old style system config %d '%s'.\n", 1, name8.text);
     *record = char_config();
     record->set_name(name8.text);
 

@@ -13,8 +13,7 @@ static int append_bytes(const char *text, size_t n, int with_line_feed)
     size_t need = n + (with_line_feed ? 1 : 0);
     size_t room = (size_t)(OUTGOING_BUFFER_SIZE - outgoing_length);
     if (need > room) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in append_outgoing_string() - not enough space in outgoing buffer?\n");
+        XIRR_LOG(2, "Error in append_outgoing_string() - not enough space in outgoing buffer?\n");
         return 0;
     }
     memcpy(outgoing_buffer + outgoing_length, text, n);

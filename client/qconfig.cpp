@@ -44,14 +44,13 @@ char_config *QConfig::add(const char_config *record)
     const char *key = record->name ? record->name : "";
     char_config *stored = find(key);
     if (stored) {
-        if (xirr_debug_level >= 3) xirr_client_debug_printf("QConfig::add(), replacing config for %s.\n", key);
+        XIRR_LOG(3, "QConfig::add(), replacing config for %s.\n", key);
         *stored = *record;
         return stored;
     }
     if (config_count >= config_capacity) {
         if (config_capacity >= QCONFIG_MAX_RECORDS) {
-            if (xirr_debug_level >= 1)
-                xirr_client_debug_printf("Error in QConfig::add(), too many configs, refusing '%s'.\n", key);
+            XIRR_LOG(1, "Error in QConfig::add(), too many configs, refusing '%s'.\n", key);
             return nullptr;
         }
         int32_t capacity = config_capacity ? config_capacity * 2 : 8;
@@ -90,7 +89,7 @@ char_config *QConfig::get_or_load(const char *name)
     char_config *found = find(name);
     if (found) return found;
     if (!name) name = "";
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("QConfig::get_or_load() - trying load of config '%s'.\n", name);
+    XIRR_LOG(2, "QConfig::get_or_load() - trying load of config '%s'.\n", name);
 
     xirr_fixed_string old_path;
     xirr_fixed_string new_path;
@@ -101,20 +100,17 @@ char_config *QConfig::get_or_load(const char *name)
     if (have_old_path) {
         FILE *f = fopen(old_path.text, "rbe");
         if (f) {
-            if (xirr_debug_level >= 1)
-                xirr_client_debug_printf("QConfig::get_or_load() - got old style per-char config file '%s'.\n",
-                                         old_path.text);
+            XIRR_LOG(1, "QConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.text);
             read_character_file(this, f, name);
             fclose(f);
             found = find(name);
             if (found) {
                 // The old file goes only once its record is safe in the new place.
                 if (found->save_xml()) {
-                    if (unlink(old_path.text) != 0 && xirr_debug_level >= 1)
-                        xirr_client_debug_printf("Unable to remove old style config file '%s'.\n", old_path.text);
+                    if (unlink(old_path.text) != 0) XIRR_LOG(1, "Unable to remove old style config file '%s'.\n",
+                             old_path.text);
                 }
-                if (xirr_debug_level >= 2)
-                    xirr_client_debug_printf("QConfig::get_or_load() - load of config '%s' success.\n", name);
+                XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
                 return found;
             }
         }
@@ -122,14 +118,13 @@ char_config *QConfig::get_or_load(const char *name)
     if (!have_new_path) return nullptr;
     FILE *f = fopen(new_path.text, "rbe");
     if (!f) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
+        XIRR_LOG(2, "QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
         return nullptr;
     }
     read_character_file(this, f, name);
     fclose(f);
     found = find(name);
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("QConfig::get_or_load() - load of config '%s' success.\n", name);
+    XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
     return found;
 }
 
@@ -139,24 +134,20 @@ char_config *QConfig::load_xml_single_system_config(xirr_xml_reader *r, const ch
     char_config record;
     record.load_xml(r);
     if (!record.name || !record.name[0]) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf(
-                "Error in QConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
         return nullptr;
     }
     if (expected_name && strcmp(record.name, expected_name) != 0) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf(
-                "Error in QConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
-                record.name, expected_name);
+        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+                 record.name, expected_name);
         return nullptr;
     }
     char_config *stored = add(&record);
-    if (stored && xirr_debug_level >= 3) {
-        xirr_client_debug_printf("QConfig::load_xml_single_system_config() - Font size %d, '%s'.\n",
-                                 (int)stored->font_size, stored->font);
-        xirr_client_debug_printf("QConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
-                                 (int)stored->button_font_size, stored->button_font);
+    if (stored) {
+        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", (int)stored->font_size,
+                 stored->font);
+        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+                 (int)stored->button_font_size, stored->button_font);
     }
     return stored;
 }
@@ -164,18 +155,15 @@ char_config *QConfig::load_xml_single_system_config(xirr_xml_reader *r, const ch
 void QConfig::setup_default_config(const char *name)
 {
     if (name && name[0]) {
-        if (xirr_debug_level >= 3)
-            xirr_client_debug_printf("QConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+        XIRR_LOG(3, "QConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
         char_config *c = get_or_load(name);
         if (c) {
             current_char_cfg = c;
             return;
         }
-        if (xirr_debug_level >= 3)
-            xirr_client_debug_printf(
-                "QConfig::setup_default_config() - unable to load or find previous config, using default.\n");
-    } else if (xirr_debug_level >= 3) {
-        xirr_client_debug_printf("QConfig::setup_default_config() - no previous config specified, using default.\n");
+        XIRR_LOG(3, "QConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+    } else {
+        XIRR_LOG(3, "QConfig::setup_default_config() - no previous config specified, using default.\n");
     }
     char_config blank;
     char_config *stored = add(&blank);
@@ -185,23 +173,18 @@ void QConfig::setup_default_config(const char *name)
 char_config *QConfig::create_new_config(const char *name, char_config *old)
 {
     if (!old) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in QConfig::create_new_config(), NULL old config?  Creating new.\n");
+        XIRR_LOG(1, "Error in QConfig::create_new_config(), NULL old config?  Creating new.\n");
         char_config fresh;
         fresh.set_name(name);
         return add(&fresh);
     }
     if (!old->name || !old->name[0]) {
-        if (xirr_debug_level >= 3)
-            xirr_client_debug_printf("QConfig::create_new_config() - attaching name '%s' to current blank config.\n",
-                                     name ? name : "");
+        XIRR_LOG(3, "QConfig::create_new_config() - attaching name '%s' to current blank config.\n", name ? name : "");
         old->set_name(name);
         return old;
     }
-    if (xirr_debug_level >= 3)
-        xirr_client_debug_printf(
-            "QConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n", old->name,
-            name ? name : "");
+    XIRR_LOG(3, "QConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
+             old->name, name ? name : "");
     char_config copy(*old);
     copy.set_name(name);
     return add(&copy);
@@ -233,14 +216,14 @@ static void remove_config_file(const char *file_name)
     path.append("/");
     path.append(file_name);
     if (path.is_full()) return;
-    if (unlink(path.text) != 0 && errno != ENOENT && xirr_debug_level >= 1)
-        xirr_client_debug_printf("Unable to remove '%s': %s.\n", path.text, strerror(errno));
+    if (unlink(path.text) != 0 && errno != ENOENT) XIRR_LOG(1, "Unable to remove '%s': %s.\n",
+             path.text, strerror(errno));
 }
 
 void load_system_config()
 {
     QConfig::get()->load_system_config_file();
-    if (xirr_debug_level >= 3) xirr_client_debug_printf("load_system_config() - finished\n");
+    XIRR_LOG(3, "load_system_config() - finished\n");
     remove_config_file("bootname.txt");
 }
 
@@ -252,18 +235,18 @@ void create_default_uuid()
     for (int i = 0; i < 32; i++) uuid[i] = digits[random_u32() & 15];
     uuid[32] = 0;
     memcpy(uuid, "DFLT", 4);
-    if (xirr_debug_level >= 3) xirr_client_debug_printf("create_default_uuid() - created default uuid '%s'.\n", uuid);
+    XIRR_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", uuid);
 }
 
 void set_uuid(const char *value)
 {
     if (!value || !value[0]) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Error in set_uuid(), null string?\n");
+        XIRR_LOG(1, "Error in set_uuid(), null string?\n");
         create_default_uuid();
         return;
     }
     safe_strcpy(uuid, value, (int)sizeof(uuid));
-    if (xirr_debug_level >= 3) xirr_client_debug_printf("Changed uuid to '%s'.\n", uuid);
+    XIRR_LOG(3, "Changed uuid to '%s'.\n", uuid);
     int32_t now = (int32_t)time(nullptr);
     uuid_create_time = now;
     last_voting_reminder_time = now;

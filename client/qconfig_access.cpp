@@ -240,7 +240,7 @@ void QConfig::apply_font()
 {
     char_config *c = current_char_cfg;
     if (!c) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Error in QConfig::apply_font(), null current_char_cfg.\n");
+        XIRR_LOG(1, "Error in QConfig::apply_font(), null current_char_cfg.\n");
         return;
     }
     default_font_size = c->font_size;
@@ -262,8 +262,7 @@ void QConfig::SetSystemAudio(int32_t value)
     if (value == 0) {
         fx->stop_audio();
     } else if (!fx->start_audio()) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("QConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
+        XIRR_LOG(1, "QConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
         system_audio_enable = 0;
         fx->mark_status();
         fx->stop_audio();

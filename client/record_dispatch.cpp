@@ -24,8 +24,7 @@ void (*xirr_record_config_hook)(const char *data) = nullptr;
 
 static void no_panel(const char *name)
 {
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_mw::process_tagged_data() - no panel or handler for record '%s'.\n", name);
+    XIRR_LOG(2, "xirr_mw::process_tagged_data() - no panel or handler for record '%s'.\n", name);
 }
 
 // When the last answered "qxping" went out: a second "qxpong" for the same ping, or one before any ping,
@@ -146,8 +145,7 @@ static void record_event(xirr_record_host *h, const char *data)
         int32_t outstanding = sent != 0 && sent != answered_ping_time;
         int32_t ms = 0;
         if (!xirr_pong_ping_time(outstanding, sent, h->now_us(), &ms)) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("xirr_mw::process_tagged_data() - qxpong without a ping, ignored.\n");
+            XIRR_LOG(2, "xirr_mw::process_tagged_data() - qxpong without a ping, ignored.\n");
             break;
         }
         answered_ping_time = sent;

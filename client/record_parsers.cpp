@@ -105,9 +105,7 @@ xirr_record_kind xirr_record_kind_for_name(const char *name, int32_t *button_num
         default: break;
         }
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("Warning in xirr_mw::process_tagged_data(), no handler for tag '%s'.\n",
-                                 name ? name : "(null)");
+    XIRR_LOG(2, "Warning in xirr_mw::process_tagged_data(), no handler for tag '%s'.\n", name ? name : "(null)");
     return XIRR_RECORD_UNKNOWN;
 }
 
@@ -145,8 +143,7 @@ int xirr_parse_dirs(const char *data, xirr_dirs_record *out)
         else
             good = 0;
     }
-    if (!good && xirr_debug_level >= 2)
-        xirr_client_debug_printf("Warning in xirr_mw::process_tagged_data(), bad dirs string '%s'.\n", text);
+    if (!good) XIRR_LOG(2, "Warning in xirr_mw::process_tagged_data(), bad dirs string '%s'.\n", text);
     return good;
 }
 
@@ -187,8 +184,7 @@ int xirr_parse_event(const char *data, const char **rest)
     if (strcmp(text, "qxpong") == 0) return XIRR_EVENT_PONG;
     if (strcmp(text, "newcreate") == 0) return XIRR_EVENT_NEWCREATE;
     if (strcmp(text, "logoff") == 0) return XIRR_EVENT_LOGOFF;
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("Warning in xirr_mw::process_tagged_data(), got unhandled event '%s'.\n", text);
+    XIRR_LOG(2, "Warning in xirr_mw::process_tagged_data(), got unhandled event '%s'.\n", text);
     return XIRR_EVENT_UNHANDLED;
 }
 

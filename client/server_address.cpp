@@ -37,8 +37,7 @@ void game_server_address(xirr_host_port *out)
     const char *env = getenv("QUILLET_GAME_SERVER");
     if (env && *env) {
         if (parse_host_port(env, GAME_SERVER_PORT_DEFAULT, out)) return;
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in game_server_address(), bad QUILLET_GAME_SERVER '%s', using the built-in server.\n", env);
+        XIRR_LOG(1, "Error in game_server_address(), bad QUILLET_GAME_SERVER '%s', using the built-in server.\n", env);
     }
     safe_strcpy(out->host, GAME_SERVER_HOST_BUILTIN, (int)sizeof out->host);
     out->port = GAME_SERVER_PORT_DEFAULT;

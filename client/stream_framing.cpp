@@ -109,16 +109,13 @@ int xirr_stream_framing::append_name_byte(char *name, unsigned char c)
 }
 
 // W4 and the start of the piece it was found in. The piece may be any size and need not be
-// terminated, so at most 5999 bytes are copied into a terminated buffer first.
+// terminated, so at most 5999 bytes of it are shown (fewer when it holds a NUL).
 void xirr_stream_framing::log_semicolon_warning()
 {
-    xirr_client_debug_printf("Warning in xirr_mw::process_socket_data(), semicolon found?\n");
-    char dump[DUMP_MAX + 1];
     int32_t n = piece_count < DUMP_MAX ? piece_count : DUMP_MAX;
     if (n < 0 || !piece) n = 0;
-    if (n > 0) memcpy(dump, piece, (size_t)n);
-    dump[n] = 0;
-    xirr_client_debug_printf("Current string data ->%s<-\n", dump);
+    XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), semicolon found?\n");
+    XIRR_LOG(2, "Current string data ->%.*s<-\n", (int)n, piece ? piece : "");
 }
 
 void xirr_stream_framing::semicolon_byte(text_run &run, unsigned char c)
@@ -130,30 +127,27 @@ void xirr_stream_framing::semicolon_byte(text_run &run, unsigned char c)
         break;
     case 's':
     case 't':
-        if (start_tag_name[0] && xirr_debug_level >= 2)
-            xirr_client_debug_printf(
-                "Warning in xirr_mw::process_socket_data(), double start tags?  Previous was '%s'.\n",
-                start_tag_name);
+        if (start_tag_name[0])
+            XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), double start tags?  Previous was '%s'.\n",
+                     start_tag_name);
         tag_length = 0;
         start_tag_name[0] = 0;
         end_tag_name[0] = 0;
         stream_state = c == 's' ? STREAM_START_NAME : STREAM_SHORT_NAME;
         break;
     case 'e':
-        if (end_tag_name[0] && xirr_debug_level >= 2)
-            xirr_client_debug_printf(
-                "Warning in xirr_mw::process_socket_data(), double end tags?  Previous was '%s'.\n",
-                end_tag_name);
-        if (!start_tag_name[0] && xirr_debug_level >= 2)
-            xirr_client_debug_printf(
-                "Warning in xirr_mw::process_socket_data(), end tag '%s' without start tag.\n", end_tag_name);
+        if (end_tag_name[0])
+            XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), double end tags?  Previous was '%s'.\n",
+                     end_tag_name);
+        if (!start_tag_name[0])
+            XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), end tag '%s' without start tag.\n", end_tag_name);
         tag_length = 0;
         end_tag_name[0] = 0;
         stream_state = STREAM_END_NAME;
         break;
     default:
         stream_state = STREAM_TEXT;
-        if (xirr_debug_level >= 2) log_semicolon_warning();
+        log_semicolon_warning();
         run.append_char(';');
         run.append_char((char)c);
         break;
@@ -229,16 +223,8 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                         stream_state = STREAM_TEXT;
                     }
                 } else if (!append_name_byte(start_tag_name, c)) {
-                    if (xirr_debug_level >= 2) {
-                        if (stream_state == STREAM_START_NAME)
-                            xirr_client_debug_printf(
-                                "Warning in xirr_mw::process_socket_data(), qxs tag '%s' too long?\n",
-                                start_tag_name);
-                        else
-                            xirr_client_debug_printf(
-                                "Warning in xirr_mw::process_socket_data(), qxt tag '%s' too long?\n",
-                                start_tag_name);
-                    }
+                    XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), %s tag '%s' too long?\n",
+                             stream_state == STREAM_START_NAME ? "qxs" : "qxt", start_tag_name);
                     start_tag_name[0] = 0;
                     tag_length = 0;
                     stream_state = STREAM_TEXT;
@@ -259,10 +245,8 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                         tag_length += (int32_t)(p - start);
                     }
                     if (tag_length >= XIRR_STREAM_DATA_SIZE) {
-                        if (xirr_debug_level >= 2)
-                            xirr_client_debug_printf(
-                                "Warning in xirr_mw::process_socket_data(), tagged data was too long, "
-                                "discarding.\n");
+                        XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), tagged data was too long, "
+                                    "discarding.\n");
                         tag_data[0] = 0;
                         tag_length = 0;
                         end_tag_name[0] = 0;
@@ -287,17 +271,15 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                     if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
                     end_tag_name[tag_length] = 0;
                     stream_state = STREAM_TEXT;
-                    if (strcmp(end_tag_name, start_tag_name) != 0 && xirr_debug_level >= 2)
-                        xirr_client_debug_printf(
-                            "Warning xirr_mw::process_socket_data(), qxe tag '%s' does not match qxs tag '%s'.\n",
-                            end_tag_name, start_tag_name);
+                    if (strcmp(end_tag_name, start_tag_name) != 0)
+                        XIRR_LOG(2, "Warning xirr_mw::process_socket_data(), qxe tag '%s' does not match "
+                                    "qxs tag '%s'.\n",
+                                 end_tag_name, start_tag_name);
                     tag_length = 0;
                     start_tag_name[0] = 0;
                     end_tag_name[0] = 0;
                 } else if (!append_name_byte(end_tag_name, c)) {
-                    if (xirr_debug_level >= 2)
-                        xirr_client_debug_printf(
-                            "Warning in xirr_mw::process_socket_data(), qxe tag '%s' too long?\n", end_tag_name);
+                    XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), qxe tag '%s' too long?\n", end_tag_name);
                     stream_state = STREAM_TEXT;
                     tag_length = 0;
                     end_tag_name[0] = 0;

@@ -5,8 +5,9 @@
 // (";sNAME;DATA;eNAME;" and ";tNAME;"), ";;" for a literal semicolon, BEL, and a few telnet commands.
 // The stream arrives in pieces of any size, so everything that can span two pieces (the state, the
 // names, the data of an open record) lives in this object; a text run never waits for the next piece.
-// The main frame owns one framing object and receives its events through xirr_stream_sink; the
-// framing itself needs no toolkit and does no allocation.
+// The game connection (game_connection.h) owns one framing object; the main frame receives its events,
+// and the connection's own, through xirr_stream_sink. The framing itself needs no toolkit and does no
+// allocation.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,16 @@ public:
     // piece, not once per run.
     virtual void begin_socket_batch() {}
     virtual void end_socket_batch() {}
+
+    // The game connection's own events (game_connection.h); the framing never sends them.
+    // A connect begins (before the name lookup): the frame says "Connecting to server...".
+    virtual void show_connecting() {}
+    // Connected, TLS done, the identification line queued. notice is a sentence for the player ("" for
+    // none): a server trusted on first use is named once.
+    virtual void show_connected(const char *notice) { (void)notice; }
+    // The connection ended or could not be made, reported once with the text for the player. The socket
+    // is already closed, the framing back to text and the outgoing buffer empty.
+    virtual void show_connection_closed(const char *reason) { (void)reason; }
 };
 
 class xirr_stream_framing {

@@ -61,7 +61,7 @@ int QConfig::save_system_config_file()
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to save system config - no config file directory.\n");
+        XIRR_LOG(1, "Unable to save system config - no config file directory.\n");
         return 0;
     }
     xirr_fixed_string path(dir);
@@ -69,8 +69,7 @@ int QConfig::save_system_config_file()
     xirr_fixed_string temp;
     FILE *f = path.is_full() ? nullptr : xirr_config_file_begin(path.text, &temp);
     if (!f) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Unable to save system config - cannot open config file '%s'.\n", path.text);
+        XIRR_LOG(1, "Unable to save system config - cannot open config file '%s'.\n", path.text);
         return 0;
     }
     int file_ok = 0;
@@ -78,10 +77,8 @@ int QConfig::save_system_config_file()
     {
         xirr_xml_file_writer w(f);
         if (!w.write_header()) {
-            if (xirr_debug_level >= 1)
-                xirr_client_debug_printf(
-                    "Error in QConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-                    path.text);
+            XIRR_LOG(1, "Error in QConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+                     path.text);
             w.close_file();
             xirr_config_file_finish(path.text, temp.text, 0);
             return 0;
@@ -91,9 +88,9 @@ int QConfig::save_system_config_file()
         file_ok = w.close_file() && !w.failed();
     }
     file_ok = xirr_config_file_finish(path.text, temp.text, file_ok);
-    if (!file_ok && xirr_debug_level >= 1)
-        xirr_client_debug_printf("Error in QConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-                                 path.text);
+    if (!file_ok)
+        XIRR_LOG(1, "Error in QConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+                 path.text);
     fflush(nullptr);
     return file_ok && all_ok;
 }
@@ -134,7 +131,7 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
         if (is_same_word(tag, "uuid")) {
             if (xirr_config_read_text(r, text, (int)sizeof(text))) {
                 safe_strcpy(uuid, text, (int)sizeof(uuid));
-                if (xirr_debug_level >= 3) xirr_client_debug_printf("load_xml_system_config() - loaded uuid '%s'.\n", uuid);
+                XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
             }
         } else if (is_same_word(tag, "uuid_create_time")) {
             xirr_config_read_int(r, &uuid_create_time);
@@ -175,15 +172,13 @@ static void read_system_file(const char *path, xirr_fixed_string *choice)
 {
     FILE *f = fopen(path, "rbe");
     if (!f) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Unable to load system config - cannot open config file '%s'.\n", path);
+        XIRR_LOG(1, "Unable to load system config - cannot open config file '%s'.\n", path);
         return;
     }
     char *line = new char[10000];
     xirr_xml_file_reader r(f);
     if (fget_line(f, line, 10000) <= 0 || !r.check_xml_header_string(line)) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Warning in load_system_config_file() - bad XML header, bailing.\n");
+        XIRR_LOG(1, "Warning in load_system_config_file() - bad XML header, bailing.\n");
         delete[] line;
         fclose(f);
         return;
@@ -198,8 +193,7 @@ static void read_system_file(const char *path, xirr_fixed_string *choice)
         if (is_same_word(tag, "system_config_list")) {
             load_xml_system_config(&r, choice);
         } else {
-            if (xirr_debug_level >= 1)
-                xirr_client_debug_printf("QConfig::load_system_config_file() got unknown tag '%s'\n", tag);
+            XIRR_LOG(1, "QConfig::load_system_config_file() got unknown tag '%s'\n", tag);
             r.skip_data();
         }
     }
@@ -210,25 +204,23 @@ void QConfig::load_system_config_file()
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Unable to load system config - no config file directory.\n");
+        XIRR_LOG(1, "Unable to load system config - no config file directory.\n");
         return;
     }
     xirr_fixed_string old_sound(dir);
     old_sound.append("/sound_version.cfg");
-    if (!old_sound.is_full() && unlink(old_sound.text) != 0 && errno != ENOENT && xirr_debug_level >= 1)
-        xirr_client_debug_printf("Unable to remove '%s': %s.\n", old_sound.text, strerror(errno));
+    if (!old_sound.is_full() && unlink(old_sound.text) != 0 && errno != ENOENT)
+        XIRR_LOG(1, "Unable to remove '%s': %s.\n", old_sound.text, strerror(errno));
 
     xirr_fixed_string path(dir);
     path.append("/" SYSTEM_FILE_NAME);
-    if (xirr_debug_level >= 3)
-        xirr_client_debug_printf("load_system_config_file() - using core config file name '%s'.\n", path.text);
+    XIRR_LOG(3, "load_system_config_file() - using core config file name '%s'.\n", path.text);
     xirr_fixed_string choice;
     if (!path.is_full()) read_system_file(path.text, &choice);
 
     if (!uuid[0]) {
         create_default_uuid();
-        if (xirr_debug_level >= 3)
-            xirr_client_debug_printf("load_system_config_file() - created default uuid '%s'.\n", uuid);
+        XIRR_LOG(3, "load_system_config_file() - created default uuid '%s'.\n", uuid);
     }
     setup_default_config(choice.text);
     apply_font();

@@ -37,27 +37,23 @@ void *xirr_bulk_allocate(int32_t object_size, const char *type_name, int32_t chu
     if (count < 1) count = 1;
     int64_t bytes = (int64_t)count * slot;
 
-    xirr_fixed_string msg;
-    msg.appendf("Allocating %6d objects of size %6d (%9d bytes), type '%s'", (int)count, (int)slot, (int)bytes,
-                type_name);
-    xirr_warning(msg.text, XIRR_WARN_DETAIL, XIRR_SUB_POOL);
+    xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_POOL, "Allocating %6d objects of size %6d (%9d bytes), type '%s'",
+                  (int)count, (int)slot, (int)bytes, type_name);
 
     char *chunk = (char *)malloc((size_t)bytes);
     if (!chunk) {
-        msg.clear();
-        msg.appendf("Error in xirr_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type "
-                    "'%s'.  Trying single object.",
-                    (int)count, (int)slot, (int)bytes, type_name);
-        xirr_warning(msg.text, XIRR_WARN_RESOURCE, XIRR_SUB_POOL);
+        xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_POOL,
+                      "Error in xirr_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), type "
+                      "'%s'.  Trying single object.",
+                      (int)count, (int)slot, (int)bytes, type_name);
         count = 1;
         bytes = slot;
         chunk = (char *)malloc((size_t)bytes);
         if (!chunk) {
-            msg.clear();
-            msg.appendf("Error in xirr_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), "
-                        "type '%s'.  Failing and exiting.",
-                        1, (int)slot, (int)slot, type_name);
-            xirr_warning(msg.text, XIRR_WARN_RESOURCE, XIRR_SUB_POOL);
+            xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_POOL,
+                          "Error in xirr_bulk_allocate(), malloc failed for %6d objects of size %6d (%9d bytes), "
+                          "type '%s'.  Failing and exiting.",
+                          1, (int)slot, (int)slot, type_name);
             exit(1);
         }
     }

@@ -34,14 +34,47 @@ static std::atomic<uint32_t> warning_mask{0};
 // Warning filter
 // ---------------------------------------------------------------------------------------------------
 
+// One bit per subsystem id 0..127.
+static std::atomic<uint64_t> muted_subsystems[2];
+
+int xirr_warning_wanted(uint32_t category_mask, int subsystem_id)
+{
+    if (warnings_quiet.load(std::memory_order_relaxed)) return 0;
+    uint32_t bits = category_mask & ~warning_mask.load(std::memory_order_relaxed);
+    if (!bits) return 0;
+    if ((bits & XIRR_WARN_DETAIL) && xirr_debug_level.load(std::memory_order_relaxed) < 3) return 0;
+    if (subsystem_id >= 0 && subsystem_id < 128 &&
+        (muted_subsystems[subsystem_id / 64].load(std::memory_order_relaxed) >> (subsystem_id % 64)) & 1)
+        return 0;
+    return 1;
+}
+
 void xirr_warning(const char *message, uint32_t category_mask, int subsystem_id)
 {
-    (void)subsystem_id;
-    if (warnings_quiet.load(std::memory_order_relaxed)) return;
-    uint32_t bits = category_mask & ~warning_mask.load(std::memory_order_relaxed);
-    if (!bits) return;
-    if ((bits & XIRR_WARN_DETAIL) && xirr_debug_level < 3) return;
+    if (!xirr_warning_wanted(category_mask, subsystem_id)) return;
     xirr_client_debug_printf("%s\n", message);
+}
+
+void xirr_warningf(uint32_t category_mask, int subsystem_id, const char *format, ...)
+{
+    if (!xirr_warning_wanted(category_mask, subsystem_id)) return;
+    char message[XIRR_FIXED_STRING_SIZE];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    if (n < 0) return;
+    xirr_client_debug_printf("%s\n", message);
+}
+
+void xirr_mute_warning_subsystem(int subsystem_id, int muted)
+{
+    if (subsystem_id < 0 || subsystem_id >= 128) return;
+    uint64_t bit = (uint64_t)1 << (subsystem_id % 64);
+    if (muted)
+        muted_subsystems[subsystem_id / 64].fetch_or(bit);
+    else
+        muted_subsystems[subsystem_id / 64].fetch_and(~bit);
 }
 
 void xirr_warnings_enable() { warnings_quiet = 0; }

@@ -1,7 +1,8 @@
 // debug_log.h - the one debug log of the program, and the filtered warnings library code reports through.
 //
-// Application code tests xirr_debug_level against its own threshold (1, 2 or 3) before formatting and
-// calls xirr_client_debug_printf; library code calls xirr_warning with a category mask and a subsystem id.
+// Application code logs with XIRR_LOG(level, format, ...), which tests xirr_debug_level before anything is
+// formatted; library code calls xirr_warning with a category mask and a subsystem id, or xirr_warningf,
+// which checks the filter before it formats.
 // Each line is one write() on a descriptor opened for appending, so the main thread and the updater
 // thread may log at once. Foreign text is always an argument, never the format.
 #pragma once
@@ -20,7 +21,8 @@
 #define XIRR_WARN_HANDSHAKE  0x080  // header or handshake failed
 #define XIRR_WARN_DETAIL     0x100  // detail and traces, level 3 and above only
 
-// Subsystem ids (a tag only).
+// Subsystem ids. Each names where a warning comes from, and can be muted on its own
+// (xirr_mute_warning_subsystem); ids outside 0..127 are never muted.
 #define XIRR_SUB_GENERAL   1
 #define XIRR_SUB_SOCKET    2
 #define XIRR_SUB_HTTP      3
@@ -38,7 +40,18 @@
 // How much is logged (default 1). Atomic: the updater thread reads it too.
 extern std::atomic<int32_t> xirr_debug_level;
 
+// Logs message and a line feed unless filtered: warnings disabled, no category bit left after the mask,
+// the detail bit below level 3, or the subsystem muted. message is never a format.
 void xirr_warning(const char *message, uint32_t category_mask, int subsystem_id);
+// 1 when a warning of this category and subsystem would be logged now: callers that build the message
+// piece by piece ask first.
+int xirr_warning_wanted(uint32_t category_mask, int subsystem_id);
+// As xirr_warning with a printf format, formatted only when the warning is wanted. The text is cut at
+// 5999 characters, as a message built in an xirr_fixed_string would be.
+void xirr_warningf(uint32_t category_mask, int subsystem_id, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Mutes (1) or unmutes (0) every warning of one subsystem.
+void xirr_mute_warning_subsystem(int subsystem_id, int muted);
 
 // The one logging entry for application code: the level is checked before anything is formatted, so a
 // line that is not logged costs one atomic load. Use it as XIRR_LOG(2, "DEBUG - %s\n", name); foreign

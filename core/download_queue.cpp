@@ -20,8 +20,7 @@ xirr_download::xirr_download()
     head = nullptr;
     pthread_mutex_init(&mutex, nullptr);
     if (!xirr_thread_create("xirr_download thread", thread_loop, this)) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in xirr_download::xirr_download(), unable to create new thread?\n");
+        XIRR_LOG(1, "Error in xirr_download::xirr_download(), unable to create new thread?\n");
     }
 }
 
@@ -36,8 +35,7 @@ int xirr_download::queue_download(const char *url, xirr_download_completion_fn c
     if (!safe_strcpy(r->url, url, (int)sizeof r->url) ||
         !safe_strcpy(r->destination, destination, (int)sizeof r->destination)) {
         delete r;
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in xirr_download::queue_download(), url or file name too long.\n");
+        XIRR_LOG(1, "Error in xirr_download::queue_download(), url or file name too long.\n");
         return 0;
     }
     r->next = nullptr;
@@ -45,9 +43,7 @@ int xirr_download::queue_download(const char *url, xirr_download_completion_fn c
     r->progress_callback = progress;
     r->user = user;
     r->last_percent = -1;
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("xirr_download::queue_download() - adding '%s', dest filename '%s'.\n", r->url,
-                                 r->destination);
+    XIRR_LOG(2, "xirr_download::queue_download() - adding '%s', dest filename '%s'.\n", r->url, r->destination);
     pthread_mutex_lock(&mutex);
     r->next = head;
     head = r;
@@ -58,7 +54,7 @@ int xirr_download::queue_download(const char *url, xirr_download_completion_fn c
 
 xirr_download_request *xirr_download::dequeue_next()
 {
-    if (xirr_debug_level >= 3) xirr_client_debug_printf("xirr_download::dequeue_next()\n");
+    XIRR_LOG(3, "xirr_download::dequeue_next()\n");
     pthread_mutex_lock(&mutex);
     xirr_download_request **link = &head;
     while (*link && (*link)->next) link = &(*link)->next;
@@ -89,19 +85,14 @@ static void percent_relay(void *user, int64_t received, int64_t expected)
 void xirr_download::report_progress(xirr_download_request *r, int64_t received, int64_t expected)
 {
     if (received == 0) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf(
-                "xirr_download::http_download_single() - opened destination file '%s' for download '%s'.\n",
-                r->destination, r->url);
-        if (xirr_debug_level >= 3)
-            xirr_client_debug_printf("xirr_download::http_download_single() - estimated download size %d bytes.\n",
-                                     (int)expected);
+        XIRR_LOG(2, "xirr_download::http_download_single() - opened destination file '%s' for download '%s'.\n",
+                 r->destination, r->url);
+        XIRR_LOG(3, "xirr_download::http_download_single() - estimated download size %d bytes.\n", (int)expected);
     }
     if (expected < 1) return;
     int percent = (int)((double)received * 100.0 / (double)expected);
     if (percent == r->last_percent) return;
-    if (xirr_debug_level >= 3)
-        xirr_client_debug_printf("Downloader got %8d/%-8d bytes, (%d%%)\n", (int)received, (int)expected, percent);
+    XIRR_LOG(3, "Downloader got %8d/%-8d bytes, (%d%%)\n", (int)received, (int)expected, percent);
     r->last_percent = percent;
     if (r->progress_callback) r->progress_callback(r->user, percent);
 }
@@ -118,9 +109,7 @@ int xirr_download::http_download_single(xirr_download_request *r)
     }
     local.append(r->destination);
     if (!config || local.is_full() || !xirr_recursive_mkdir(local.c_str(), 0700, nullptr)) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("xirr_download::http_download_single() - bad path for  %s, aborting.\n",
-                                     local.c_str());
+        XIRR_LOG(1, "xirr_download::http_download_single() - bad path for  %s, aborting.\n", local.c_str());
         return 1;
     }
     xirr_web_host web;
@@ -129,15 +118,12 @@ int xirr_download::http_download_single(xirr_download_request *r)
     downloader.progress_callback = percent_relay;
     downloader.callback_user = r;
     if (!downloader.set_connection(web.name, web.port, 0)) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("xirr_download::http_download_single() - unable to look up connection to '%s'.\n",
-                                     web.name);
+        XIRR_LOG(1, "xirr_download::http_download_single() - unable to look up connection to '%s'.\n", web.name);
         return 1;
     }
     if (!downloader.download(web.header, remote.c_str(), local.c_str())) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("xirr_download::http_download_single() - download failed for url '%s', file '%s'.\n",
-                                     remote.c_str(), local.c_str());
+        XIRR_LOG(1, "xirr_download::http_download_single() - download failed for url '%s', file '%s'.\n",
+                 remote.c_str(), local.c_str());
         return 1;
     }
     return 0;

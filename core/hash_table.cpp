@@ -53,11 +53,10 @@ void VoidPointerHashTable::expand_hash_table()
     uint32_t new_count = bucket_count * 2;
     xirr_hash_node **fresh = (xirr_hash_node **)calloc(new_count, sizeof(xirr_hash_node *));
     if (!fresh) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in VoidPointerHashTable::expand_hash_table(), unable to allocate table of size %d.  "
-                    "Using old table.",
-                    (int)new_count);
-        xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
+                      "Error in VoidPointerHashTable::expand_hash_table(), unable to allocate table of size %d.  "
+                      "Using old table.",
+                      (int)new_count);
         return;
     }
     uint32_t new_mask = new_count - 1;
@@ -93,9 +92,9 @@ void VoidPointerHashTable::add(void *item)
         length++;
     }
     if (length >= HASH_LONG_CHAIN) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in VoidPointerHashTable::add(), found %d things in bucket %d.", length, (int)b);
-        xirr_warning(msg.text, XIRR_WARN_PERF, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_PERF, XIRR_SUB_GENERAL,
+                      "Error in VoidPointerHashTable::add(), found %d things in bucket %d.",
+                      length, (int)b);
     }
     xirr_hash_node *node = (xirr_hash_node *)malloc(sizeof(xirr_hash_node));
     if (!node) {

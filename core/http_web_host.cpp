@@ -53,9 +53,7 @@ void xirr_get_web_host(xirr_web_host *out)
     const char *env = getenv("QUILLET_WEB_HOST");
     if (env && *env) {
         if (xirr_parse_web_host(env, XIRR_WEB_HOST_PORT_DEFAULT, out)) return;
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in xirr_get_web_host(), bad QUILLET_WEB_HOST '%s', using the built-in host.\n",
-                                     env);
+        XIRR_LOG(1, "Error in xirr_get_web_host(), bad QUILLET_WEB_HOST '%s', using the built-in host.\n", env);
     }
     xirr_parse_web_host(XIRR_WEB_HOST_BUILTIN, XIRR_WEB_HOST_PORT_DEFAULT, out);
 }

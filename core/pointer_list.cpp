@@ -30,9 +30,9 @@ int xirr_pointer_list::append(void *pointer)
         int32_t new_capacity = capacity < POINTER_LIST_MAX ? capacity * 2 : capacity;
         if (new_capacity > capacity) grown = (void **)malloc(sizeof(void *) * (size_t)new_capacity);
         if (!grown) {
-            xirr_fixed_string msg;
-            msg.appendf("Error in xirr_pointer_list::append(), unable to grow to %d entries.", (int)new_capacity);
-            xirr_warning(msg.text, XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
+            xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL,
+                          "Error in xirr_pointer_list::append(), unable to grow to %d entries.",
+                          (int)new_capacity);
             return 0;
         }
         memcpy(grown, storage, sizeof(void *) * (size_t)count);

@@ -127,6 +127,7 @@ int xirr_tcp_socket::disable_ssl()
 void xirr_tcp_socket::close()
 {
     state = XIRR_TCP_UNCONNECTED;
+    ssl_enabled = 0;
     socket.close();
 }
 
@@ -158,6 +159,7 @@ int xirr_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *peer, i
         return -1;
     }
     trust.clear();
+    handshake_failure = XIRR_TCP_HANDSHAKE_OK;
     state = XIRR_TCP_CONNECTING;
     address = *peer;
     address.sin_family = AF_INET;
@@ -346,6 +348,7 @@ int xirr_tcp_socket::ssl_retry_connect()
         return -1;
     }
     if (trust.outcome == XIRR_TLS_TRUST_REFUSED) {
+        handshake_failure = XIRR_TCP_HANDSHAKE_REFUSED;
         last_error = XIRR_NET_ABORTED;
         return -1;
     }
@@ -355,6 +358,7 @@ int xirr_tcp_socket::ssl_retry_connect()
     if (result > 0) {
         int port = ntohs(address.sin_port);
         if (!xirr_tls_trust_decide(ssl, check_name, port, known_servers, &trust)) {
+            handshake_failure = XIRR_TCP_HANDSHAKE_REFUSED;
             last_error = XIRR_NET_ABORTED;
             return -1;
         }
@@ -364,13 +368,16 @@ int xirr_tcp_socket::ssl_retry_connect()
     if (result == 0) {
         TCP_WARN("Warning in xirr_tcp_socket::ssl_retry_connect(), SSL connect failed due to protocol issue.",
                  XIRR_WARN_HANDSHAKE);
+        handshake_failure = XIRR_TCP_HANDSHAKE_PROTOCOL;
         last_error = XIRR_NET_ABORTED;
         return -1;
     }
     int kind = SSL_get_error(ssl, result);
+    int saved_errno = errno;
     if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) {
         if (now_ms() >= handshake_deadline_ms) {
             TCP_WARN("Error in xirr_tcp_socket::ssl_retry_connect(), TLS handshake timed out.", XIRR_WARN_HANDSHAKE);
+            handshake_failure = XIRR_TCP_HANDSHAKE_TIMED_OUT;
             last_error = XIRR_NET_ABORTED;
             return -1;
         }
@@ -378,11 +385,15 @@ int xirr_tcp_socket::ssl_retry_connect()
     }
     if (kind == SSL_ERROR_ZERO_RETURN) {
         TCP_WARN("Controlled ssl close in xirr_tcp_socket::ssl_retry_connect(), bailing.", XIRR_WARN_HANDSHAKE);
+        handshake_failure = XIRR_TCP_HANDSHAKE_PROTOCOL;
         last_error = XIRR_NET_ABORTED;
         return -1;
     }
     TCP_WARN("SSL connect failed in xirr_tcp_socket::ssl_retry_connect().", XIRR_WARN_HANDSHAKE);
     log_ssl_error(kind);
+    handshake_failure = kind == SSL_ERROR_SYSCALL && (saved_errno == ECONNRESET || saved_errno == EPIPE)
+                            ? XIRR_TCP_HANDSHAKE_RESET
+                            : XIRR_TCP_HANDSHAKE_PROTOCOL;
     last_error = XIRR_NET_ABORTED;
     return -1;
 }

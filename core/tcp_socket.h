@@ -32,6 +32,13 @@ class xirr_known_servers;
 #define XIRR_TCP_CONNECTED      8  // connected; the TLS handshake, when enabled, is complete and trusted
 
 #define XIRR_TCP_HANDSHAKE_TIMEOUT_MS 10000
+
+// Values of handshake_failure: how the last TLS handshake failed, when it did.
+#define XIRR_TCP_HANDSHAKE_OK        0  // no handshake failure (the connect failed before it, or did not)
+#define XIRR_TCP_HANDSHAKE_PROTOCOL  1  // the peer does not speak TLS, or the handshake broke off
+#define XIRR_TCP_HANDSHAKE_TIMED_OUT 2  // past handshake_timeout_ms
+#define XIRR_TCP_HANDSHAKE_RESET     3  // the peer reset the connection during the handshake
+#define XIRR_TCP_HANDSHAKE_REFUSED   4  // completed, but the server was not trusted (trust.reason says why)
 #define XIRR_TCP_PEER_NAME_SIZE 256
 
 class xirr_tcp_socket {
@@ -43,6 +50,7 @@ public:
     int32_t state = XIRR_TCP_UNCONNECTED;
     int32_t read_error = 0;       // why the last read failed; 0 = the peer ended the stream in order
     int32_t last_error = 0;       // last failure of a connect, handshake or write
+    int32_t handshake_failure = XIRR_TCP_HANDSHAKE_OK;  // set by a failed handshake, cleared by each connect
 
     int32_t handshake_timeout_ms = XIRR_TCP_HANDSHAKE_TIMEOUT_MS;  // bound on the TLS handshake
     xirr_tls_trust trust;         // how the last TLS server was judged; trust.reason is for the user
@@ -86,7 +94,8 @@ public:
     int nonblocking_write(const void *buffer, int size);
     // As nonblocking_write, waiting at most timeout_ms for room; 0 also when time ran out.
     int write_with_timeout(const void *buffer, int size, int timeout_ms);
-    // Unconnected, descriptor closed; sends no TLS close notification.
+    // Unconnected, descriptor closed, TLS switched off (the next connect enables it again); sends no TLS
+    // close notification.
     void close();
 
     // Logs the TLS library's oldest error as "%s - err code %d.".

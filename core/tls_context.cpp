@@ -157,7 +157,7 @@ int xirr_ssl_startup()
 {
     signal(SIGPIPE, SIG_IGN);
     if (!init_ssl()) {
-        if (xirr_debug_level >= 1) xirr_client_debug_printf("Boot failed, SSL startup is broken.\n");
+        XIRR_LOG(1, "Boot failed, SSL startup is broken.\n");
         return 0;
     }
     return 1;

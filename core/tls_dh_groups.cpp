@@ -51,9 +51,9 @@ static DH *build_group(dh_group &group)
 
 static void log_key_length(const char *what, int key_length, int is_export, uint32_t category)
 {
-    xirr_fixed_string line;
-    line.appendf("Warning in get_tmp_dh_callback(), %s key length %4d, export %d.", what, key_length, is_export);
-    xirr_warning(line.c_str(), category, XIRR_SUB_TLS);
+    xirr_warningf(category, XIRR_SUB_TLS,
+                  "Warning in get_tmp_dh_callback(), %s key length %4d, export %d.",
+                  what, key_length, is_export);
 }
 
 DH *get_tmp_dh_callback(SSL *ssl, int is_export, int key_length)

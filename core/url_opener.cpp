@@ -73,9 +73,7 @@ int xirr_http_fork(const char *url)
     pid_t pid = -1;
     int rc = xirr_spawn_detached(opener, argv, 1, &pid);
     if (rc != 0) {
-        xirr_fixed_string msg;
-        msg.appendf("xirr_http_fork() failed with errno %d.", rc);
-        xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL, "xirr_http_fork() failed with errno %d.", rc);
         return 0;
     }
     int status = 0;
@@ -94,15 +92,15 @@ int xirr_http_fork(const char *url)
         usleep(10 * 1000);
     }
     if (WIFSIGNALED(status)) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in xirr_http_fork(), the URL opener was ended by signal %d.", WTERMSIG(status));
-        xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
+                      "Error in xirr_http_fork(), the URL opener was ended by signal %d.",
+                      WTERMSIG(status));
         return 0;
     }
     if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in xirr_http_fork(), the URL opener could not run (exit status %d).", WEXITSTATUS(status));
-        xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
+                      "Error in xirr_http_fork(), the URL opener could not run (exit status %d).",
+                      WEXITSTATUS(status));
         return 0;
     }
     return 1;

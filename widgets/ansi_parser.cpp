@@ -156,8 +156,7 @@ void xirr_ansi_model::pending_add(const char *bytes, int32_t len)
 void xirr_ansi_model::rerender_flush()
 {
     if (pending_len == 0) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
+        XIRR_LOG(2, "xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
         return;
     }
     xirr_render_list *node = node_alloc(pending_len);
@@ -254,8 +253,8 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
                 color_code = 0x37;
                 process_ansi_color();
                 push_line_feeds(2 * text->get_visible_line_count() + 1);
-            } else if (xirr_debug_level >= 2) {
-                xirr_client_debug_printf("process_ansi_code(1) - got unhandled code %d.\n", (int)c);
+            } else {
+                XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
             }
         } else {
             if (c >= '0' && c <= '9') {
@@ -270,8 +269,8 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             if (c == 'm') {
                 apply_parameter(parameter);
                 process_ansi_color();
-            } else if (xirr_debug_level >= 2) {
-                xirr_client_debug_printf("process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
+            } else {
+                XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
             }
         }
     }
@@ -297,8 +296,7 @@ void xirr_ansi_model::apply_parameter(int32_t value)
             color_code = value;
             return;
         }
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("error in xirr_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
+        XIRR_LOG(2, "error in xirr_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
     }
 }
 
@@ -307,8 +305,8 @@ void xirr_ansi_model::process_ansi_code(int32_t value, int final_byte)
     if (final_byte == 'm') {
         apply_parameter(value);
         process_ansi_color();
-    } else if (xirr_debug_level >= 2) {
-        xirr_client_debug_printf("process_ansi_code(2) - ignoring unhandled code %d.\n", final_byte);
+    } else {
+        XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", final_byte);
     }
 }
 
@@ -338,8 +336,7 @@ void xirr_ansi_model::process_ansi_color()
     if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
     int entry = xirr_ansi_entry_of_code(color_code);
     if (entry < 0) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
+        XIRR_LOG(2, "error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
         return;
     }
     int32_t packed = xirr_current_ansi_palette->shade[entry][xirr_ansi_shade_of_attributes(attributes)];
@@ -481,8 +478,7 @@ void xirr_ansi_model::flush_partial_line()
 void xirr_ansi_model::resume_updates()
 {
     if (!updates_suspended) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in xirr_ansi_display::resume_updates(), updates were not suspended?\n");
+        XIRR_LOG(2, "Error in xirr_ansi_display::resume_updates(), updates were not suspended?\n");
         return;
     }
     updates_suspended = 0;

@@ -30,8 +30,7 @@ xirr_bitmap_pixels::xirr_bitmap_pixels(wxBitmap &bitmap)
 // Logs a failed pixel-data request at debug level 2 ("pixel data failed?" lines end with a newline).
 static void log_pixel_failure(const char *operation, const char *which)
 {
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("Error in xirr_bitmap::%s(), pixel data %sfailed?\n", operation, which);
+    XIRR_LOG(2, "Error in xirr_bitmap::%s(), pixel data %sfailed?\n", operation, which);
 }
 
 // ---------------------------------------------------------------------------------------------

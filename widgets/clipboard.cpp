@@ -14,7 +14,7 @@ void set_clipboard_data(const wxString &text)
     wxLogNull quiet;
     wxString clean = xirr_sanitize_wxstring(text);
     if (!wxTheClipboard->Open()) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("Error in set_clipboard_data(), unable to open clipboard.\n");
+        XIRR_LOG(2, "Error in set_clipboard_data(), unable to open clipboard.\n");
         return;
     }
     wxTheClipboard->UsePrimarySelection(false);
@@ -29,7 +29,7 @@ int get_clipboard_data(wxString &out)
 {
     wxLogNull quiet;
     if (!wxTheClipboard->Open()) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("Error in get_clipboard_data(), unable to open clipboard.\n");
+        XIRR_LOG(2, "Error in get_clipboard_data(), unable to open clipboard.\n");
         return 0;
     }
     wxTheClipboard->UsePrimarySelection(false);

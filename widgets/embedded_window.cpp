@@ -34,9 +34,7 @@ xirr_embedded_window::~xirr_embedded_window()
 
 int xirr_embedded_window::animation_callback(int ms)
 {
-    if (xirr_debug_level >= 1)
-        xirr_client_debug_printf(
-            "Error in xirr_embedded_window::animation_callback(), this handler should never be called.\n");
+    XIRR_LOG(1, "Error in xirr_embedded_window::animation_callback(), this handler should never be called.\n");
     return 0;
 }
 

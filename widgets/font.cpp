@@ -143,8 +143,7 @@ int xirr_create_global_fonts(int main_point_size)
     label_font = new xirr_font(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                                wxEmptyString, wxFONTENCODING_DEFAULT);
     if (main_font->IsOk() && button_font->IsOk() && label_font->IsOk()) return 1;
-    if (xirr_debug_level >= 1)
-        xirr_client_debug_printf("Error in xirr_create_global_fonts(), the toolkit gave no usable font.\n");
+    XIRR_LOG(1, "Error in xirr_create_global_fonts(), the toolkit gave no usable font.\n");
     return 0;
 }
 

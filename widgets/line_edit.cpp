@@ -365,7 +365,7 @@ void xirr_line_edit::history_list()
 
 void xirr_line_edit::manual_clipboard_paste()
 {
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_line_edit::manual_clipboard_paste()\n");
+    XIRR_LOG(2, "xirr_line_edit::manual_clipboard_paste()\n");
     wxString text;
     if (!get_clipboard_data(text)) return;
     long from = 0, to = 0;
@@ -378,7 +378,7 @@ void xirr_line_edit::manual_clipboard_paste()
 
 void xirr_line_edit::paste_event(wxClipboardTextEvent &)
 {
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_line_edit::pasteEvent()\n");
+    XIRR_LOG(2, "xirr_line_edit::pasteEvent()\n");
     manual_clipboard_paste();
 }
 

@@ -633,15 +633,11 @@ void xirr_pv_draw_polygon(const xirr_pixel_view *v, int count, const xirr_point 
                           const xirr_rgb *outline, const xirr_rgb *fill)
 {
     if (count < 3) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in xirr_bitmap::DrawPolygon(), only got %d points, need a minimum of 3.\n",
-                                     count);
+        XIRR_LOG(1, "Error in xirr_bitmap::DrawPolygon(), only got %d points, need a minimum of 3.\n", count);
         return;
     }
     if (count > XIRR_POLYGON_MAX_POINTS) {
-        if (xirr_debug_level >= 1)
-            xirr_client_debug_printf("Error in xirr_bitmap::DrawPolygon(), got %d points, max is %d.\n", count,
-                                     XIRR_POLYGON_MAX_POINTS);
+        XIRR_LOG(1, "Error in xirr_bitmap::DrawPolygon(), got %d points, max is %d.\n", count, XIRR_POLYGON_MAX_POINTS);
         return;
     }
     if (!points || view_empty(v) || !outline || !fill) return;

@@ -37,8 +37,7 @@ struct export_writer {
     {
         flush_buf();
         if (!failed && (fflush(file) != 0 || ferror(file))) failed = 1;
-        if (failed && xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in %s, write failed (errno %d).\n", who, errno);
+        if (failed) XIRR_LOG(2, "Error in %s, write failed (errno %d).\n", who, errno);
         return failed ? 0 : 1;
     }
 };
@@ -106,7 +105,7 @@ const char *xirr_export_class(int32_t code, int32_t attributes)
     else if (code == 0)
         row = 6;
     else {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("error in render_get_html_color() - bad color '%d'?\n", code);
+        XIRR_LOG(2, "error in render_get_html_color() - bad color '%d'?\n", code);
         return "bogus";
     }
     int shade = (attributes & XIRR_ATTR_BOLD) ? 2 : (attributes & XIRR_ATTR_DIM) ? 0 : 1;

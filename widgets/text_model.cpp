@@ -375,8 +375,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
         xirr_textctrl_chunk *p = line->first;
         while (p && p != break_piece) p = p->next;
         if (!p) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("Error in xirr_textctrl::calc_break_position(), broken chunk not in list?\n");
+            XIRR_LOG(2, "Error in xirr_textctrl::calc_break_position(), broken chunk not in list?\n");
             return;
         }
         xirr_textctrl_chunk *rest_first = break_piece->next;
@@ -408,8 +407,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
         }
         line = &lines[line_index];   // the table may have moved
         if (next->first) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("Error in xirr_textctrl::calc_break_position(), next line has stuff in it?\n");
+            XIRR_LOG(2, "Error in xirr_textctrl::calc_break_position(), next line has stuff in it?\n");
             free_pieces(next->first);
         }
         next->first = rest_first;
@@ -494,8 +492,7 @@ void xirr_text_model::clear()
 int32_t xirr_text_model::get_visible_line_count()
 {
     if (line_height < 1) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in xirr_textctrl::get_visible_line_count(), font height %d.\n", line_height);
+        XIRR_LOG(2, "Error in xirr_textctrl::get_visible_line_count(), font height %d.\n", line_height);
         return 20;
     }
     int32_t n = view_height / line_height;
@@ -557,8 +554,7 @@ void xirr_text_model::get_max_char_size(int32_t *width, int32_t *height)
 void xirr_text_model::paint(xirr_text_painter *painter)
 {
     if (line_height < 1) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
+        XIRR_LOG(2, "Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
         return;
     }
     if (!painter) return;
@@ -600,8 +596,7 @@ void xirr_text_model::render_line(xirr_text_painter *painter, int32_t index, int
             hi = sel_end.offset;
         } else {
             if (sel_end.offset < sel_start.offset) {
-                if (xirr_debug_level >= 2)
-                    xirr_client_debug_printf("Error in xirr_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
+                XIRR_LOG(2, "Error in xirr_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
                 return;
             }
             lo = sel_start.offset;

@@ -25,9 +25,7 @@ void xirr_text_model::translate_xy_to_line_and_offset(int32_t x, int32_t y, int3
 {
     if (x < 0) x = 0;
     if (line_height < 1) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in xirr_textctrl::translate_xy_to_line_and_offset(), font height %d.\n",
-                                     line_height);
+        XIRR_LOG(2, "Error in xirr_textctrl::translate_xy_to_line_and_offset(), font height %d.\n", line_height);
         *line_out = 0;
         *offset_out = 0;
         return;
@@ -45,9 +43,8 @@ void xirr_text_model::translate_xy_to_line_and_offset(int32_t x, int32_t y, int3
     if (line < 0) line = 0;
     xirr_textctrl_line *rec = line_record((int32_t)line);
     if (!rec) {
-        if (line != 0 && xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in xirr_textctrl::translate_xy_to_line_and_offset(), null line %d\n",
-                                     (int32_t)line);
+        if (line != 0) XIRR_LOG(2, "Error in xirr_textctrl::translate_xy_to_line_and_offset(), null line %d\n",
+                 (int32_t)line);
         *line_out = current_line;
         *offset_out = 0;
         return;
@@ -178,7 +175,7 @@ void xirr_text_model::process_mouse(const xirr_text_mouse &ev)
 
 void xirr_text_model::mouse_capture_lost()
 {
-    if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_textctrl::mouse_event_handler()\n");
+    XIRR_LOG(2, "xirr_textctrl::mouse_event_handler()\n");
     // The drag is over: its automatic scrolling stops with it.
     drag_speed = 0;
     if (selection_present) finish_selection();
@@ -207,8 +204,7 @@ int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
 {
     if (!xirr_text_hook_url_hotlinking()) return 0;
     if (!line_record(line)) {
-        if (line != 0 && xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in url_clicked_on(), null line %d.\n", line);
+        if (line != 0) XIRR_LOG(2, "Error in url_clicked_on(), null line %d.\n", line);
         return 0;
     }
     xirr_fixed_string text;
@@ -232,8 +228,7 @@ char xirr_text_model::get_char_from_line_and_offset(int32_t line, int32_t offset
 {
     xirr_textctrl_line *rec = line_record(line);
     if (!rec) {
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in get_char_from_line_and_offset(), null line %d.\n", line);
+        XIRR_LOG(2, "Error in get_char_from_line_and_offset(), null line %d.\n", line);
         return 'x';
     }
     int32_t remaining = offset;
@@ -241,9 +236,7 @@ char xirr_text_model::get_char_from_line_and_offset(int32_t line, int32_t offset
         if (remaining >= 0 && remaining < p->length) return p->text[remaining];
         remaining -= p->length;
     }
-    if (xirr_debug_level >= 2)
-        xirr_client_debug_printf("Error in get_char_from_line_and_offset(), remaining offset was %d for line %d.\n",
-                                 remaining, line);
+    XIRR_LOG(2, "Error in get_char_from_line_and_offset(), remaining offset was %d for line %d.\n", remaining, line);
     return 'x';
 }
 
@@ -292,8 +285,7 @@ int xirr_text_model::copy_selection_to_clipboard()
 {
     for (int32_t i = sel_start.line; i <= sel_end.line; i++) {
         if (!line_record(i)) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
+            XIRR_LOG(2, "Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
             return 0;
         }
     }
@@ -335,15 +327,13 @@ void xirr_text_model::GetColorFromHexString(const char *text, int32_t rgb[3])
     if (!text) text = "";
     for (int i = 0; i < 6; i++) {
         if (!text[i]) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("xirr_textctrl::GetColorFromHexString() - string too short.\n");
+            XIRR_LOG(2, "xirr_textctrl::GetColorFromHexString() - string too short.\n");
             return;
         }
     }
     for (int i = 0; i < 6; i++) {
         if (hex_value(text[i]) < 0) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("xirr_textctrl::GetColorFromHexString() - string doesn't appear to be hex.\n");
+            XIRR_LOG(2, "xirr_textctrl::GetColorFromHexString() - string doesn't appear to be hex.\n");
             return;
         }
     }
@@ -369,7 +359,7 @@ void xirr_text_model::parse_colorflash(const char *payload)
     GetColorFromHexString(w, to);
     w = w ? next_arg(w) : nullptr;
     if (!read_frames(w, &frames)) {
-        if (xirr_debug_level >= 2) xirr_client_debug_printf("xirr_textctrl::parse_colorflash() - bad duration.\n");
+        XIRR_LOG(2, "xirr_textctrl::parse_colorflash() - bad duration.\n");
         return;
     }
     xirr_textctrl_flash *flash = (xirr_textctrl_flash *)calloc(1, sizeof(*flash));
@@ -394,8 +384,7 @@ void xirr_text_model::parse_colorflash(const char *payload)
         GetColorFromHexString(w, rgb);
         w = next_arg(w);
         if (!read_frames(w, &frames)) {
-            if (xirr_debug_level >= 2)
-                xirr_client_debug_printf("xirr_textctrl::parse_colorflash() - bad subsequent duration.\n");
+            XIRR_LOG(2, "xirr_textctrl::parse_colorflash() - bad subsequent duration.\n");
             break;
         }
         xirr_textctrl_flash_step *s = (xirr_textctrl_flash_step *)calloc(1, sizeof(*s));

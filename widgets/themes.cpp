@@ -142,8 +142,7 @@ void switch_background_theme()
     if (!table) {
         // Renderers never see NULL: the Blue constants stand in even before the tables are built.
         table = &background_theme_data[XIRR_THEME_BLUE];
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in switch_background_theme() - null theme for index %d.\n", value);
+        XIRR_LOG(2, "Error in switch_background_theme() - null theme for index %d.\n", value);
     }
     active_background_theme = table;
 }
@@ -155,8 +154,7 @@ void switch_button_theme()
     const xirr_button_theme *table = button_tables[xirr_theme_for_value(value)];
     if (!table) {
         table = &button_theme_data[XIRR_THEME_BLUE];
-        if (xirr_debug_level >= 2)
-            xirr_client_debug_printf("Error in switch_button_theme() - null theme for index %d.\n", value);
+        XIRR_LOG(2, "Error in switch_button_theme() - null theme for index %d.\n", value);
     }
     active_button_theme = table;
 }

@@ -33,6 +33,7 @@
 #include "main_frame.h"
 #include "main_window.h"
 #include "outgoing_buffer.h"
+#include "panel_fakes.h"
 #include "qconfig.h"
 #include "display_text.h"
 #include "test_env.h"
@@ -190,46 +191,13 @@ std::string text_of(xirr_ansi_display *display) { return qtest::display_text(dis
 
 std::string shown() { return text_of(frame_under_test->main_window); }
 
-class fake_status_bar : public xirr_status_bar_api {
-public:
-    std::vector<int64_t> samples;
-    void set_geometry(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_visible(int) override {}
-    void repaint() override {}
-    void change_theme() override {}
-    void reset() override {}
-    void update_sky_display(const char *) override {}
-    void update_icons(const char *) override {}
-    void add_ping_sample(int64_t ms) override { samples.push_back(ms); }
-    void set_sky_bar_visible(int) override {}
-    void change_button_font() override {}
-};
-
-class fake_popups : public xirr_popup_manager_api {
-public:
-    xirr_ansi_display *chat = nullptr;
-    void set_geometry(int32_t, int32_t, int32_t, int32_t) override {}
-    void set_visible(int) override {}
-    void repaint() override {}
-    void change_theme() override {}
-    void create_window(const char *) override {}
-    void destroy_all_windows() override {}
-    void save_window_geometry() override {}
-    void toggle_window(int) override {}
-    xirr_ansi_display *find_display(const char *name) override { return std::string(name) == "chat" ? chat : nullptr; }
-    void change_font(const wxFont &) override {}
-    void menu_selected(int32_t) override {}
-    void reset_window_positions() override {}
-    void flash_all() override {}
-};
-
 class frame_session : public testing::Test {
 protected:
     qtest::test_authority authority;
     scripted_tls_server server;
     xirr_mw *frame = nullptr;
-    fake_status_bar status_bar;
-    fake_popups popups;
+    qtest::fake_status_bar status_bar;
+    qtest::fake_popups popups;
 
     void SetUp() override
     {
@@ -260,7 +228,7 @@ protected:
         if (frame) {
             frame->status_bar_panel = nullptr;
             frame->popup_manager = nullptr;
-            frame->game_socket.close();
+            frame->connection.socket.close();
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
         }

@@ -1,6 +1,6 @@
-// main_frame_wxtest.cpp - the main frame against loopback TLS servers: the identification line, server
-// text in the main window, each way a connection ends reported once, the tick's queued messages, the
-// partial-line hand-on and the exit countdown.
+// main_frame_wxtest.cpp - the main frame against loopback TLS servers: server text in the main window,
+// a closed connection and a failed connect shown once with the login hint, the tick's queued messages,
+// the partial-line hand-on and the exit countdown.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -21,8 +21,6 @@
 #include "textctrl.h"
 #include "themes.h"
 #include "tls_context.h"
-#include "byte_server.h"
-#include "threads.h"
 #include "tls_server.h"
 
 namespace {
@@ -58,7 +56,7 @@ protected:
     void TearDown() override
     {
         if (frame) {
-            frame->game_socket.close();
+            frame->connection.socket.close();
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
         }
@@ -110,21 +108,16 @@ protected:
     }
 };
 
-TEST_F(MainFrame, OpensTitledMorvaneAndSendsTheIdentificationLineOneTickAfterConnecting)
+// The connection's own cases (the identification line, each way it ends, failed connects, the handshake
+// bound) are in game_connection_test.cpp; here the frame shows what the connection reports.
+TEST_F(MainFrame, OpensTitledMorvaneAndShowsServerTextInTheMainWindow)
 {
     start_server(qtest::tls_behaviour::echo);
     open_frame();
     EXPECT_EQ(frame->GetTitle(), "Morvane");
-    tick();  // connects and notes the fresh connection; this tick neither reads nor writes
+    tick();
     EXPECT_TRUE(shown().find("Connecting to server...") != std::string::npos);
-    for (int i = 0; i < 200 && server.handshakes() < 1; i++) wxMilliSleep(10);  // the server thread's count
-    ASSERT_EQ(server.handshakes(), 1);
-    ASSERT_GT(outgoing_length, 0) << "the identification line waits for the next tick";
-    std::string id(outgoing_buffer, (size_t)outgoing_length);
-    EXPECT_EQ(id, std::string("_Quillet ") + uuid + " 1.096-mst-alpha1\n");
-    tick();  // writes
-    EXPECT_EQ(outgoing_length, 0);
-    // The echo server sends the line back: it shows as server text.
+    // The echo server sends the identification line back: it shows as server text.
     EXPECT_TRUE(tick_until_shown("_Quillet " + std::string(uuid) + " 1.096-mst-alpha1")) << shown();
     EXPECT_EQ(server.last_server_name(), "") << "no SNI for an address";
 }
@@ -142,35 +135,7 @@ TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
     EXPECT_EQ(frame->login_state, 0);
 }
 
-TEST_F(MainFrame, ResetConnectionIsReportedOnceAsLost)
-{
-    start_server(qtest::tls_behaviour::greet_and_reset);
-    open_frame();
-    ASSERT_TRUE(tick_until_shown("Connection to server lost.")) << shown();
-    tick(20);
-    std::string text = shown();
-    EXPECT_EQ(count(text, "Connection to server lost."), 1) << text;
-    EXPECT_EQ(count(text, "Connection closed by server."), 0) << text;
-    EXPECT_EQ(count(text, "To log in again"), 1) << text;
-}
-
-TEST_F(MainFrame, SilentTlsPeerHoldsTheWindowNoLongerThanTheHandshakeBound)
-{
-    qtest::byte_server silent;
-    ASSERT_TRUE(silent.start({qtest::byte_script{qtest::stall_ms(20000)}}));
-    setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(silent.port())).c_str(), 1);
-    open_frame();
-    frame->game_socket.handshake_timeout_ms = 1500;
-    int64_t start = xirr_gettimeofday_useconds();
-    tick();
-    int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
-    EXPECT_GE(took_ms, 1400);
-    EXPECT_LT(took_ms, 5000) << "the first tick blocked past the handshake bound";
-    EXPECT_EQ(count(shown(), "Unable to connect to server."), 1) << shown();
-    silent.stop();
-}
-
-TEST_F(MainFrame, ClosedPortIsReportedOnce)
+TEST_F(MainFrame, ClosedPortShowsConnectingThenTheFailureWithTheLoginHintOnce)
 {
     start_server(qtest::tls_behaviour::echo);
     int port = server.port();

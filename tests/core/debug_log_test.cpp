@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "debug_log.h"
+#include "fixed_string.h"
 #include "test_env.h"
 
 namespace {
@@ -48,6 +49,30 @@ TEST(DebugLog, WarningFilterTable)
     }
     xirr_warnings_enable();
     xirr_set_warning_mask(0);
+}
+
+// The subsystem id filters for real, and the formatted form is checked before it formats: an argument
+// whose conversion would be noticed (%n writes through its pointer) is never reached when filtered.
+TEST(DebugLog, SubsystemMuteAndFormattedWarnings)
+{
+    qtest::set_log_level(1);
+    xirr_mute_warning_subsystem(XIRR_SUB_HTTP, 1);
+    xirr_warning("muted", XIRR_WARN_RUNTIME, XIRR_SUB_HTTP);
+    xirr_warning("other subsystem", XIRR_WARN_RUNTIME, XIRR_SUB_SOCKET);
+    EXPECT_EQ(xirr_warning_wanted(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP), 0);
+    EXPECT_EQ(xirr_warning_wanted(XIRR_WARN_RUNTIME, 500), 1);  // out of range: never muted
+    int written = -1;
+    xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP, "skipped%n", &written);
+    xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_SOCKET, "detail%n", &written);  // level 1: detail dropped
+    EXPECT_EQ(written, -1);
+    xirr_mute_warning_subsystem(XIRR_SUB_HTTP, 0);
+    xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP, "code %d, '%s'", 7, "x");
+    EXPECT_EQ(qtest::log_text(), "other subsystem\ncode 7, 'x'\n");
+    // Cut as a fixed string would cut it.
+    qtest::clear_log();
+    std::string long_text(7000, 'a');
+    xirr_warningf(XIRR_WARN_RUNTIME, 1, "%s", long_text.c_str());
+    EXPECT_EQ(qtest::log_text(), std::string(XIRR_FIXED_STRING_SIZE - 1, 'a') + "\n");
 }
 
 TEST(DebugLog, QuietWarningsLeavePrintfWorking)

@@ -1,0 +1,155 @@
+// frame_connection.cpp - the frame's side of the game connection: the operations other parts call
+// (connect, the tick's poll, close), the window half of the connection events (messages, panel resets) and
+// the routing of framed text to the displays. The socket, framing and flags live in xirr_game_connection.
+#include <wx/utils.h>
+
+#include "ansi_display.h"
+#include "input_window.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "outgoing_buffer.h"
+#include "qconfig.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Operations
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_mw::socket_connect(int32_t port) { connection.connect(port); }
+
+void xirr_mw::socket_handler() { connection.poll(MW_READ_BUDGET_US); }
+
+void xirr_mw::connection_closed(const char *reason) { connection.close(reason); }
+
+void xirr_mw::reset_stream_state()
+{
+    connection.framing.set_text_state();
+    outgoing_buffer_clear();
+}
+
+void close_game_socket()
+{
+    if (!main_frame) return;
+    main_frame->connection.close_quietly();
+}
+
+void xirr_mw::process_socket_data(const char *bytes, int32_t count) { connection.process_socket_data(bytes, count); }
+
+// ---------------------------------------------------------------------------------------------------
+// Connection events: the window half
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_mw::show_connecting()
+{
+    if (hint_buttons) hint_buttons->reset();
+    begin_client_message();
+    print("\n");
+    print("Connecting to server...\n");
+}
+
+void xirr_mw::show_connected(const char *notice)
+{
+    if (notice && notice[0]) {
+        begin_client_message();
+        print(notice);
+        print("\n");
+    }
+    if (main_window) main_window->refresh_display();
+    if (input_window) input_window->history_select_set(1);
+}
+
+void xirr_mw::show_connection_closed(const char *reason)
+{
+    if (input_window) input_window->history_select_set(0);
+    login_state = 0;
+    SetTitle("Morvane");
+
+    // Game text must never reach a display that is about to go, and a login screen after a reconnect
+    // must not vanish into a hidden channel window: back to the main window first.
+    output_target = main_window;
+    channel_divert_active = 0;
+    if (channel_window) channel_window->clear_divert_channel();
+
+    show_automap();
+    if (fkey_manager) fkey_manager->set_active(0);
+    if (status_bar_panel) status_bar_panel->reset();
+    if (status_display) {
+        status_display->reset();
+        status_display->repaint();
+    }
+    if (group_display) group_display->reset();
+
+    if (main_window) {
+        main_window->apply_ansi_pair(0, 55);
+        main_window->append_plain_text("\n\n");
+        main_window->append_plain_text(reason ? reason : "(null)");
+        main_window->append_plain_text("\n\n");
+        main_window->append_plain_text("To log in again, type '");
+        main_window->apply_ansi_pair(1, 51);
+        main_window->append_plain_text("connect");
+        main_window->apply_ansi_pair(0, 55);
+        main_window->append_plain_text("' or use the ");
+        main_window->apply_ansi_pair(1, 51);
+        main_window->append_plain_text("File / Connect");
+        main_window->apply_ansi_pair(0, 55);
+        main_window->append_plain_text(" menu option.\n");
+        main_window->append_plain_text("\n");
+        main_window->refresh_display();
+    }
+
+    if (direction_buttons) direction_buttons->disable_all();
+    if (hint_buttons) {
+        hint_buttons->reset();
+        hint_buttons->set_defaults();
+    }
+    if (automap) automap->clear();
+    if (popup_manager) popup_manager->destroy_all_windows();
+
+    layout();
+    Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Framing and routing
+// ---------------------------------------------------------------------------------------------------
+
+void xirr_mw::route_text(const char *text, int32_t length)
+{
+    if (channel_divert_active && channel_window) {
+        channel_window->display_socket_data(text, length);
+        if (QConfig::get()->get_channel_window_enable() && !QConfig::get()->get_channel_window_dupe()) return;
+        if (main_window) main_window->process_ansi_text(text, length);
+        return;
+    }
+    if (output_target) output_target->process_ansi_text(text, length);
+}
+
+void xirr_mw::set_normal_entry()
+{
+    if (input_window) input_window->set_normal_entry();
+}
+
+void xirr_mw::set_hidden_entry()
+{
+    if (input_window) input_window->set_hidden_entry();
+}
+
+void xirr_mw::ring_bell() { wxBell(); }
+
+void xirr_mw::clear_changed_displays()
+{
+    if (main_window) main_window->changed = 0;
+    if (output_target && output_target != main_window) output_target->changed = 0;
+    if (channel_window) channel_window->begin_socket_batch();
+}
+
+void xirr_mw::refresh_changed_displays()
+{
+    if (main_window && main_window->changed) main_window->refresh_display();
+    if (output_target && output_target != main_window && output_target->changed) output_target->refresh_display();
+    if (channel_window) channel_window->end_socket_batch();
+}
+
+// The connection brackets a tick's whole reading once, and a piece framed outside it on its own.
+void xirr_mw::begin_socket_batch() { clear_changed_displays(); }
+
+void xirr_mw::end_socket_batch() { refresh_changed_displays(); }

@@ -1,0 +1,118 @@
+// game_connection.h - xirr_game_connection, the client's one connection to the game server: the TCP/TLS
+// socket, the store of known servers, the framing of the server's stream, the connect flags and the
+// tick's read batch, in one object that needs no toolkit.
+//
+// It has no thread of its own. The frame's 20 ms tick calls poll(); the first poll connects, later ones
+// read what is waiting (for at most the time budget), frame it and write the outgoing buffer once. The
+// connect itself blocks: the name lookup, up to 5 s of TCP connect and the TLS handshake (bounded by the
+// socket's handshake_timeout_ms). Every line for the server goes through the outgoing buffer
+// (outgoing_buffer.h); the connection empties it on connect and close and writes from its front.
+//
+// Events leave through the xirr_stream_sink given at construction: the framed stream (text runs,
+// records, echo switches, bells) and the three connection events show_connecting, show_connected and
+// show_connection_closed. A connection ends in exactly one close(reason), which has already closed the
+// socket, put the framing back to text and emptied the outgoing buffer when it calls
+// show_connection_closed; a closed connection is reported once, so the ticks after it are quiet.
+//
+// When a connect fails the player sees "Unable to connect to server.", followed by the certificate's
+// reason when there is one; the debug log says why at level 1, with host and port ("refused", "reset",
+// "not TLS", "TLS handshake timed out", "certificate refused", ...).
+//
+// Main thread only. The sink must outlive the connection and is not owned.
+#pragma once
+
+#include <cstdint>
+
+#include "known_servers.h"
+#include "stream_framing.h"
+#include "tcp_socket.h"
+
+#define CLIENT_VERSION "1.096-mst-alpha1"
+
+// The TCP connect waits at most this long; the TLS handshake has its own bound (tcp_socket.h).
+#define GAME_CONNECT_TIMEOUT_MS 5000
+// Bytes asked of the socket per read.
+#define GAME_READ_PIECE_SIZE 10000
+
+// The texts the player sees when a connection ends.
+#define GAME_CLOSED_LOST "Connection to server lost."
+#define GAME_CLOSED_BY_SERVER "Connection closed by server."
+#define GAME_CLOSED_NO_ADDRESS "Unable to look up address for game server."
+#define GAME_CLOSED_NO_CONNECT "Unable to connect to server."
+
+class xirr_game_connection {
+public:
+    // sink receives the framed stream and the connection events; not owned, must outlive this object.
+    explicit xirr_game_connection(xirr_stream_sink *sink);
+    // Closes the socket without any event.
+    ~xirr_game_connection();
+    xirr_game_connection(const xirr_game_connection &) = delete;
+    xirr_game_connection &operator=(const xirr_game_connection &) = delete;
+
+    // Connects to the game server (game_server_address: QUILLET_GAME_SERVER or the built-in host) with TLS,
+    // and queues the identification line "_Quillet UUID VERSION". port < 1 means the server's own port.
+    // 1 when connected. 0 when the lookup or the connect failed: the connection is then closed and
+    // reported (show_connection_closed) with GAME_CLOSED_NO_ADDRESS or GAME_CLOSED_NO_CONNECT.
+    int connect(int32_t port);
+
+    // One tick: connects on the first call ever; notes a fresh connection (that tick neither reads nor
+    // writes); reads and frames until the socket is empty or budget_us has passed (the rest waits for the
+    // next tick); writes the outgoing buffer once. A failure closes and reports the connection.
+    // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once.
+    void poll(int64_t budget_us);
+
+    // Closes the socket, clears the connected flag, puts the framing back to text, empties the outgoing
+    // buffer, then reports show_connection_closed(reason). Safe to call from inside a sink callback (the
+    // tick's reading stops after the piece that closed it).
+    void close(const char *reason);
+
+    // Closes the socket and resets the framing and outgoing buffer without any event.
+    void close_quietly();
+
+    // 1 while the socket is connected (TLS done).
+    int is_connected();
+
+    // Frames bytes as if the server had sent them (the frame's stream routing and tests).
+    void process_socket_data(const char *bytes, int32_t count) { framing.process_socket_data(bytes, count); }
+
+    // ---- state the frame and tests read; owned here ----
+    xirr_tcp_socket socket;              // the game socket; TLS is switched on before every connect
+    xirr_known_servers known_servers;    // certificate pins; the frame points it at the config directory
+    xirr_stream_framing framing;         // the server's stream; reset to text on connect and close
+    int32_t connect_attempted = 0;       // set by the first poll, which connects
+    int32_t was_connected = 0;           // set on the first poll that finds the socket connected
+
+private:
+    // Passes the framing's events on, but while the tick's read loop runs the per-piece batch brackets
+    // are dropped: the loop brackets the whole tick once (a repaint per 10000-byte piece costs more than
+    // the text itself during a flood).
+    class relay : public xirr_stream_sink {
+    public:
+        explicit relay(xirr_game_connection *owner) : c(owner) {}
+        void route_text(const char *text, int32_t length) override { c->sink->route_text(text, length); }
+        void process_tagged_data(const char *name, const char *data, int32_t length) override
+        {
+            c->sink->process_tagged_data(name, data, length);
+        }
+        void set_normal_entry() override { c->sink->set_normal_entry(); }
+        void set_hidden_entry() override { c->sink->set_hidden_entry(); }
+        void ring_bell() override { c->sink->ring_bell(); }
+        void begin_socket_batch() override
+        {
+            if (!c->in_read_batch) c->sink->begin_socket_batch();
+        }
+        void end_socket_batch() override
+        {
+            if (!c->in_read_batch) c->sink->end_socket_batch();
+        }
+
+    private:
+        xirr_game_connection *c;
+    };
+
+    void log_connect_failure(const char *host, int32_t port);
+
+    xirr_stream_sink *sink;
+    relay framing_relay;
+    int32_t in_read_batch = 0;  // the tick's read loop is running
+};

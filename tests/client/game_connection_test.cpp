@@ -1,0 +1,270 @@
+// game_connection_test.cpp - the game connection without a display, against loopback TLS and byte servers
+// and a sink that records every event: the identification line one tick after connecting, each way a
+// connection ends reported once with its text, failed connects, a close from inside a record, and the
+// tick's reading bracketed once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "byte_server.h"
+#include "debug_log.h"
+#include "game_connection.h"
+#include "outgoing_buffer.h"
+#include "qconfig.h"
+#include "test_env.h"
+#include "threads.h"
+#include "tls_context.h"
+#include "tls_server.h"
+
+namespace {
+
+// Every event as one short text, in order; text runs are collected apart.
+struct recording_sink : xirr_stream_sink {
+    std::vector<std::string> events;
+    std::string text;
+    xirr_game_connection *close_on_record = nullptr;  // closes the connection from inside a record
+
+    void route_text(const char *t, int32_t n) override { text.append(t, (size_t)n); }
+    void process_tagged_data(const char *name, const char *data, int32_t) override
+    {
+        events.push_back(std::string("record ") + name + " " + data);
+        if (close_on_record) close_on_record->close("Disconnecting.");
+    }
+    void set_normal_entry() override { events.push_back("normal_entry"); }
+    void set_hidden_entry() override { events.push_back("hidden_entry"); }
+    void ring_bell() override { events.push_back("bell"); }
+    void begin_socket_batch() override { events.push_back("begin"); }
+    void end_socket_batch() override { events.push_back("end"); }
+    void show_connecting() override { events.push_back("connecting"); }
+    void show_connected(const char *notice) override { events.push_back(std::string("connected '") + notice + "'"); }
+    void show_connection_closed(const char *reason) override { events.push_back(std::string("closed ") + reason); }
+
+    int count(const std::string &prefix) const
+    {
+        int n = 0;
+        for (const std::string &e : events) n += e.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
+    // The events other than the batch brackets, joined with "; ".
+    std::string story() const
+    {
+        std::string all;
+        for (const std::string &e : events)
+            if (e != "begin" && e != "end") all += (all.empty() ? "" : "; ") + e;
+        return all;
+    }
+};
+
+class game_connection : public testing::Test {
+protected:
+    qtest::test_authority authority;
+    qtest::tls_server server;
+    recording_sink sink;
+    xirr_game_connection connection{&sink};
+
+    void SetUp() override
+    {
+        qtest::set_log_level(1);
+        std::string ca = qtest::path("ca.pem");
+        ASSERT_TRUE(authority.write_pem(ca));
+        setenv("QUILLET_CA_FILE", ca.c_str(), 1);
+        xirr_ssl_startup();
+        connection.known_servers.set_directory(qtest::home().c_str());
+        snprintf(uuid, sizeof uuid, "%s", "0123456789abcdef");
+        outgoing_buffer_clear();
+    }
+    void TearDown() override
+    {
+        connection.close_quietly();
+        server.stop();
+    }
+    void point_at(int port) { setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1); }
+    void start_server(qtest::tls_behaviour behaviour)
+    {
+        ASSERT_TRUE(server.start(authority.issue({"localhost"}, {"127.0.0.1"}), behaviour));
+        point_at(server.port());
+    }
+    // Polls every 10 ms until done() holds, for at most five seconds.
+    template <class F> bool poll_until(F done)
+    {
+        for (int i = 0; i < 500; i++) {
+            if (done()) return true;
+            connection.poll(10000);
+            xirr_sleep_ms(10);
+        }
+        return done();
+    }
+};
+
+TEST_F(game_connection, identification_line_goes_out_one_tick_after_connecting)
+{
+    start_server(qtest::tls_behaviour::echo);
+    connection.poll(10000);  // connects and notes the fresh connection; reads and writes nothing
+    EXPECT_EQ(sink.story(), "connecting; connected ''");
+    EXPECT_EQ(connection.is_connected(), 1);
+    EXPECT_EQ(std::string(outgoing_buffer, (size_t)outgoing_length), "_Quillet 0123456789abcdef 1.096-mst-alpha1\n");
+    connection.poll(10000);  // writes
+    EXPECT_EQ(outgoing_length, 0);
+    ASSERT_TRUE(poll_until([&] { return sink.text.find("_Quillet ") != std::string::npos; }));
+    EXPECT_EQ(sink.text, "_Quillet 0123456789abcdef 1.096-mst-alpha1\n");
+    // The tick's reading is bracketed once, however many pieces arrive.
+    EXPECT_EQ(sink.count("begin"), sink.count("end"));
+    EXPECT_EQ(sink.events[2], "begin");
+}
+
+TEST_F(game_connection, each_way_a_connection_ends_is_reported_once)
+{
+    struct row {
+        qtest::tls_behaviour behaviour;
+        const char *reported;
+    };
+    const row rows[] = {
+        {qtest::tls_behaviour::greet_and_close, "closed Connection closed by server."},
+        {qtest::tls_behaviour::greet_and_drop, "closed Connection closed by server."},
+        {qtest::tls_behaviour::greet_and_reset, "closed Connection to server lost."},
+        {qtest::tls_behaviour::greet_and_garbage, "closed Connection to server lost."},
+    };
+    for (const row &r : rows) {
+        qtest::tls_server peer;
+        ASSERT_TRUE(peer.start(authority.issue({"localhost"}, {"127.0.0.1"}), r.behaviour));
+        point_at(peer.port());
+        sink.events.clear();
+        sink.text.clear();
+        connection.connect_attempted = 0;
+        ASSERT_TRUE(poll_until([&] { return sink.count("closed") > 0; })) << r.reported;
+        for (int i = 0; i < 10; i++) connection.poll(10000);  // quiet after the report
+        EXPECT_EQ(sink.story(), std::string("connecting; connected ''; ") + r.reported) << r.reported;
+        EXPECT_EQ(sink.text, "hello\n") << r.reported;
+        EXPECT_EQ(connection.was_connected, 0);
+        EXPECT_EQ(connection.is_connected(), 0);
+        peer.stop();
+    }
+}
+
+TEST_F(game_connection, a_closed_port_is_reported_once_and_leaves_nothing_queued)
+{
+    // A closed port.
+    start_server(qtest::tls_behaviour::echo);
+    int port = server.port();
+    server.stop();
+    point_at(port);
+    for (int i = 0; i < 5; i++) connection.poll(10000);
+    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server.");
+    EXPECT_EQ(outgoing_length, 0);
+}
+
+TEST_F(game_connection, a_silent_peer_holds_the_connect_no_longer_than_the_handshake_bound)
+{
+    qtest::byte_server silent;
+    ASSERT_TRUE(silent.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+    point_at(silent.port());
+    connection.socket.handshake_timeout_ms = 1500;
+    int64_t start = xirr_gettimeofday_useconds();
+    EXPECT_EQ(connection.connect(0), 0);
+    int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
+    EXPECT_GE(took_ms, 1400);
+    EXPECT_LT(took_ms, 5000);
+    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server.");
+    silent.stop();
+}
+
+TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_the_tick)
+{
+    start_server(qtest::tls_behaviour::echo);
+    connection.poll(10000);
+    outgoing_buffer_clear();
+    append_outgoing_string(";squit;now;equit;after the close\n");
+    sink.close_on_record = &connection;
+    ASSERT_TRUE(poll_until([&] { return sink.count("closed") > 0; }));
+    for (int i = 0; i < 5; i++) connection.poll(10000);
+    EXPECT_EQ(sink.story(), "connecting; connected ''; record quit now; closed Disconnecting.");
+    // The rest of the piece is still framed (as text); nothing is read or written after it.
+    EXPECT_EQ(sink.text, "after the close\n");
+    EXPECT_EQ(connection.framing.stream_state, STREAM_TEXT);
+    EXPECT_EQ(outgoing_length, 0);
+}
+
+TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_framing)
+{
+    start_server(qtest::tls_behaviour::echo);
+    connection.poll(10000);
+    connection.poll(10000);
+    connection.process_socket_data(";sname;half", 11);  // a record left open
+    append_outgoing_line("look");
+    connection.close("Disconnecting.");
+    EXPECT_EQ(connection.is_connected(), 0);
+    EXPECT_EQ(connection.framing.stream_state, STREAM_TEXT);
+    EXPECT_EQ(outgoing_length, 0);
+    for (int i = 0; i < 5; i++) connection.poll(10000);
+    EXPECT_EQ(sink.count("closed"), 1);
+    EXPECT_EQ(sink.events.back(), "closed Disconnecting.");
+}
+
+// A failed connect shows the same text as ever; the log says why, with host and port.
+TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
+{
+    struct row {
+        const char *name;
+        std::string why;
+    };
+    const row rows[] = {
+        {"closed port", "refused"},
+        {"plain text peer", "not TLS (the handshake failed)"},
+        {"peer that resets", "reset during the TLS handshake"},
+        {"silent peer", "TLS handshake timed out"},
+        {"certificate for another host", "certificate refused"},
+    };
+    for (const row &r : rows) {
+        std::string name = r.name;
+        qtest::byte_server bytes;
+        qtest::tls_server tls;
+        int port = 0;
+        if (name == "closed port") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{}}));
+            port = bytes.port();
+            bytes.stop();
+        } else if (name == "plain text peer") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::send_bytes("Welcome to a plain game!\r\n\r\n"),
+                                                        qtest::pause_ms(3000)}}));
+            port = bytes.port();
+        } else if (name == "peer that resets") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::expect_bytes("\x16", 3000), qtest::reset_connection()}}));
+            port = bytes.port();
+        } else if (name == "silent peer") {
+            ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+            port = bytes.port();
+            connection.socket.handshake_timeout_ms = 1000;
+        } else {
+            ASSERT_TRUE(tls.start(authority.issue({"otherhost"}, {}), qtest::tls_behaviour::echo));
+            port = tls.port();
+        }
+        point_at(port);
+        qtest::set_log_level(1);
+        qtest::clear_log();
+        sink.events.clear();
+        EXPECT_EQ(connection.connect(0), 0) << name;
+        EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.", 0), 0u) << name;
+        std::string expected = "connection to '127.0.0.1' port " + std::to_string(port) + " failed: " + r.why + " (";
+        EXPECT_TRUE(qtest::log_has(expected)) << name << ": " << qtest::log_text();
+        bytes.stop();
+        tls.stop();
+    }
+}
+
+// Reconnecting switches TLS on again without complaint: closing resets the socket's TLS state.
+TEST_F(game_connection, reconnecting_logs_no_tls_state_error)
+{
+    start_server(qtest::tls_behaviour::echo);
+    qtest::set_log_level(3);
+    qtest::clear_log();
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(connection.connect(0), 1) << qtest::log_text();
+        connection.close("Disconnecting.");
+    }
+    EXPECT_FALSE(qtest::log_has("already SSL enabled")) << qtest::log_text();
+    EXPECT_EQ(sink.count("connected"), 3);
+}
+
+}  // namespace
