@@ -67,9 +67,10 @@ wxBEGIN_EVENT_TABLE(xirr_popup_window, xirr_frame)
     EVT_ERASE_BACKGROUND(xirr_popup_window::erase_handler)
 wxEND_EVENT_TABLE()
 
-// A tool window that floats above the main frame, with the ordinary caption, system menu, resize border
-// and the three boxes.
-#define POPUP_FRAME_STYLE (wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN)
+// A frame that floats above the main frame (a transient of it), with the ordinary caption, system menu,
+// resize border and the three boxes. No tool-window hint: window managers drop the minimise and
+// maximise boxes of utility windows.
+#define POPUP_FRAME_STYLE (wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN)
 
 xirr_popup_window::xirr_popup_window(wxWindow *parent, wxWindowID id, const wxString &title,
                                      xirr_panel_services *services)
