@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ansi_display.h"
+#include "bitmap.h"
 #include "display_text.h"
 #include "font.h"
 #include "panel_services_fake.h"
@@ -367,6 +368,45 @@ TEST_F(PopupManager, ButtonWithoutAWindowOnlyLogs)
     EXPECT_TRUE(qtest::log_has("Error in xirr_popup_window::close_handler(), no controller?\n"));
     w->release();
     w->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupWindowEdges, TwoLinesLeftRightAndBottomInTheButtonThemeColours)
+{
+    build_themes();
+    const xirr_button_theme *saved = active_button_theme;
+    active_button_theme = xirr_button_theme_table(XIRR_THEME_RED);
+    const xirr_rgb inner = active_button_theme->colours[XIRR_BTN_LIT_FACE];
+    const xirr_rgb outer = active_button_theme->colours[XIRR_BTN_FRAME_EDGE];
+    const int w = 20, h = 30;
+    xirr_bitmap b(w, h);
+    const xirr_rgb black = {0, 0, 0};
+    b.Clear(&black);
+    xirr_popup_draw_edges(&b, w, h);
+    active_button_theme = saved;
+
+    xirr_bitmap_pixels px(b);
+    ASSERT_TRUE(px.ok());
+    auto at = [&](int x, int y) {
+        const uint8_t *p = px.view.data + y * px.view.stride + x * 4;
+        return std::to_string(p[px.view.red_offset]) + "," + std::to_string(p[px.view.green_offset]) + "," +
+               std::to_string(p[px.view.blue_offset]);
+    };
+    auto rgb = [](const xirr_rgb &c) {
+        return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+    };
+    const struct {
+        int x, y;
+        std::string want;
+    } probes[] = {
+        {0, 0, rgb(outer)},      {0, 15, rgb(outer)},     {w - 1, 15, rgb(outer)}, {8, h - 1, rgb(outer)},
+        {1, 0, rgb(inner)},      {1, 15, rgb(inner)},     {w - 2, 15, rgb(inner)}, {8, h - 2, rgb(inner)},
+        {8, 0, "0,0,0"},         {8, 15, "0,0,0"},        {2, 15, "0,0,0"},        {w - 3, 15, "0,0,0"},
+    };
+    for (const auto &p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << p.x << "," << p.y;
 }
 
 }  // namespace
