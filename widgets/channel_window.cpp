@@ -478,8 +478,10 @@ void xirr_channel_window::toggle_page()
 
 void xirr_channel_window::tab_clicked(xirr_channel_button *tab)
 {
-    if (tab == placeholder_tab) return;
-    show_channel(tab->label);
+    if (tab == placeholder_tab || !tab->channel) return;
+    // By the record, not the label: a label drops control characters that a name may hold.
+    shown_channel = tab->channel;
+    show(visible);
     if (tab->new_text) {
         tab->new_text = 0;
         tab->set_tab_state(tab->shown ? XIRR_TAB_SHOWN : XIRR_TAB_OTHER);
