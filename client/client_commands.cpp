@@ -8,9 +8,6 @@
 #include "server_address.h"
 #include "words.h"
 
-void (*xirr_show_keyboard_help_hook)() = nullptr;
-void (*xirr_show_version_hook)() = nullptr;
-
 // clang-format off
 const xirr_client_command xirr_client_commands[XIRR_CLIENT_COMMAND_COUNT] = {
     // word               match                   min playing local  id

@@ -120,6 +120,10 @@ public:
         frame->Refresh();
     }
     void show_automap() override { frame->show_automap(); }
+    void set_automap_map_size(int32_t size) override
+    {
+        if (frame->automap) frame->automap->set_map_size(size);
+    }
     void apply_layout() override
     {
         frame->place_automap();
@@ -154,6 +158,12 @@ void install_frame_effects(xirr_mw *frame)
     xirr_qconfig_set_effects(installed_effects);
 }
 
+static xirr_client_hooks client_hooks;
+
+void xirr_set_client_hooks(const xirr_client_hooks *hooks) { client_hooks = hooks ? *hooks : xirr_client_hooks{}; }
+
+const xirr_client_hooks *xirr_get_client_hooks() { return &client_hooks; }
+
 void install_client_hooks()
 {
     static const xirr_text_hooks text_hooks = {open_url, transfer_focus_main, hook_refresh_status_bar,
@@ -166,5 +176,4 @@ void install_client_hooks()
     xirr_set_theme_settings(&theme_settings);
     static const xirr_qconfig_font_hooks font_hooks = {describe_main, describe_button, apply_font};
     xirr_qconfig_set_font_hooks(&font_hooks);
-    xirr_install_input_services();
 }

@@ -2,9 +2,36 @@
 // window's settings, the theme settings, the configuration store's fonts and its effects on the frame.
 #pragma once
 
+#include "input_services.h"
+
 // Installs every hook that does not need the frame (fonts, themes, text displays). Called by start-up
 // before the fonts are built.
 void install_client_hooks();
 // Installs the frame as the configuration store's effects; NULL uninstalls it.
 class xirr_mw;
 void install_frame_effects(xirr_mw *frame);
+
+// The client's hooks for work that later parts install (sound, display toggles, size keys, help and
+// version) and the frame's exit. Shaped like the text hooks: one installed copy, every pointer may be
+// null and the comment says what then happens. A part installs its own pointer without touching the
+// others: xirr_client_hooks h = *xirr_get_client_hooks(); h.record_sound = play; xirr_set_client_hooks(&h);
+struct xirr_client_hooks {
+    // "sound" records, when system audio is on. Null: the record is logged at level 2 as unhandled.
+    void (*record_sound)(const char *data);
+    // "config" records (the display toggles). Null: logged at level 2 as unhandled.
+    void (*record_config)(const char *data);
+    // The size keys of the input line (font, channel window, automap, input height). Null: logged at
+    // level 2, nothing done.
+    void (*input_size)(xirr_input_size_action action);
+    // "//help" and "//version". Null: logged at level 2, nothing done.
+    void (*show_keyboard_help)();
+    void (*show_version)();
+    // How the exit countdown ends the process. Null: _exit, without static destructors under the
+    // updater thread's feet. Tests install a recorder.
+    void (*exit_process)(int status);
+};
+
+// Replaces the installed hooks with a copy of *hooks (NULL installs all null).
+void xirr_set_client_hooks(const xirr_client_hooks *hooks);
+// The installed hooks (never NULL).
+const xirr_client_hooks *xirr_get_client_hooks();

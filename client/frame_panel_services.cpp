@@ -47,6 +47,8 @@ public:
     int is_scroll_unlocked() override { return frame->is_scroll_unlocked(); }
     void unlock_scroll() override { frame->unlock_scroll(); }
     void open_url(const char *url) override { ::open_url(url); }
+    void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
+    void set_automap_display(int on) override { frame->set_automap_display(on); }
 
     xirr_popup_geometry get_popup_geometry(const char *name) override
     {
@@ -103,6 +105,8 @@ void xirr_mw::release_panel_services()
     panel_services_adapter = nullptr;
 }
 
+void attach_status_panels(xirr_mw *frame, xirr_panel_services *services);  // attach_status_panels.cpp
+
 // Each group of panels is made by its own attach function (one line each below), in the order the
 // frame shows them from top to bottom of its stacking order.
 void xirr_mw::create_panels()
@@ -111,10 +115,10 @@ void xirr_mw::create_panels()
     (void)services;
 
     // status panels: status bar with sky bar, status display, group display
-
+    attach_status_panels(this, services);
 
     // automap display and its floating frame
-
+    void attach_automap(xirr_mw *frame, xirr_panel_services *services); attach_automap(this, services);
 
     // direction, hint and function-key buttons
 

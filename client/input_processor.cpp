@@ -5,6 +5,7 @@
 
 #include "ansi_display.h"
 #include "client_commands.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -142,8 +143,8 @@ public:
     int send_line(const char *line) override { return append_outgoing_line(line); }
     void client_message(const char *text) override { f->client_message(text); }
 
-    void show_keyboard_help() override { run_hook(xirr_show_keyboard_help_hook, "//help"); }
-    void show_version() override { run_hook(xirr_show_version_hook, "//version"); }
+    void show_keyboard_help() override { run_hook(xirr_get_client_hooks()->show_keyboard_help, "//help"); }
+    void show_version() override { run_hook(xirr_get_client_hooks()->show_version, "//version"); }
     void send_break() override { f->send_break(); }
     void show_command_history() override
     {

@@ -1,15 +1,15 @@
 // input_services.cpp - the adapter through which the input line reaches the main frame: lines, scrolling,
-// selections, breaks, popups and the settings its keys read and toggle.
+// selections, breaks, popups and the settings its keys read and toggle. The frame hands itself to the
+// adapter when it installs it, and uninstalls it before it goes.
 #include "input_services.h"
 
 #include "ansi_display.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_hooks.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
-
-void (*xirr_input_size_hook)(xirr_input_size_action action) = nullptr;
 
 static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
     "increase_font_size",     "decrease_font_size",     "increase_channel_window_height",
@@ -19,8 +19,8 @@ static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
 
 static void size_action(xirr_input_size_action action)
 {
-    if (xirr_input_size_hook) {
-        xirr_input_size_hook(action);
+    if (xirr_get_client_hooks()->input_size) {
+        xirr_get_client_hooks()->input_size(action);
         return;
     }
     XIRR_LOG(2, "xirr_line_edit - no handler installed for %s.\n", size_action_names[action]);
@@ -28,80 +28,39 @@ static void size_action(xirr_input_size_action action)
 
 class frame_input_services : public xirr_input_frame_services {
 public:
+    explicit frame_input_services(xirr_mw *frame) : f(frame) {}
+
     void process_input_line(const char *line, int echo) override
     {
-        if (main_frame) main_frame->process_input_line(line, echo, INPUT_FROM_PLAYER);
+        f->process_input_line(line, echo, INPUT_FROM_PLAYER);
     }
-    int32_t login_state() override { return main_frame ? main_frame->login_state : 0; }
-    void begin_client_message() override
-    {
-        if (main_frame) main_frame->begin_client_message();
-    }
-    void print(const char *text) override
-    {
-        if (main_frame) main_frame->print(text);
-    }
-    int is_scroll_unlocked() override { return main_frame ? main_frame->is_scroll_unlocked() : 1; }
-    void freeze_scrolling() override
-    {
-        if (main_frame) main_frame->freeze_scrolling();
-    }
-    void unfreeze_scrolling() override
-    {
-        if (main_frame) main_frame->unfreeze_scrolling();
-    }
-    void scroll_up(int32_t lines) override
-    {
-        if (main_frame) main_frame->scroll_up(lines);
-    }
-    void scroll_down(int32_t lines) override
-    {
-        if (main_frame) main_frame->scroll_down(lines);
-    }
-    void page_up() override
-    {
-        if (main_frame) main_frame->page_up();
-    }
-    void page_down() override
-    {
-        if (main_frame) main_frame->page_down();
-    }
-    int main_window_has_selection() override { return main_frame ? main_frame->main_window_has_selection() : 0; }
-    void clear_main_window_selection() override
-    {
-        if (main_frame) main_frame->clear_main_window_selection();
-    }
-    int is_channel_window_scroll_unlocked() override
-    {
-        return main_frame ? main_frame->is_channel_window_scroll_unlocked() : 1;
-    }
+    int32_t login_state() override { return f->login_state; }
+    void begin_client_message() override { f->begin_client_message(); }
+    void print(const char *text) override { f->print(text); }
+    int is_scroll_unlocked() override { return f->is_scroll_unlocked(); }
+    void freeze_scrolling() override { f->freeze_scrolling(); }
+    void unfreeze_scrolling() override { f->unfreeze_scrolling(); }
+    void scroll_up(int32_t lines) override { f->scroll_up(lines); }
+    void scroll_down(int32_t lines) override { f->scroll_down(lines); }
+    void page_up() override { f->page_up(); }
+    void page_down() override { f->page_down(); }
+    int main_window_has_selection() override { return f->main_window_has_selection(); }
+    void clear_main_window_selection() override { f->clear_main_window_selection(); }
+    int is_channel_window_scroll_unlocked() override { return f->is_channel_window_scroll_unlocked(); }
     void set_channel_window_scroll_unlocked(int unlocked) override
     {
-        if (main_frame) main_frame->set_channel_window_scroll_unlocked(unlocked);
+        f->set_channel_window_scroll_unlocked(unlocked);
     }
-    void clear_channel_window_selection() override
-    {
-        if (main_frame) main_frame->clear_channel_window_selection();
-    }
-    void send_break() override
-    {
-        if (main_frame) main_frame->send_break();
-    }
-    void send_abort() override
-    {
-        if (main_frame) main_frame->send_abort();
-    }
-    void toggle_popup_window(int n) override
-    {
-        if (main_frame) main_frame->toggle_popup_window(n);
-    }
+    void clear_channel_window_selection() override { f->clear_channel_window_selection(); }
+    void send_break() override { f->send_break(); }
+    void send_abort() override { f->send_abort(); }
+    void toggle_popup_window(int n) override { f->toggle_popup_window(n); }
     void toggle_automap() override
     {
-        if (!main_frame) return;
         QConfig *c = QConfig::get();
         c->set_automap_display(c->get_automap_display() ? 0 : 1);
-        main_frame->show_automap();
-        main_frame->layout();
+        f->show_automap();
+        f->layout();
     }
     void increase_font_size() override { size_action(XIRR_SIZE_FONT_BIGGER); }
     void decrease_font_size() override { size_action(XIRR_SIZE_FONT_SMALLER); }
@@ -146,11 +105,17 @@ public:
         default: break;
         }
     }
+
+private:
+    xirr_mw *f;  // not owned; the frame uninstalls the adapter before it goes
 };
 
-static frame_input_services frame_services;
+static frame_input_services *installed_adapter;
 
-void xirr_install_input_services()
+void xirr_install_input_services(xirr_mw *frame)
 {
-    if (!xirr_get_input_services()) xirr_set_input_services(&frame_services);
+    if (xirr_get_input_services() == installed_adapter) xirr_set_input_services(nullptr);
+    delete installed_adapter;
+    installed_adapter = frame ? new frame_input_services(frame) : nullptr;
+    if (installed_adapter) xirr_set_input_services(installed_adapter);
 }

@@ -2,12 +2,15 @@
 // that forwards the input line's requests to main_frame and the configuration store.
 #pragma once
 
-// Installs the adapter (once; later calls do nothing). It forwards to the global main_frame and does
-// nothing while there is none.
-void xirr_install_input_services();
+class xirr_mw;
+
+// Installs the adapter that forwards the input line's requests to frame (the frame's constructor does);
+// NULL uninstalls it (the destructor). The frame must outlive the installation.
+void xirr_install_input_services(xirr_mw *frame);
 
 // Actions of the keyboard shortcuts whose handlers belong to the font, size and panel commands; until
-// those install themselves here, the keys are logged at debug level 2 and do nothing.
+// those install xirr_client_hooks' input_size (client_hooks.h), the keys are logged at debug level 2 and
+// do nothing.
 enum xirr_input_size_action {
     XIRR_SIZE_FONT_BIGGER,
     XIRR_SIZE_FONT_SMALLER,
@@ -19,4 +22,3 @@ enum xirr_input_size_action {
     XIRR_SIZE_INPUT_SHORTER,
     XIRR_SIZE_ACTION_COUNT
 };
-extern void (*xirr_input_size_hook)(xirr_input_size_action action);

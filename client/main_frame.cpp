@@ -14,6 +14,7 @@
 #include "config_dir.h"
 #include "debug_log.h"
 #include "font.h"
+#include "input_services.h"
 #include "input_window.h"
 #include "main_window.h"
 #include "outgoing_buffer.h"
@@ -23,7 +24,6 @@
 xirr_mw *main_frame;
 int32_t frame_constructed;
 int32_t focus_pending;
-void (*frame_exit_function)(int status) = _exit;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
@@ -51,6 +51,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     main_frame = this;
     login_state = 0;
     install_frame_effects(this);
+    xirr_install_input_services(this);
     connection.known_servers.set_directory(xirr_client_get_config_directory());
 
     input_window = new xirr_input_window(this, wxID_ANY, "main input window");
@@ -89,6 +90,7 @@ xirr_mw::~xirr_mw()
     save_timer.Stop();
     if (connection.socket.get_state() != XIRR_TCP_UNCONNECTED) connection.socket.close();
     install_frame_effects(nullptr);
+    xirr_install_input_services(nullptr);
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
     release_panel_services();
@@ -173,15 +175,36 @@ void xirr_mw::apply_layout_result(const xirr_layout_result &r)
     }
 }
 
-void xirr_mw::layout() { apply_layout_result(compute_frame_layout(layout_input())); }
+void xirr_mw::layout()
+{
+    // The floating map frame takes the panel's own size as its client size.
+    if (automap && automap->floating_frame() && !QConfig::get()->get_automap_docked()) {
+        int32_t w = 1, h = 1;
+        automap->get_size(&w, &h);
+        automap->floating_frame()->SetClientSize(w > 1 ? w : 1, h > 1 ? h : 1);
+        automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
+    }
+    apply_layout_result(compute_frame_layout(layout_input()));
+}
 
 void xirr_mw::place_automap()
 {
     if (!automap) return;
     QConfig *c = QConfig::get();
     automap->set_visible(c->get_automap_display());
-    if (c->get_automap_docked() && main_window)
+    wxWindow *floating = automap->floating_frame();
+    if (!c->get_automap_docked() && floating) {
+        int32_t w = 1, h = 1;
+        automap->get_size(&w, &h);
+        automap->reparent(floating);
+        automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
+        floating->Show(c->get_automap_display() != 0);
+        floating->Refresh();
+        return;
+    }
+    if (main_window)
         automap->reparent(c->get_current_layout() == 0 ? (wxWindow *)main_window->text_window() : (wxWindow *)this);
+    if (floating) floating->Hide();
 }
 
 void xirr_mw::place_group_display()
@@ -200,7 +223,15 @@ void xirr_mw::place_group_display()
 void xirr_mw::show_automap()
 {
     if (!automap) return;
-    automap->set_visible(QConfig::get()->get_automap_display());
+    QConfig *c = QConfig::get();
+    wxWindow *floating = automap->floating_frame();
+    if (!c->get_automap_display()) {
+        automap->set_visible(0);
+        if (floating) floating->Hide();
+        return;
+    }
+    if (floating && !c->get_automap_docked()) floating->Show();
+    automap->set_visible(1);
 }
 
 void xirr_mw::apply_main_font()
@@ -223,6 +254,7 @@ void xirr_mw::apply_button_font()
     if (status_display) status_display->change_button_font();
     if (status_bar_panel) status_bar_panel->change_button_font();
     if (group_display) group_display->change_button_font();
+    if (automap) automap->change_button_font();
     if (hint_buttons) hint_buttons->change_theme();
     if (fkey_manager) fkey_manager->change_theme();
 }
@@ -298,7 +330,8 @@ void xirr_mw::shutdown_now()
     Destroy();
     // The updater thread may still be running: end without static destructors under its feet.
     fflush(nullptr);
-    frame_exit_function(0);
+    void (*exit_process)(int) = xirr_get_client_hooks()->exit_process;
+    (exit_process ? exit_process : _exit)(0);
 }
 
 void xirr_mw::ping_timer_handler(wxTimerEvent &)

@@ -2,8 +2,14 @@
 // (game_connection.h: socket, framing, connect flags) and the three timers whose 20 ms tick drives the
 // whole client.
 //
-// Panels reach it through the global main_frame. Panels that are built separately are held through the
-// interfaces of panel_interfaces.h and may be null; every call on them is guarded.
+// How a panel is attached (the paragraph that opens frame_panel_services.cpp says it in full): the panel
+// class (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window
+// and the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame.
+// One line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel and
+// stores it in the frame's pointer for that interface; the layout, the record dispatcher and theme and
+// font changes reach it from there. A panel that is not made stays a null pointer and every call on it is
+// guarded. Adapters to other layers (input line, configuration effects, commands, records) are handed the
+// frame when they are made; hooks for later parts live in xirr_client_hooks (client_hooks.h).
 //
 // Index of the implementation files:
 //   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
@@ -147,6 +153,15 @@ public:
     void set_channel_window_scroll_unlocked(int unlocked);
     int is_channel_window_scroll_unlocked();
     void toggle_popup_window(int n);
+    // Automap on or off as the menu item does (setting, menu mark, panel and floating frame, layout), and
+    // the map sizes: a cell size (Big 15, Medium 11, Small 7) or one step up or down (attach_automap.cpp).
+    void set_automap_display(int on);
+    void set_automap_size(int32_t cells);
+    void set_big_map();
+    void set_medium_map();
+    void set_small_map();
+    void increase_automap_size();
+    void decrease_automap_size();
     void request_connect();
     void system_shutdown_handler();
     // Prints a client message in white with the stream reset first (begin_client_message, print).
@@ -177,10 +192,6 @@ private:
     int32_t partial_line_ticks = 0;
     wxDECLARE_EVENT_TABLE();
 };
-
-// How the exit countdown ends the process: _exit, without static destructors under the updater
-// thread's feet. Tests replace it to watch the countdown without ending the test process.
-extern void (*frame_exit_function)(int status);
 
 // The frame, set by its constructor before any panel exists; null before and after.
 extern xirr_mw *main_frame;

@@ -10,6 +10,7 @@
 #include <wx/strconv.h>
 
 #include "ansi_display.h"
+#include "client_hooks.h"
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "input_window.h"
@@ -18,9 +19,6 @@
 #include "qconfig.h"
 #include "record_parsers.h"
 #include "threads.h"
-
-void (*xirr_record_sound_hook)(const char *data) = nullptr;
-void (*xirr_record_config_hook)(const char *data) = nullptr;
 
 static void no_panel(const char *name)
 {
@@ -270,7 +268,7 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         break;
     case XIRR_RECORD_SOUND:
         if (!h->system_audio()) break;
-        if (xirr_record_sound_hook) xirr_record_sound_hook(data); else no_panel(name);
+        if (void (*play)(const char *) = xirr_get_client_hooks()->record_sound) play(data); else no_panel(name);
         break;
     case XIRR_RECORD_BCLEAR:
         if (xirr_hint_buttons_api *b = h->hint_buttons()) b->clear_all(); else no_panel(name);
@@ -303,7 +301,7 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         record_undivert(h);
         break;
     case XIRR_RECORD_CONFIG:
-        if (xirr_record_config_hook) xirr_record_config_hook(data); else no_panel(name);
+        if (void (*apply)(const char *) = xirr_get_client_hooks()->record_config) apply(data); else no_panel(name);
         break;
     case XIRR_RECORD_SKYSTATE:
         if (xirr_status_bar_api *bar = h->status_bar()) bar->update_sky_display(data); else no_panel(name);

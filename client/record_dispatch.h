@@ -80,10 +80,7 @@ public:
 // Acts on one record: name (compared exactly), data (NUL-terminated; NULL counts as empty) and its length.
 void xirr_dispatch_record(xirr_record_host *host, const char *name, const char *data, int32_t length);
 
-// "sound" records, when system audio is on (the sound pack installs it); "config" records (the display
-// toggles install it). NULL: the record is logged at debug level 2 as having no handler.
-extern void (*xirr_record_sound_hook)(const char *data);
-extern void (*xirr_record_config_hook)(const char *data);
+// "sound" and "config" records go to xirr_client_hooks' record_sound and record_config (client_hooks.h).
 
 // A display about to be destroyed (a popup window closing): when game text is being diverted or appended
 // into it, the main window becomes the target again. NULL or an unrelated display: nothing.

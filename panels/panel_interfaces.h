@@ -31,6 +31,8 @@ public:
     virtual void add_ping_sample(int64_t milliseconds) = 0;
     virtual void set_sky_bar_visible(int visible) = 0;
     virtual void change_button_font() = 0;
+    // Blinks the bar's edges (the "config" record's flash).
+    virtual void flash() = 0;
 };
 
 class xirr_status_display_api : public virtual xirr_panel_geometry {
@@ -46,6 +48,8 @@ public:
     // Eight experience values; returns 1 when any changed. Sorts them descending.
     virtual int set_xp_values(const int32_t values[8]) = 0;
     virtual void change_button_font() = 0;
+    // Blinks the panel's edges (the "config" record's "status_bar" section).
+    virtual void flash() = 0;
 };
 
 class xirr_group_display_api : public virtual xirr_panel_geometry {
@@ -73,6 +77,17 @@ public:
     virtual int32_t cell_size() = 0;
     virtual void reparent(wxWindow *parent) = 0;
     virtual void set_font(const wxFont &font) = 0;
+    // Map sizes: a cell size (made odd), or one step (2 pixels) bigger or smaller, never below 5. The
+    // panel takes its new size at once; the caller lays the frame out again.
+    virtual void set_map_size(int32_t n) = 0;
+    virtual void increase_map_size() = 0;
+    virtual void decrease_map_size() = 0;
+    // The standard border flash ("config" record).
+    virtual void flash() = 0;
+    virtual void change_button_font() = 0;
+    // The floating frame ("Morvane Map") that holds the panel while the map is not docked; NULL when
+    // there is none. Owned by the main frame (its child), never destroyed by a close.
+    virtual wxWindow *floating_frame() = 0;
 };
 
 class xirr_popup_manager_api : public virtual xirr_panel_geometry {

@@ -63,6 +63,11 @@ public:
     virtual void unlock_scroll() = 0;
     // Hands a web page to the frame, which opens it on its next tick through the safe opener.
     virtual void open_url(const char *url) = 0;
+    // Stores the automap's cell size in the current character's settings (nothing without one).
+    virtual void set_automap_size(int32_t size) = 0;
+    // Shows (1) or hides (0) the automap as the menu item does: stores the setting, sets the menu mark,
+    // shows or hides the panel and its floating frame, and lays the frame out.
+    virtual void set_automap_display(int on) = 0;
 
     // ---- popup windows ----
     // The stored geometry of the popup window called name in the current character's record (the

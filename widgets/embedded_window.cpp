@@ -123,7 +123,12 @@ void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, i
 {
     if (!bitmap || !colour) return;
     xirr_bitmap_pixels px(*bitmap);
-    const xirr_pixel_view *v = &px.view;
+    xirr_pv_draw_widget_frame(&px.view, colour, width, height);
+}
+
+void xirr_pv_draw_widget_frame(const xirr_pixel_view *v, const xirr_rgb *colour, int width, int height)
+{
+    if (!v || !colour) return;
     const int64_t w = width, h = height;
     xirr_pv_draw_line(v, 0, 1, 0, h - 1, colour);
     xirr_pv_draw_line(v, 1, 0, w - 1, 0, colour);
@@ -139,11 +144,16 @@ void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, i
 void draw_widget_edges(xirr_bitmap *bitmap, int width, int height, int flags, const xirr_rgb *colour)
 {
     if (!bitmap) return;
+    xirr_bitmap_pixels px(*bitmap);
+    xirr_pv_draw_widget_edges(&px.view, width, height, flags, colour);
+}
+
+void xirr_pv_draw_widget_edges(const xirr_pixel_view *v, int width, int height, int flags, const xirr_rgb *colour)
+{
+    if (!v) return;
     static const xirr_rgb white = {255, 255, 255};
     static const xirr_rgb grey = {128, 128, 128};
     const xirr_rgb *c = colour ? colour : &white;
-    xirr_bitmap_pixels px(*bitmap);
-    const xirr_pixel_view *v = &px.view;
     const int64_t w = width, h = height;
     // The far ends (x = w, y = h) lie outside the bitmap, so each line spans the whole edge.
     if (flags & XIRR_EDGE_LEFT) {

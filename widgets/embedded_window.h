@@ -73,6 +73,8 @@ private:
 
 // A 1-pixel outline in colour with its four corner pixels black. Takes the pixel data once.
 void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, int height);
+// The same on a pixel view, for renderers that hold the pixels for a whole pass (or draw without a display).
+void xirr_pv_draw_widget_frame(const xirr_pixel_view *v, const xirr_rgb *colour, int width, int height);
 
 // Edge flags of draw_widget_edges.
 #define XIRR_EDGE_TOP    1
@@ -83,3 +85,4 @@ void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, i
 // Chosen panel edges in colour (white when colour is NULL), drawn left, right, top, bottom: the left edge
 // has an inner line in the colour or grey (128, 128, 128) when none is given; the right edge is doubled.
 void draw_widget_edges(xirr_bitmap *bitmap, int width, int height, int flags, const xirr_rgb *colour);
+void xirr_pv_draw_widget_edges(const xirr_pixel_view *v, int width, int height, int flags, const xirr_rgb *colour);

@@ -50,7 +50,9 @@ protected:
         build_themes();
         ASSERT_EQ(xirr_create_global_fonts(10), 1);
         load_system_config();
-        frame_exit_function = record_exit;
+        xirr_client_hooks hooks = *xirr_get_client_hooks();
+        hooks.exit_process = record_exit;
+        xirr_set_client_hooks(&hooks);
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client_hooks.h"
 #include "panel_fakes.h"
 #include "record_dispatch.h"
 #include "test_env.h"
@@ -103,14 +104,12 @@ protected:
         frame.popups.chat = CHAT;
         qtest::set_log_level(2);
         qtest::clear_log();
-        xirr_record_sound_hook = fake_sound;
-        xirr_record_config_hook = fake_config;
+        xirr_client_hooks hooks = {};
+        hooks.record_sound = fake_sound;
+        hooks.record_config = fake_config;
+        xirr_set_client_hooks(&hooks);
     }
-    void TearDown() override
-    {
-        xirr_record_sound_hook = nullptr;
-        xirr_record_config_hook = nullptr;
-    }
+    void TearDown() override { xirr_set_client_hooks(nullptr); }
     std::string dispatch(const char *name, const char *data, int32_t length = -1)
     {
         xirr_dispatch_record(&frame, name, data, length < 0 ? (int32_t)(data ? strlen(data) : 0) : length);
@@ -197,8 +196,7 @@ TEST_F(record_dispatch, records_for_missing_panels_are_logged_not_claimed)
               "print \n; refresh main");
     EXPECT_TRUE(qtest::log_has("no panel or handler for record 'divert'"));
     // Hooks not installed: "sound" and "config" say so too.
-    xirr_record_sound_hook = nullptr;
-    xirr_record_config_hook = nullptr;
+    xirr_set_client_hooks(nullptr);
     qtest::clear_log();
     EXPECT_EQ(dispatch("sound", "rain"), "");
     EXPECT_EQ(dispatch("config", "x"), "");

@@ -52,6 +52,7 @@ struct fake_status_bar : fake_geometry, xirr_status_bar_api {
     }
     void set_sky_bar_visible(int v) override { note("status_bar.sky_visible " + std::to_string(v)); }
     void change_button_font() override {}
+    void flash() override { note("status_bar.flash"); }
 };
 
 struct fake_status_display : fake_geometry, xirr_status_display_api {
@@ -83,6 +84,7 @@ struct fake_status_display : fake_geometry, xirr_status_display_api {
         return changed;
     }
     void change_button_font() override {}
+    void flash() override { note("status.flash"); }
 };
 
 struct fake_group : fake_geometry, xirr_group_display_api {
@@ -109,6 +111,12 @@ struct fake_automap : fake_geometry, xirr_automap_api {
     int32_t cell_size() override { return 0; }
     void reparent(wxWindow *) override {}
     void set_font(const wxFont &) override {}
+    void set_map_size(int32_t n) override { note("automap.map_size " + std::to_string(n)); }
+    void increase_map_size() override { note("automap.increase_map_size"); }
+    void decrease_map_size() override { note("automap.decrease_map_size"); }
+    void flash() override { note("automap.flash"); }
+    void change_button_font() override {}
+    wxWindow *floating_frame() override { return nullptr; }
 };
 
 struct fake_popups : fake_geometry, xirr_popup_manager_api {

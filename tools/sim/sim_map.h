@@ -38,8 +38,9 @@ int room_exit_mask(int r);
 const char *area_name(int z);
 
 // "map" payload around room r, with the scroll letter of the move that led there
-// ('A' north, 'B' east, 'C' south, 'D' west, '@' none).
-std::string map_payload(int r, char scroll_letter);
+// ('A' north ... 'H' northwest, '@' none) and, unless mode is 0, the mode byte after the rooms
+// ('A' a growing zoom, 'B' a shrinking one).
+std::string map_payload(int r, char scroll_letter, char mode = 0);
 
 // "dirs" payload: "on" (or "off") and the two mask letters.
 std::string dirs_payload(int r, bool on);

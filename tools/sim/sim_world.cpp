@@ -14,6 +14,7 @@
 #include "sim_popups.h"
 #include "sim_records.h"
 #include "sim_sound.h"
+#include "sim_status.h"
 #include "sim_util.h"
 
 #include <cctype>
@@ -46,7 +47,8 @@ static const char help_text[] =
     "  kill rat, flee, score, group, time, inventory, who\r\n"
     "  say <text>, gossip <text>, ooc <text>, quests, journal\r\n"
     "  wield, remove, sleep, wake, cast\r\n"
-    "  sound <name>, flash <panel>, colorflash, hints, bclear, quit\r\n";
+    "  sound <name>, flash <panel>, colorflash, hints, bclear, quit\r\n"
+    "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
 // ---- [state] ----------------------------------------------------------------------------------
 
@@ -68,6 +70,8 @@ struct session {
     int hp = 50, hp_max = 50, mana = 30, mana_max = 30, mv = 80, mv_max = 80;
     int xp[3] = {120, 40, 0};      // tenths of a percent
     bool wielding = false, asleep = false, spell = false;
+
+    status_party party;
 
     bool rat_alive = true;
     int rat_hp = 100;              // percent
@@ -121,10 +125,9 @@ static std::string xpp_payload(const session &s)
 
 static std::string group_payload(const session &s)
 {
-    char buf[256];
-    snprintf(buf, sizeof buf, "%d %d %d %d %d %d %s\n%d 60 12 20 70 90 Brannoc\n", s.hp, s.hp_max, s.mana,
-             s.mana_max, s.mv, s.mv_max, s.name.c_str(), s.brannoc_hp);
-    return buf;
+    char buf[96];
+    snprintf(buf, sizeof buf, "%d %d %d %d %d %d", s.hp, s.hp_max, s.mana, s.mana_max, s.mv, s.mv_max);
+    return status_group_payload(s.party, buf, s.name, s.brannoc_hp);
 }
 
 static std::string time_text(int minute)
@@ -187,9 +190,9 @@ static void describe_room(session &s)
         say(s, C_YELLOW "Brannoc" C_RESET " the guard leans on his spear.\r\n");
 }
 
-static void send_room_records(session &s, char letter)
+static void send_room_records(session &s, char letter, char mode = 0)
 {
-    put(s, record("map", map_payload(s.room, letter)));
+    put(s, record("map", map_payload(s.room, letter, mode)));
     put(s, record("dirs", dirs_payload(s.room, true)));
     put(s, record("areaname", area_name(world_rooms[s.room].z)));
 }
@@ -212,10 +215,13 @@ static void walk(session &s, direction d)
         return;
     }
     bool area_changed = world_rooms[to].z != world_rooms[s.room].z;
+    // Climbing the watchtower zooms the map in, coming down zooms it out.
+    char mode = world_rooms[to].z > 0 && world_rooms[s.room].z == 0 ? 'A'
+                : world_rooms[s.room].z > 0 && world_rooms[to].z == 0 ? 'B' : 0;
     s.room = to;
     if (s.mv > 1)
         s.mv -= 1;
-    send_room_records(s, scroll_letter(d));
+    send_room_records(s, scroll_letter(d), mode);
     put(s, record("hp", hp_payload(s)));
     if (area_changed)
         put(s, record("skystate", sky_payload(s)));
@@ -455,6 +461,7 @@ static void handle_command(session &s, const std::string &line, int depth)
     std::string rest;
     std::string w = first_word(line, rest);
     direction d = parse_direction(w);
+    status_reply status;
     if (w.empty()) {
         // an empty line only asks for a new prompt
     } else if (d != DIR_COUNT) {
@@ -575,6 +582,10 @@ static void handle_command(session &s, const std::string &line, int depth)
             s.quit = true;
             return;
         }
+    } else if (status_command(w, rest, s.party, s.minute, hp_payload(s), s.name, s.brannoc_hp, status)) {
+        for (const auto &r : status.records) put(s, record(r.first, r.second));
+        if (status.send_sky) put(s, record("skystate", sky_payload(s)));
+        say(s, status.text);
     } else if (line.size() == 1 && (line[0] == 0x03 || line[0] == 0x1a)) {
         say(s, "\r\nBreak received.\r\n");
     } else {

@@ -1,0 +1,149 @@
+// automap_attach_wxtest.cpp - the automap inside the real main frame: the panel and its floating
+// "Morvane Map" frame are made with the frame, the map undocks into the floating frame and docks again,
+// closing the floating frame switches the map off and the menu's switch brings the same frame back,
+// and the size operations reach the panel and the character's settings.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include "automap_display.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "font.h"
+#include "main_frame.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+#include "test_env.h"
+#include "themes.h"
+
+namespace {
+
+class AutomapAttach : public testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+    QConfig *c = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        c = QConfig::get();
+        c->setup_default_config("Kestrel");
+        ASSERT_NE(c->current_char_cfg, nullptr);
+        c->set_automap_display(1);
+        c->set_automap_docked(1);
+        c->set_automap_size(11);
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+        }
+    }
+
+    xirr_automap_display *panel() { return dynamic_cast<xirr_automap_display *>(frame->automap); }
+    wxWindow *floating() { return frame->automap->floating_frame(); }
+
+    void set_docked(int docked)
+    {
+        c->set_automap_docked(docked);
+        frame->place_automap();
+        frame->layout();
+        wxTheApp->ProcessPendingEvents();
+    }
+};
+
+}  // namespace
+
+TEST_F(AutomapAttach, frame_makes_the_panel_and_a_hidden_floating_frame)
+{
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->GetName(), "main automap");
+    ASSERT_NE(floating(), nullptr);
+    EXPECT_EQ(static_cast<wxFrame *>(floating())->GetTitle(), "Morvane Map");
+    EXPECT_FALSE(floating()->IsShown());
+    EXPECT_TRUE(panel()->IsShown());
+    EXPECT_NE(panel()->GetParent(), floating());
+    EXPECT_EQ(panel()->get_width(), 203);
+    EXPECT_EQ(panel()->get_height(), 224);
+}
+
+TEST_F(AutomapAttach, undocks_into_the_floating_frame_and_docks_again)
+{
+    set_docked(0);
+    EXPECT_EQ(panel()->GetParent(), floating());
+    EXPECT_TRUE(floating()->IsShown());
+    // The window system applies the size asynchronously: wait for it (bounded).
+    for (int i = 0; i < 100 && floating()->GetClientSize() != wxSize(203, 224); i++) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(floating()->GetClientSize(), wxSize(203, 224));
+    EXPECT_EQ(panel()->GetPosition(), wxPoint(0, 0));
+
+    set_docked(1);
+    EXPECT_NE(panel()->GetParent(), floating());
+    EXPECT_FALSE(floating()->IsShown());
+    EXPECT_TRUE(panel()->IsShown());
+}
+
+TEST_F(AutomapAttach, closing_the_floating_frame_switches_the_map_off_until_switched_on)
+{
+    set_docked(0);
+    wxWindow *first = floating();
+    EXPECT_FALSE(first->Close(false));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(c->get_automap_display(), 0);
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_FALSE(panel()->IsShown());
+
+    frame->set_automap_display(1);
+    EXPECT_EQ(c->get_automap_display(), 1);
+    EXPECT_EQ(floating(), first) << "the same frame comes back";
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_TRUE(panel()->IsShown());
+    EXPECT_EQ(panel()->GetParent(), first);
+
+    set_docked(1);
+    frame->set_automap_display(0);
+    EXPECT_FALSE(panel()->IsShown());
+    EXPECT_FALSE(floating()->IsShown()) << "a docked map never shows the floating frame";
+    frame->set_automap_display(1);
+    EXPECT_TRUE(panel()->IsShown());
+    EXPECT_FALSE(floating()->IsShown());
+}
+
+TEST_F(AutomapAttach, size_operations_resize_the_panel_and_store_the_size)
+{
+    struct row {
+        const char *name;
+        void (*op)(xirr_mw *);
+        int32_t cell;
+    } rows[] = {
+        {"Big Map", [](xirr_mw *f) { f->set_big_map(); }, 15},
+        {"Increase Map Size", [](xirr_mw *f) { f->increase_automap_size(); }, 17},
+        {"Medium Map", [](xirr_mw *f) { f->set_medium_map(); }, 11},
+        {"Small Map", [](xirr_mw *f) { f->set_small_map(); }, 7},
+        {"Decrease Map Size", [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
+        {"Decrease Map Size at 5", [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        r.op(frame);
+        EXPECT_EQ(frame->automap->cell_size(), r.cell);
+        EXPECT_EQ(c->get_automap_size(), r.cell);
+        EXPECT_EQ(panel()->get_width(), 18 * r.cell + 5);
+    }
+    // A character's stored size reaches the panel when the settings are applied.
+    xirr_qconfig_get_effects()->set_automap_map_size(13);
+    EXPECT_EQ(frame->automap->cell_size(), 13);
+}
