@@ -28,11 +28,8 @@
 #include "popup_window.h"
 #include "transparent_window.h"
 
-class xirr_panel_services;
 class xirr_popup_manager;
-class xirr_popup_window;
 class xirr_font;
-class wxMouseEvent;
 
 // A name is the key of the stored geometry record, whose name field holds 99 characters.
 #define XIRR_POPUP_NAME_MAX 99
@@ -72,7 +69,6 @@ public:
     xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager);
     // Leaves its manager's lists, then deletes the owned window (released first) and forgets it.
     ~xirr_popup_button() override;
-
 
     // Opens the window when hidden (menu tick, pressed, "qxlwindow open NAME", the window's command,
     // shown, kept on the display, focus to the input line), closes it when shown. May end with this
