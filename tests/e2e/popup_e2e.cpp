@@ -122,7 +122,7 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
         "sendline \\e[1m\\e[35m[ooc] Brannoc: lag?\\e[0m\n"
         "tag chudiv\n"
         "sendline Records sent.\n"
-        "timeout 30000\n"
+        "timeout 90000\n"
         "expect qxlwindow open Inventory\n"
         "expect inventory\n"
         "expect qxlwindow close Inventory\n"
@@ -148,24 +148,33 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
                                   "    </single_popup_window>\n  </popup_window_list>\n</single_config>\n"));
     ASSERT_TRUE(client.start(sim));
     ASSERT_TRUE(sim.wait_for("game 1 step 16 sendline ok", 60000)) << sim.out;
-    sleep(2);
-
     screen_shot tabs;
     std::string shots = std::string(QUILLET_BINARY_DIR) + "/e2e-shots";
     mkdir(shots.c_str(), 0755);
-    ASSERT_TRUE(take_screenshot(tabs, shots + "/channel-tabs.png"));
-    // The two channels got text while "(all)" was shown: their tabs carry red labels.
-    long red_labels = tabs.count(200, 255, 0, 60, 0, 60);
+    // The two channels got text while "(all)" was shown: their tabs carry red labels. The client may be
+    // slow to paint (sanitizer builds, a loaded machine): look again for up to 20 seconds.
+    long red_labels = 0;
+    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+        ASSERT_TRUE(take_screenshot(tabs));
+        red_labels = tabs.count(200, 255, 0, 60, 0, 60);
+        if (red_labels > 30) break;
+    }
+    take_screenshot(tabs, shots + "/channel-tabs.png");
     EXPECT_GT(red_labels, 30) << "red label pixels " << red_labels;
 
     ASSERT_TRUE(press_ctrl("2"));  // the row counts newest first: Who is 1, Inventory 2
     ASSERT_TRUE(sim.wait_for("game 1 step 19 expect ok", 20000)) << received_lines(sim);
-    sleep(2);
     screen_shot popup;
-    ASSERT_TRUE(take_screenshot(popup, shots + "/inventory-popup.png"));
     // Bold yellow text ("You are carrying:") in the popup at (1010, 300), beside the main frame: with no
     // window manager under the test display nothing keeps the popup above the frame it floats on.
-    long yellow = popup.count(200, 255, 200, 255, 0, 80) - tabs.count(200, 255, 200, 255, 0, 80);
+    long yellow = 0;
+    long yellow_before = tabs.count(200, 255, 200, 255, 0, 80);
+    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+        ASSERT_TRUE(take_screenshot(popup));
+        yellow = popup.count(200, 255, 200, 255, 0, 80) - yellow_before;
+        if (yellow > 50) break;
+    }
+    take_screenshot(popup, shots + "/inventory-popup.png");
     EXPECT_GT(yellow, 50) << "new yellow pixels " << yellow << "\n" << received_lines(sim);
 
     ASSERT_TRUE(press_ctrl("2"));  // the row counts newest first: Who is 1, Inventory 2
