@@ -134,6 +134,7 @@ public:
     void apply_theme(int rebuild_background) override
     {
         switch_themes();
+        if (rebuild_background) frame->build_background(1);
         xirr_panel_geometry *panels[] = {frame->hint_buttons, frame->direction_buttons, frame->fkey_manager,
                                          frame->popup_manager, frame->automap, frame->status_display,
                                          frame->channel_window};

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bitmap.h"
 #include "ansi_display.h"
 #include "animation.h"
 #include "client_hooks.h"
@@ -34,6 +35,8 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_SET_FOCUS(xirr_mw::focus_handler)
     EVT_CLOSE(xirr_mw::close_handler)
     EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
+    EVT_PAINT(xirr_mw::repaint_handler)
+    EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -60,6 +63,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
 
     menu_bar = new wxMenuBar;
     SetMenuBar(menu_bar);
+    create_exit_dialogs();
 
     SetBackgroundColour(*wxBLACK);
     if (main_font) {
@@ -94,6 +98,8 @@ xirr_mw::~xirr_mw()
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
     release_panel_services();
+    delete background_bitmap;
+    delete background_paint_bitmap;
     if (main_frame == this) main_frame = nullptr;
     frame_constructed = 0;
 }
@@ -177,6 +183,7 @@ void xirr_mw::apply_layout_result(const xirr_layout_result &r)
 
 void xirr_mw::layout()
 {
+    build_background(0);
     // The floating map frame takes the panel's own size as its client size.
     if (automap && automap->floating_frame() && !QConfig::get()->get_automap_docked()) {
         int32_t w = 1, h = 1;
@@ -298,10 +305,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
         connect_requested = 0;
         socket_connect(0);
     }
-    if (pending_url_waiting) {
-        pending_url_waiting = 0;
-        open_browser(pending_url);
-    }
+    open_pending_url();
     if (main_window && main_window->has_partial_line()) {
         if (++partial_line_ticks >= 3) {
             main_window->flush_partial_line();
@@ -376,7 +380,7 @@ void xirr_mw::close_handler(wxCloseEvent &event)
 {
     if (event.CanVeto() && exit_countdown != 1) {
         event.Veto();
-        system_shutdown_handler();
+        verify_program_exit();
         return;
     }
     tick_timer.Stop();

@@ -16,12 +16,16 @@
 //   frame_connection.cpp  the connection's window half: connect and close messages, panel resets,
 //                         stream routing (the connection itself is game_connection.cpp)
 //   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, themes, shutdown
+//   connection_commands.cpp  connect, disconnect, save log, save and quit, exit check, clear scrollback
+//   web_links.cpp         web pages, keyboard help, server help, version
+//   background.cpp        background painters, logo, edge, logo click
 #pragma once
 
 #include <wx/timer.h>
 
 #include <cstdint>
 
+#include "background.h"
 #include "fixed_string.h"
 #include "frame_base.h"
 #include "frame_layout.h"
@@ -33,6 +37,15 @@ class wxMenuBar;
 class xirr_ansi_display;
 class xirr_main_window;
 class xirr_input_window;
+class xirr_bitmap;
+class wxDialog;
+class wxPaintEvent;
+class wxMouseEvent;
+class xirr_newbie_quit_dialog;
+class xirr_save_quit_dialog;
+class xirr_pgm_exit_dialog;
+class xirr_newbie_disconnect_dialog;
+class xirr_disconnect_dialog;
 
 #define MW_TICK_TIMER_ID 112
 #define MW_PING_TIMER_ID 113
@@ -177,6 +190,64 @@ public:
 
     // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
     void shutdown_now();
+
+    // ---- connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h) ----
+    // The five dialogs: made hidden by create_exit_dialogs, children of the frame for its whole life.
+    xirr_newbie_quit_dialog *newbie_quit_dialog = nullptr;
+    xirr_save_quit_dialog *save_quit_dialog = nullptr;
+    xirr_pgm_exit_dialog *pgm_exit_dialog = nullptr;
+    xirr_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
+    xirr_disconnect_dialog *disconnect_dialog = nullptr;
+    void create_exit_dialogs();
+    void menu_file_connect();
+    void verify_disconnect();
+    void raise_disconnect_dialog();
+    void save_logfile();
+    // The saving step of save_logfile for a chosen path and filter (0 HTML, 1 plain text): 1 saved.
+    int save_logfile_to(const wxString &path, int filter_index);
+    void menu_file_save_and_quit();
+    void menu_file_exit();
+    void verify_program_exit();
+    void clear_scrollback();
+    // Moves the dialog to the frame's centre and shows it (modeless); an open one is hidden first.
+    void show_dialog_centered(wxDialog *dialog);
+    void run_file_action(int32_t action);
+    int socket_is_connected();
+    void refresh_main_display();
+
+    // ---- web pages, help and version (web_links.cpp) ----
+    void open_web_page_id(int32_t id);
+    void open_web_page();  // the main page, 79
+    void open_forums_page();
+    void open_guides_page();
+    void open_help_search_page();
+    void open_maps_page();
+    void open_shops_page();
+    void open_spells_page();
+    void open_quests_page();
+    void open_areas_page();
+    void open_rules_page();
+    void open_commands_page();
+    void open_socials_page();
+    void open_faq_page();
+    void open_changes_page();
+    void show_keyboard_help();
+    void show_basic_help();
+    void show_more_help();
+    void show_version();
+    void print_separator_line();
+    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it.
+    void logo_clicked();
+    void open_pending_url();
+
+    // ---- background and logo (background.cpp) ----
+    xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
+    xirr_bitmap *background_paint_bitmap = nullptr;  // one paint composed at the client size, owned
+    int32_t background_width = -1, background_height = -1;
+    xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
+    void build_background(int force);
+    void repaint_handler(wxPaintEvent &event);
+    void mouse_handler(wxMouseEvent &event);
 
     // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();

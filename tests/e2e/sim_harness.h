@@ -555,6 +555,69 @@ inline int run_command(const std::vector<std::string> &args, int timeout_ms, std
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Each test process that starts a client gives it an X server of its own, so clients of tests running
+// at once never overlap on one screen and a screenshot shows only this test's windows. The first client
+// start launches Xvfb on a free display number (-displayfd) and points DISPLAY at it for this process,
+// so the client, xdotool and import all use it; the server is ended when the test process exits.
+// Falls back to the inherited DISPLAY when Xvfb cannot be started.
+inline pid_t private_xvfb_pid = -1;
+
+inline void stop_private_display()
+{
+    if (private_xvfb_pid > 0) {
+        kill(private_xvfb_pid, SIGTERM);
+        waitpid(private_xvfb_pid, nullptr, 0);
+        private_xvfb_pid = -1;
+    }
+}
+
+inline bool use_private_display()
+{
+    if (private_xvfb_pid > 0)
+        return true;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::string fd_text = std::to_string(fds[1]);
+    const char *argv[] = {"Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1600x1200x24",
+                          "-nolisten", "tcp", "-noreset", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char *const *)argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (r != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string number;
+    long long deadline = now_ms() + 15000;
+    char c;
+    while (now_ms() < deadline) {
+        struct pollfd p = {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        ssize_t n = read(fds[0], &c, 1);
+        if (n != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    private_xvfb_pid = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    unsetenv("XAUTHORITY");
+    atexit(stop_private_display);
+    return true;
+}
+
 // The client under test, started against a running sim: a private HOME inside the test's own, and
 // every seam (game server, web host, CA file, URL opener, debug log) pointing at the sim or into
 // that HOME. Its output goes to HOME/client-output.txt.
@@ -569,6 +632,7 @@ struct client_process {
 
     bool start(const sim_process &sim, const std::string &home_name = "client-home")
     {
+        use_private_display();
         home = qtest::path(home_name);
         mkdir(home.c_str(), 0700);
         std::map<std::string, std::string> env;

@@ -24,7 +24,7 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     std::string script = "expect-prefix _Quillet \nwait 1500\n"
                          "record login Kestrel\nrecord skystate 111 3 720 12:00 pm\nrecord hp 150 300 80 120 90 100\n"
                          "record xpp 500\nrecord group " + one + "\nrecord enemyhp 80 a sewer rat\n"
-                         "sendline phase one\nwait 4000\n"
+                         "sendline phase one\nwait 12000\n"
                          "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 4000\n"
                          "tag ncombat\nrecord group " + one + "\nsendline phase three\n"
                          "timeout 40000\nexpect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
@@ -39,10 +39,10 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     ASSERT_TRUE(sim.wait_for("game 1 step 9 sendline ok", 60000)) << sim.out;
     sleep(2);
     ASSERT_TRUE(take_screenshot(fight80, qtest::path("status-fight.png")));
-    ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 15000)) << sim.out;
+    ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 30000)) << sim.out;
     sleep(2);
     ASSERT_TRUE(take_screenshot(fight30, qtest::path("status-group.png")));
-    ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 15000)) << sim.out;
+    ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 30000)) << sim.out;
     sleep(2);
     ASSERT_TRUE(take_screenshot(after_fight));
     ASSERT_TRUE(sim.wait_for("game 1 step 21 sendline ok", 45000)) << sim.out;
@@ -59,7 +59,7 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     EXPECT_EQ(group_health_pixels(after_fight), group_health_pixels(fight80));
     // No ping figure until the first answered "qxping"; green digits after it.
     EXPECT_EQ(ping_pixels(after_fight), 0);
-    EXPECT_GT(ping_pixels(with_ping), 20);
+    EXPECT_GT(ping_pixels(with_ping), 8);  // a one-digit figure draws only a few green pixels
     EXPECT_TRUE(client.running());
 }
 

@@ -784,6 +784,14 @@ void world_session(conn &c, int id, const world_options &opt)
     }
     if (s.quit && !s.out.empty())
         conn_send(c, s.out, 5000);
+    if (s.quit) {
+        // A client's logoff sends several lines at once; like a server draining its input before the
+        // close, the lines already on their way are still read and printed, though no longer acted on.
+        int64_t until = now_ms() + 200;
+        std::string line;
+        while (now_ms() < until && conn_read_line(c, line, 50) == 1)
+            out_line("game " + std::to_string(id) + " recv " + escape_bytes(line) + " (after quit)");
+    }
     out_line("game " + std::to_string(id) + " closed (" + why + ")");
     conn_close(c);
 }

@@ -1,0 +1,264 @@
+// background_test.cpp - the frame background without a display: the six painters over plain pixel
+// buffers (colours, structure, determinism, independence of the bitmap's size), the bitmap's size rule,
+// where the logo goes in each layout, the logo's hit test and one composed paint probed pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "background.h"
+
+namespace {
+
+const xirr_rgb shades[3] = {{200, 180, 160}, {120, 100, 80}, {40, 30, 20}};  // light, middle, dark
+const xirr_rgb black = {0, 0, 0};
+
+struct buffer {
+    int w, h;
+    std::vector<uint8_t> px;
+    xirr_pixel_view view;
+    buffer(int w_, int h_, uint8_t fill = 0x55) : w(w_), h(h_), px((size_t)w_ * h_ * 4, fill)
+    {
+        view = xirr_make_pixel_view(px.data(), w, h, (int64_t)w * 4, 0, 1, 2, 3);
+    }
+    uint32_t rgb(int x, int y) const
+    {
+        const uint8_t *p = &px[((size_t)y * w + x) * 4];
+        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    }
+    std::set<uint32_t> colours() const
+    {
+        std::set<uint32_t> s;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) s.insert(rgb(x, y));
+        return s;
+    }
+};
+
+uint32_t packed(const xirr_rgb &c) { return c.red << 16 | c.green << 8 | c.blue; }
+
+buffer painted(int style, int w, int h)
+{
+    buffer b(w, h);
+    xirr_paint_background_style(&b.view, style, shades);
+    return b;
+}
+
+TEST(BackgroundPainters, EachStyleUsesExactlyItsColours)
+{
+    uint32_t k = packed(black), l = packed(shades[0]), m = packed(shades[1]), d = packed(shades[2]);
+    struct row {
+        int style;
+        std::set<uint32_t> expected;
+    } rows[] = {
+        {XIRR_BG_STYLE_NONE, {k}},
+        {XIRR_BG_STYLE_SOLID, {d}},
+        {XIRR_BG_STYLE_MAZE1, {k, m}},
+        {XIRR_BG_STYLE_MAZE2, {k, l, m}},
+        {XIRR_BG_STYLE_BUBBLES, {k, l, m, d}},
+        {XIRR_BG_STYLE_MAZE3, {k, l, m}},
+    };
+    for (const row &r : rows) EXPECT_EQ(painted(r.style, 256, 256).colours(), r.expected) << "style " << r.style;
+}
+
+TEST(BackgroundPainters, UnknownStylesPaintAsMaze2)
+{
+    buffer maze2 = painted(XIRR_BG_STYLE_MAZE2, 200, 120);
+    for (int style : {6, 99, -1}) EXPECT_EQ(painted(style, 200, 120).px, maze2.px) << "style " << style;
+}
+
+TEST(BackgroundPainters, MazeLinesLieOnTheirGrid)
+{
+    // The walks draw only along the 5-pixel grid; the diagonal maze only on each cell's diagonals.
+    for (int style : {XIRR_BG_STYLE_MAZE1, XIRR_BG_STYLE_MAZE2}) {
+        buffer b = painted(style, 256, 256);
+        int lit = 0;
+        for (int y = 0; y < b.h; y++)
+            for (int x = 0; x < b.w; x++)
+                if (b.rgb(x, y) != packed(black)) {
+                    lit++;
+                    EXPECT_TRUE(x % 5 == 0 || y % 5 == 0) << "style " << style << " at " << x << "," << y;
+                }
+        EXPECT_GT(lit, 256 * 256 / 10) << "style " << style;
+    }
+    buffer d = painted(XIRR_BG_STYLE_MAZE3, 256, 256);
+    for (int y = 0; y < d.h; y++)
+        for (int x = 0; x < d.w; x++)
+            if (d.rgb(x, y) != packed(black)) {
+                int cx = x % 5, cy = y % 5;
+                EXPECT_TRUE(cx == cy || cx + cy == 5 || cx + cy == 0) << "at " << x << "," << y;
+            }
+}
+
+TEST(BackgroundPainters, SamePictureEveryTimeAndIndependentOfTheBitmapSize)
+{
+    for (int style = 0; style <= 5; style++) {
+        buffer small = painted(style, 300, 200);
+        // Another style in between must not disturb the generator the painters share.
+        painted((style + 3) % 6, 123, 77);
+        buffer again = painted(style, 300, 200);
+        EXPECT_EQ(small.px, again.px) << "style " << style;
+
+        // A larger bitmap shows the same picture at the same points, away from the small one's right and
+        // bottom edges (where cells beyond them still draw into the larger one).
+        buffer large = painted(style, 1024, 768);
+        int differ = 0;
+        for (int y = 0; y < 200 - 16; y++)
+            for (int x = 0; x < 300 - 16; x++)
+                if (small.rgb(x, y) != large.rgb(x, y)) differ++;
+        EXPECT_EQ(differ, 0) << "style " << style;
+    }
+}
+
+TEST(BackgroundPainters, EmptyOrMissingInputsPaintNothing)
+{
+    buffer b(8, 8, 0x33);
+    std::vector<uint8_t> before = b.px;
+    xirr_paint_background_style(&b.view, XIRR_BG_STYLE_SOLID, nullptr);
+    xirr_paint_background_style(nullptr, XIRR_BG_STYLE_SOLID, shades);
+    EXPECT_EQ(b.px, before);
+}
+
+TEST(BackgroundSize, SidesRoundUpToTheNextMultipleOf256AndNeverShrink)
+{
+    struct row {
+        int32_t n, old, expected;
+    } rows[] = {
+        {984, -1, 1024}, {700, -1, 768}, {1024, -1, 1280}, {0, -1, 256}, {255, -1, 256}, {256, -1, 512},
+        {300, 1024, 1024},   // a window that fits keeps the bitmap's side
+        {1100, 1024, 1280},  // grows past it
+        {2800, -1, 2816}, {1536, -1, 1792},
+    };
+    for (const row &r : rows) EXPECT_EQ(xirr_background_side(r.n, r.old), r.expected) << r.n << " old " << r.old;
+}
+
+TEST(LogoPlacement, EachLayoutPutsLogoAndCaptionInItsCorner)
+{
+    // Client 984 x 700, caption 120 x 14, logo 192 x 43: the area is 192 x 52, half 96.
+    struct row {
+        int32_t layout;
+        xirr_logo_placement expected;
+    } rows[] = {
+        {2, {0, 0, 36, 38, {0, 0, 192, 52}}},          // Left Bottom: top left
+        {1, {0, 653, 36, 686, {0, 648, 192, 52}}},     // Left Top: bottom left
+        {0, {792, 653, 828, 686, {792, 648, 192, 52}}},  // Embedded: bottom right
+        {7, {792, 653, 828, 686, {792, 648, 192, 52}}},  // anything else as Embedded
+    };
+    for (const row &r : rows) {
+        xirr_logo_placement p = xirr_place_logo(r.layout, 984, 700, 120, 14, 192, 43);
+        EXPECT_EQ(std::tie(p.logo_x, p.logo_y, p.caption_x, p.caption_y),
+                  std::tie(r.expected.logo_x, r.expected.logo_y, r.expected.caption_x, r.expected.caption_y))
+            << "layout " << r.layout;
+        EXPECT_EQ(std::tie(p.rect.x, p.rect.y, p.rect.width, p.rect.height),
+                  std::tie(r.expected.rect.x, r.expected.rect.y, r.expected.rect.width, r.expected.rect.height))
+            << "layout " << r.layout;
+    }
+    // A caption wider than the logo sets the width; the logo is centred over it.
+    xirr_logo_placement wide = xirr_place_logo(2, 984, 700, 251, 14, 192, 43);
+    EXPECT_EQ(wide.rect.width, 251);
+    EXPECT_EQ(wide.logo_x, 125 - 96);
+    EXPECT_EQ(wide.caption_x, 125 - 125);
+}
+
+TEST(LogoPlacement, OnlyPointsStrictlyInsideTheRectangleHit)
+{
+    xirr_rect32 r = {792, 648, 192, 52};
+    struct row {
+        int32_t x, y;
+        int hit;
+    } rows[] = {
+        {793, 649, 1}, {900, 670, 1}, {983, 699, 1},                     // inside
+        {792, 670, 0}, {984, 670, 0}, {900, 648, 0}, {900, 700, 0},      // on each border
+        {791, 670, 0}, {0, 0, 0},                                       // outside
+    };
+    for (const row &c : rows) EXPECT_EQ(xirr_point_in_rect(&r, c.x, c.y), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(xirr_point_in_rect(nullptr, 1, 1), 0);
+    xirr_rect32 none = {0, 0, 0, 0};  // before the first paint nothing hits
+    EXPECT_EQ(xirr_point_in_rect(&none, 0, 0), 0);
+}
+
+TEST(BackgroundCompose, PaintShowsPatternLogoCaptionAndEdgeWithoutTopLine)
+{
+    const int W = 320, H = 200;
+    buffer pattern(512, 256);
+    xirr_paint_background_style(&pattern.view, XIRR_BG_STYLE_SOLID, shades);
+
+    // A 4 x 2 logo: opaque red, except a transparent pixel at (1, 0) and a half-transparent one at (2, 0).
+    buffer logo(4, 2);
+    for (int i = 0; i < 8; i++) {
+        uint8_t *p = &logo.px[(size_t)i * 4];
+        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+    }
+    logo.px[1 * 4 + 3] = 0;
+    logo.px[2 * 4 + 3] = 128;
+
+    // One glyph for 'x', 2 x 3, full ink.
+    uint8_t ink[6] = {255, 255, 255, 255, 255, 255};
+    xirr_glyph_coverage x_glyph = {2, 3, ink};
+    const xirr_glyph_coverage *glyphs[XIRR_GLYPH_COUNT] = {};
+    glyphs['x'] = &x_glyph;
+
+    buffer out(W, H);
+    xirr_background_paint paint = {};
+    paint.background = &pattern.view;
+    paint.logo = &logo.view;
+    paint.glyphs = glyphs;
+    paint.caption = "xx";
+    paint.layout = 2;  // top left: logo at (0, 0), caption 4 x 3 below it at (0, 2 - 5)
+    paint.edge_inner = {10, 20, 30};
+    paint.edge_outer = {40, 50, 60};
+    xirr_logo_placement p = xirr_compose_background(&out.view, &paint);
+
+    EXPECT_EQ(std::tie(p.rect.x, p.rect.y, p.rect.width, p.rect.height), std::make_tuple(0, 0, 4, 0));
+    uint32_t inner = 0x0a141e, outer = 0x28323c, dark = packed(shades[2]);
+    EXPECT_EQ(out.rgb(150, 0), dark) << "no line along the top";
+    EXPECT_EQ(out.rgb(150, 100), dark);
+    for (int y : {0, 50, H - 3}) {
+        EXPECT_EQ(out.rgb(0, y), outer);
+        EXPECT_EQ(out.rgb(1, y), inner);
+        EXPECT_EQ(out.rgb(W - 1, y), outer);
+        EXPECT_EQ(out.rgb(W - 2, y), inner);
+    }
+    for (int x : {5, 150, W - 3}) {
+        EXPECT_EQ(out.rgb(x, H - 1), outer);
+        EXPECT_EQ(out.rgb(x, H - 2), inner);
+    }
+    // The logo over the pattern: opaque red stays red, a transparent pixel shows the pattern, half
+    // transparency mixes the two. (Column 0 and 1 are under the edge lines.)
+    EXPECT_EQ(out.rgb(3, 1), 0xff0000u);
+    EXPECT_EQ(out.rgb(150, 150), dark);
+    uint32_t mixed = out.rgb(2, 0);
+    EXPECT_GT(mixed >> 16, 120u);
+    EXPECT_LT(mixed >> 16, 160u);
+    EXPECT_GT(mixed & 0xff, 5u);
+    // The screen copy is opaque whatever alpha the pattern carried.
+    for (int i = 0; i < W * H; i++) ASSERT_EQ(out.px[(size_t)i * 4 + 3], 255) << i;
+}
+
+TEST(BackgroundCompose, CaptionIsWhiteOnBlackInTheEmbeddedCorner)
+{
+    const int W = 300, H = 100;
+    buffer pattern(512, 256);
+    xirr_paint_background_style(&pattern.view, XIRR_BG_STYLE_SOLID, shades);
+    uint8_t ink[6] = {255, 255, 255, 255, 255, 255};
+    xirr_glyph_coverage x_glyph = {2, 3, ink};
+    const xirr_glyph_coverage *glyphs[XIRR_GLYPH_COUNT] = {};
+    glyphs['x'] = &x_glyph;
+    buffer out(W, H);
+    xirr_background_paint paint = {};
+    paint.background = &pattern.view;
+    paint.glyphs = glyphs;
+    paint.caption = "xxx";
+    paint.layout = 0;
+    xirr_logo_placement p = xirr_compose_background(&out.view, &paint);
+    // No logo image: the built-in size is reserved. Caption 6 x 3 at (300 - 96 - 3, 97).
+    EXPECT_EQ(std::tie(p.caption_x, p.caption_y), std::make_tuple(201, 97));
+    EXPECT_EQ(std::tie(p.rect.x, p.rect.y, p.rect.width, p.rect.height),
+              std::make_tuple(W - 192, H - (3 + 43 - 5), 192, 41));
+    for (int x = 201; x < 207; x++) EXPECT_EQ(out.rgb(x, 97), 0xfefefeu) << x;  // full ink on black
+    EXPECT_EQ(out.rgb(200, 97), packed(shades[2]));
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// web_links_wxtest.cpp - the frame's web page items through a recording URL opener, a failing opener's
+// apology, and "//help" and "//version" typed in the input line.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "client_hooks.h"
+#include "command_line.h"
+#include "config_dir.h"
+#include "display_text.h"
+#include "font.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "qconfig.h"
+#include "test_env.h"
+#include "themes.h"
+
+namespace {
+
+class FrameWebLinks : public ::testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+    std::string opener_log;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        setenv("QUILLET_WEB_HOST", "127.0.0.1:8081", 1);
+        setenv("QUILLET_GAME_SERVER", "127.0.0.1:4000", 1);
+        opener_log = qtest::path("opened.txt");
+        std::string script = qtest::path("opener.sh");
+        ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> " + opener_log + "\n"));
+        ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+        setenv("QUILLET_URL_OPENER", script.c_str(), 1);
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    void tick()
+    {
+        wxTimerEvent event(frame->tick_timer);
+        frame->OnTimer(event);
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    std::string shown() { return qtest::display_text(frame->main_window); }
+
+    std::string opened(size_t lines_wanted)
+    {
+        std::string s;
+        for (int i = 0; i < 100; i++) {
+            s = qtest::read_file(opener_log);
+            size_t lines = 0;
+            for (char c : s) lines += c == '\n';
+            if (lines >= lines_wanted) break;
+            wxMilliSleep(20);
+        }
+        return s;
+    }
+};
+
+TEST_F(FrameWebLinks, EachItemOpensItsPageAsOneArgumentAndSaysSo)
+{
+    struct row {
+        void (*item)(xirr_mw *);
+        const char *url, *message;
+    } rows[] = {
+        {[](xirr_mw *f) { f->open_web_page(); }, "http://127.0.0.1:8081/?qx", "Opening the main Morvane web page in your browser..."},
+        {[](xirr_mw *f) { f->open_forums_page(); }, "http://127.0.0.1:8081/forum", "Opening the Morvane Player Forums in your browser..."},
+        {[](xirr_mw *f) { f->open_guides_page(); }, "http://127.0.0.1:8081/guides?qx", "Opening the Morvane Player Guides page"},
+        {[](xirr_mw *f) { f->open_help_search_page(); }, "http://127.0.0.1:8080/help", "Opening the help page search engine"},
+        {[](xirr_mw *f) { f->open_maps_page(); }, "http://127.0.0.1:8081/maps?qx", "Opening the Morvane Maps page"},
+        {[](xirr_mw *f) { f->open_shops_page(); }, "http://127.0.0.1:8080/shops", "Opening the Morvane Stores and Shops page"},
+        {[](xirr_mw *f) { f->open_spells_page(); }, "http://127.0.0.1:8080/spells", "Opening the Morvane Spells and Skills page"},
+        {[](xirr_mw *f) { f->open_quests_page(); }, "http://127.0.0.1:8081/quests?qx", "Opening the Morvane Quest Guides"},
+        {[](xirr_mw *f) { f->open_areas_page(); }, "http://127.0.0.1:8080/areas", "Opening the Morvane Area list"},
+        {[](xirr_mw *f) { f->open_rules_page(); }, "http://127.0.0.1:8080/rules", "Opening the Morvane Rules"},
+        {[](xirr_mw *f) { f->open_commands_page(); }, "http://127.0.0.1:8080/commands", "Opening the Morvane Command list"},
+        {[](xirr_mw *f) { f->open_socials_page(); }, "http://127.0.0.1:8080/socials", "Opening the Morvane Social list"},
+        {[](xirr_mw *f) { f->open_faq_page(); }, "http://127.0.0.1:8080/faq", "Opening the Morvane FAQ"},
+        {[](xirr_mw *f) { f->open_changes_page(); }, "http://127.0.0.1:8080/changes", "Opening the Morvane Changelog"},
+    };
+    std::string expected;
+    size_t n = 0;
+    for (const row &r : rows) {
+        r.item(frame);
+        expected += std::string("1|") + r.url + "\n";
+        EXPECT_EQ(opened(++n), expected) << r.url;
+        EXPECT_NE(shown().find(r.message), std::string::npos) << r.message;
+    }
+}
+
+TEST_F(FrameWebLinks, AFailingOpenerGivesOnlyItsApologyOnTheNextTick)
+{
+    setenv("QUILLET_URL_OPENER", qtest::path("no-such-opener").c_str(), 1);
+    frame->open_rules_page();
+    EXPECT_EQ(shown().find("Opening the Morvane Rules"), std::string::npos);
+    EXPECT_EQ(shown().find("Sorry, but I can't seem open your browser."), std::string::npos) << "queued, not yet shown";
+    tick();
+    std::string text = shown();
+    EXPECT_NE(text.find("Sorry, but I can't seem open your browser.\n\nhttp://127.0.0.1:8080/rules\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Opening the Morvane Rules"), std::string::npos);
+}
+
+TEST_F(FrameWebLinks, HelpAndVersionCommandsPrintTheirBlocks)
+{
+    strcpy(launcher_version, "2.5");
+    frame->process_input_line("//help", 1);
+    std::string text = shown();
+    EXPECT_NE(text.find("Keyboard controls you can use with this client:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Control-Shift 1-9 - quick enable/disable of various features"), std::string::npos);
+    EXPECT_EQ(text.find("F1-F12"), std::string::npos) << "offline: no function-key line";
+
+    frame->process_input_line("//version", 1);
+    text = shown();
+    EXPECT_NE(text.find("Morvane Client Version: 1.096-mst-alpha1\nLauncher Version:          2.5\nClient config directory:   " +
+                        std::string(xirr_client_get_config_directory()) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nUnable to retrieve server version."), std::string::npos);
+    launcher_version[0] = 0;
+
+    frame->show_basic_help();
+    EXPECT_NE(shown().find("You must be connected to the server to view the in-game help."), std::string::npos);
+}
+
+}  // namespace
