@@ -8,12 +8,15 @@
 // not made stays a null pointer and the frame goes on without it.
 #include <cstring>
 
+#include "app.h"
 #include "attach_buttons.h"
+#include "attach_popups.h"
 #include "char_config.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "panel_services.h"
 #include "qconfig.h"
+#include "record_dispatch.h"
 
 namespace {
 
@@ -47,6 +50,43 @@ public:
     void open_url(const char *url) override { ::open_url(url); }
     void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
     void set_automap_display(int on) override { frame->set_automap_display(on); }
+
+    xirr_popup_geometry get_popup_geometry(const char *name) override
+    {
+        popup_window_geometry stored = QConfig::get()->get_popup_window_geometry(name);
+        xirr_popup_geometry g;
+        g.x = stored.x;
+        g.y = stored.y;
+        g.columns = stored.columns;
+        g.rows = stored.rows;
+        g.width = stored.width;
+        g.height = stored.height;
+        return g;
+    }
+    void set_popup_geometry(const char *name, const xirr_popup_geometry &g) override
+    {
+        popup_window_geometry stored;
+        stored.set_name(name);
+        stored.x = g.x;
+        stored.y = g.y;
+        stored.columns = g.columns;
+        stored.rows = g.rows;
+        stored.width = g.width;
+        stored.height = g.height;
+        QConfig::get()->set_popup_window_geometry(stored);
+    }
+    void screen_size(int32_t *width, int32_t *height) override
+    {
+        *width = screen_width > 0 ? screen_width : 640;
+        *height = screen_height > 0 ? screen_height : 480;
+    }
+    void display_closing(xirr_ansi_display *display) override { xirr_record_display_closing(display); }
+    void popup_menu_reset() override { xirr_popups_menu_reset(frame); }
+    void popup_menu_add(int32_t id, const char *label, int32_t count) override
+    {
+        xirr_popups_menu_add(frame, id, label, count);
+    }
+    void popup_menu_check(int32_t id, int on) override { xirr_popups_menu_check(frame, id, on); }
 
 private:
     xirr_mw *frame;
@@ -87,6 +127,7 @@ void xirr_mw::create_panels()
 
 
     // popup manager and channel window
+    attach_popups(this, services);
 
 
 }

@@ -202,6 +202,14 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 // 0 when what it needs is not in this build.
 #define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
 
+// A Popups entry: the popup manager knows which window each identifier stands for.
+template <int id>
+static int popup_menu_entry(xirr_mw *f)
+{
+    if (!f->popup_manager) return 0;
+    f->popup_manager->menu_selected(id);
+    return 1;
+}
 static int reset_popup_positions(xirr_mw *f)
 {
     if (!f->popup_manager) return 0;
@@ -322,22 +330,22 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(92, "xirr_mw::open_changes_page", FRAME_OP(open_changes_page)),
     OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
-    WAITS(94, "xirr_mw::popup_menu_handler_1", POPUP_WINDOWS),
-    WAITS(95, "xirr_mw::popup_menu_handler_2", POPUP_WINDOWS),
-    WAITS(96, "xirr_mw::popup_menu_handler_3", POPUP_WINDOWS),
-    WAITS(97, "xirr_mw::popup_menu_handler_4", POPUP_WINDOWS),
-    WAITS(98, "xirr_mw::popup_menu_handler_5", POPUP_WINDOWS),
-    WAITS(99, "xirr_mw::popup_menu_handler_6", POPUP_WINDOWS),
-    WAITS(100, "xirr_mw::popup_menu_handler_7", POPUP_WINDOWS),
-    WAITS(101, "xirr_mw::popup_menu_handler_8", POPUP_WINDOWS),
-    WAITS(102, "xirr_mw::popup_menu_handler_9", POPUP_WINDOWS),
-    WAITS(103, "xirr_mw::popup_menu_handler_10", POPUP_WINDOWS),
-    WAITS(104, "xirr_mw::popup_menu_handler_11", POPUP_WINDOWS),
-    WAITS(105, "xirr_mw::popup_menu_handler_12", POPUP_WINDOWS),
-    WAITS(106, "xirr_mw::popup_menu_handler_13", POPUP_WINDOWS),
-    WAITS(107, "xirr_mw::popup_menu_handler_14", POPUP_WINDOWS),
-    WAITS(108, "xirr_mw::popup_menu_handler_15", POPUP_WINDOWS),
-    WAITS(109, "xirr_mw::popup_menu_handler_16", POPUP_WINDOWS),
+    {94, "xirr_mw::popup_menu_handler_1", nullptr, nullptr, 0, popup_menu_entry<94>, POPUP_WINDOWS},
+    {95, "xirr_mw::popup_menu_handler_2", nullptr, nullptr, 0, popup_menu_entry<95>, POPUP_WINDOWS},
+    {96, "xirr_mw::popup_menu_handler_3", nullptr, nullptr, 0, popup_menu_entry<96>, POPUP_WINDOWS},
+    {97, "xirr_mw::popup_menu_handler_4", nullptr, nullptr, 0, popup_menu_entry<97>, POPUP_WINDOWS},
+    {98, "xirr_mw::popup_menu_handler_5", nullptr, nullptr, 0, popup_menu_entry<98>, POPUP_WINDOWS},
+    {99, "xirr_mw::popup_menu_handler_6", nullptr, nullptr, 0, popup_menu_entry<99>, POPUP_WINDOWS},
+    {100, "xirr_mw::popup_menu_handler_7", nullptr, nullptr, 0, popup_menu_entry<100>, POPUP_WINDOWS},
+    {101, "xirr_mw::popup_menu_handler_8", nullptr, nullptr, 0, popup_menu_entry<101>, POPUP_WINDOWS},
+    {102, "xirr_mw::popup_menu_handler_9", nullptr, nullptr, 0, popup_menu_entry<102>, POPUP_WINDOWS},
+    {103, "xirr_mw::popup_menu_handler_10", nullptr, nullptr, 0, popup_menu_entry<103>, POPUP_WINDOWS},
+    {104, "xirr_mw::popup_menu_handler_11", nullptr, nullptr, 0, popup_menu_entry<104>, POPUP_WINDOWS},
+    {105, "xirr_mw::popup_menu_handler_12", nullptr, nullptr, 0, popup_menu_entry<105>, POPUP_WINDOWS},
+    {106, "xirr_mw::popup_menu_handler_13", nullptr, nullptr, 0, popup_menu_entry<106>, POPUP_WINDOWS},
+    {107, "xirr_mw::popup_menu_handler_14", nullptr, nullptr, 0, popup_menu_entry<107>, POPUP_WINDOWS},
+    {108, "xirr_mw::popup_menu_handler_15", nullptr, nullptr, 0, popup_menu_entry<108>, POPUP_WINDOWS},
+    {109, "xirr_mw::popup_menu_handler_16", nullptr, nullptr, 0, popup_menu_entry<109>, POPUP_WINDOWS},
     {111, "xirr_mw::popup_reset_positions_handler", nullptr, nullptr, 0, reset_popup_positions, POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));

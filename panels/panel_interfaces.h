@@ -99,10 +99,13 @@ public:
     // The display of the named popup window (an xirr_ansi_display), or null.
     virtual class xirr_ansi_display *find_display(const char *name) = 0;
     virtual void change_font(const wxFont &font) = 0;
-    // Starts the outline blink of every visible popup button (the server's "flash").
-    virtual void flash_all() = 0;
-    // Every popup window back to its starting place (the Popups menu's "&Reset Window Positions").
+    // A Popups menu entry was chosen: an entry identifier (94 to 109) toggles the window it was made
+    // for, 111 resets every window's position; anything else does nothing.
+    virtual void menu_selected(int32_t id) = 0;
+    // Every window back to (48, 48), sized from its cells, and stored so.
     virtual void reset_window_positions() = 0;
+    // The outline blink of every button in the row (the "config" record's popup "flash").
+    virtual void flash_all() = 0;
 };
 
 class xirr_fkey_manager_api : public virtual xirr_panel_geometry {

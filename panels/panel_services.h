@@ -11,6 +11,25 @@
 #include <cstdint>
 
 class wxWindow;
+class xirr_ansi_display;
+
+// A popup window's stored place: position and outer size in pixels (width 0: sized from the cells) and
+// its size in character cells. The defaults of a name never stored are x 48, y 48, every size 0.
+struct xirr_popup_geometry {
+    int32_t x = 48;
+    int32_t y = 48;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Identifiers of the Popups menu: one check entry per popup window from the first (the k-th entry made
+// since the last reset has XIRR_POPUP_MENU_FIRST + k), the disabled placeholder and the reset entry.
+#define XIRR_POPUP_MENU_FIRST 94
+#define XIRR_POPUP_MENU_ENTRIES 16
+#define XIRR_POPUP_MENU_NOT_CONNECTED 110
+#define XIRR_POPUP_MENU_RESET 111
 
 // Where a line given to process_input_line came from (the frame's INPUT_FROM_* values).
 #define XIRR_PANEL_INPUT_FROM_PLAYER 0  // a click the player made on a fixed control (compass, keypad)
@@ -49,4 +68,24 @@ public:
     // Shows (1) or hides (0) the automap as the menu item does: stores the setting, sets the menu mark,
     // shows or hides the panel and its floating frame, and lays the frame out.
     virtual void set_automap_display(int on) = 0;
+
+    // ---- popup windows ----
+    // The stored geometry of the popup window called name in the current character's record (the
+    // defaults when none). name is at most 99 characters.
+    virtual xirr_popup_geometry get_popup_geometry(const char *name) = 0;
+    // Stores the geometry under name in the current character's record (nothing without one).
+    virtual void set_popup_geometry(const char *name, const xirr_popup_geometry &geometry) = 0;
+    // The size of the display the frame opened on (at least 640 x 480).
+    virtual void screen_size(int32_t *width, int32_t *height) = 0;
+    // A popup window's display is about to be destroyed: game text diverted or appended into it goes
+    // back to the main window.
+    virtual void display_closing(xirr_ansi_display *display) = 0;
+    // The Popups menu of whatever menu bar is installed (nothing happens without one): back to the
+    // disabled "Not Connected" placeholder alone, with the frame's popup_menu_count 0; one check entry
+    // with identifier id at the top (the placeholder goes, the reset entry comes after a separator; label
+    // is shown as it stands, "&" and all, and the frame's popup_menu_count becomes count); the check mark
+    // of the entry id.
+    virtual void popup_menu_reset() = 0;
+    virtual void popup_menu_add(int32_t id, const char *label, int32_t count) = 0;
+    virtual void popup_menu_check(int32_t id, int on) = 0;
 };

@@ -351,7 +351,7 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
 // What choosing an identifier must do, checked by the test after the event. SOUND_OFF: the sound switch
 // tries to start audio; the test HOME's default device cannot be opened, so the switch and its mark fall
 // back to off.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, NOT_AVAILABLE, SOUND_OFF };
+enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, SOUND_OFF };
 struct binding_case {
     int first, last;
     expect_kind kind;
@@ -393,8 +393,8 @@ const binding_case binding_cases[] = {
     {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
     {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
     {76, 93, RUNS, nullptr, {}},  // help, web pages (the opener is a recorder), version
-    {94, 109, NOT_AVAILABLE, nullptr, {}},
-    {111, 111, NOT_AVAILABLE, nullptr, {}},  // no popup manager
+    {94, 109, RUNS, nullptr, {}},  // Popups entries (no window made yet: the manager ignores them)
+    {111, 111, RUNS, nullptr, {}},
 };
 
 TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
@@ -432,11 +432,6 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
             case RUNS:
                 EXPECT_FALSE(qtest::log_has("is not available")) << qtest::log_text();
                 break;
-            case NOT_AVAILABLE:
-                EXPECT_TRUE(qtest::log_has("(menu id " + std::to_string(id) + ") is not available") ||
-                            qtest::log_has("not available"))
-                    << qtest::log_text();
-                break;
             }
         }
     }
@@ -456,10 +451,14 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
 TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
 {
     open_frame();
+    // A frame without its popup manager: the Popups operations have nothing to act on.
+    xirr_popup_manager_api *popups = frame->popup_manager;
+    frame->popup_manager = nullptr;
     qtest::set_log_level(2);
     qtest::clear_log();
     choose(94);
     choose(111);
+    frame->popup_manager = popups;
     std::string log = qtest::log_text();
     EXPECT_NE(log.find("xirr_mw::popup_menu_handler_1 (menu id 94) is not available: it waits for the popup window "
                        "manager.\n"),

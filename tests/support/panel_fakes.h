@@ -132,8 +132,9 @@ struct fake_popups : fake_geometry, xirr_popup_manager_api {
         return std::string(name ? name : "") == "chat" ? chat : nullptr;
     }
     void change_font(const wxFont &) override {}
-    void flash_all() override { note("popups.flash_all"); }
+    void menu_selected(int32_t id) override { note("popups.menu " + std::to_string(id)); }
     void reset_window_positions() override { note("popups.reset_positions"); }
+    void flash_all() override { note("popups.flash_all"); }
 };
 
 struct fake_fkeys : fake_geometry, xirr_fkey_manager_api {

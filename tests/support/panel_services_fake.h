@@ -49,4 +49,52 @@ struct fake_panel_services : xirr_panel_services {
     std::vector<int> automap_display_calls; // set_automap_display calls, in order
     void set_automap_size(int32_t size) override { automap_sizes.push_back(size); }
     void set_automap_display(int on) override { automap_display_calls.push_back(on); }
+
+    // Popup windows: the stored geometry by name, the display-closing calls and the menu as a list of
+    // entries, newest first (what a real menu shows).
+    std::map<std::string, xirr_popup_geometry> geometries;
+    std::vector<std::string> geometry_writes;  // names, in the order they were stored
+    std::vector<xirr_ansi_display *> closing_displays;
+    struct menu_entry {
+        int32_t id;
+        std::string label;
+        int checked;
+    };
+    std::vector<menu_entry> menu;
+    int menu_resets = 0;
+    int32_t menu_count = 0;
+    int32_t screen_w = 1600, screen_h = 1200;
+
+    xirr_popup_geometry get_popup_geometry(const char *name) override
+    {
+        auto it = geometries.find(name ? name : "");
+        return it == geometries.end() ? xirr_popup_geometry() : it->second;
+    }
+    void set_popup_geometry(const char *name, const xirr_popup_geometry &g) override
+    {
+        geometries[name ? name : ""] = g;
+        geometry_writes.push_back(name ? name : "");
+    }
+    void screen_size(int32_t *w, int32_t *h) override
+    {
+        *w = screen_w;
+        *h = screen_h;
+    }
+    void display_closing(xirr_ansi_display *d) override { closing_displays.push_back(d); }
+    void popup_menu_reset() override
+    {
+        menu.clear();
+        menu_count = 0;
+        ++menu_resets;
+    }
+    void popup_menu_add(int32_t id, const char *label, int32_t count) override
+    {
+        menu.insert(menu.begin(), {id, label ? label : "", 0});
+        menu_count = count;
+    }
+    void popup_menu_check(int32_t id, int on) override
+    {
+        for (auto &e : menu)
+            if (e.id == id) e.checked = on;
+    }
 };

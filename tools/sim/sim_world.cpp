@@ -13,6 +13,7 @@
 #include "sim_config_tour.h"
 #include "sim_buttons.h"
 #include "sim_map.h"
+#include "sim_popups.h"
 #include "sim_records.h"
 #include "sim_sound.h"
 #include "sim_status.h"
@@ -46,7 +47,8 @@ static const char help_text[] =
     "\r\n" C_YELLOW "Commands:" C_RESET "\r\n"
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
-    "  say <text>, gossip <text>, wield, remove, sleep, wake, cast\r\n"
+    "  say <text>, gossip <text>, ooc <text>, quests, journal\r\n"
+    "  wield, remove, sleep, wake, cast\r\n"
     "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, fclear, debughint, quit\r\n"
     "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
@@ -522,6 +524,11 @@ static void handle_command(session &s, const std::string &line, int depth)
         say(s, "\r\nYou say '" + rest + "'\r\n");
     } else if (w == "gossip" || w == "chat") {
         channel_talk(s, "gossip", rest);
+    } else if (w == "ooc") {
+        channel_talk(s, "ooc", rest);
+    } else if (w == "quests" || w == "journal") {
+        put(s, popup_page(w == "quests" ? "Quests" : "Journal", s.name));
+        say(s, "\r\nYou leaf through your notes.\r\n");
     } else if (w == "wield" || w == "remove") {
         s.wielding = w == "wield";
         say(s, s.wielding ? "\r\nYou wield a short sword.\r\n" : "\r\nYou stop using the short sword.\r\n");
@@ -637,6 +644,7 @@ static void enter_game(session &s)
     send_hints(s);
     put(s, record("window_create", "Inventory\nYour pack\n40 12\ninventory\n"));
     put(s, record("window_create", "Who\nWho is on\n36 10\nwho\nnowrap\n"));
+    put(s, extra_popup_records());
     if (newcomer)
         put(s, record("config", "hint_buttons flash"));
     send_sound(s, "ambient/bell");

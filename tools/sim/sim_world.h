@@ -1,6 +1,6 @@
 // sim_world.h - one game session in the sim's small world: login with a name and a hidden
 // password, walking with the automap records, a rat to fight, a group of two, the clock, status
-// icons, hint and function-key buttons, two popup windows, channel talk, colour flashes, config
+// icons, hint and function-key buttons, seventeen popup windows, talk on two channels, colour flashes, config
 // and sound records, the uuid, the ping answer, and "quit".
 #pragma once
 

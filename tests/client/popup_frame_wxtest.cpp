@@ -1,0 +1,220 @@
+// popup_frame_wxtest.cpp - popups and channels inside the real frame: records routed to them, text
+// diverted into a popup that then goes away (connection lost, windows destroyed), the Popups menu of an
+// installed menu bar, and popup geometry kept through the character file.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/menu.h>
+
+#include <cstring>
+#include <string>
+
+#include "ansi_display.h"
+#include "channel_window.h"
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "display_text.h"
+#include "font.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "popup_manager.h"
+#include "popup_window.h"
+#include "qconfig.h"
+#include "test_env.h"
+#include "themes.h"
+#include "tls_context.h"
+
+namespace {
+
+class PopupFrame : public testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+
+    void SetUp() override
+    {
+        xirr_ssl_startup();
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+        ASSERT_NE(frame->popup_manager, nullptr);
+        ASSERT_NE(frame->channel_window, nullptr);
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+
+    void record(const char *name, const std::string &data)
+    {
+        frame->process_tagged_data(name, data.c_str(), (int32_t)data.size());
+    }
+    void text(const std::string &t) { frame->route_text(t.c_str(), (int32_t)t.size()); }
+    std::string main_text() { return qtest::display_text(frame->main_window); }
+    xirr_popup_manager *popups() { return static_cast<xirr_popup_manager *>(frame->popup_manager); }
+};
+
+TEST_F(PopupFrame, DivertDisconnectAndMoreTextGoesToTheMainWindow)
+{
+    record("window_create", "inv\nInventory\n40 20\ninventory\n");
+    record("divert", "inv");
+    xirr_ansi_display *inv = frame->popup_manager->find_display("inv");
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(frame->output_target, inv);
+    text("You are carrying:\na sword\n");
+    frame->connection_closed("Connection to server lost.");
+    EXPECT_EQ(frame->popup_manager->find_display("inv"), nullptr);
+    wxTheApp->ProcessIdle();  // the windows are really gone now
+    text("text after the loss\n");
+    record("undivert", "");
+    text("and more\n");
+    std::string shown = main_text();
+    EXPECT_NE(shown.find("text after the loss"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("and more"), std::string::npos);
+    EXPECT_EQ(shown.find("a sword"), std::string::npos);
+}
+
+TEST_F(PopupFrame, PopupClosedOrDestroyedWhileTextIsDivertedToIt)
+{
+    record("window_create", "inv\nInventory\n40 20\ninventory\n");
+    record("window_create", "who\nWho\n40 20\nwho\n");
+    popups()->toggle_window(2);  // open "inv"
+    xirr_popup_window *inv = popups()->find_window("inv");
+    ASSERT_TRUE(inv->IsShown());
+
+    // Closed with its close box: it only hides, and the diverted text is there when it opens again.
+    record("append", "inv");
+    inv->Close();
+    text("a shield\n");
+    record("unappend", "");
+    EXPECT_FALSE(inv->IsShown());
+    popups()->toggle_window(2);
+    EXPECT_NE(qtest::display_text(inv->display).find("a shield"), std::string::npos);
+
+    // Destroyed with the connection still up (as at shutdown): the text goes to the main window.
+    record("divert", "who");
+    text("Kestrel\n");
+    popups()->destroy_all_windows();
+    EXPECT_EQ(frame->output_target, (xirr_ansi_display *)frame->main_window);
+    wxTheApp->ProcessIdle();
+    text("after the popups went\n");
+    record("undivert", "");
+    EXPECT_NE(main_text().find("after the popups went"), std::string::npos);
+}
+
+TEST_F(PopupFrame, ChannelRecordsRouteTextToTheTabsAndTheMainWindowByTheDupeSetting)
+{
+    QConfig::get()->select_character("Kestrel");
+    record("chdiv", "gossip");
+    text("Vell gossips: hi\n");
+    record("chudiv", "");
+    text("plain text\n");
+    EXPECT_NE(main_text().find("Vell gossips: hi"), std::string::npos);  // dupe on by default
+    EXPECT_NE(main_text().find("plain text"), std::string::npos);
+
+    QConfig::get()->set_channel_window_enable(1);
+    QConfig::get()->set_channel_window_dupe(0);
+    record("chdiv", "ooc");
+    text("Kestrel says OOC: lag?\n");
+    record("chudiv", "");
+    EXPECT_EQ(main_text().find("lag?"), std::string::npos);
+    // The channel's display is a child of the frame named after the channel.
+    auto *ooc = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("ooc", frame));
+    ASSERT_NE(ooc, nullptr);
+    EXPECT_NE(qtest::display_text(ooc).find("Kestrel says OOC: lag?"), std::string::npos);
+
+    // "//chanclear" in the middle of a diversion keeps it: the rest still reaches the channel.
+    record("chdiv", "ooc");
+    frame->process_input_line("//chanclear", 0);
+    text("still diverted\n");
+    record("chudiv", "");
+    EXPECT_EQ(main_text().find("still diverted"), std::string::npos);
+    ooc = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("ooc", frame));
+    ASSERT_NE(ooc, nullptr);
+    EXPECT_NE(qtest::display_text(ooc).find("still diverted"), std::string::npos);
+    EXPECT_FALSE(qtest::log_has("display_socket_data(), null divert channel")) << qtest::log_text();
+}
+
+TEST_F(PopupFrame, PopupsMenuListsNewestFirstSixteenAtMostAndResetsToNotConnected)
+{
+    wxMenuBar *bar = new wxMenuBar;
+    wxMenu *menu = new wxMenu;
+    menu->Append(XIRR_POPUP_MENU_NOT_CONNECTED, "Not Connected");
+    menu->Enable(XIRR_POPUP_MENU_NOT_CONNECTED, false);
+    bar->Append(new wxMenu, "&File");
+    bar->Append(menu, "&Popups");
+    frame->SetMenuBar(bar);
+    frame->menu_bar = bar;
+
+    for (int i = 1; i <= 17; i++) record("window_create", "w" + std::to_string(i) + "\nW\n10 5\n\n");
+    menu = bar->GetMenu(1);
+    EXPECT_EQ(frame->popup_menu_count, 16);
+    ASSERT_EQ(menu->GetMenuItemCount(), 18u);  // 16 windows, separator, reset
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabel(), "w16");
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), 109);
+    EXPECT_EQ(menu->FindItemByPosition(15)->GetItemLabel(), "w1");
+    EXPECT_TRUE(menu->FindItemByPosition(16)->IsSeparator());
+    EXPECT_EQ(menu->FindItemByPosition(17)->GetId(), XIRR_POPUP_MENU_RESET);
+    EXPECT_EQ(menu->FindItem(XIRR_POPUP_MENU_NOT_CONNECTED), nullptr);
+
+    // Choosing the entry labelled w1 opens w1 and ticks it.
+    wxCommandEvent choose(wxEVT_MENU, 94);
+    frame->ProcessWindowEvent(choose);
+    EXPECT_TRUE(popups()->find_window("w1")->IsShown());
+    EXPECT_TRUE(menu->IsChecked(94));
+
+    // Labels are shown with "&" kept literal.
+    frame->connection_closed("Connection closed by server.");
+    menu = bar->GetMenu(1);
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Popups");
+    ASSERT_EQ(menu->GetMenuItemCount(), 1u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), XIRR_POPUP_MENU_NOT_CONNECTED);
+    EXPECT_FALSE(menu->IsEnabled(XIRR_POPUP_MENU_NOT_CONNECTED));
+    EXPECT_EQ(frame->popup_menu_count, 0);
+    record("window_create", "Fish & Chips\nF\n10 5\n\n");
+    EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabel(), "Fish && Chips");
+    EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabelText(), "Fish & Chips");
+}
+
+TEST_F(PopupFrame, GeometryComesBackFromTheCharacterFileAndIsSavedToIt)
+{
+    // A character file with a stored place for "inv".
+    QConfig::get()->select_character("Kestrel");
+    popup_window_geometry stored;
+    stored.set_name("inv");
+    stored.x = 321;
+    stored.y = 222;
+    stored.width = 400;
+    stored.height = 300;
+    QConfig::get()->set_popup_window_geometry(stored);
+    ASSERT_EQ(QConfig::get()->save_system_config_file(), 1);
+
+    record("window_create", "inv\nInventory\n40 20\ninventory\n");
+    xirr_popup_window *inv = popups()->find_window("inv");
+    EXPECT_EQ(inv->GetSize(), wxSize(400, 300));
+    EXPECT_EQ(inv->GetPosition(), wxPoint(321, 222));
+
+    inv->SetSize(150, 160, 420, 310);
+    frame->connection_closed("Connection to server lost.");  // saves the geometry before destroying
+    ASSERT_EQ(QConfig::get()->save_system_config_file(), 1);
+    std::string saved = qtest::read_file(std::string(xirr_client_get_config_directory()) + "/char_configs/Kestrel.cfg");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("<name>inv</name>\n      <x>150</x>\n      <y>160</y>\n      <width>420</width>\n      "
+                         "<height>310</height>"),
+              std::string::npos)
+        << saved;
+
+    // A new definition after the loss finds the saved place.
+    wxTheApp->ProcessIdle();
+    record("window_create", "inv\nInventory\n40 20\ninventory\n");
+    EXPECT_EQ(popups()->find_window("inv")->GetPosition(), wxPoint(150, 160));
+    EXPECT_EQ(popups()->find_window("inv")->GetSize(), wxSize(420, 310));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// popup_e2e.cpp - popups and channel tabs in the quillet process against morvane-sim in scripted mode:
+// the lines the sim receives when a popup opens and closes (Ctrl+2 typed with xdotool), and screenshots
+// of an inventory popup and two channel tabs, with pixel probes of what they show.
+#include <sys/stat.h>
+
+#include "sim_harness.h"
+
+using namespace e2e;
+
+namespace {
+
+// An X server of this test only (screenshots and keys must not meet another test's windows); DISPLAY
+// points at it while it runs, and the old value comes back when it goes.
+struct own_display {
+    pid_t pid = -1;
+    std::string old;
+    bool had = false;
+
+    bool start()
+    {
+        if (const char *d = getenv("DISPLAY")) {
+            had = true;
+            old = d;
+        }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);  // the display number comes back on fd 3
+        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr};
+        int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char *const *)argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        if (r != 0) {
+            pid = -1;
+            close(fds[0]);
+            return false;
+        }
+        std::string number;
+        long long deadline = now_ms() + 20000;
+        while (number.find('\n') == std::string::npos && now_ms() < deadline) {
+            struct pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, (size_t)n);
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return false;
+        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+        return true;
+    }
+
+    ~own_display()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            long long deadline = now_ms() + 5000;
+            while (waitpid(pid, nullptr, WNOHANG) == 0) {
+                if (now_ms() >= deadline) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                    break;
+                }
+                usleep(20000);
+            }
+        }
+        if (had) setenv("DISPLAY", old.c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+};
+
+bool have_xdotool() { return access("/usr/bin/xdotool", X_OK) == 0; }
+
+std::string received_lines(const sim_process &sim)
+{
+    std::string out;
+    size_t at = 0;
+    const std::string key = "game 1 recv ";
+    while ((at = sim.out.find(key, at)) != std::string::npos) {
+        at += key.size();
+        out += sim.out.substr(at, sim.out.find('\n', at) - at) + "\n";
+    }
+    return out;
+}
+
+// Ctrl and a digit into the client's main window (the input line has the focus).
+bool press_ctrl(const char *digit)
+{
+    std::string ids;
+    if (run_command({"xdotool", "search", "--name", "^Morvane"}, 10000, &ids) != 0 || ids.empty()) return false;
+    std::string id = ids.substr(0, ids.find('\n'));
+    run_command({"xdotool", "windowfocus", "--sync", id}, 10000);
+    return run_command({"xdotool", "key", "--clearmodifiers", std::string("ctrl+") + digit}, 10000) == 0;
+}
+
+}  // namespace
+
+TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
+{
+    if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
+    own_display display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+
+    std::string script =
+        "expect-prefix _Quillet \n"
+        "record login Kestrel\n"
+        "record window_create Inventory\\nYour pack\\n40 12\\ninventory\\n\n"
+        "record window_create Who\\nWho is on\\n36 10\\nwho\\nnowrap\\n\n"
+        "record divert Inventory\n"
+        "sendline \\e[1m\\e[33mYou are carrying:\\e[0m\n"
+        "sendline   a short sword\n"
+        "sendline   a loaf of bread\n"
+        "tag undivert\n"
+        "record chdiv gossip\n"
+        "sendline \\e[1m\\e[35m[gossip] Vell: hello all\\e[0m\n"
+        "tag chudiv\n"
+        "record chdiv ooc\n"
+        "sendline \\e[1m\\e[35m[ooc] Brannoc: lag?\\e[0m\n"
+        "tag chudiv\n"
+        "sendline Records sent.\n"
+        "timeout 90000\n"
+        "expect qxlwindow open Inventory\n"
+        "expect inventory\n"
+        "expect qxlwindow close Inventory\n"
+        "wait 5000\n";
+    std::string script_path = qtest::path("popups.script");
+    ASSERT_TRUE(qtest::write_file(script_path, script));
+
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "script", "--script", script_path, "--once", "--exit-after", "120"})) << sim.out;
+    client_process client;
+    // The character's file enables the channel window (and keeps channel text out of the main window).
+    std::string home = qtest::path("client-home");
+    mkdir(home.c_str(), 0700);
+    mkdir((home + "/Library").c_str(), 0700);
+    mkdir((home + "/Library/Morvane").c_str(), 0700);
+    mkdir((home + "/Library/Morvane/char_configs").c_str(), 0700);
+    ASSERT_TRUE(qtest::write_file(home + "/Library/Morvane/char_configs/Kestrel.cfg",
+                                  "<single_config>\n  <name>Kestrel</name>\n"
+                                  "  <channel_window_enable>1</channel_window_enable>\n"
+                                  "  <channel_window_dupe>0</channel_window_dupe>\n"
+                                  "  <popup_window_list>\n    <single_popup_window>\n      <name>Inventory</name>\n"
+                                  "      <x>1010</x>\n      <y>300</y>\n      <width>0</width>\n      <height>0</height>\n"
+                                  "    </single_popup_window>\n  </popup_window_list>\n</single_config>\n"));
+    ASSERT_TRUE(client.start(sim));
+    ASSERT_TRUE(sim.wait_for("game 1 step 16 sendline ok", 60000)) << sim.out;
+    screen_shot tabs;
+    std::string shots = std::string(QUILLET_BINARY_DIR) + "/e2e-shots";
+    mkdir(shots.c_str(), 0755);
+    // The two channels got text while "(all)" was shown: their tabs carry red labels. The client may be
+    // slow to paint (sanitizer builds, a loaded machine): look again for up to 20 seconds.
+    long red_labels = 0;
+    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+        ASSERT_TRUE(take_screenshot(tabs));
+        red_labels = tabs.count(200, 255, 0, 60, 0, 60);
+        if (red_labels > 30) break;
+    }
+    take_screenshot(tabs, shots + "/channel-tabs.png");
+    EXPECT_GT(red_labels, 30) << "red label pixels " << red_labels;
+
+    ASSERT_TRUE(press_ctrl("2"));  // the row counts newest first: Who is 1, Inventory 2
+    ASSERT_TRUE(sim.wait_for("game 1 step 19 expect ok", 20000)) << received_lines(sim);
+    screen_shot popup;
+    // Bold yellow text ("You are carrying:") in the popup at (1010, 300), beside the main frame: with no
+    // window manager under the test display nothing keeps the popup above the frame it floats on.
+    long yellow = 0;
+    long yellow_before = tabs.count(200, 255, 200, 255, 0, 80);
+    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+        ASSERT_TRUE(take_screenshot(popup));
+        yellow = popup.count(200, 255, 200, 255, 0, 80) - yellow_before;
+        if (yellow > 50) break;
+    }
+    take_screenshot(popup, shots + "/inventory-popup.png");
+    EXPECT_GT(yellow, 50) << "new yellow pixels " << yellow << "\n" << received_lines(sim);
+
+    ASSERT_TRUE(press_ctrl("2"));  // the row counts newest first: Who is 1, Inventory 2
+    ASSERT_TRUE(sim.wait_for("game 1 step 20 expect ok", 20000)) << received_lines(sim);
+    std::string lines = received_lines(sim);
+    // Exactly as the sim received them, in this order.
+    size_t open = lines.find("qxlwindow open Inventory\ninventory\n");
+    size_t close = lines.find("qxlwindow close Inventory\n");
+    EXPECT_NE(open, std::string::npos) << lines;
+    EXPECT_NE(close, std::string::npos) << lines;
+    EXPECT_LT(open, close);
+    EXPECT_TRUE(client.running());
+}

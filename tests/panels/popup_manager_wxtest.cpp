@@ -1,0 +1,412 @@
+// popup_manager_wxtest.cpp - the popup manager with real windows and buttons against the recording frame
+// services: what "window_create" makes and refuses, the Popups entries and their order, the lines the
+// server hears on opening and closing, geometry kept through the services, and destruction (also from
+// inside a window's own handler, and with text diverted into it).
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <functional>
+#include <string>
+
+#include "ansi_display.h"
+#include "bitmap.h"
+#include "display_text.h"
+#include "font.h"
+#include "panel_services_fake.h"
+#include "popup_manager.h"
+#include "popup_window.h"
+#include "test_env.h"
+#include "textctrl.h"
+#include "themes.h"
+#include "wx_env.h"
+
+namespace {
+
+// Services whose line runner can act like the frame (a line that ends the connection, for one).
+struct services_with_hook : fake_panel_services {
+    std::function<void(const std::string &)> on_line;
+    void process_input_line(const char *l, int echo, int origin) override
+    {
+        fake_panel_services::process_input_line(l, echo, origin);
+        if (on_line) on_line(l ? l : "");
+    }
+};
+
+class PopupManager : public testing::Test {
+protected:
+    services_with_hook services;
+    xirr_popup_manager *manager = nullptr;
+
+    void SetUp() override
+    {
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        manager = new xirr_popup_manager(qtest::parent_frame(), &services);
+        manager->set_geometry(0, 500, 400, 27);
+        qtest::set_log_level(2);
+        qtest::clear_log();
+    }
+    void TearDown() override
+    {
+        delete manager;
+        wxTheApp->ProcessIdle();
+    }
+
+    void define(const std::string &name, const std::string &rest = "Title\n10 5\n\n")
+    {
+        manager->create_window((name + "\n" + rest).c_str());
+    }
+    std::string menu_labels()
+    {
+        std::string out;
+        for (auto &e : services.menu) out += e.label + "(" + std::to_string(e.id) + (e.checked ? ",x" : "") + ") ";
+        return out;
+    }
+    std::string lines()
+    {
+        std::string out;
+        for (auto &l : services.lines)
+            out += "[" + l.text + "|echo " + std::to_string(l.echo) + "|" +
+                   (l.origin == XIRR_PANEL_INPUT_FROM_SERVER ? "server" : "player") + "]";
+        return out;
+    }
+};
+
+TEST_F(PopupManager, RefusedDefinitionsMakeNothingAndSayWhy)
+{
+    const struct {
+        std::string payload, logged;
+    } cases[] = {
+        {"inv", "no name."},
+        {"inv\nInventory", "no title."},
+        {"inv\nInventory\n40 20", "no size."},
+        {"inv\nInventory\n40 20\ninventory", "no command."},
+        {std::string(100, 'n') + "\nT\n1 1\n\n", "name of 100 characters is longer than 99"},
+    };
+    for (const auto &c : cases) {
+        qtest::clear_log();
+        manager->create_window(c.payload.c_str());
+        EXPECT_TRUE(qtest::log_has(c.logged)) << c.logged << "\n" << qtest::log_text();
+    }
+    EXPECT_EQ(manager->window_count(), 0);
+    EXPECT_TRUE(services.menu.empty());
+    EXPECT_TRUE(services.geometry_writes.empty());
+
+    // 99 characters is the longest name, and it is stored whole.
+    std::string longest(99, 'n');
+    define(longest);
+    EXPECT_NE(manager->find_window(longest.c_str()), nullptr);
+    EXPECT_EQ(services.geometry_writes.back(), longest);
+}
+
+TEST_F(PopupManager, NewWindowIsHiddenWithAPopupDisplayAndItsButtonInTheRow)
+{
+    define("inv", "Inventory\n40 20\ninventory\nnoscroll nowrap\n");
+    xirr_popup_window *w = manager->find_window("inv");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->IsShown());
+    EXPECT_EQ(w->GetTitle(), "Inventory");
+    EXPECT_EQ(w->GetName(), "popup window Inventory");
+    EXPECT_EQ(w->display->GetName(), "popup window Inventory display");
+    EXPECT_STREQ(w->get_command(), "inventory");
+    EXPECT_EQ(manager->find_display("inv"), w->display);
+    EXPECT_EQ(manager->find_display("INV"), nullptr);  // names keep their case
+    // The three settings only popup displays have, and the two options.
+    EXPECT_EQ(w->display->framed, 0);
+    EXPECT_EQ(w->display->scroll_lock_disabled, 1);
+    EXPECT_EQ(w->display->get_textctrl()->top_down, 1);
+    EXPECT_EQ(w->display->scrollbar_shown, 0);
+    // Sized from cells: 40 x cw + 4 by 20 x lh + lh / 2 + 2.
+    int32_t cw = 0, lh = 0;
+    w->display->get_textctrl()->get_max_char_size(&cw, &lh);
+    EXPECT_EQ(w->GetClientSize(), wxSize(40 * cw + 4, 20 * lh + lh / 2 + 2));
+    // Stored at once with the cells.
+    xirr_popup_geometry g = services.geometries["inv"];
+    EXPECT_EQ(g.columns, 40);
+    EXPECT_EQ(g.rows, 20);
+    ASSERT_NE(manager->visible_list, nullptr);
+    EXPECT_STREQ(manager->visible_list->name, "inv");
+    EXPECT_STREQ(manager->visible_list->label, "inv");
+    EXPECT_EQ(manager->visible_list->toggle_mode, 1);
+    // The row: squares of height - 7 from (x + 4, y + 4).
+    EXPECT_EQ(manager->visible_list->GetPosition(), wxPoint(4, 504));
+    EXPECT_EQ(manager->visible_list->GetSize(), wxSize(20, 20));
+}
+
+TEST_F(PopupManager, NameWithATabIsFoundByItsWholeNameThoughTheLabelDropsTheTab)
+{
+    define("Bag\tof holding");
+    ASSERT_NE(manager->find_window("Bag\tof holding"), nullptr);
+    EXPECT_EQ(manager->find_window("Bagof holding"), nullptr);
+    EXPECT_STREQ(manager->visible_list->label, "Bagof holding");
+    define("Bag\tof holding");  // still a duplicate
+    EXPECT_EQ(manager->window_count(), 1);
+    manager->toggle_window(1);
+    EXPECT_EQ(services.lines.front().text, "qxlwindow open Bag\tof holding");
+    EXPECT_EQ(services.menu.front().label, "Bagof holding");
+}
+
+TEST_F(PopupManager, DuplicateNameChangesNothing)
+{
+    define("inv", "Inventory\n40 20\ninventory\n");
+    size_t writes = services.geometry_writes.size();
+    define("inv", "Other\n1 1\nother\nmenuonly\n");
+    EXPECT_EQ(manager->window_count(), 1);
+    EXPECT_EQ(manager->find_window("inv")->GetTitle(), "Inventory");
+    EXPECT_EQ(services.menu.size(), 1u);
+    EXPECT_EQ(services.geometry_writes.size(), writes);
+}
+
+TEST_F(PopupManager, MenuShowsTheNewestFirstAndEntriesToggleTheirOwnWindow)
+{
+    define("A");
+    define("B", "B\n1 1\n\nmenuonly\n");
+    define("Salt & Pepper");
+    EXPECT_EQ(menu_labels(), "Salt && Pepper(96) B(95) A(94) ");
+    EXPECT_EQ(services.menu_count, 3);
+    EXPECT_FALSE(manager->find_window("B") == nullptr);
+    EXPECT_FALSE(manager->menu_only_list->IsShown());
+
+    manager->menu_selected(94);  // the entry labelled A
+    EXPECT_TRUE(manager->find_window("A")->IsShown());
+    EXPECT_FALSE(manager->find_window("Salt & Pepper")->IsShown());
+    EXPECT_EQ(menu_labels(), "Salt && Pepper(96) B(95) A(94,x) ");
+    manager->menu_selected(96);
+    EXPECT_TRUE(manager->find_window("Salt & Pepper")->IsShown());
+    manager->menu_selected(94);
+    EXPECT_FALSE(manager->find_window("A")->IsShown());
+    EXPECT_EQ(menu_labels(), "Salt && Pepper(96,x) B(95) A(94) ");
+    manager->menu_selected(97);  // no such entry
+    manager->menu_selected(93);
+    EXPECT_EQ(services.lines.size(), 5u);  // two openings (the line and the command each) and one closing
+}
+
+TEST_F(PopupManager, CtrlDigitCountsTheRowNewestFirstThenTheMenuOnlyWindows)
+{
+    define("A");
+    define("B", "B\n1 1\n\nmenuonly\n");
+    define("C");
+    manager->toggle_window(1);
+    EXPECT_TRUE(manager->find_window("C")->IsShown());
+    manager->toggle_window(3);
+    EXPECT_TRUE(manager->find_window("B")->IsShown());
+    manager->toggle_window(0);
+    manager->toggle_window(4);
+    EXPECT_FALSE(manager->find_window("A")->IsShown());
+}
+
+TEST_F(PopupManager, OpeningAndClosingTellTheServerAsServerLinesWithoutEcho)
+{
+    define("m", "Menu Only\n10 10\n\nmenuonly\n");
+    define("inv", "Inventory\n40 20\ninventory\n");
+    manager->find_window("m")->display->append_plain_text("kept\n");
+    manager->toggle_window(2);
+    EXPECT_EQ(lines(), "[qxlwindow open m|echo 0|server][|echo 0|server]");
+    EXPECT_EQ(services.focus_transfers, 1);
+    services.lines.clear();
+    manager->toggle_window(1);
+    EXPECT_EQ(lines(), "[qxlwindow open inv|echo 0|server][inventory|echo 0|server]");
+    EXPECT_EQ(manager->visible_list->state, XIRR_BUTTON_PRESSED);
+
+    // The close box only hides, through the button, and the server hears it.
+    services.lines.clear();
+    xirr_popup_window *m = manager->find_window("m");
+    m->Close();
+    EXPECT_EQ(lines(), "[qxlwindow close m|echo 0|server]");
+    EXPECT_FALSE(m->IsShown());
+    EXPECT_EQ(manager->find_window("m"), m);
+    manager->toggle_window(2);
+    EXPECT_TRUE(m->IsShown());
+    EXPECT_NE(qtest::display_text(m->display).find("kept"), std::string::npos);
+
+    // Closing from the button.
+    services.lines.clear();
+    manager->toggle_window(1);
+    EXPECT_EQ(lines(), "[qxlwindow close inv|echo 0|server]");
+    EXPECT_EQ(manager->visible_list->state, XIRR_BUTTON_NORMAL);
+}
+
+TEST_F(PopupManager, SeventeenthWindowHasNoMenuEntryAndTheSixtyFifthIsRefused)
+{
+    for (int i = 1; i <= 17; i++) define("w" + std::to_string(i));
+    EXPECT_EQ(services.menu.size(), 16u);
+    EXPECT_EQ(services.menu_count, 16);
+    EXPECT_EQ(services.menu.front().label, "w16");
+    EXPECT_EQ(services.menu.front().id, 109);
+    EXPECT_TRUE(qtest::log_has("xirr_mw::add_popup_menu_item : too many popup windows!\n"));
+    // The seventeenth is complete otherwise: a button in the row that opens it.
+    ASSERT_NE(manager->find_window("w17"), nullptr);
+    manager->toggle_window(1);
+    EXPECT_TRUE(manager->find_window("w17")->IsShown());
+
+    for (int i = 18; i <= 64; i++) define("w" + std::to_string(i));
+    EXPECT_EQ(manager->window_count(), 64);
+    qtest::clear_log();
+    define("w65");
+    EXPECT_EQ(manager->window_count(), 64);
+    EXPECT_EQ(manager->find_window("w65"), nullptr);
+    EXPECT_TRUE(qtest::log_has("too many popup windows (64), 'w65' refused")) << qtest::log_text();
+}
+
+TEST_F(PopupManager, StoredGeometryPlacesTheWindowAndIsKeptEveryWayItChanges)
+{
+    xirr_popup_geometry stored;
+    stored.x = 120;
+    stored.y = 130;
+    stored.width = 300;
+    stored.height = 200;
+    services.geometries["inv"] = stored;
+    define("inv", "Inventory\n40 20\ninventory\n");
+    xirr_popup_window *w = manager->find_window("inv");
+    EXPECT_EQ(w->GetSize(), wxSize(300, 200));
+    EXPECT_EQ(services.geometries["inv"].x, 120);
+    EXPECT_EQ(services.geometries["inv"].columns, 40);
+
+    w->SetSize(210, 220, 310, 240);
+    manager->save_window_geometry();
+    xirr_popup_geometry saved = services.geometries["inv"];
+    EXPECT_EQ(saved.x, w->GetPosition().x);
+    EXPECT_EQ(saved.y, w->GetPosition().y);
+    EXPECT_EQ(saved.width, 310);
+    EXPECT_EQ(saved.height, 240);
+    EXPECT_EQ(saved.columns, 40);
+    EXPECT_EQ(saved.rows, 20);
+
+    manager->menu_selected(XIRR_POPUP_MENU_RESET);
+    xirr_popup_geometry reset = services.geometries["inv"];
+    EXPECT_EQ(reset.x, 0);
+    EXPECT_EQ(reset.y, 0);
+    EXPECT_EQ(reset.width, 0);
+    EXPECT_EQ(reset.height, 0);
+    EXPECT_EQ(reset.columns, 40);
+    int32_t cw = 0, lh = 0;
+    w->display->get_textctrl()->get_max_char_size(&cw, &lh);
+    EXPECT_EQ(w->GetClientSize(), wxSize(40 * cw + 4, 20 * lh + lh / 2 + 2));
+}
+
+TEST_F(PopupManager, OpeningBringsAFrameNearlyOffTheDisplayBackTo48)
+{
+    xirr_popup_geometry stored;
+    stored.x = 700;
+    stored.y = -5;
+    services.geometries["inv"] = stored;
+    services.screen_w = 800;
+    services.screen_h = 600;
+    define("inv");
+    manager->toggle_window(1);
+    EXPECT_TRUE(qtest::log_has("Y value -5 too near display edge 600, resetting.")) << qtest::log_text();
+    EXPECT_FALSE(qtest::log_has("X value"));
+}
+
+TEST_F(PopupManager, DestroyingSavesReportsTheDisplaysAndLeavesOnlyNotConnected)
+{
+    define("A");
+    define("B", "B\n1 1\n\nmenuonly\n");
+    xirr_ansi_display *a = manager->find_display("A"), *b = manager->find_display("B");
+    services.geometry_writes.clear();
+    manager->destroy_all_windows();
+    EXPECT_EQ(services.geometry_writes, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(services.closing_displays, (std::vector<xirr_ansi_display *>{a, b}));
+    EXPECT_EQ(manager->window_count(), 0);
+    EXPECT_EQ(manager->find_display("A"), nullptr);
+    EXPECT_EQ(services.menu_resets, 1);
+    EXPECT_TRUE(services.menu.empty());
+    EXPECT_EQ(manager->popup_menu_count, 0);
+    wxTheApp->ProcessIdle();
+
+    // A new definition of a known name gets its saved place back and menu identifiers start again.
+    define("A");
+    EXPECT_EQ(menu_labels(), "A(94) ");
+}
+
+TEST_F(PopupManager, ALineThatEndsTheConnectionWhileOpeningDestroysTheWindowsAfterwards)
+{
+    define("inv", "Inventory\n40 20\n//disconnect\n");
+    define("who");
+    xirr_ansi_display *inv = manager->find_display("inv");
+    // The window's own command ends the connection, which destroys every popup while the opening runs.
+    services.on_line = [&](const std::string &line) {
+        if (line == "//disconnect") manager->destroy_all_windows();
+    };
+    manager->toggle_window(2);
+    EXPECT_EQ(manager->window_count(), 0);
+    EXPECT_EQ(manager->find_display("inv"), nullptr);
+    EXPECT_NE(std::find(services.closing_displays.begin(), services.closing_displays.end(), inv),
+              services.closing_displays.end());
+    wxTheApp->ProcessIdle();
+    // And from a close box: the window whose close handler runs goes after the handler.
+    define("bag");
+    services.on_line = [&](const std::string &line) {
+        if (line == "qxlwindow close bag") manager->destroy_all_windows();
+    };
+    manager->toggle_window(1);
+    services.on_line = [&](const std::string &line) {
+        if (line == "qxlwindow close bag") manager->destroy_all_windows();
+    };
+    manager->find_window("bag")->Close();
+    EXPECT_EQ(manager->window_count(), 0);
+    wxTheApp->ProcessIdle();
+}
+
+TEST_F(PopupManager, ButtonWithoutAWindowOnlyLogs)
+{
+    define("inv");
+    xirr_popup_button *b = manager->visible_list;
+    xirr_popup_window *w = b->window;
+    b->unlink_window(nullptr);
+    EXPECT_TRUE(qtest::log_has("Error in xirr_popup_button::unlink_window(), bad target?\n"));
+    EXPECT_EQ(b->window, w);
+    b->unlink_window(w);
+    b->toggle_state();
+    b->change_theme();
+    EXPECT_TRUE(qtest::log_has("Error in xirr_popup_button::toggle_state(), no target?\n"));
+    EXPECT_TRUE(qtest::log_has("Error in xirr_popup_button::change_theme(), no target?\n"));
+    EXPECT_TRUE(services.lines.empty());
+    w->controller = nullptr;
+    w->Close();  // without a controller it only hides
+    EXPECT_TRUE(qtest::log_has("Error in xirr_popup_window::close_handler(), no controller?\n"));
+    w->release();
+    w->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopupWindowEdges, TwoLinesLeftRightAndBottomInTheButtonThemeColours)
+{
+    build_themes();
+    const xirr_button_theme *saved = active_button_theme;
+    active_button_theme = xirr_button_theme_table(XIRR_THEME_RED);
+    const xirr_rgb inner = active_button_theme->colours[XIRR_BTN_LIT_FACE];
+    const xirr_rgb outer = active_button_theme->colours[XIRR_BTN_FRAME_EDGE];
+    const int w = 20, h = 30;
+    xirr_bitmap b(w, h);
+    const xirr_rgb black = {0, 0, 0};
+    b.Clear(&black);
+    xirr_popup_draw_edges(&b, w, h);
+    active_button_theme = saved;
+
+    xirr_bitmap_pixels px(b);
+    ASSERT_TRUE(px.ok());
+    auto at = [&](int x, int y) {
+        const uint8_t *p = px.view.data + y * px.view.stride + x * 4;
+        return std::to_string(p[px.view.red_offset]) + "," + std::to_string(p[px.view.green_offset]) + "," +
+               std::to_string(p[px.view.blue_offset]);
+    };
+    auto rgb = [](const xirr_rgb &c) {
+        return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+    };
+    const struct {
+        int x, y;
+        std::string want;
+    } probes[] = {
+        {0, 0, rgb(outer)},      {0, 15, rgb(outer)},     {w - 1, 15, rgb(outer)}, {8, h - 1, rgb(outer)},
+        {1, 0, rgb(inner)},      {1, 15, rgb(inner)},     {w - 2, 15, rgb(inner)}, {8, h - 2, rgb(inner)},
+        {8, 0, "0,0,0"},         {8, 15, "0,0,0"},        {2, 15, "0,0,0"},        {w - 3, 15, "0,0,0"},
+    };
+    for (const auto &p : probes) EXPECT_EQ(at(p.x, p.y), p.want) << p.x << "," << p.y;
+}
+
+}  // namespace
