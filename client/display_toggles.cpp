@@ -41,12 +41,11 @@ void xirr_mw::enable_map_size_menu_items()
     }
 }
 
-// The frame background is rebuilt here too once the background painters exist (they rebuild only when
-// the size or the style asks for it).
 void xirr_mw::apply_layout()
 {
     place_automap();
     place_group_display();
+    build_background(0);  // only when the size or the style asks for it
     layout();
     Refresh();
 }
