@@ -19,25 +19,13 @@
 #include "qconfig.h"
 #include "soundpack.h"
 
-// The button click and the wall bump play only while output runs: an object added with no stream would
-// wait unmixed in the active list and sound late, all at once, when sound is switched on.
-static void play_click_tick()
-{
-    if (audio_stream_is_open()) xirr_audio_play_click_tick();
-}
-
-static void play_wall_bump()
-{
-    if (audio_stream_is_open()) xirr_audio_play_wall_bump();
-}
-
 void attach_audio(xirr_mw *frame)
 {
     xirr_client_hooks hooks = *xirr_get_client_hooks();
     hooks.record_sound = xirr_soundpack::parse_audio_tag;
     xirr_set_client_hooks(&hooks);
-    xirr_automap_wall_bump_hook = play_wall_bump;
-    xirr_set_button_click_sound(play_click_tick);
+    xirr_automap_wall_bump_hook = xirr_audio_play_wall_bump;
+    xirr_set_button_click_sound(xirr_audio_play_click_tick);
     QConfig *c = QConfig::get();
     if (!c->GetSystemAudio()) return;
     if (start_audio()) return;

@@ -96,21 +96,16 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     EXPECT_EQ(1, audio_enabled.load());
     EXPECT_EQ(1, audio_stream_is_open());
     EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
-    // A failed move on the automap bumps, and a button click ticks, through the running output.
-    ASSERT_NE(nullptr, xirr_automap_wall_bump_hook);
-    ASSERT_NE(nullptr, xirr_get_button_click_sound());
+    // A failed move on the automap bumps and a button click ticks (while output is off the objects are
+    // deleted as soon as they are made: the audio output's own tests show it).
+    ASSERT_EQ(xirr_audio_play_wall_bump, xirr_automap_wall_bump_hook);
+    ASSERT_EQ(xirr_audio_play_click_tick, xirr_get_button_click_sound());
     xirr_automap_wall_bump_hook();
-    xirr_get_button_click_sound()();
-    EXPECT_EQ(2, audio_active_object_count());
+    EXPECT_EQ(1, audio_active_object_count());
 
     QConfig::get()->SetSystemAudio(0);
     EXPECT_EQ(0, audio_enabled.load());
     EXPECT_EQ(0, audio_stream_is_open());
-    // With sound off nothing waits to be played when it comes back on.
-    int32_t waiting = audio_active_object_count();
-    xirr_automap_wall_bump_hook();
-    xirr_get_button_click_sound()();
-    EXPECT_EQ(waiting, audio_active_object_count());
     QConfig::get()->SetSystemAudio(1);
     EXPECT_EQ(1, QConfig::get()->GetSystemAudio()) << qtest::log_text();
     EXPECT_EQ(1, audio_stream_is_open());

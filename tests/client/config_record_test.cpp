@@ -128,7 +128,9 @@ TEST_F(ConfigRecord, EverySectionAndCommandDoesWhatItsRowSays)
 
         EXPECT_EQ(host.calls, c.host);
         EXPECT_EQ(fx.joined(), c.effects);
-        if (c.field) EXPECT_EQ(record.*c.field, c.value);
+        if (c.field) {
+            EXPECT_EQ(record.*c.field, c.value);
+        }
         EXPECT_EQ(qtest::log_text(), c.log);
     }
 }

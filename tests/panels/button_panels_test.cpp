@@ -199,7 +199,9 @@ TEST(FkeyButtons, RecordParsing)
         int32_t n = -1;
         EXPECT_EQ(xirr_parse_fkey_record(r.name, r.data, &n, label, sizeof label), r.kind) << r.name;
         EXPECT_EQ(n, r.number) << r.name;
-        if (r.kind == XIRR_FKEY_RECORD_SET) EXPECT_STREQ(label, r.label) << r.name;
+        if (r.kind == XIRR_FKEY_RECORD_SET) {
+            EXPECT_STREQ(label, r.label) << r.name;
+        }
     }
 }
 
