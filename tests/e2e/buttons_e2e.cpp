@@ -10,61 +10,6 @@ using namespace e2e;
 
 namespace {
 
-// A private X server for this test: clicks go to exact screen positions, so no other test's windows may
-// share the screen. It sets DISPLAY for this process (the client and the X tools inherit it) and puts
-// the old value back when it goes.
-struct private_display {
-    pid_t pid = -1;
-    std::string old_display;
-    bool had_display = false;
-
-    bool start()
-    {
-        if (const char *d = getenv("DISPLAY")) {
-            had_display = true;
-            old_display = d;
-        }
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);  // dup2 clears close-on-exec for the child
-        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        const int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char *const *)argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (r != 0) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        const long long deadline = now_ms() + 20000;
-        while (number.find('\n') == std::string::npos && now_ms() < deadline) {
-            struct pollfd p = {fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[32];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, (size_t)n);
-        }
-        close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos) return false;
-        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-        return true;
-    }
-
-    ~private_display()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (had_display) setenv("DISPLAY", old_display.c_str(), 1);
-        else unsetenv("DISPLAY");
-    }
-};
-
 // The frame's window on the screen (xdotool), 0 when not found.
 int frame_geometry(int *x, int *y, int *w, int *h)
 {

@@ -9,68 +9,6 @@ using namespace e2e;
 
 namespace {
 
-// An X server of this test only (screenshots and keys must not meet another test's windows); DISPLAY
-// points at it while it runs, and the old value comes back when it goes.
-struct own_display {
-    pid_t pid = -1;
-    std::string old;
-    bool had = false;
-
-    bool start()
-    {
-        if (const char *d = getenv("DISPLAY")) {
-            had = true;
-            old = d;
-        }
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);  // the display number comes back on fd 3
-        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", nullptr};
-        int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char *const *)argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (r != 0) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        long long deadline = now_ms() + 20000;
-        while (number.find('\n') == std::string::npos && now_ms() < deadline) {
-            struct pollfd p = {fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, (size_t)n);
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return false;
-        setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-        return true;
-    }
-
-    ~own_display()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            long long deadline = now_ms() + 5000;
-            while (waitpid(pid, nullptr, WNOHANG) == 0) {
-                if (now_ms() >= deadline) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, nullptr, 0);
-                    break;
-                }
-                usleep(20000);
-            }
-        }
-        if (had) setenv("DISPLAY", old.c_str(), 1);
-        else unsetenv("DISPLAY");
-    }
-};
-
 bool have_xdotool() { return access("/usr/bin/xdotool", X_OK) == 0; }
 
 std::string received_lines(const sim_process &sim)
@@ -102,7 +40,7 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
     if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";
     if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
-    own_display display;
+    private_display display;
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
 
     std::string script =

@@ -618,6 +618,12 @@ inline bool use_private_display()
     return true;
 }
 
+// For a test that needs its X server before the client starts (to type or click at exact places): the
+// same private display, started at once.
+struct private_display {
+    bool start() { return use_private_display(); }
+};
+
 // The client under test, started against a running sim: a private HOME inside the test's own, and
 // every seam (game server, web host, CA file, URL opener, debug log) pointing at the sim or into
 // that HOME. Its output goes to HOME/client-output.txt.

@@ -1,68 +1,10 @@
-// x_keyboard.h - keys for the real client in end-to-end tests: an X server of the test's own, where no
-// other test's window can take the focus, and xdotool to focus the client's frame and press keys.
+// x_keyboard.h - keys for the real client in end-to-end tests: xdotool to focus the client's frame and
+// press keys, on the test's own X server (sim_harness.h), where no other test's window takes the focus.
 #pragma once
 
 #include "sim_harness.h"
 
 namespace e2e {
-
-// An Xvfb of this test only; DISPLAY points at it while it runs.
-struct private_display {
-    pid_t pid = -1;
-
-    bool start()
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        std::string fd_text = std::to_string(fds[1]);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        // The display number comes back on this descriptor, which must stay open in the child.
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        int r = posix_spawnp(&pid, "Xvfb", &fa, nullptr, (char **)argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        if (r != 0) {
-            pid = -1;
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        long long deadline = now_ms() + 20000;
-        char c;
-        while (now_ms() < deadline) {
-            struct pollfd p = {fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0)
-                continue;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-
-    ~private_display()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        long long deadline = now_ms() + 5000;
-        while (waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (now_ms() >= deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                break;
-            }
-            usleep(20000);
-        }
-    }
-};
 
 inline bool xdotool(const std::vector<std::string> &args, std::string *out = nullptr)
 {
