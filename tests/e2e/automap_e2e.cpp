@@ -11,14 +11,6 @@ using namespace e2e;
 
 namespace {
 
-#define NEED_CLIENT()                                                                   \
-    do {                                                                                \
-        if (!client_process::built())                                                   \
-            GTEST_SKIP() << client_process::binary() << " is not built in this tree";  \
-        if (!getenv("DISPLAY"))                                                         \
-            GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";            \
-    } while (0)
-
 bool xdotool(const std::vector<std::string> &args, std::string *out = nullptr)
 {
     std::vector<std::string> all = {"xdotool"};

@@ -8,21 +8,6 @@ using namespace e2e;
 
 namespace {
 
-#define NEED_CLIENT()                                                                   \
-    do {                                                                                \
-        if (!client_process::built())                                                   \
-            GTEST_SKIP() << client_process::binary() << " is not built in this tree";  \
-        if (!getenv("DISPLAY"))                                                         \
-            GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";            \
-    } while (0)
-
-std::string write_script(const std::string &name, const std::string &text)
-{
-    std::string p = qtest::path(name);
-    EXPECT_TRUE(qtest::write_file(p, text));
-    return p;
-}
-
 // The line the sim printed as received, after "game 1 recv " ("" when none matched prefix).
 std::string received_line(const sim_process &sim, const std::string &prefix)
 {

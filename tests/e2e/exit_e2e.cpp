@@ -12,14 +12,6 @@ using namespace e2e;
 
 namespace {
 
-#define NEED_CLIENT()                                                                   \
-    do {                                                                                \
-        if (!client_process::built())                                                   \
-            GTEST_SKIP() << client_process::binary() << " is not built in this tree";  \
-        if (!getenv("DISPLAY"))                                                         \
-            GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";            \
-    } while (0)
-
 // The id of the first visible window whose whole title matches the regular expression title, waiting
 // up to timeout_ms; 0 when none.
 unsigned long find_window(const std::string &title, int timeout_ms)

@@ -41,13 +41,6 @@ std::string escape_for_test(const std::string &bytes)
     return out.size() > 200 ? out.substr(0, 200) + "..." : out;
 }
 
-std::string write_script(const std::string &name, const std::string &text)
-{
-    std::string p = qtest::path(name);
-    EXPECT_TRUE(qtest::write_file(p, text));
-    return p;
-}
-
 }  // namespace
 
 // ---- the stream checker the world tests rely on ----

@@ -618,6 +618,23 @@ inline bool use_private_display()
     return true;
 }
 
+// Skips a test that starts the client when the client is not built in this tree or there is no display.
+#define NEED_CLIENT()                                                                   \
+    do {                                                                                \
+        if (!e2e::client_process::built())                                              \
+            GTEST_SKIP() << e2e::client_process::binary() << " is not built in this tree"; \
+        if (!getenv("DISPLAY"))                                                         \
+            GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";            \
+    } while (0)
+
+// Writes a sim script (or any text) into the test's HOME and returns its path.
+inline std::string write_script(const std::string &name, const std::string &text)
+{
+    std::string p = qtest::path(name);
+    EXPECT_TRUE(qtest::write_file(p, text));
+    return p;
+}
+
 // For a test that needs its X server before the client starts (to type or click at exact places): the
 // same private display, started at once.
 struct private_display {
