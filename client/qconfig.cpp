@@ -13,6 +13,7 @@
 #include "fixed_string.h"
 #include "qconfig_effects.h"
 #include "random.h"
+#include "regular_file.h"
 #include "words.h"
 #include "xml_file.h"
 
@@ -98,7 +99,7 @@ char_config *QConfig::get_or_load(const char *name)
 
     // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
     if (have_old_path) {
-        FILE *f = fopen(old_path.text, "rbe");
+        FILE *f = xirr_fopen_regular_read(old_path.text);
         if (f) {
             XIRR_LOG(1, "QConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.text);
             read_character_file(this, f, name);
@@ -116,7 +117,7 @@ char_config *QConfig::get_or_load(const char *name)
         }
     }
     if (!have_new_path) return nullptr;
-    FILE *f = fopen(new_path.text, "rbe");
+    FILE *f = xirr_fopen_regular_read(new_path.text);
     if (!f) {
         XIRR_LOG(2, "QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
         return nullptr;

@@ -11,6 +11,7 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "line_readers.h"
+#include "regular_file.h"
 #include "qconfig.h"
 #include "words.h"
 #include "xml_file.h"
@@ -170,7 +171,7 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
 // Reads the system file (when it exists) and returns the start-up choice in choice.
 static void read_system_file(const char *path, xirr_fixed_string *choice)
 {
-    FILE *f = fopen(path, "rbe");
+    FILE *f = xirr_fopen_regular_read(path);
     if (!f) {
         XIRR_LOG(1, "Unable to load system config - cannot open config file '%s'.\n", path);
         return;
