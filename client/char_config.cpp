@@ -26,6 +26,7 @@
 #include "fixed_string.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
 #include "words.h"
 #include "wx_text.h"
 #include "xml_file.h"
@@ -47,7 +48,9 @@ const char_config_key char_config_keys[] = {
     TEXT_ROW("font", font, 10000),
     INT_ROW("font_size", CFG_KEY_FONT_SIZE, font_size, 0, 10, 2, 150, 10),
     TEXT_ROW("button_font", button_font, 10000),
-    INT_ROW("button_font_size", CFG_KEY_ANY, button_font_size, 0, 7, 0, 0, 0),
+    // A size the font commands could not make (2^31 stopped start-up, 1000 cost gigabytes of glyphs)
+    // is brought to their range.
+    INT_ROW("button_font_size", CFG_KEY_CLAMP, button_font_size, 0, 7, XIRR_FONT_SIZE_MIN, XIRR_FONT_SIZE_MAX, 0),
     TOGGLE(keypad_walking, 1),
     TOGGLE(url_hotlinking, 1),
     TOGGLE(compact_mode, 0),
@@ -258,11 +261,21 @@ void char_config::reset_defaults()
     }
 }
 
+static int32_t clamped_popup_size(int32_t v)
+{
+    return v < 0 ? 0 : (v > XIRR_POPUP_PIXEL_SIZE_MAX ? XIRR_POPUP_PIXEL_SIZE_MAX : v);
+}
+
 void char_config::validate()
 {
     for (int i = 0; i < char_config_key_count; i++) {
         const char_config_key &k = char_config_keys[i];
         if (k.value) this->*k.value = repaired(k, this->*k.value);
+    }
+    // A popup frame is drawn into a bitmap of its size: a file's size never goes past what a screen shows.
+    for (popup_window_geometry *p = popups; p; p = p->next) {
+        p->width = clamped_popup_size(p->width);
+        p->height = clamped_popup_size(p->height);
     }
 }
 

@@ -24,6 +24,7 @@ class xirr_xml_writer;
 struct xirr_fixed_string;
 
 #define POPUP_NAME_SIZE 100  // 99 characters and the NUL
+#define XIRR_POPUP_PIXEL_SIZE_MAX 4096  // largest popup frame width or height kept from a file
 
 // One popup window's stored position and size. Owned by the record whose list holds it.
 struct popup_window_geometry {
@@ -51,7 +52,8 @@ public:
 
     // The 35 settings back to their defaults; name, fonts, font sizes and popup list stay. Cannot fail.
     void reset_defaults();
-    // Repairs values out of range (see the key table). Cannot fail.
+    // Repairs values out of range (see the key table) and brings popup frame sizes into
+    // 0..XIRR_POPUP_PIXEL_SIZE_MAX (negative: 0, the size from the cells). Cannot fail.
     void validate();
     // Replaces the name with a copy of text; NULL leaves the record without a name.
     void set_name(const char *text);
@@ -137,10 +139,10 @@ private:
 enum char_config_key_kind {
     CFG_KEY_TEXT,       // a text field (name, font, button_font)
     CFG_KEY_FONT_SIZE,  // font_size: outside low..high becomes fallback; not a setting
-    CFG_KEY_ANY,        // an integer kept as read (button_font_size, the themes)
+    CFG_KEY_ANY,        // an integer kept as read (the themes)
     CFG_KEY_TOGGLE,     // on/off setting: keeps only its lowest bit
     CFG_KEY_RANGE,      // outside low..high becomes fallback
-    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high
+    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high (current_layout, button_font_size)
     CFG_KEY_OLD_LAYOUT, // older key, read only: the field becomes 1 when the value is not 0, else 0
     CFG_KEY_OLD_FLAG,   // older key, read only: when the value is not 0 the field becomes `fallback`
     CFG_KEY_POPUP_LIST, // the "popup_window_list" container
