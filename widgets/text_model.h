@@ -50,6 +50,8 @@ struct xirr_textctrl_flash_step {
     xirr_textctrl_flash_step *next;
 };
 
+#define XIRR_TEXT_FLASH_MAX 16  // colour flashes running at once; a new one beyond replaces the oldest
+
 struct xirr_textctrl_flash {
     int32_t from[3];
     xirr_textctrl_flash_step *step;   // first remaining step; null when finished
@@ -161,6 +163,8 @@ public:
     char get_char_from_line_and_offset(int32_t line, int32_t offset);
 
     // -- colour flashes --
+    // Starts a flash from a "colorflash" payload. At most XIRR_TEXT_FLASH_MAX run at once: a new one
+    // beyond that replaces the oldest, so one record costs the same however many came before it.
     void parse_colorflash(const char *payload);
     static void GetColorFromHexString(const char *text, int32_t rgb_out[3]);
     void current_flash_color(uint32_t rgb_out[3]);
@@ -223,6 +227,7 @@ private:
     void normalize_selection();
     void arm_animation(int32_t count);
     void free_flashes();
+    void drop_oldest_flash_when_full();
 
     int32_t source_count = 0;
     xirr_textctrl_chunk *current_last = nullptr;   // last piece of the current line
