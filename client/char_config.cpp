@@ -482,37 +482,78 @@ int char_config::write_xml(xirr_xml_writer *w) const
     return w->failed() ? 0 : 1;
 }
 
-int char_config::save_xml() const
+// The record's file as text, built in memory so it can be compared with the last save.
+struct string_xml_writer : xirr_xml_writer {
+    std::string *out;
+    explicit string_xml_writer(std::string *o) : out(o) {}
+    int write_raw(const char *text) override
+    {
+        out->append(text);
+        return 1;
+    }
+};
+
+// Makes the "char_configs" directory and the file path for the record. 1 when ready to write.
+static int prepare_record_path(const char *name, xirr_fixed_string *path)
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir) {
         XIRR_LOG(1, "Unable to save config file - no config file directory.\n");
         return 0;
     }
-    xirr_fixed_string path;
-    if (!char_config_file_name(name, &path)) return 0;
+    if (!char_config_file_name(name, path)) return 0;
     xirr_fixed_string dir_path(dir);
     dir_path.append("/char_configs");
     if (!xirr_create_and_check_writeable_directory(dir_path.text, 0700, nullptr)) {
         XIRR_LOG(2, "Unable to create directory for config file '%s'.\n", dir_path.text);
         return 0;
     }
+    return 1;
+}
+
+int char_config::save_content(const char *path, const std::string &content) const
+{
     xirr_fixed_string temp;
-    FILE *f = xirr_config_file_begin(path.text, &temp);
+    FILE *f = xirr_config_file_begin(path, &temp);
     if (!f) {
-        XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
+        XIRR_LOG(1, "Unable to save config file '%s'.\n", path);
         return 0;
     }
-    int ok;
-    {
-        xirr_xml_file_writer w(f);
-        write_xml(&w);
-        ok = w.close_file();
-    }
-    ok = xirr_config_file_finish(path.text, temp.text, ok);
-    if (!ok) XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
+    int ok = fwrite(content.data(), 1, content.size(), f) == content.size();
+    if (fflush(f) != 0 || ferror(f)) ok = 0;
+    if (fclose(f) != 0) ok = 0;
+    ok = xirr_config_file_finish(path, temp.text, ok);
+    if (!ok) XIRR_LOG(1, "Unable to save config file '%s'.\n", path);
     fflush(nullptr);
+    if (ok) saved_content = content;
     return ok;
+}
+
+int char_config::save_xml() const
+{
+    xirr_fixed_string path;
+    if (!prepare_record_path(name, &path)) return 0;
+    std::string content;
+    string_xml_writer w(&content);
+    if (!write_xml(&w)) return 0;
+    return save_content(path.text, content);
+}
+
+int char_config::save_xml_if_changed() const
+{
+    std::string content;
+    string_xml_writer w(&content);
+    if (!write_xml(&w)) return 0;
+    if (!saved_content.empty() && content == saved_content) {
+        xirr_fixed_string path;
+        struct stat st;
+        if (char_config_file_name(name, &path) && stat(path.text, &st) == 0 && S_ISREG(st.st_mode) &&
+            (uint64_t)st.st_size == (uint64_t)content.size())
+            return 1;
+    }
+    xirr_fixed_string path;
+    if (!prepare_record_path(name, &path)) return 0;
+    return save_content(path.text, content);
 }
 
 //-----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class wxFont;
 class xirr_xml_reader;
@@ -71,6 +72,11 @@ public:
     // no configuration directory, a name that cannot be a file name, the directory or the file could not
     // be made, or a write failed (the previous file is then unchanged).
     int save_xml() const;
+    // Like save_xml, but writes nothing when the file already holds what this record would write: the
+    // content equals what this record last saved, and the file is still there with that size. A store of
+    // hundreds of characters is saved often (every "uuid" record saves it); only changed records cost a
+    // file. 1 when the file holds the record afterwards; 0 as for save_xml.
+    int save_xml_if_changed() const;
     // Writes the "single_config" element to w. 1 when every write succeeded.
     int write_xml(xirr_xml_writer *w) const;
     // Reads the children of a "single_config" element (the reader is just after its opening tag) up to
@@ -131,6 +137,11 @@ public:
 private:
     void free_popups();
     void copy_from(const char_config &o);
+    int save_content(const char *path, const std::string &content) const;
+
+    // What the last successful save of this record wrote to its file (empty: never saved by this record).
+    // Not copied with the record: a copy's file is written at its first save.
+    mutable std::string saved_content;
 };
 
 // ---- the key table (exposed for tests and the old preference import) ----

@@ -239,11 +239,25 @@ void create_default_uuid()
     XIRR_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", uuid);
 }
 
+int uuid_is_acceptable(const char *value)
+{
+    if (!value || !value[0]) return 0;
+    for (const unsigned char *p = (const unsigned char *)value; *p; p++)
+        if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return 0;
+    return 1;
+}
+
 void set_uuid(const char *value)
 {
     if (!value || !value[0]) {
         XIRR_LOG(1, "Error in set_uuid(), null string?\n");
         create_default_uuid();
+        return;
+    }
+    if (!uuid_is_acceptable(value)) {
+        // The value itself is not logged: it may hold line ends.
+        XIRR_LOG(1, "Error in set_uuid(), refused a uuid of %d bytes that is not only letters and digits.\n",
+                 (int)strlen(value));
         return;
     }
     safe_strcpy(uuid, value, (int)sizeof(uuid));

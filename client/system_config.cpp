@@ -51,7 +51,7 @@ int QConfig::write_system_config(xirr_xml_writer *w)
     }
     for (int i = 0; i < config_count; i++) {
         char_config *c = configs[i];
-        if (c->name && c->name[0] && !c->save_xml()) records_ok = 0;
+        if (c->name && c->name[0] && !c->save_xml_if_changed()) records_ok = 0;
     }
     w->end_tag("system_config_list", 1);
     w->newline();
@@ -131,8 +131,13 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
         int32_t ignored = 0;
         if (is_same_word(tag, "uuid")) {
             if (xirr_config_read_text(r, text, (int)sizeof(text))) {
-                safe_strcpy(uuid, text, (int)sizeof(uuid));
-                XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
+                if (uuid_is_acceptable(text)) {
+                    safe_strcpy(uuid, text, (int)sizeof(uuid));
+                    XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
+                } else {
+                    XIRR_LOG(1, "load_xml_system_config() - refused a stored uuid that is not only letters and "
+                                "digits.\n");
+                }
             }
         } else if (is_same_word(tag, "uuid_create_time")) {
             xirr_config_read_int(r, &uuid_create_time);
