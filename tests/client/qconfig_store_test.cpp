@@ -497,3 +497,48 @@ TEST_F(Store, PlantedFifosDoNotHangStartUp)
     ASSERT_NE(q->current_char_cfg, nullptr);
     EXPECT_STREQ(q->current_char_cfg->name, "Vell");
 }
+
+// The system file's texts at their longest (999 characters for the vote menu and the start-up choice,
+// here the longest character name a file name holds), made of characters that escape, load whole and
+// save back byte for byte.
+TEST_F(Store, SystemFileTextsAtTheirLongestRoundTrip)
+{
+    auto longest = [](size_t length, const std::string &fill) {
+        std::string t;
+        while (t.size() < length) t += fill[t.size() % fill.size()];
+        return t;
+    };
+    auto escaped = [](const std::string &t) {
+        std::string e;
+        for (char c : t) e += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        return e;
+    };
+    const std::string vote_name = longest(999, "&<>\"'");
+    const std::string vote_url = longest(999, "http://x/?a=1&b=<2>");
+    const std::string name = longest(80, "&<>");
+    const std::string golden = std::string(system_header) + "<system_config_list>\n" +
+                               "  <uuid>0123456789abcdef0123456789abcdef</uuid>\n" +
+                               "  <uuid_create_time>1700000000</uuid_create_time>\n" + "  <curr_config>" +
+                               escaped(name) + "</curr_config>\n" + "  <system_audio_enable>1</system_audio_enable>\n" +
+                               "  <last_voting_time>0</last_voting_time>\n" +
+                               "  <last_voting_reminder_time>0</last_voting_reminder_time>\n" +
+                               "  <voting_reminders>1</voting_reminders>\n" + "  <vote_menu15_name>" +
+                               escaped(vote_name) + "</vote_menu15_name>\n" + "  <vote_menu15_url>" +
+                               escaped(vote_url) + "</vote_menu15_url>\n" + "</system_config_list>\n\n";
+    ASSERT_TRUE(qtest::write_file(file("morvane.cfg"), golden));
+    ASSERT_EQ(mkdir((dir + "/char_configs").c_str(), 0700), 0);
+    // The chosen character's own file, so the choice read back whole is seen to pick it.
+    std::string file_name;
+    for (char c : name) file_name += c == '&' ? "%26" : c == '<' ? "%3C" : "%3E";
+    ASSERT_TRUE(qtest::write_file(char_file(file_name + ".cfg"), record(escaped(name))));
+    load_system_config();
+    ASSERT_NE(q->current_char_cfg, nullptr);
+    ASSERT_NE(q->current_char_cfg->name, nullptr);
+    EXPECT_EQ(std::string(q->current_char_cfg->name), name);
+    ASSERT_NE(vote_menu_name[15], nullptr);
+    EXPECT_EQ(std::string(vote_menu_name[15]), vote_name);
+    ASSERT_NE(vote_menu_url[15], nullptr);
+    EXPECT_EQ(std::string(vote_menu_url[15]), vote_url);
+    save_system_config();
+    EXPECT_EQ(qtest::read_file(file("morvane.cfg")), golden);
+}
