@@ -482,6 +482,7 @@ int char_config::write_xml(xirr_xml_writer *w) const
     return w->failed() ? 0 : 1;
 }
 
+namespace {
 // The record's file as text, built in memory so it can be compared with the last save.
 struct string_xml_writer : xirr_xml_writer {
     std::string *out;
@@ -492,6 +493,7 @@ struct string_xml_writer : xirr_xml_writer {
         return 1;
     }
 };
+}  // namespace
 
 // Makes the "char_configs" directory and the file path for the record. 1 when ready to write.
 static int prepare_record_path(const char *name, xirr_fixed_string *path)

@@ -1,7 +1,7 @@
 // system_config.cpp - the system file "morvane.cfg": the uuid, the start-up character, the sound switch,
-// the voting values and the vote menu. Saving writes it atomically and, while it is open, every named
-// character's own file; reading accepts the keys of older versions (character records inside the file,
-// launcher keys) and the writer no longer writes them.
+// the voting values and the vote menu. Saving writes it atomically and, while it is open, the own file
+// of every named character whose content changed since its last save; reading accepts the keys of older
+// versions (character records inside the file, launcher keys) and the writer no longer writes them.
 #include <unistd.h>
 
 #include <cerrno>
