@@ -122,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     split->finish();
 
-    FUZZ_CHECK(whole_events.events == split_events.events);
+    std::string whole_seen, split_seen;
+    for (const std::string &e : whole_events.events) whole_seen += e + "|";
+    for (const std::string &e : split_events.events) split_seen += e + "|";
+    FUZZ_CHECK_SAME(whole_seen, split_seen);
     FUZZ_CHECK(whole->broken == split->broken && whole->discard_input == split->discard_input);
 
     // Whatever the server side queued (a 400 answer) can be drained.
