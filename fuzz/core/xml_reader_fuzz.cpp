@@ -102,9 +102,8 @@ void round_trip(const std::string &text, const std::string &bytes, int name_inde
     char tag[1000];
     FUZZ_CHECK(r.read_tag(tag, sizeof tag) == 1 && strcmp(tag, "file") == 0);
     FUZZ_CHECK(r.read_tag(tag, sizeof tag) == 1 && strcmp(tag, name) == 0);
-    // Room for the text as escaped (six bytes at most per byte): the exact-length case is the
-    // reader's own unit test.
-    std::vector<char> back(text.size() * 6 + 1);
+    // Exactly the room the text needs, however much of it was escaped.
+    std::vector<char> back(text.size() + 1);
     FUZZ_CHECK(r.read_data(back.data(), (int)back.size()) == 1);
     FUZZ_CHECK_SAME(std::string(back.data()), text);
     FUZZ_CHECK(r.read_tag(tag, sizeof tag) == 1 && strcmp(tag, "blob") == 0);
