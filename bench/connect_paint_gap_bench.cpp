@@ -6,7 +6,8 @@
 // ends the attempt. A 20 ms timer does what the frame's tick does with the connection (poll it, then
 // ask for a repaint); the paint handler notes the time of every paint. Needs a display: run it under
 // xvfb-run -a. Counters: longest_gap_ms (between two paints, from the first poll until the attempt was
-// reported closed), paints, attempt_ms (how long the attempt lasted).
+// reported closed), paints, attempt_ms (how long the attempt lasted). BM_TicksWithoutConnection runs the
+// same loop for 10 s without a connection: the paint gaps the machine itself gives, for comparison.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -90,9 +91,10 @@ public:
     void Notify() override
     {
         if (!first_poll_us) first_poll_us = xirr_gettimeofday_useconds();
-        connection->poll(10000);
+        if (connection) connection->poll(10000);
         window->Refresh(false);
-        if (sink->closed && !closed_us) {
+        int over = connection ? sink->closed : xirr_gettimeofday_useconds() - first_poll_us >= 10000000;
+        if (over && !closed_us) {
             closed_us = xirr_gettimeofday_useconds();
             loop->ScheduleExit();
         }
@@ -119,7 +121,7 @@ int silent_listener(int *port)
 
 }  // namespace
 
-static void BM_ConnectToSilentServer(benchmark::State &state)
+static void run_ticks(benchmark::State &state, int with_connection)
 {
     if (!toolkit_ready()) {
         state.SkipWithError("no display");
@@ -139,8 +141,8 @@ static void BM_ConnectToSilentServer(benchmark::State &state)
         paint_window *window = new paint_window(frame);
         frame->Show();
         quiet_sink sink;
-        xirr_game_connection *connection = new xirr_game_connection(&sink);
-        connection->known_servers.set_directory("/nonexistent-bench-dir");
+        xirr_game_connection *connection = with_connection ? new xirr_game_connection(&sink) : nullptr;
+        if (connection) connection->known_servers.set_directory("/nonexistent-bench-dir");
         wxEventLoop loop;
         wxEventLoopActivator activate(&loop);
         tick_timer timer;
@@ -174,4 +176,8 @@ static void BM_ConnectToSilentServer(benchmark::State &state)
     state.counters["paints"] = paints / (double)state.iterations();
     state.counters["attempt_ms"] = attempt_ms / (double)state.iterations();
 }
+
+static void BM_ConnectToSilentServer(benchmark::State &state) { run_ticks(state, 1); }
+static void BM_TicksWithoutConnection(benchmark::State &state) { run_ticks(state, 0); }
 BENCHMARK(BM_ConnectToSilentServer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TicksWithoutConnection)->Iterations(1)->Unit(benchmark::kMillisecond);
