@@ -77,10 +77,11 @@ struct file_buffer {
 };
 
 // Reads the whole file. 1 with the contents (empty when the file does not exist); 0 when it exists
-// but cannot be read, is not a regular file, or is larger than the cap.
+// but cannot be read, is not a regular file, or is larger than the cap. O_NONBLOCK: a FIFO put in the
+// file's place must not hang the connect in open(); it is refused as not a regular file.
 static int read_store(const char *path, file_buffer &out)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             out.data = (char *)calloc(1, 1);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -116,6 +117,18 @@ TEST(KnownServers, UnusableStoreIsAnError)
     EXPECT_EQ(store.check("a.example", 1, FP_A, nullptr, 0), XIRR_KNOWN_SERVER_ERROR);
     EXPECT_EQ(store.remember("a.example", 1, FP_A), 0);
     EXPECT_EQ(count_files(dir), 1);
+
+    // A FIFO in the file's place is refused at once (an open without O_NONBLOCK would wait for a
+    // writer for ever: the alarm ends the test process instead of letting it hang).
+    xirr_known_servers fifo;
+    std::string fifo_dir = qtest::path("cfg3");
+    ASSERT_EQ(mkdir(fifo_dir.c_str(), 0700), 0);
+    ASSERT_EQ(fifo.set_directory(fifo_dir.c_str()), 1);
+    ASSERT_EQ(mkfifo(fifo.file_path(), 0600), 0);
+    alarm(10);
+    EXPECT_EQ(fifo.check("a.example", 1, FP_A, nullptr, 0), XIRR_KNOWN_SERVER_ERROR);
+    EXPECT_EQ(fifo.remember("a.example", 1, FP_A), 0);
+    alarm(0);
 
     // A folder that does not exist: nothing to read (unknown), and nothing can be saved.
     xirr_known_servers missing;
