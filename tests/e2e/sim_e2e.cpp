@@ -397,6 +397,74 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
     EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
+// The first byte of stream (from offset from) that a client shows as text, records and telnet
+// commands passed over; -1 when there is none.
+static int first_shown_byte(const std::string &stream, size_t from)
+{
+    size_t i = from;
+    while (i < stream.size()) {
+        if ((unsigned char)stream[i] == 0xff) {
+            i += 3;
+        } else if (stream.compare(i, 2, ";t") == 0) {
+            i = stream.find(';', i + 2);
+            if (i == std::string::npos)
+                return -1;
+            i++;
+        } else if (stream.compare(i, 2, ";s") == 0) {
+            size_t name_end = stream.find(';', i + 2);
+            if (name_end == std::string::npos)
+                return -1;
+            std::string end = ";e" + stream.substr(i + 2, name_end - i - 2) + ";";
+            size_t at = stream.find(end, name_end);
+            if (at == std::string::npos)
+                return -1;
+            i = at + end.size();
+        } else {
+            return (unsigned char)stream[i];
+        }
+    }
+    return -1;
+}
+
+TEST(SimE2E, EveryAnswerThatShowsTextStartsOnANewLine)
+{
+    // The client's echo of a typed line ends without a line feed, so an answer that began with text
+    // would run on from it. Answers made of records alone (the ping's) stay without text.
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.wait_for("By what name are you known? "));
+    struct exchange {
+        const char *send;
+        const char *wait;  // what ends the answer
+        bool text;         // the answer shows text
+    } table[] = {
+        {"kestrel", "Password: ", true},
+        {"hunter2", "mv>", true},
+        {"gossip hello there", "mv>", true},
+        {"inventory", "mv>", true},
+        {"quests", "mv>", true},
+        {"look", "mv>", true},
+        {"hostile", "mv>", true},
+        {"flash automap", "mv>", true},
+        {"nonsense", "Huh?", true},
+        {"qxping", ";eevent;", false},
+        {"quit -check", "quit safely", true},
+    };
+    for (const exchange &x : table) {
+        size_t mark = c.in.size();
+        ASSERT_TRUE(c.send_line(x.send));
+        ASSERT_TRUE(c.wait_for(x.wait, 10000, mark)) << x.send;
+        int first = first_shown_byte(c.in, mark);
+        if (x.text)
+            EXPECT_TRUE(first == '\r' || first == '\n') << x.send << ": " << escape_for_test(c.in.substr(mark));
+        else
+            EXPECT_EQ(first, -1) << x.send << ": " << escape_for_test(c.in.substr(mark));
+    }
+}
+
 TEST(SimE2E, ClientStatusReportsAndWindowLinesAreCheckedAndAnsweredWithNothing)
 {
     sim_process sim;
