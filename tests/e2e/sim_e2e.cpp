@@ -658,6 +658,67 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     EXPECT_NE(take_flood(other, true), a);
 }
 
+TEST(SimE2E, HostileModeSendsEveryRecordKindALongLineStampsArrivalsAndResets)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "hostile", "--seed", "5", "--reset-after", "7", "--long-line-mb", "1",
+                           "--exit-after", "60"}))
+        << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    long long sent = now_ms();
+    ASSERT_TRUE(c.send_line("hello from the test"));
+    ASSERT_TRUE(sim.wait_for(" hello from the test\n", 5000)) << sim.out;
+    long long seen = now_ms();
+    // The arrival is stamped with the monotonic clock this process reads too.
+    size_t at = sim.out.find("game 1 arrived ");
+    ASSERT_NE(at, std::string::npos) << sim.out;
+    long long stamp = atoll(sim.out.c_str() + at + 15);
+    EXPECT_GE(stamp, sent);
+    EXPECT_LE(stamp, seen);
+    EXPECT_NE(sim.out.find("game 1 arrived " + std::to_string(stamp) + " hello from the test\n"), std::string::npos);
+
+    EXPECT_TRUE(c.wait_end(15000));
+    EXPECT_TRUE(c.reset);
+    EXPECT_TRUE(sim.wait_for("game 1 reset ", 5000)) << sim.out;
+    EXPECT_NE(sim.out.find("game 1 long line start 1000000"), std::string::npos) << sim.out;
+    EXPECT_NE(sim.out.find("game 1 long line end"), std::string::npos) << sim.out;
+
+    // Every record the client acts on came at least once.
+    for (const char *kind : {"login", "map", "walkfail", "dirs", "areaname", "uuid", "enemyhp", "group", "xpp",
+                             "event", "hp", "sound", "window_create", "append", "chdiv", "divert", "config",
+                             "skystate", "icons"})
+        EXPECT_NE(c.in.find(";s" + std::string(kind) + ";"), std::string::npos) << kind;
+    for (const char *kind : {"combat", "ncombat", "bclear", "unappend", "chudiv", "undivert"})
+        EXPECT_TRUE(c.in.find(";s" + std::string(kind) + ";") != std::string::npos ||
+                    c.in.find(";t" + std::string(kind) + ";") != std::string::npos)
+            << kind;
+    EXPECT_NE(c.in.find(";sb"), std::string::npos);
+    EXPECT_NE(c.in.find(";sbf"), std::string::npos);
+    // The long line: a million bytes and more without a line feed.
+    size_t longest = 0, run = 0;
+    for (char ch : c.in) {
+        run = ch == '\n' ? 0 : run + 1;
+        if (run > longest) longest = run;
+    }
+    EXPECT_GE(longest, 1000000u);
+    // A hostile stream breaks the framing rules an honest server keeps.
+    std::string why;
+    EXPECT_FALSE(check_stream(c.in, why));
+
+    // The same seed gives the same stream (its start, before timing decides how much is sent).
+    sim_process again;
+    ASSERT_TRUE(again.start({"--mode", "hostile", "--seed", "5", "--reset-after", "3", "--long-line-mb", "0",
+                             "--exit-after", "60"}))
+        << again.out;
+    tls_client d;
+    ASSERT_TRUE(d.connect_to(again.game_port, again.ca_file));
+    EXPECT_TRUE(d.wait_end(15000));
+    size_t common = std::min<size_t>(20000, std::min(c.in.size(), d.in.size()));
+    ASSERT_GT(common, 1000u);
+    EXPECT_EQ(c.in.compare(0, common, d.in, 0, common), 0);
+}
+
 TEST(SimE2E, FloodWithoutTheStatusLineEndsWithinItsBound)
 {
     sim_process sim;
