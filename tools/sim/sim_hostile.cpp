@@ -366,7 +366,7 @@ void hostile_session(conn &c, int id, hostile_options &opt)
             q.clear();
             front_off = 0;
             conn_send(c, ";shp;1 2 3", 1000);
-            out_line(tag + " reset");
+            out_line(tag + " reset " + std::to_string(now_ms()));
             conn_reset(c);
             return;
         }

@@ -14,7 +14,7 @@
 // stamped when it arrives and printed as
 //   game <id> arrived <monotonic ms> <line, escaped as escape_bytes does>
 // (the clock is CLOCK_MONOTONIC, the one a test on the same machine reads). A reset is printed as
-// "game <id> reset", the long line's start and end as "game <id> long line start <bytes>" and
+// "game <id> reset <monotonic ms>", the long line's start and end as "game <id> long line start <bytes>" and
 // "game <id> long line end".
 #pragma once
 
