@@ -366,6 +366,8 @@ void hostile_session(conn &c, int id, hostile_options &opt)
             q.clear();
             front_off = 0;
             conn_send(c, ";shp;1 2 3", 1000);
+            if (long_active)
+                out_line(tag + " long line cut after " + std::to_string(long_done) + " bytes");
             out_line(tag + " reset " + std::to_string(now_ms()));
             conn_reset(c);
             return;

@@ -15,7 +15,8 @@
 //   game <id> arrived <monotonic ms> <line, escaped as escape_bytes does>
 // (the clock is CLOCK_MONOTONIC, the one a test on the same machine reads). A reset is printed as
 // "game <id> reset <monotonic ms>", the long line's start and end as "game <id> long line start <bytes>" and
-// "game <id> long line end".
+// "game <id> long line end" (or "game <id> long line cut after <bytes> bytes" when the reset comes
+// first).
 #pragma once
 
 #include "sim_conn.h"
