@@ -15,10 +15,10 @@ using namespace e2e;
 
 namespace {
 
-// Resident memory bound for the client under AddressSanitizer, in kB. The soak streams about 100 MB
-// of text without a line feed plus some tens of MB of other text; scrollback is capped by the
-// display's own limits and may take up to three times the raw text, and AddressSanitizer adds its
-// shadow memory and quarantine on top (about a third more, and 256 MB of quarantine at most).
+// Resident memory bound for the client under AddressSanitizer, in kB. The soak sends about 100 MB of
+// text without a line feed and some MB of bursts; the AddressSanitizer client peaked near 800 MB
+// after 80 MB of that line, so the whole soak should stay near 1 GB. The bound leaves half as much
+// again for the toolkit and slower machines, and still catches memory that grows without end.
 const long rss_bound_kb = 1500L * 1024;
 
 int soak_seconds()

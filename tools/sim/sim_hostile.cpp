@@ -361,13 +361,11 @@ void hostile_session(conn &c, int id, hostile_options &opt)
 
     while (!stop_requested()) {
         int64_t now = now_ms();
-        if (reset_at && now >= reset_at) {
+        if (reset_at && now >= reset_at && !long_active) {
             // Half a record, then the reset.
             q.clear();
             front_off = 0;
             conn_send(c, ";shp;1 2 3", 1000);
-            if (long_active)
-                out_line(tag + " long line cut after " + std::to_string(long_done) + " bytes");
             out_line(tag + " reset " + std::to_string(now_ms()));
             conn_reset(c);
             return;

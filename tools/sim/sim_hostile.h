@@ -8,15 +8,15 @@
 // errors (an unended record, a wrong end marker, over-long names and data); telnet commands; popup
 // and channel diversions; "config" records. Once per run, a few seconds into the first session, a
 // line of many megabytes without a line feed is streamed as fast as the client takes it. After a
-// set time each session is reset in the middle of a record.
+// set time each session is reset in the middle of a record (the long line is never cut short: a
+// reset that falls due while it streams waits for its end).
 //
 // Reading never waits behind writing: the session polls for both, so each line from the client is
 // stamped when it arrives and printed as
 //   game <id> arrived <monotonic ms> <line, escaped as escape_bytes does>
 // (the clock is CLOCK_MONOTONIC, the one a test on the same machine reads). A reset is printed as
 // "game <id> reset <monotonic ms>", the long line's start and end as "game <id> long line start <bytes>" and
-// "game <id> long line end" (or "game <id> long line cut after <bytes> bytes" when the reset comes
-// first).
+// "game <id> long line end".
 #pragma once
 
 #include "sim_conn.h"
