@@ -317,6 +317,11 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     }
     printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms, peak RSS %ld MB\n",
            seconds, typed.size(), late, excused, worst, peak_rss / 1024);
+    // The sim's own account of the sessions, for whoever reads a failure.
+    std::istringstream events(sim.out);
+    for (std::string line; std::getline(events, line);)
+        if (line.find(" arrived ") == std::string::npos && line.compare(0, 5, "game ") == 0)
+            printf("  sim: %s\n", line.substr(0, 200).c_str());
     EXPECT_GE(typed.size(), (size_t)seconds / 2);
     EXPECT_EQ(late, 0) << "lines that did not reach the server within 1 s:\n" << failures;
     EXPECT_LE(peak_rss, rss_bound_kb) << "peak resident memory " << peak_rss / 1024 << " MB";
