@@ -156,10 +156,15 @@ int xirr_export_text(const xirr_render_list *head, FILE *file)
     return w.finish("xirr_ansi_display::write_text_log()");
 }
 
+int xirr_export_html_of(xirr_ansi_model &display, FILE *file, time_t when)
+{
+    if (display.pending_length() > 0) display.rerender_flush();
+    return xirr_export_html(display.render_head, file, when);
+}
+
 int xirr_ansi_model::write_html_log(FILE *file)
 {
-    if (pending_length() > 0) rerender_flush();
-    return xirr_export_html(render_head, file, time(nullptr));
+    return xirr_export_html_of(*this, file, time(nullptr));
 }
 
 int xirr_ansi_model::write_text_log(FILE *file)

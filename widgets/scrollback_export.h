@@ -16,5 +16,7 @@
 int xirr_export_html(const xirr_render_list *head, FILE *file, time_t when);
 // The runs' text one after the other, no separators. 1 when every write succeeded; 0 (logged) otherwise.
 int xirr_export_text(const xirr_render_list *head, FILE *file);
+// The display's scrollback as the HTML document, titled with the time when (write_html_log uses now).
+int xirr_export_html_of(xirr_ansi_model &display, FILE *file, time_t when);
 // The style class of a node from its colour code and attributes ("bogus", logged, for an unknown code).
 const char *xirr_export_class(int32_t color_code, int32_t attributes);
