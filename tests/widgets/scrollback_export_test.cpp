@@ -80,13 +80,8 @@ struct export_fixture {
         setenv("TZ", "UTC", 1);
         tzset();
     }
-    captured html() { return capture([&](FILE *f) { return xirr_export_html(flush(), f, 0); }); }
+    captured html() { return capture([&](FILE *f) { return xirr_export_html_of(display, f, 0); }); }
     captured plain() { return capture([&](FILE *f) { return display.write_text_log(f); }); }
-    const xirr_render_list *flush()
-    {
-        if (display.pending_length() > 0) display.rerender_flush();
-        return display.render_head;
-    }
 };
 
 }  // namespace
