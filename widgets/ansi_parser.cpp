@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_scan.h"
 #include "debug_log.h"
 #include "text_hooks.h"
 
@@ -125,7 +126,7 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             const unsigned char *q = p;
             int32_t room = XIRR_ANSI_RUN_BYTES - n;
             const unsigned char *stop = end - q < room ? end : q + room;
-            while (q < stop && *q >= 32 && *q < 127) q++;
+            q = xirr_scan_printable(q, stop);
             if (q > p) {
                 memcpy(run + n, p, (size_t)(q - p));
                 n += (int32_t)(q - p);

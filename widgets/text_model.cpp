@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_scan.h"
 #include "debug_log.h"
 #include "text_pool.h"
 
@@ -335,7 +336,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     for (; p < end; p++) {
         // A stretch of printable ASCII is copied at once.
         const unsigned char *q = p;
-        while (q < end && *q >= 32 && *q < 128) q++;
+        q = xirr_scan_plain7(q, end);
         if (q > p) {
             int32_t k = (int32_t)(q - p);
             int32_t room = XIRR_TEXT_APPEND_MAX - n;
