@@ -266,6 +266,14 @@ int xirr_text_model::line_text(int32_t index, xirr_fixed_string *out)
     return 1;
 }
 
+void xirr_text_model::widths_changed()
+{
+    int32_t w = width_table[32];
+    for (int c = 33; c <= 126 && w; c++)
+        if (width_table[c] != w) w = 0;
+    uniform_width = w;
+}
+
 int32_t xirr_text_model::text_width(const char *text, int32_t len) const
 {
     int32_t w = 0;
@@ -321,6 +329,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     const unsigned char *end = p + len;
     // Whether the shown bytes differ from what arrived (beyond the control bytes a save cleans anyway).
     int altered = 0;
+    int printable = 1;
     if (skip_leading_newlines) {
         while (p < end && *p == '\n') {
             p++;
@@ -336,7 +345,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     for (; p < end; p++) {
         // A stretch of printable ASCII is copied at once.
         const unsigned char *q = p;
-        q = xirr_scan_plain7(q, end);
+        q = xirr_scan_printable(q, end);
         if (q > p) {
             int32_t k = (int32_t)(q - p);
             int32_t room = XIRR_TEXT_APPEND_MAX - n;
@@ -363,11 +372,14 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
             continue;
         }
         if (c == '\n' || c == '\r') {
+            if (c == '\r') printable = 0;
             col = 0;
         } else {
             if (c >= 0x80) {
-                c = (unsigned char)fold_table[c - 0x80];
+                c = (unsigned char)fold_table[c - 0x80];   // every replacement is printable
                 altered = 1;
+            } else {
+                printable = 0;
             }
             col++;
         }
@@ -379,6 +391,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     column = col;
 
     const char *raw = (altered && (flags & XIRR_RUN_EXPORT)) ? text : nullptr;
+    if (printable) flags |= XIRR_RUN_PRINTABLE;
     const char *copy = arena_store(buffer, n, rgb, code, attributes, flags, raw, len);
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
@@ -395,7 +408,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
         pthread_mutex_unlock(&text_mutex);
         return;
     }
-    add_chunk_to_lines(copy, n, rgb);
+    add_chunk_to_lines(copy, n, rgb, printable);
     int32_t dropped = 0;
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
         (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))
@@ -421,7 +434,7 @@ void xirr_text_model::start_new_line(int32_t hard)
     if (!scroll_lock && !top_down) view_line = current_line;
 }
 
-void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3])
+void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     if (!get_line(current_line)) return;
     const char *p = text;
@@ -430,20 +443,20 @@ void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const ui
         const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
         const char *seg_end = lf ? lf : end;
         // Empty segments add nothing that could be seen or measured, so they take no piece.
-        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), rgb);
+        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), rgb, printable);
         if (!lf) break;
         start_new_line(1);
         p = lf + 1;
     }
 }
 
-void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3])
+void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     xirr_textctrl_chunk *piece = chunk_take();
     piece->next = nullptr;
     piece->text = text;
     piece->length = len;
-    piece->width = text_width(text, len);
+    piece->width = (printable && uniform_width) ? len * uniform_width : text_width(text, len);
     piece->red = rgb[0];
     piece->green = rgb[1];
     piece->blue = rgb[2];
@@ -589,6 +602,7 @@ void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t back
 void xirr_text_model::relayout()
 {
     relayout_count++;
+    widths_changed();
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);
@@ -604,7 +618,7 @@ void xirr_text_model::relayout()
             int32_t raw_len;
             size_t size = read_record(b->data + at, &h, &raw, &raw_len);
             int32_t skip = (b == arena_first && at == start_offset) ? start_skip : 0;
-            add_chunk_to_lines(b->data + at + sizeof(h) + skip, h.length - skip, h.rgb);
+            add_chunk_to_lines(b->data + at + sizeof(h) + skip, h.length - skip, h.rgb, h.flags & XIRR_RUN_PRINTABLE);
             at += size;
         }
     }
@@ -643,7 +657,7 @@ void xirr_text_model::resume_layout()
             const char *raw;
             int32_t raw_len;
             size_t size = read_record(b->data + at, &h, &raw, &raw_len);
-            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb);
+            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb, h.flags & XIRR_RUN_PRINTABLE);
             at += size;
         }
     }

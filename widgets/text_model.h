@@ -99,6 +99,7 @@ public:
 #define XIRR_RUN_EXPORT 1        // part of the saved scrollback (text that came through the display)
 #define XIRR_RUN_NODE_START 2    // begins a new stretch of one colour and attributes in the saved form
 #define XIRR_RUN_RAW_COPY 4      // keeps the bytes as they arrived besides the shown form
+#define XIRR_RUN_PRINTABLE 8     // every shown byte is 32..126 or a line feed (set by the control)
 
 // A source run as walk_runs hands it out; the pointers are valid only during the call.
 struct xirr_text_run {
@@ -188,6 +189,9 @@ public:
     void paint(xirr_text_painter *painter);
     // Pixel width of len bytes of text from the width table.
     int32_t text_width(const char *text, int32_t len) const;
+    // Notes whether the printable bytes 32..126 are all equally wide; whoever writes width_table calls it
+    // (set_metrics and relayout do).
+    void widths_changed();
 
     // -- selection, mouse, links (selection.cpp) --
     void translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line, int32_t *offset);
@@ -260,8 +264,8 @@ protected:
 
 private:
     xirr_textctrl_line *get_line(int32_t index);
-    void add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3]);
-    void add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3]);
+    void add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3], int printable);
+    void add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable);
     void calc_break_position(xirr_textctrl_line *line);
     void start_new_line(int32_t hard);
     void free_pieces(xirr_textctrl_chunk *first);
@@ -284,6 +288,9 @@ private:
     int32_t line_capacity = 0;
     int32_t lines_created = 0;
     int32_t current_width = 0;             // sum of the current line's piece widths
+    // Width of every byte 32..126 when they are all equal (a fixed-width face), else 0: a printable
+    // piece is then measured with one multiplication instead of a table look-up per byte.
+    int32_t uniform_width = 0;
 
     struct arena_block;
     arena_block *arena_first = nullptr, *arena_last = nullptr;

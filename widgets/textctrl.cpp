@@ -54,6 +54,7 @@ void xirr_textctrl::rebuild_width_table()
     if (xirr_text_hook_compact_mode()) h--;
     for (int c = 0; c < 256; c++) width_table[c] = widths[c];
     line_height = h;
+    widths_changed();
 }
 
 // A font applied again with the same metrics (every login does it) keeps the layout: wrapping depends
