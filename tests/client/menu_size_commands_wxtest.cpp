@@ -203,3 +203,30 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
 }
 
 }  // namespace
+
+TEST_F(SizeCommands, ALoginWithAnUnchangedFontRebuildsNoGlyphsAndKeepsTheLayout)
+{
+    for (int i = 0; i < 200; i++)
+        frame->main_window->append_plain_text("a line long enough to wrap when the font grows a little bigger\n");
+    xirr_textctrl *text = frame->main_window->get_textctrl();
+    int main_builds = main_font->build_count(), button_builds = button_font->build_count();
+    int label_builds = label_font->build_count();
+    int32_t layouts = text->relayout_count;
+    for (int login = 0; login < 3; login++) QConfig::get()->select_character("Kestrel Two");
+    EXPECT_EQ(main_font->build_count(), main_builds);
+    EXPECT_EQ(button_font->build_count(), button_builds);
+    EXPECT_EQ(label_font->build_count(), label_builds);
+    EXPECT_EQ(text->relayout_count, layouts);
+    // a character whose font is bigger: built and laid out once, and once more back to the first
+    QConfig::get()->select_character("Wren");
+    ASSERT_NE(QConfig::get()->current_char_cfg, nullptr);
+    QConfig::get()->current_char_cfg->font_size = main_font->GetPointSize() + 4;
+    main_builds = main_font->build_count();
+    layouts = text->relayout_count;
+    QConfig::get()->select_character("Wren");
+    EXPECT_EQ(main_font->build_count(), main_builds + 1);
+    EXPECT_EQ(text->relayout_count, layouts + 1);
+    QConfig::get()->select_character("Kestrel Two");
+    EXPECT_EQ(main_font->build_count(), main_builds + 2);
+    EXPECT_EQ(text->relayout_count, layouts + 2);
+}
