@@ -31,7 +31,7 @@ static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
     "increase_input_height",  "decrease_input_height",
 };
 
-static void size_action(xirr_input_size_action action)
+static void run_size_action(xirr_input_size_action action)
 {
     if (xirr_get_client_hooks()->input_size) {
         xirr_get_client_hooks()->input_size(action);
@@ -70,14 +70,7 @@ public:
     void send_abort() override { f->send_abort(); }
     void toggle_popup_window(int n) override { f->toggle_popup_window(n); }
     void toggle_automap() override { f->toggle_automap(); }
-    void increase_font_size() override { size_action(XIRR_SIZE_FONT_BIGGER); }
-    void decrease_font_size() override { size_action(XIRR_SIZE_FONT_SMALLER); }
-    void increase_channel_window_height() override { size_action(XIRR_SIZE_CHANNEL_TALLER); }
-    void decrease_channel_window_height() override { size_action(XIRR_SIZE_CHANNEL_SHORTER); }
-    void increase_automap_size() override { size_action(XIRR_SIZE_AUTOMAP_BIGGER); }
-    void decrease_automap_size() override { size_action(XIRR_SIZE_AUTOMAP_SMALLER); }
-    void increase_input_height() override { size_action(XIRR_SIZE_INPUT_TALLER); }
-    void decrease_input_height() override { size_action(XIRR_SIZE_INPUT_SHORTER); }
+    void size_action(xirr_input_size_action action) override { run_size_action(action); }
 
     int32_t get_setting(xirr_input_setting which) override
     {
