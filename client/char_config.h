@@ -144,6 +144,10 @@ private:
     mutable std::string saved_content;
 };
 
+// Inside the client a setting is named by its member of the record, and only so: tables of menus,
+// records, keys and effects hold these, and QConfig::get_setting / set_setting take them.
+typedef int32_t char_config::*char_config_setting;
+
 // ---- the key table (exposed for tests and the old preference import) ----
 
 // How a row of the table is read, written and repaired.

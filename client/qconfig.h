@@ -92,6 +92,11 @@ public:
     void set_##n(int32_t value);
     QCONFIG_ACCESSORS(QCONFIG_DECLARE_ACCESSOR)
 #undef QCONFIG_DECLARE_ACCESSOR
+    // The same for a setting named by its member of the record: get_setting(&char_config::sky_bar) is
+    // get_sky_bar(), set_setting(&char_config::sky_bar, v) is set_sky_bar(v). A member without a setter
+    // (hp_display, enemy_hp_display) is read but never stored through set_setting.
+    int32_t get_setting(char_config_setting field);
+    void set_setting(char_config_setting field, int32_t value);
 
     // The font descriptions ("junk" with no current record; owned by the record) and sizes (0 then).
     const char *get_font();
@@ -130,8 +135,6 @@ public:
 
 private:
     QConfig() = default;
-    // Stores value in the current record's field and carries out that setting's effects.
-    void set_setting(int32_t char_config::*field, int32_t value);
 };
 
 // ---- system values (kept in the system file) ----

@@ -3,8 +3,6 @@
 // kept in step, record copies, file names of hostile character names, and a save that fails half way.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -474,18 +472,11 @@ TEST_F(CharConfig, SaveThatFailsHalfWayLeavesThePreviousFile)
 
     // A file system that takes a few kilobytes more than the debug log holds, then no more; a long font
     // description does not fit.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = qtest::log_text().size() + 8192;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    c.set_font_text(std::string(small.rlim_cur + 1000, 'F').c_str());
+    const uint64_t limit = qtest::small_file_limit();
+    c.set_font_text(std::string(limit + 1000, 'F').c_str());
     qtest::set_log_level(1);
-    int result = c.save_xml();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(qtest::with_file_size_limit(limit, [&] { return c.save_xml(); }), 0);
 
-    EXPECT_EQ(result, 0);
     EXPECT_TRUE(qtest::log_has("Unable to save config file '"));
     EXPECT_EQ(qtest::read_file(char_file("Vell.cfg")), before);
     EXPECT_EQ(temp_files(), "");

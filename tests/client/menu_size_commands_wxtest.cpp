@@ -14,6 +14,7 @@
 #include "input_window.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "size_commands.h"
 #include "test_env.h"
@@ -98,7 +99,7 @@ TEST_F(SizeCommands, FontChangeWrapsTheScrollbackAgainOnce)
     key(XIRR_SIZE_FONT_BIGGER);
     EXPECT_EQ(text->relayout_count - before, 1);
     before = text->relayout_count;
-    frame->menu_smaller_font();
+    xirr_run_menu_command(frame, 66);  // Themes > Smaller Font
     EXPECT_EQ(text->relayout_count - before, 1);
 }
 
@@ -179,8 +180,8 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
         {"big", 7, [](xirr_mw *f) { f->set_big_map(); }, 15},
         {"medium", 15, [](xirr_mw *f) { f->set_medium_map(); }, 11},
         {"small", 15, [](xirr_mw *f) { f->set_small_map(); }, 7},
-        {"increase from 15", 15, [](xirr_mw *f) { f->menu_increase_map_size(); }, 17},
-        {"decrease from 7", 7, [](xirr_mw *f) { f->menu_decrease_map_size(); }, 5},
+        {"Increase Map Size from 15", 15, [](xirr_mw *f) { xirr_run_menu_command(f, 74); }, 17},
+        {"Decrease Map Size from 7", 7, [](xirr_mw *f) { xirr_run_menu_command(f, 75); }, 5},
         {"decrease at 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
         {"increase up to the largest a file may hold", 397, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
         {"increase at 399 changes nothing", 399, [](xirr_mw *f) { f->increase_automap_size(); }, 399},

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -360,18 +358,11 @@ TEST_F(Store, SystemSaveThatFailsHalfWayLeavesThePreviousFile)
     ASSERT_NE(before, "");
 
     // Long vote menu texts that do not fit what the file system still takes.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = qtest::log_text().size() + 8192;
-    std::string big(small.rlim_cur + 100, 'v');
+    const uint64_t limit = qtest::small_file_limit();
+    std::string big(limit + 100, 'v');
     vote_menu_name[2] = new char[big.size() + 1];
     memcpy(vote_menu_name[2], big.c_str(), big.size() + 1);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = q->save_system_config_file();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qtest::with_file_size_limit(limit, [&] { return q->save_system_config_file(); }), 0);
     EXPECT_EQ(qtest::read_file(file("morvane.cfg")), before);
     EXPECT_EQ(qtest::read_file(char_file("Vell.cfg")), vell_before);
     EXPECT_EQ(list_dir(dir), (std::set<std::string>{"morvane.cfg", "char_configs"}));
