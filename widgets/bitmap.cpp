@@ -184,6 +184,27 @@ static cairo_t *cairo_of(wxDC &dc)
     return static_cast<cairo_t *>(gc->GetNativeContext());
 }
 
+wxImage xirr_bitmap::ConvertToImage() const
+{
+    if (!surface) return wxBitmap::ConvertToImage();
+    const int w = GetWidth(), h = GetHeight();
+    wxImage image(w, h, false);
+    if (!image.IsOk()) return wxImage();
+    xirr_bitmap_pixels px(const_cast<xirr_bitmap &>(*this));
+    if (!px.ok()) return wxImage();
+    unsigned char *rgb = image.GetData();
+    for (int y = 0; y < h; y++) {
+        const uint8_t *p = px.view.data + (int64_t)y * px.view.stride;
+        for (int x = 0; x < w; x++, p += 4, rgb += 3) {
+            rgb[0] = p[px.view.red_offset];
+            rgb[1] = p[px.view.green_offset];
+            rgb[2] = p[px.view.blue_offset];
+        }
+    }
+    image.InitAlpha();
+    return image;
+}
+
 // The toolkit's way, for a toolkit bitmap or a context without cairo: a screen bitmap is first turned
 // into a toolkit bitmap (a conversion per blit, which the screen store exists to avoid).
 static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *area)
@@ -191,20 +212,8 @@ static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *a
     wxBitmap converted;
     const wxBitmap *source = bitmap;
     if (bitmap->store() == XIRR_BITMAP_SCREEN) {
-        const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
-        wxImage image(w, h, false);
+        wxImage image = bitmap->ConvertToImage();
         if (!image.IsOk()) return 0;
-        xirr_bitmap_pixels px(*bitmap);
-        if (!px.ok()) return 0;
-        unsigned char *rgb = image.GetData();
-        for (int y = 0; y < h; y++) {
-            const uint8_t *p = px.view.data + (int64_t)y * px.view.stride;
-            for (int x = 0; x < w; x++, p += 4, rgb += 3) {
-                rgb[0] = p[px.view.red_offset];
-                rgb[1] = p[px.view.green_offset];
-                rgb[2] = p[px.view.blue_offset];
-            }
-        }
         converted = wxBitmap(image);
         source = &converted;
     }

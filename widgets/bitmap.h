@@ -61,6 +61,11 @@ public:
     // The cairo surface of a screen bitmap (owned by the bitmap), NULL for a toolkit bitmap.
     cairo_surface_t *screen_surface() const { return surface; }
 
+    // The pixels as a toolkit image: the toolkit's conversion for a toolkit bitmap; for a screen bitmap an
+    // image with red, green and blue from the surface and every alpha 255. An invalid image when the
+    // pixels cannot be had. (Hides the toolkit's non-virtual version for callers that hold an xirr_bitmap.)
+    wxImage ConvertToImage() const;
+
     // Copies the bitmap to a paint context at (0, 0) in one blit, inside the paint's damaged region and
     // inside `area` (window coordinates) when it is given. A screen bitmap goes to the window system as
     // it is; a toolkit bitmap, or a context that is not cairo's, goes through the toolkit's own

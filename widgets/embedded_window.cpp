@@ -133,11 +133,16 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
 {
     wxPaintDC dc(this);  // also validates the damaged region
     if (!IsShown() || !bitmap) return;
-    repaint_internal(bitmap);
-    // Children paint their own rectangles; blitting under them would be paid for and never seen.
+    // Children paint their own rectangles; drawing or blitting under them would be paid for and never
+    // seen. The toolkit also sends a paint to the parents of every child it repaints: when the damage
+    // lies wholly under children, there is nothing of this widget's own to show.
     wxRegion area;
     const int covered = xirr_window_own_area(this, &area);
-    if (covered && area.IsEmpty()) return;
+    if (covered) {
+        area.Intersect(GetUpdateRegion());
+        if (area.IsEmpty()) return;
+    }
+    repaint_internal(bitmap);
     bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
 }
 

@@ -4,7 +4,8 @@
 // The widget owns an off-screen xirr_bitmap of its own size, kept in the screen store (bitmap.h) so the
 // blit needs no conversion. On every paint the subclass draws the whole widget into it (repaint_internal)
 // and the base copies it to the screen in one blit, leaving out the rectangles of shown child windows
-// (they paint themselves); there is no dirty flag, and every state change ends with refresh(). The
+// (they paint themselves; a paint whose damage lies wholly under them draws nothing at all); there is no
+// dirty flag, and every state change ends with refresh(). The
 // background is never erased (paint background style, erase events consumed), so repaints do not
 // flicker.
 //
