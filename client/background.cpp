@@ -10,6 +10,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/event.h>
+#include <wx/region.h>
 
 #include "bitmap.h"
 #include "builtin_images.h"
@@ -295,10 +296,18 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
     int w = 0, h = 0;
     GetClientSize(&w, &h);
     if (w <= 0 || h <= 0) return;
+    // The toolkit sends the frame a paint whenever it repaints a panel on it (the text view on every tick
+    // with text): only damage that reaches the background between the panels is composed and shown.
+    wxRegion area;
+    const int covered = xirr_window_own_area(this, &area);
+    if (covered) {
+        area.Intersect(GetUpdateRegion());
+        if (area.IsEmpty()) return;
+    }
     if (!background_paint_bitmap || background_paint_bitmap->GetWidth() != w ||
         background_paint_bitmap->GetHeight() != h) {
         delete background_paint_bitmap;
-        background_paint_bitmap = new xirr_bitmap(w, h);
+        background_paint_bitmap = new xirr_bitmap(w, h, XIRR_BITMAP_SCREEN);
     }
 
     xirr_web_host host;
@@ -321,7 +330,7 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
         paint.logo = (logo && logo->ok()) ? &logo->view : nullptr;
         if (out.ok()) logo_rect = xirr_compose_background(&out.view, &paint).rect;
     }
-    dc.DrawBitmap(*background_paint_bitmap, 0, 0, false);
+    background_paint_bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
 }
 
 void xirr_mw::mouse_handler(wxMouseEvent &event)

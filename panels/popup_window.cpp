@@ -4,6 +4,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/event.h>
+#include <wx/region.h>
 
 #include "ansi_display.h"
 #include "bitmap.h"
@@ -144,12 +145,20 @@ void xirr_popup_window::paint_handler(wxPaintEvent &)
     wxPaintDC dc(this);
     wxSize client = GetClientSize();
     if (client.x < 1 || client.y < 1) return;
+    // The toolkit also sends this paint whenever it repaints the display inside: only damage that reaches
+    // the edges around it is drawn.
+    wxRegion area;
+    const int covered = xirr_window_own_area(this, &area);
+    if (covered) {
+        area.Intersect(GetUpdateRegion());
+        if (area.IsEmpty()) return;
+    }
     // Drawn into a bitmap and copied in one blit, like every self-drawing widget.
-    xirr_bitmap edges(client.x, client.y);
+    xirr_bitmap edges(client.x, client.y, XIRR_BITMAP_SCREEN);
     static const xirr_rgb black = {0, 0, 0};
     edges.Clear(&black);
     xirr_popup_draw_edges(&edges, client.x, client.y);
-    dc.DrawBitmap(edges, 0, 0, false);
+    edges.blit_to_paint_dc(dc, covered ? &area : nullptr);
 }
 
 void xirr_popup_window::erase_handler(wxEraseEvent &) { XIRR_LOG(2, "xirr_popup_window::discard_erase_event()\n"); }

@@ -1,8 +1,15 @@
-// bitmap.cpp - xirr_bitmap: construction and copying through the toolkit, and the drawing primitives as
-// thin wrappers that take the raw pixel data once and draw through pixel_view.cpp.
+// bitmap.cpp - xirr_bitmap: construction and copying in either store, the blit to a paint context, and
+// the drawing primitives as thin wrappers that take the raw pixel data once and draw through
+// pixel_view.cpp.
 #include "bitmap.h"
 
+#include <cairo.h>
+#include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/region.h>
+
+#include <cstring>
 
 #include "debug_log.h"
 #include "font.h"
@@ -11,9 +18,33 @@
 // Raw pixel access
 // ---------------------------------------------------------------------------------------------
 
+// Cairo keeps a 32-bit pixel as one native-endian word, alpha (unused in RGB24) in the top byte, then
+// red, green and blue; the byte offset of each follows from the machine's byte order.
+static int surface_channel_offset(int shift)
+{
+    const uint32_t word = (uint32_t)3 << 24 | (uint32_t)2 << 16 | (uint32_t)1 << 8 | 0u;
+    uint8_t bytes[4];
+    memcpy(bytes, &word, 4);
+    for (int i = 0; i < 4; i++)
+        if (bytes[i] == shift / 8) return i;
+    return 0;
+}
+
 xirr_bitmap_pixels::xirr_bitmap_pixels(wxBitmap &bitmap)
 {
     view = xirr_make_pixel_view(nullptr, 0, 0, 0, 0, 1, 2, 3);
+    xirr_bitmap *own = dynamic_cast<xirr_bitmap *>(&bitmap);
+    if (own && own->surface) {
+        surface = own->surface;
+        cairo_surface_flush(surface);
+        static const int red = surface_channel_offset(16), green = surface_channel_offset(8),
+                         blue = surface_channel_offset(0), alpha = surface_channel_offset(24);
+        view = xirr_make_pixel_view(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                    cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface),
+                                    red, green, blue, alpha);
+        if (!view.data) surface = nullptr;
+        return;
+    }
     if (!bitmap.IsOk()) return;
     data.emplace(bitmap);
     if (!*data) {
@@ -25,6 +56,12 @@ xirr_bitmap_pixels::xirr_bitmap_pixels(wxBitmap &bitmap)
                                 wxAlphaPixelFormat::RED, wxAlphaPixelFormat::GREEN, wxAlphaPixelFormat::BLUE,
                                 wxAlphaPixelFormat::ALPHA);
     if (!view.data) data.reset();
+}
+
+// A surface's pixels were (possibly) written: cairo drops whatever it derived from the old ones.
+xirr_bitmap_pixels::~xirr_bitmap_pixels()
+{
+    if (surface) cairo_surface_mark_dirty(surface);
 }
 
 // Logs a failed pixel-data request at debug level 2 ("pixel data failed?" lines end with a newline).
@@ -70,15 +107,143 @@ static wxBitmap independent_copy(const wxBitmap &source)
     return source.GetSubBitmap(wxRect(0, 0, source.GetWidth(), source.GetHeight()));
 }
 
-xirr_bitmap::xirr_bitmap(const xirr_bitmap &other) : wxBitmap(independent_copy(other)) {}
+// A screen surface of width x height (RGB24: the window's own format, nothing to blend or convert on
+// the way out), or NULL when cairo cannot make one.
+static cairo_surface_t *make_surface(int width, int height)
+{
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+    XIRR_LOG(2, "xirr_bitmap: no %d x %d screen surface (%s), using a toolkit bitmap.\n", width, height,
+             cairo_status_to_string(cairo_surface_status(s)));
+    cairo_surface_destroy(s);
+    return nullptr;
+}
+
+// An independent copy of a screen surface, pixel for pixel; NULL when none can be made.
+static cairo_surface_t *copy_surface(cairo_surface_t *source)
+{
+    cairo_surface_flush(source);
+    const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    cairo_surface_t *s = make_surface(w, h);
+    if (!s) return nullptr;
+    const uint8_t *from = cairo_image_surface_get_data(source);
+    uint8_t *to = cairo_image_surface_get_data(s);
+    const int from_stride = cairo_image_surface_get_stride(source), to_stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; y++) memcpy(to + (int64_t)y * to_stride, from + (int64_t)y * from_stride, (size_t)w * 4);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+xirr_bitmap::xirr_bitmap(int width, int height, xirr_bitmap_store store)
+{
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    if (store == XIRR_BITMAP_SCREEN) surface = make_surface(width, height);
+    if (!surface) wxBitmap::operator=(wxBitmap(width, height, 32));
+    ClearAlpha();
+}
+
+// A copy of a screen bitmap whose surface cannot be made falls back to a toolkit bitmap of the same
+// size with undefined colours (logged by make_surface).
+xirr_bitmap::xirr_bitmap(const xirr_bitmap &other) : wxBitmap(other.surface ? wxBitmap() : independent_copy(other))
+{
+    if (!other.surface) return;
+    surface = copy_surface(other.surface);
+    if (!surface) wxBitmap::operator=(wxBitmap(other.GetWidth(), other.GetHeight(), 32));
+}
 
 xirr_bitmap &xirr_bitmap::operator=(const xirr_bitmap &other)
 {
-    if (this != &other) wxBitmap::operator=(independent_copy(other));
+    if (this == &other) return *this;
+    xirr_bitmap copy(other);
+    std::swap(surface, copy.surface);
+    wxBitmap::operator=(static_cast<const wxBitmap &>(copy));
     return *this;
 }
 
-xirr_bitmap::~xirr_bitmap() {}
+xirr_bitmap::~xirr_bitmap()
+{
+    if (surface) cairo_surface_destroy(surface);
+}
+
+int xirr_bitmap::GetWidth() const { return surface ? cairo_image_surface_get_width(surface) : wxBitmap::GetWidth(); }
+
+int xirr_bitmap::GetHeight() const { return surface ? cairo_image_surface_get_height(surface) : wxBitmap::GetHeight(); }
+
+int xirr_bitmap::GetDepth() const { return surface ? 32 : wxBitmap::GetDepth(); }
+
+// ---------------------------------------------------------------------------------------------
+// The blit to the screen
+// ---------------------------------------------------------------------------------------------
+
+// The paint context's cairo context, or NULL when the toolkit does not paint through cairo.
+static cairo_t *cairo_of(wxDC &dc)
+{
+    wxGraphicsContext *gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
+    return static_cast<cairo_t *>(gc->GetNativeContext());
+}
+
+wxImage xirr_bitmap::ConvertToImage() const
+{
+    if (!surface) return wxBitmap::ConvertToImage();
+    const int w = GetWidth(), h = GetHeight();
+    wxImage image(w, h, false);
+    if (!image.IsOk()) return wxImage();
+    xirr_bitmap_pixels px(const_cast<xirr_bitmap &>(*this));
+    if (!px.ok()) return wxImage();
+    unsigned char *rgb = image.GetData();
+    for (int y = 0; y < h; y++) {
+        const uint8_t *p = px.view.data + (int64_t)y * px.view.stride;
+        for (int x = 0; x < w; x++, p += 4, rgb += 3) {
+            rgb[0] = p[px.view.red_offset];
+            rgb[1] = p[px.view.green_offset];
+            rgb[2] = p[px.view.blue_offset];
+        }
+    }
+    image.InitAlpha();
+    return image;
+}
+
+// The toolkit's way, for a toolkit bitmap or a context without cairo: a screen bitmap is first turned
+// into a toolkit bitmap (a conversion per blit, which the screen store exists to avoid).
+static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *area)
+{
+    wxBitmap converted;
+    const wxBitmap *source = bitmap;
+    if (bitmap->store() == XIRR_BITMAP_SCREEN) {
+        wxImage image = bitmap->ConvertToImage();
+        if (!image.IsOk()) return 0;
+        converted = wxBitmap(image);
+        source = &converted;
+    }
+    if (!source->IsOk()) return 0;
+    if (area) dc.SetDeviceClippingRegion(*area);
+    dc.DrawBitmap(*source, 0, 0, false);
+    if (area) dc.DestroyClippingRegion();
+    return 1;
+}
+
+int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area)
+{
+    cairo_t *cr = surface ? cairo_of(dc) : nullptr;
+    if (!cr) {
+        if (blit_through_toolkit(dc, this, area)) return 1;
+        XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
+        return 0;
+    }
+    cairo_save(cr);
+    if (area) {
+        for (wxRegionIterator r(*area); r; ++r) cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetW(), r.GetH());
+        cairo_clip(cr);
+    }
+    // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return 1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Primitives
@@ -100,14 +265,14 @@ void xirr_bitmap::Clear(const xirr_rgb *colour)
 
 void xirr_bitmap::SetPixel(int x, int y, const xirr_rgb *colour)
 {
-    if (!IsOk() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if ((!surface && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel(&px.view, x, y, colour);
 }
 
 void xirr_bitmap::SetPixelRGB(int x, int y, int red, int green, int blue)
 {
-    if (!IsOk() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if ((!surface && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel_rgb(&px.view, x, y, red, green, blue);
 }

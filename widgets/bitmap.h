@@ -1,9 +1,19 @@
 // bitmap.h - xirr_bitmap, the 32-bit drawing surface of every self-drawing widget and panel renderer.
 //
-// A toolkit bitmap with alpha plus pixel-level primitives. Each primitive takes the toolkit's raw pixel
-// data once (xirr_bitmap_pixels), draws through the plain pixel view of pixel_view.h and releases it.
+// A bitmap with alpha plus pixel-level primitives. Each primitive takes the bitmap's raw pixel data
+// once (xirr_bitmap_pixels), draws through the plain pixel view of pixel_view.h and releases it.
 // A drawing pass that calls many primitives can take the view once itself and call the xirr_pv_*
 // functions directly. Widgets never draw through a toolkit drawing context.
+//
+// Two places the pixels can live, chosen at construction and never changed:
+// - the toolkit's own bitmap (the default): what images, glyphs and buttons use, and anything handed to
+//   the toolkit as a wxBitmap;
+// - a screen surface (XIRR_BITMAP_SCREEN): a cairo image surface in the window system's own pixel
+//   format, which a paint context blits as it is (blit_to_paint_dc). Self-drawing windows keep their
+//   bitmap here, because the toolkit converts its own bitmaps pixel by pixel on every blit after raw
+//   access (several milliseconds for a full-screen view). Its wxBitmap base is empty: GetWidth,
+//   GetHeight and GetDepth report the surface, IsOk() is 0, and it must never be handed to the toolkit
+//   as a wxBitmap. Its channel order differs from the toolkit's, which the pixel view's offsets carry.
 //
 // None of the drawing operations fail visibly: when the pixel data cannot be had, the primitive draws
 // nothing and logs why at debug level 2. Nothing is ever written outside the bitmap.
@@ -16,8 +26,14 @@
 
 #include "pixel_view.h"
 
+class wxDC;
 class wxImage;
+class wxRegion;
 class xirr_font;
+typedef struct _cairo_surface cairo_surface_t;
+
+// Where a bitmap's pixels live (see above).
+enum xirr_bitmap_store { XIRR_BITMAP_TOOLKIT = 0, XIRR_BITMAP_SCREEN = 1 };
 
 class xirr_bitmap : public wxBitmap {
 public:
@@ -25,13 +41,36 @@ public:
     xirr_bitmap();
     // width x height (each at least 1), depth 32, alpha 255; colour channels undefined.
     xirr_bitmap(int width, int height);
+    // The same in the given store. When cairo cannot make the surface (out of memory, a side over its
+    // limit), the bitmap falls back to the toolkit store, logged at level 2.
+    xirr_bitmap(int width, int height, xirr_bitmap_store store);
     // Converts an image (depth from the image, scale 1.0); alpha is not touched. An image without
     // alpha gets an opaque alpha channel, so the primitives can read it.
     explicit xirr_bitmap(const wxImage &image);
-    // Independent copies of the whole source; drawing into one never changes the other.
+    // Independent copies of the whole source, in the source's store; drawing into one never changes the
+    // other.
     xirr_bitmap(const xirr_bitmap &other);
     xirr_bitmap &operator=(const xirr_bitmap &other);
     virtual ~xirr_bitmap();
+
+    // The surface's size for a screen bitmap, the toolkit's otherwise.
+    int GetWidth() const override;
+    int GetHeight() const override;
+    int GetDepth() const override;
+    xirr_bitmap_store store() const { return surface ? XIRR_BITMAP_SCREEN : XIRR_BITMAP_TOOLKIT; }
+    // The cairo surface of a screen bitmap (owned by the bitmap), NULL for a toolkit bitmap.
+    cairo_surface_t *screen_surface() const { return surface; }
+
+    // The pixels as a toolkit image: the toolkit's conversion for a toolkit bitmap; for a screen bitmap an
+    // image with red, green and blue from the surface and every alpha 255. An invalid image when the
+    // pixels cannot be had. (Hides the toolkit's non-virtual version for callers that hold an xirr_bitmap.)
+    wxImage ConvertToImage() const;
+
+    // Copies the bitmap to a paint context at (0, 0) in one blit, inside the paint's damaged region and
+    // inside `area` (window coordinates) when it is given. A screen bitmap goes to the window system as
+    // it is; a toolkit bitmap, or a context that is not cairo's, goes through the toolkit's own
+    // conversion. 1 when something was drawn, 0 when nothing could be (logged at level 2).
+    int blit_to_paint_dc(wxDC &dc, const wxRegion *area);
 
     void ClearAlpha();
     void Clear(const xirr_rgb *colour);
@@ -60,15 +99,21 @@ public:
     // count points (3 to 1000, else logged and nothing drawn), each used as (x + ox, y + oy).
     void DrawPolygon(int count, const xirr_point *points, int ox, int oy, const xirr_rgb *outline,
                      const xirr_rgb *fill);
+
+private:
+    cairo_surface_t *surface = nullptr;  // owned; the pixels of a screen bitmap, NULL for a toolkit one
+    friend class xirr_bitmap_pixels;
 };
 
 // The raw pixels of one bitmap for the length of a primitive or a drawing pass. Construction takes the
-// toolkit's pixel data; destruction gives it back. ok() is 1 when `view` is usable, 0 when the toolkit
-// refused (then view.data is NULL and every xirr_pv_* call on it does nothing). Do not let it outlive the
-// bitmap, and do not hold two on the same bitmap at once.
+// pixel data (the toolkit's, or a screen bitmap's surface); destruction gives it back (for a surface:
+// tells cairo the pixels changed). ok() is 1 when `view` is usable, 0 when the toolkit refused (then
+// view.data is NULL and every xirr_pv_* call on it does nothing). Do not let it outlive the bitmap, and
+// do not hold two on the same bitmap at once.
 class xirr_bitmap_pixels {
 public:
     explicit xirr_bitmap_pixels(wxBitmap &bitmap);
+    ~xirr_bitmap_pixels();
     xirr_bitmap_pixels(const xirr_bitmap_pixels &) = delete;
     xirr_bitmap_pixels &operator=(const xirr_bitmap_pixels &) = delete;
     int ok() const { return view.data != nullptr; }
@@ -77,4 +122,5 @@ public:
 
 private:
     std::optional<wxAlphaPixelData> data;
+    cairo_surface_t *surface = nullptr;  // the screen bitmap's surface while it is held; not owned
 };

@@ -1,8 +1,9 @@
-// embedded_window.cpp - the self-drawing window base: bitmap ownership, paint by one blit, sizes,
-// the standard flash, and the frame and edge helpers.
+// embedded_window.cpp - the self-drawing window base: bitmap ownership, paint by one blit of the area
+// its child windows leave free, sizes, the standard flash, and the frame and edge helpers.
 #include "embedded_window.h"
 
 #include <wx/dcclient.h>
+#include <wx/region.h>
 
 #include "animation.h"
 #include "debug_log.h"
@@ -22,7 +23,7 @@ xirr_embedded_window::xirr_embedded_window(wxWindow *parent, wxWindowID id, cons
     // background to the paint handler, which always covers the whole window.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, position, size, style, name);
-    bitmap = new xirr_bitmap(size.x > 1 ? size.x : 1, size.y > 1 ? size.y : 1);
+    bitmap = new xirr_bitmap(size.x > 1 ? size.x : 1, size.y > 1 ? size.y : 1, XIRR_BITMAP_SCREEN);
 }
 
 xirr_embedded_window::~xirr_embedded_window()
@@ -46,7 +47,7 @@ int xirr_embedded_window::remake_bitmap(int *width, int *height)
     const wxSize current = GetSize();
     if (*width == current.x && *height == current.y) return 0;
     delete bitmap;
-    bitmap = new xirr_bitmap(*width, *height);
+    bitmap = new xirr_bitmap(*width, *height, XIRR_BITMAP_SCREEN);
     return 1;
 }
 
@@ -68,7 +69,34 @@ void xirr_embedded_window::force_relayout() { resized(1); }
 
 void xirr_embedded_window::Refresh(bool erase_background, const wxRect *rect) { wxWindow::Refresh(erase_background, rect); }
 
-void xirr_embedded_window::refresh() { Refresh(false); }
+int xirr_window_own_area(wxWindow *window, wxRegion *area)
+{
+    int w = 0, h = 0;
+    window->GetClientSize(&w, &h);
+    *area = wxRegion(0, 0, w > 0 ? w : 0, h > 0 ? h : 0);
+    int covered = 0;
+    for (wxWindow *child : window->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown()) continue;
+        area->Subtract(child->GetRect());
+        covered = 1;
+    }
+    return covered;
+}
+
+// A widget with child windows on it asks only for the part they leave free: the toolkit would otherwise
+// paint every child again with it (a display's frame would repaint its whole text view).
+void xirr_embedded_window::refresh()
+{
+    wxRegion area;
+    if (!xirr_window_own_area(this, &area)) {
+        Refresh(false);
+        return;
+    }
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        Refresh(false, &rect);
+    }
+}
 
 void xirr_embedded_window::start_animation() { xirr_animation_add(this); }
 
@@ -105,8 +133,17 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
 {
     wxPaintDC dc(this);  // also validates the damaged region
     if (!IsShown() || !bitmap) return;
+    // Children paint their own rectangles; drawing or blitting under them would be paid for and never
+    // seen. The toolkit also sends a paint to the parents of every child it repaints: when the damage
+    // lies wholly under children, there is nothing of this widget's own to show.
+    wxRegion area;
+    const int covered = xirr_window_own_area(this, &area);
+    if (covered) {
+        area.Intersect(GetUpdateRegion());
+        if (area.IsEmpty()) return;
+    }
     repaint_internal(bitmap);
-    dc.DrawBitmap(*bitmap, 0, 0, false);
+    bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
 }
 
 void xirr_embedded_window::erase_handler(wxEraseEvent &event) {}

@@ -1,15 +1,20 @@
 // embedded_window.h - xirr_embedded_window, the base of every self-drawing panel, and the two border
 // helpers many panels share.
 //
-// The widget owns an off-screen xirr_bitmap of its own size. On every paint the subclass draws the whole
-// widget into it (repaint_internal) and the base copies it to the screen in one blit; there is no dirty
-// flag, and every state change ends with refresh(). The background is never erased (paint background
-// style, erase events consumed), so repaints do not flicker.
+// The widget owns an off-screen xirr_bitmap of its own size, kept in the screen store (bitmap.h) so the
+// blit needs no conversion. On every paint the subclass draws the whole widget into it (repaint_internal)
+// and the base copies it to the screen in one blit, leaving out the rectangles of shown child windows
+// (they paint themselves; a paint whose damage lies wholly under them draws nothing at all); there is no
+// dirty flag, and every state change ends with refresh(). The
+// background is never erased (paint background style, erase events consumed), so repaints do not
+// flicker.
 //
 // The animation list and the standard 16-step flash live in animation.h. Main thread only.
 #pragma once
 
 #include <wx/window.h>
+
+class wxRegion;
 
 #include "bitmap.h"
 
@@ -42,7 +47,9 @@ public:
 
     // Passed on unchanged to the toolkit.
     void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
-    // Asks for a repaint of the whole widget without erasing the background.
+    // Asks for a repaint of the whole widget without erasing the background: of all of it when no child
+    // window is shown on it, else of the part the shown children leave free (a child repaints on its own
+    // refresh; asking for the whole area would repaint every child too).
     void refresh();
 
     // Adds the widget to the front of xirr_animation_list unless it is already in it.
@@ -71,6 +78,10 @@ private:
     int remake_bitmap(int *width, int *height);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The part of window's client area that no shown child window covers (top-level children do not count),
+// into area. 1 when some shown child was taken out, 0 when the area is the whole client area.
+int xirr_window_own_area(wxWindow *window, wxRegion *area);
 
 // A 1-pixel outline in colour with its four corner pixels black. Takes the pixel data once.
 void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, int height);

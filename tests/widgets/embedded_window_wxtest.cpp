@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
+#include <wx/region.h>
 
 #include <functional>
 #include <string>
@@ -25,8 +26,8 @@ struct probe_window : xirr_embedded_window {
     int ticks = 0;
     int keep = 1;
     std::function<void(probe_window *)> on_tick;
-    explicit probe_window(const wxSize &size = wxDefaultSize)
-        : xirr_embedded_window(qtest::parent_frame(), wxID_ANY, "probe", wxDefaultPosition, size)
+    explicit probe_window(const wxSize &size = wxDefaultSize, wxWindow *parent = nullptr)
+        : xirr_embedded_window(parent ? parent : qtest::parent_frame(), wxID_ANY, "probe", wxDefaultPosition, size)
     {
     }
     void resized(int changed) override { resizes.push_back(changed); }
@@ -259,6 +260,59 @@ TEST(EmbeddedWindow, PaintDrawsTheBitmapOnlyWhenShown)
         wxTheApp->Yield(true);
     }
     EXPECT_EQ(w.repaints, before);
+    frame->Hide();
+}
+
+TEST(EmbeddedWindow, AParentRepaintsOnlyWhatItsShownChildrenLeaveFree)
+{
+    wxFrame *frame = qtest::parent_frame();
+    probe_window outer(wxSize(60, 40));
+    outer.set_position_and_size(0, 0, 60, 40);
+    probe_window *inner = new probe_window(wxSize(40, 20), &outer);  // a child window: destroyed with outer
+    inner->set_position_and_size(10, 10, 40, 20);
+    frame->Show();
+    // Paints until both have painted, then until no paint has come for 100 ms (bounded).
+    auto settle = [&](const std::function<bool()> &done) {
+        for (int i = 0; i < 100 && !done(); i++) {
+            frame->Update();
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        for (int quiet = 0, i = 0; quiet < 10 && i < 200; i++) {
+            const int before = outer.repaints + inner->repaints;
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+            quiet = outer.repaints + inner->repaints == before ? quiet + 1 : 0;
+        }
+    };
+    outer.refresh();
+    inner->refresh();
+    settle([&] { return outer.repaints > 0 && inner->repaints > 0; });
+    ASSERT_GT(outer.repaints, 0);
+    ASSERT_GT(inner->repaints, 0);
+
+    // The parent's refresh asks only for its own area: the child is not painted again.
+    outer.repaints = inner->repaints = 0;
+    outer.refresh();
+    settle([&] { return outer.repaints > 0; });
+    EXPECT_GT(outer.repaints, 0);
+    EXPECT_EQ(inner->repaints, 0);
+
+    // The child's refresh reaches the parent's paint handler too, but with nothing of its own to show.
+    outer.repaints = inner->repaints = 0;
+    inner->refresh();
+    settle([&] { return inner->repaints > 0; });
+    EXPECT_GT(inner->repaints, 0);
+    EXPECT_EQ(outer.repaints, 0);
+
+    wxRegion area;
+    EXPECT_EQ(xirr_window_own_area(&outer, &area), 1);
+    EXPECT_EQ(area.Contains(5, 5), wxInRegion);
+    EXPECT_EQ(area.Contains(20, 15), wxOutRegion);
+    EXPECT_EQ(area.Contains(55, 35), wxInRegion);
+    inner->Hide();  // a hidden child covers nothing
+    EXPECT_EQ(xirr_window_own_area(&outer, &area), 0);
+    EXPECT_EQ(area.Contains(20, 15), wxInRegion);
     frame->Hide();
 }
 
