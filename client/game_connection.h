@@ -56,8 +56,10 @@ public:
     int connect(int32_t port);
 
     // One tick: connects on the first call ever; notes a fresh connection (that tick neither reads nor
-    // writes); reads and frames until the socket is empty or budget_us has passed (the rest waits for the
-    // next tick); writes the outgoing buffer once. A failure closes and reports the connection.
+    // writes); reads and frames until the socket is empty or budget_us has passed, the time checked after
+    // every record and full text run (the rest waits for the next tick: bytes already read are held and
+    // framed first, in stream order); writes the outgoing buffer once. A failure closes and reports the
+    // connection.
     // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once.
     void poll(int64_t budget_us);
 
@@ -81,6 +83,9 @@ public:
     xirr_stream_framing framing;         // the server's stream; reset to text on connect and close
     int32_t connect_attempted = 0;       // set by the first poll, which connects
     int32_t was_connected = 0;           // set on the first poll that finds the socket connected
+    // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
+    // Framed first on the next poll; dropped on close and connect.
+    int32_t held_count = 0;
 
 private:
     // Passes the framing's events on, but while the tick's read loop runs the per-piece batch brackets
@@ -115,4 +120,6 @@ private:
     xirr_stream_sink *sink;
     relay framing_relay;
     int32_t in_read_batch = 0;  // the tick's read loop is running
+    char piece[GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
+    int32_t held_at = 0;
 };
