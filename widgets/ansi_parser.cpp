@@ -414,7 +414,9 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
     }
     pending_add(run, len);
     if (!updates_suspended) text->append_bytes(run, len);
-    if (!line_collection_guard) {
+    if (!collect_lines) {
+        partial_line = run[len - 1] != '\n';
+    } else if (!line_collection_guard) {
         line_collection_guard = 1;
         const char *p = run;
         const char *end = run + len;
@@ -451,7 +453,8 @@ void xirr_ansi_model::append_raw_text(const char *t)
 
 void xirr_ansi_model::feed_line_buffer(const char *t)
 {
-    if (!t || line_collection_guard) return;
+    if (t && *t && !collect_lines) partial_line = t[strlen(t) - 1] != '\n';
+    if (!t || !collect_lines || line_collection_guard) return;
     line_collection_guard = 1;
     for (; *t; t++) {
         if (*t == '\n') {
@@ -466,7 +469,8 @@ void xirr_ansi_model::feed_line_buffer(const char *t)
 
 void xirr_ansi_model::flush_partial_line()
 {
-    if (line_collection_guard) return;
+    partial_line = 0;
+    if (!collect_lines || line_collection_guard) return;
     line_collection_guard = 1;
     line_completed(&line_buffer);
     line_buffer.clear();
