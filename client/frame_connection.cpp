@@ -149,7 +149,22 @@ void xirr_mw::refresh_changed_displays()
     if (channel_window) channel_window->end_socket_batch();
 }
 
-// The connection brackets a tick's whole reading once, and a piece framed outside it on its own.
-void xirr_mw::begin_socket_batch() { clear_changed_displays(); }
+// The connection brackets a tick's whole reading once, and a piece framed outside it on its own. The
+// main window's text is locked once for the batch rather than once per coloured run appended.
+void xirr_mw::begin_socket_batch()
+{
+    clear_changed_displays();
+    if (main_window && !batch_text) {
+        batch_text = main_window->text;
+        batch_text->begin_append_batch();
+    }
+}
 
-void xirr_mw::end_socket_batch() { refresh_changed_displays(); }
+void xirr_mw::end_socket_batch()
+{
+    if (batch_text) {
+        batch_text->end_append_batch();
+        batch_text = nullptr;
+    }
+    refresh_changed_displays();
+}

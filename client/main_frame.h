@@ -38,6 +38,7 @@ class xirr_ansi_display;
 class xirr_main_window;
 class xirr_input_window;
 class xirr_bitmap;
+class xirr_text_model;
 class wxDialog;
 class wxPaintEvent;
 class wxMouseEvent;
@@ -294,6 +295,8 @@ private:
     void print_pending_messages();
 
     int32_t partial_line_ticks = 0;
+    // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
+    xirr_text_model *batch_text = nullptr;
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -129,6 +129,12 @@ public:
     void append_text(const char *text);
     // The same for len bytes (the run needs no terminator).
     void append_bytes(const char *text, int32_t len);
+    // Brackets a batch of appends (the frame's tick reading the server): the text mutex is taken once
+    // for the whole batch, and each append inside re-enters it for the cost of a counter instead of an
+    // atomic lock and unlock. The mutex is recursive, so whatever else runs in the batch and locks it
+    // (a clear, a paint) still works. Calls pair up, on the thread that appends.
+    void begin_append_batch() { pthread_mutex_lock(&text_mutex); }
+    void end_append_batch() { pthread_mutex_unlock(&text_mutex); }
     void relayout();
     void clear();
 
