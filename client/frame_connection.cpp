@@ -16,7 +16,26 @@
 
 void xirr_mw::socket_connect(int32_t port) { connection.connect(port); }
 
-void xirr_mw::socket_handler() { connection.poll(MW_READ_BUDGET_US); }
+// Reading gets what painting leaves. The toolkit paints only when no timer is due, so ticks that run
+// late one after another (a burst of records that each lay the frame out) would starve the paint and
+// the keys behind it. A tick whose reading framed something therefore owes a paint of the main text;
+// when the next tick comes before that paint was done, it only writes and the paint goes first. It
+// never skips two ticks in a row (a hidden window does not paint), so a flood at worst reads on every
+// other tick; while paints keep up, every tick reads.
+void xirr_mw::socket_handler()
+{
+    int read = paint_owed != 1;
+    if (!read) paint_owed = 2;
+    int64_t framed = connection.bytes_framed;
+    connection.poll(MW_READ_BUDGET_US, read);
+    if (read) paint_owed = connection.bytes_framed != framed ? 1 : 0;
+}
+
+void xirr_mw::main_text_painted(wxPaintEvent &event)
+{
+    paint_owed = 0;
+    event.Skip();  // the text control paints as ever
+}
 
 void xirr_mw::connection_closed(const char *reason) { connection.close(reason); }
 

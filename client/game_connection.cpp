@@ -112,7 +112,7 @@ void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
 // Per-tick poll
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_game_connection::poll(int64_t budget_us)
+void xirr_game_connection::poll(int64_t budget_us, int read)
 {
     if (!connect_attempted) {
         connect_attempted = 1;
@@ -138,7 +138,7 @@ void xirr_game_connection::poll(int64_t budget_us)
     int64_t deadline = xirr_gettimeofday_useconds() + budget_us;
     sink->begin_socket_batch();
     in_read_batch = 1;
-    for (;;) {
+    while (read) {
         if (held_count == 0) {
             int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
             if (n == 0) break;
@@ -157,8 +157,10 @@ void xirr_game_connection::poll(int64_t budget_us)
             // A record closed the connection (which dropped what was held). The rest of this piece is
             // still framed, as it always was; nothing more is read.
             if (used < count) framing.process_socket_data(piece + at + used, count - used);
+            bytes_framed += count;
             break;
         }
+        bytes_framed += used;
         held_at += used;
         held_count -= used;
         if (xirr_gettimeofday_useconds() >= deadline) break;

@@ -60,8 +60,9 @@ public:
     // every record and full text run (the rest waits for the next tick: bytes already read are held and
     // framed first, in stream order); writes the outgoing buffer once. A failure closes and reports the
     // connection.
-    // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once.
-    void poll(int64_t budget_us);
+    // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once. With
+    // read 0 the tick only writes: the socket's bytes and what is held wait for a later tick.
+    void poll(int64_t budget_us, int read = 1);
 
     // Closes the socket, clears the connected flag, puts the framing back to text, empties the outgoing
     // buffer, then reports show_connection_closed(reason). Safe to call from inside a sink callback (the
@@ -86,6 +87,7 @@ public:
     // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
+    int64_t bytes_framed = 0;            // bytes framed by poll since the start (the frame's tick reads it)
 
 private:
     // Passes the framing's events on, but while the tick's read loop runs the per-piece batch brackets

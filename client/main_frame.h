@@ -97,6 +97,9 @@ public:
     wxMenuBar *menu_bar = nullptr;
     int32_t popup_menu_count = 0;
     int32_t channel_divert_active = 0;
+    // 1: the last tick framed server data and the main text has not painted since (socket_handler);
+    // 2: a tick skipped its reading for that paint; 0: nothing owed.
+    int32_t paint_owed = 0;
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
@@ -297,6 +300,7 @@ private:
     int32_t partial_line_ticks = 0;
     // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
     xirr_text_model *batch_text = nullptr;
+    void main_text_painted(wxPaintEvent &event);
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -124,6 +124,39 @@ TEST_F(MainFrame, OpensTitledMorvaneAndShowsServerTextInTheMainWindow)
     EXPECT_EQ(server.last_server_name(), "") << "no SNI for an address";
 }
 
+// A tick that read server text owes the toolkit a paint of it: the next tick, if that paint has not
+// come, only writes (the paint goes first), but never two ticks in a row; once painted, ticks read.
+TEST_F(MainFrame, ATickAfterReadingWaitsOnceForThePaintOfTheText)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
+    ASSERT_EQ(frame->paint_owed, 1);
+    // Bytes already waiting in the socket, sent past the outgoing buffer so no tick writes them.
+    auto waiting = [&](const char *line) {
+        ASSERT_EQ(frame->connection.socket.nonblocking_write(line, (int32_t)strlen(line)), (int)strlen(line));
+        wxMilliSleep(300);
+    };
+    waiting("second\n");
+    tick();
+    EXPECT_EQ(shown().find("second"), std::string::npos) << "read before the paint";
+    EXPECT_EQ(frame->paint_owed, 2);
+    tick();
+    EXPECT_NE(shown().find("second"), std::string::npos) << "skipped two ticks in a row";
+    ASSERT_EQ(frame->paint_owed, 1);
+    // The text paints: the next tick reads at once.
+    frame->Show();
+    for (int i = 0; i < 200 && frame->paint_owed; i++) {
+        frame->main_window->get_textctrl()->Refresh();
+        wxYield();
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(frame->paint_owed, 0);
+    waiting("third\n");
+    tick();
+    EXPECT_NE(shown().find("third"), std::string::npos);
+}
+
 TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
 {
     start_server(qtest::tls_behaviour::greet_and_close);
