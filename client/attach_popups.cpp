@@ -107,7 +107,9 @@ void xirr_popups_menu_add(xirr_mw *frame, int32_t id, const char *label, int32_t
         menu->AppendSeparator();
         menu->Append(XIRR_POPUP_MENU_RESET, "&Reset Window Positions");
     }
-    menu->Insert(0, id, wxString::From8BitData(label), "", wxITEM_CHECK);
+    // A server may name a window "" (or only control bytes, which the label drops); the toolkit
+    // refuses an empty label with an assertion dialog that stops the client, so the entry shows a blank.
+    menu->Insert(0, id, wxString::From8BitData(label && *label ? label : " "), "", wxITEM_CHECK);
     frame->popup_menu_count = count;
 }
 

@@ -3,6 +3,7 @@
 // failed.
 #include "game_connection.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "debug_log.h"
@@ -23,7 +24,12 @@ xirr_game_connection::~xirr_game_connection()
     if (socket.get_state() != XIRR_TCP_UNCONNECTED) socket.close();
 }
 
-int xirr_game_connection::is_connected() { return (socket.get_state() & XIRR_TCP_CONNECTED) != 0; }
+int xirr_game_connection::is_connected()
+{
+    // While connecting the socket is left to advance_connect: get_state would poll it from elsewhere.
+    if (connecting) return 0;
+    return (socket.get_state() & XIRR_TCP_CONNECTED) != 0;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Connect
@@ -31,9 +37,16 @@ int xirr_game_connection::is_connected() { return (socket.get_state() & XIRR_TCP
 
 int xirr_game_connection::connect(int32_t port)
 {
+    if (connecting) {
+        XIRR_LOG(2, "xirr_game_connection::connect() - a connect to '%s' port %d is already under way.\n",
+                 connect_host, (int)connect_port);
+        return 1;
+    }
     xirr_host_port server;
     game_server_address(&server);
     if (port < 1) port = server.port;
+    snprintf(connect_host, sizeof connect_host, "%s", server.host);
+    connect_port = port;
 
     socket.enable_ssl();
     sink->show_connecting();
@@ -49,21 +62,60 @@ int xirr_game_connection::connect(int32_t port)
 
     socket.set_peer_name(server.host);
     socket.set_known_servers(&known_servers);
-    // Only a result of 1 is a connection; anything else leaves the socket closed.
-    if (socket.connect_with_timeout(&address, port, GAME_CONNECT_TIMEOUT_MS) != 1) {
-        socket.close();
-        log_connect_failure(server.host, port);
-        xirr_fixed_string reason;
-        reason.append(GAME_CLOSED_NO_CONNECT);
-        if (socket.trust.reason[0]) {
-            reason.append("\n");
-            reason.append(socket.trust.reason);
-        }
-        close(reason.text);
+    connecting = 1;
+    connect_deadline_us = xirr_gettimeofday_useconds() + (int64_t)connect_timeout_ms * 1000;
+    int result = socket.start_nonblocking_connect(&address, port);
+    if (result < 0) {
+        fail_connect();
         return 0;
     }
-    XIRR_LOG(2, "xirr_mw::socket_connect() - socket connect ok.\n");
+    if (result == 1) finish_connect();
+    return 1;
+}
 
+void xirr_game_connection::advance_connect()
+{
+    int result;
+    if (socket.state == XIRR_TCP_UNCONNECTED) {
+        result = -1;  // closed under the connect; last_error says why
+    } else if (socket.state == XIRR_TCP_CONNECTING && xirr_gettimeofday_useconds() >= connect_deadline_us) {
+        socket.last_error = XIRR_NET_TIMEOUT;
+        result = -1;
+    } else {
+        result = socket.poll_connect();
+        if (result == 0 && socket.awaiting_trust()) result = ask_player();
+    }
+    if (result == 0) return;
+    if (result < 0) {
+        fail_connect();
+        return;
+    }
+    finish_connect();
+}
+
+// Puts the certificate to the player. The handshake is complete and no TLS call is under way, so a
+// modal dialog here freezes nothing: polls that arrive meanwhile return at once.
+int xirr_game_connection::ask_player()
+{
+    xirr_certificate_question question;
+    question.host = connect_host;
+    question.port = connect_port;
+    question.fingerprint = socket.trust.fingerprint;
+    question.why = socket.trust.why;
+    asking = 1;
+    int yes = consent_hook ? consent_hook(&question, consent_context) : 0;
+    asking = 0;
+    // Closed while the player was deciding (a disconnect, the frame going away): nothing left to do.
+    if (!connecting || !socket.awaiting_trust()) return 0;
+    XIRR_LOG(2, "xirr_game_connection::connect() - '%s' port %d: the player %s the certificate.\n", connect_host,
+             (int)connect_port, yes == 1 ? "trusted" : "did not trust");
+    return socket.answer_trust(yes == 1);
+}
+
+void xirr_game_connection::finish_connect()
+{
+    connecting = 0;
+    XIRR_LOG(2, "xirr_mw::socket_connect() - socket connect ok.\n");
     framing.set_text_state();
     held_at = 0;
     held_count = 0;
@@ -74,19 +126,40 @@ int xirr_game_connection::connect(int32_t port)
     id_line.append(" ");
     id_line.append(CLIENT_VERSION);
     append_outgoing_line(id_line.text);
+    // The tick that makes the connection neither reads nor writes; the next one sends the line.
+    was_connected = 1;
 
     // A server trusted on first use is named once, with what was remembered.
     int first_use = socket.trust.outcome == XIRR_TLS_TRUST_FIRST_USE && socket.trust.reason[0];
     sink->show_connected(first_use ? socket.trust.reason : "");
-    return 1;
+}
+
+void xirr_game_connection::fail_connect()
+{
+    socket.close();
+    connecting = 0;
+    log_connect_failure();
+    xirr_fixed_string reason;
+    reason.append(GAME_CLOSED_NO_CONNECT);
+    if (socket.trust.outcome == XIRR_TLS_TRUST_REFUSED && socket.trust.reason[0]) {
+        reason.append("\n");
+        reason.append(socket.trust.reason);
+    }
+    close(reason.text);
 }
 
 // Why a connect failed, in words, for the debug log (the player sees "Unable to connect to server.").
-void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
+void xirr_game_connection::log_connect_failure()
 {
     const char *why;
     switch (socket.handshake_failure) {
-    case XIRR_TCP_HANDSHAKE_REFUSED: why = "certificate refused"; break;
+    case XIRR_TCP_HANDSHAKE_REFUSED:
+        switch (socket.trust.refusal) {
+        case XIRR_TLS_REFUSAL_DOWNGRADE: why = "downgrade refused (the server verified before)"; break;
+        case XIRR_TLS_REFUSAL_DECLINED: why = "consent refused (the certificate was not trusted)"; break;
+        default: why = "certificate refused"; break;
+        }
+        break;
     case XIRR_TCP_HANDSHAKE_TIMED_OUT: why = "TLS handshake timed out"; break;
     case XIRR_TCP_HANDSHAKE_RESET: why = "reset during the TLS handshake"; break;
     case XIRR_TCP_HANDSHAKE_PROTOCOL: why = "not TLS (the handshake failed)"; break;
@@ -103,8 +176,8 @@ void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
         default: why = "failed"; break;
         }
     }
-    XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n", host,
-             (int)port, why, (int)socket.last_error);
+    XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n",
+             connect_host, (int)connect_port, why, (int)socket.last_error);
     if (socket.trust.reason[0]) XIRR_LOG(1, "xirr_game_connection::connect() - %s\n", socket.trust.reason);
 }
 
@@ -114,9 +187,14 @@ void xirr_game_connection::log_connect_failure(const char *host, int32_t port)
 
 void xirr_game_connection::poll(int64_t budget_us, int read)
 {
+    if (asking) return;  // a tick under the consent dialog: the connect waits for the answer
     if (!connect_attempted) {
         connect_attempted = 1;
         connect(0);
+    }
+    if (connecting) {
+        advance_connect();
+        return;
     }
     int state = socket.get_state();
     if (!was_connected) {
@@ -185,6 +263,7 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
 
 void xirr_game_connection::close_quietly()
 {
+    connecting = 0;
     socket.close();
     held_at = 0;
     held_count = 0;

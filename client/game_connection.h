@@ -3,10 +3,18 @@
 // tick's read batch, in one object that needs no toolkit.
 //
 // It has no thread of its own. The frame's 20 ms tick calls poll(); the first poll connects, later ones
-// read what is waiting (for at most the time budget), frame it and write the outgoing buffer once. The
-// connect itself blocks: the name lookup, up to 5 s of TCP connect and the TLS handshake (bounded by the
-// socket's handshake_timeout_ms). Every line for the server goes through the outgoing buffer
-// (outgoing_buffer.h); the connection empties it on connect and close and writes from its front.
+// read what is waiting (for at most the time budget), frame it and write the outgoing buffer once.
+// Only the name lookup blocks. The TCP connect (at most GAME_CONNECT_TIMEOUT_MS) and the TLS handshake
+// (the socket's handshake_timeout_ms) advance a step on each poll, so a server that accepts and never
+// speaks costs each tick one look at the socket and the window keeps painting. Every line for the
+// server goes through the outgoing buffer (outgoing_buffer.h); the connection empties it when a
+// connection is made and on close, and writes from its front.
+//
+// A certificate that does not verify, for a server that never verified and is not pinned, is put to
+// the player through the consent hook (a modal dialog in the client; tests install their own answer).
+// The hook is called from poll once the handshake is complete, never from inside a TLS call; while it
+// runs, polls that arrive (the tick keeps firing under a modal dialog) return at once. Without a hook
+// the answer is no. Only yes pins the certificate (known_servers.h).
 //
 // Events leave through the xirr_stream_sink given at construction: the framed stream (text runs,
 // records, echo switches, bells) and the three connection events show_connecting, show_connected and
@@ -16,7 +24,8 @@
 //
 // When a connect fails the player sees "Unable to connect to server.", followed by the certificate's
 // reason when there is one; the debug log says why at level 1, with host and port ("refused", "reset",
-// "not TLS", "TLS handshake timed out", "certificate refused", ...).
+// "not TLS", "TLS handshake timed out", "certificate refused", "downgrade refused", "consent refused",
+// ...).
 //
 // Main thread only. The sink must outlive the connection and is not owned.
 #pragma once
@@ -40,6 +49,18 @@
 #define GAME_CLOSED_NO_ADDRESS "Unable to look up address for game server."
 #define GAME_CLOSED_NO_CONNECT "Unable to connect to server."
 
+// What the player is asked about a certificate that could not be verified. The pointers are only valid
+// during the hook's call.
+struct xirr_certificate_question {
+    const char *host;         // the game server's host name (or address) as connected to
+    int32_t port;
+    const char *fingerprint;  // SHA-256 of the certificate, "AB:CD:..."
+    const char *why;          // why it did not verify, in words ("it has expired", ...)
+};
+// The player's answer: 1 trust the certificate and connect, 0 do not. context is the one given with the
+// hook.
+typedef int (*xirr_certificate_consent_hook)(const xirr_certificate_question *question, void *context);
+
 class xirr_game_connection {
 public:
     // sink receives the framed stream and the connection events; not owned, must outlive this object.
@@ -49,20 +70,31 @@ public:
     xirr_game_connection(const xirr_game_connection &) = delete;
     xirr_game_connection &operator=(const xirr_game_connection &) = delete;
 
-    // Connects to the game server (game_server_address: QUILLET_GAME_SERVER or the built-in host) with TLS,
-    // and queues the identification line "_Quillet UUID VERSION". port < 1 means the server's own port.
-    // 1 when connected. 0 when the lookup or the connect failed: the connection is then closed and
-    // reported (show_connection_closed) with GAME_CLOSED_NO_ADDRESS or GAME_CLOSED_NO_CONNECT.
+    // Starts connecting to the game server (game_server_address: QUILLET_GAME_SERVER or the built-in
+    // host) with TLS; port < 1 means the server's own port. The polls that follow finish it; the one
+    // that completes it queues the identification line "_Quillet UUID VERSION" and reports
+    // show_connected. 1 when the connect is under way (or a connect already was: it goes on); 0 when
+    // the lookup or the start of the connect failed: the connection is then closed and reported
+    // (show_connection_closed) with GAME_CLOSED_NO_ADDRESS or GAME_CLOSED_NO_CONNECT.
     int connect(int32_t port);
 
-    // One tick: connects on the first call ever; notes a fresh connection (that tick neither reads nor
-    // writes); reads and frames until the socket is empty or budget_us has passed, the time checked after
-    // every record and full text run (the rest waits for the next tick: bytes already read are held and
-    // framed first, in stream order); writes the outgoing buffer once. A failure closes and reports the
-    // connection.
+    // One tick: starts the connect on the first call ever; while connecting, advances the TCP connect or
+    // the TLS handshake one step, or asks the player about the certificate (a failure closes and reports
+    // the connection; the tick that completes it neither reads nor writes); once connected, reads and
+    // frames until the socket is empty or budget_us has passed, the time checked after every record and
+    // full text run (the rest waits for the next tick: bytes already read are held and framed first, in
+    // stream order), and writes the outgoing buffer once. A failure closes and reports the connection.
     // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once. With
-    // read 0 the tick only writes: the socket's bytes and what is held wait for a later tick.
+    // read 0 the tick only writes: the socket's bytes and what is held wait for a later tick. Returns at
+    // once when called while the consent hook runs.
     void poll(int64_t budget_us, int read = 1);
+
+    // The question for certificates that do not verify; NULL (the default) answers no.
+    void set_consent_hook(xirr_certificate_consent_hook hook, void *context)
+    {
+        consent_hook = hook;
+        consent_context = context;
+    }
 
     // Closes the socket, clears the connected flag, puts the framing back to text, empties the outgoing
     // buffer, then reports show_connection_closed(reason). Safe to call from inside a sink callback (the
@@ -72,8 +104,10 @@ public:
     // Closes the socket and resets the framing and outgoing buffer without any event.
     void close_quietly();
 
-    // 1 while the socket is connected (TLS done).
+    // 1 while the socket is connected (TLS done and the server trusted).
     int is_connected();
+    // 1 while a connect is under way (TCP connect, TLS handshake or the player's answer).
+    int is_connecting() const { return connecting; }
 
     // Frames bytes as if the server had sent them (the frame's stream routing and tests).
     void process_socket_data(const char *bytes, int32_t count) { framing.process_socket_data(bytes, count); }
@@ -83,7 +117,8 @@ public:
     xirr_known_servers known_servers;    // certificate pins; the frame points it at the config directory
     xirr_stream_framing framing;         // the server's stream; reset to text on connect and close
     int32_t connect_attempted = 0;       // set by the first poll, which connects
-    int32_t was_connected = 0;           // set on the first poll that finds the socket connected
+    int32_t was_connected = 0;           // set by the poll that completes the connect
+    int32_t connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;  // bound on the TCP connect (tests shorten it)
     // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
@@ -117,11 +152,22 @@ private:
         xirr_game_connection *c;
     };
 
-    void log_connect_failure(const char *host, int32_t port);
+    void advance_connect();
+    int ask_player();
+    void finish_connect();
+    void fail_connect();
+    void log_connect_failure();
 
     xirr_stream_sink *sink;
     relay framing_relay;
     int32_t in_read_batch = 0;  // the tick's read loop is running
     char piece[GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
     int32_t held_at = 0;
+    int32_t connecting = 0;     // a connect is under way
+    int32_t asking = 0;         // the consent hook is running
+    int64_t connect_deadline_us = 0;  // when the TCP connect (not the handshake) gives up
+    char connect_host[256] = {0};     // the server being connected to, for the log and the question
+    int32_t connect_port = 0;
+    xirr_certificate_consent_hook consent_hook = nullptr;
+    void *consent_context = nullptr;  // not owned
 };

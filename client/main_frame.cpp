@@ -12,6 +12,7 @@
 #include "ansi_display.h"
 #include "animation.h"
 #include "attach_audio.h"
+#include "certificate_dialog.h"
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "debug_log.h"
@@ -58,6 +59,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     install_frame_effects(this);
     xirr_install_input_services(this);
     connection.known_servers.set_directory(xirr_client_get_config_directory());
+    connection.set_consent_hook(xirr_certificate_dialog_hook, this);
 
     input_window = new xirr_input_window(this, wxID_ANY, "main input window");
     main_window = new xirr_main_window(this, wxID_ANY, "");

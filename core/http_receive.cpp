@@ -465,7 +465,12 @@ int xirr_http_data_processor_oline::process_chunked(const char *data, int length
         int64_t size = 0;
         int ok = line.size() > 0 && parse_chunk_size(line.c_str(), &size);
         line.clear();
-        if (!ok) return -1;
+        // A framing error is fatal: read on, the engine would take whatever follows for chunk sizes and
+        // hand it on as body.
+        if (!ok) {
+            broken = 1;
+            return -1;
+        }
         if (size > 0) {
             chunk_remaining = size;
             chunk_state = 2;
@@ -477,7 +482,10 @@ int xirr_http_data_processor_oline::process_chunked(const char *data, int length
     if (chunk_state == 3) {
         int empty = line.size() == 0;
         line.clear();
-        if (!empty) return -1;
+        if (!empty) {
+            broken = 1;
+            return -1;
+        }
         chunk_state = 1;
         return used;
     }
@@ -493,6 +501,7 @@ int xirr_http_data_processor_oline::process_chunked(const char *data, int length
         return used;
     }
     line.clear();
+    broken = 1;
     return -1;
 }
 

@@ -19,8 +19,9 @@
 #include "fixed_string.h"
 
 static const char file_header[] =
-    "# Servers whose certificate was trusted on first use: host port SHA-256 fingerprint.\n"
-    "# Delete a server's line to trust its new certificate at the next connection.\n";
+    "# TLS servers: host port SHA-256 fingerprint, and \"verified\" when a certificate of the server\n"
+    "# verified (only verifying certificates are accepted for it from then on). A line without the mark\n"
+    "# is a certificate the player chose to trust. Delete a server's line to forget it.\n";
 
 static void log_store(const char *text, const char *file)
 {
@@ -76,10 +77,11 @@ struct file_buffer {
 };
 
 // Reads the whole file. 1 with the contents (empty when the file does not exist); 0 when it exists
-// but cannot be read, is not a regular file, or is larger than the cap.
+// but cannot be read, is not a regular file, or is larger than the cap. O_NONBLOCK: a FIFO put in the
+// file's place must not hang the connect in open(); it is refused as not a regular file.
 static int read_store(const char *path, file_buffer &out)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             out.data = (char *)calloc(1, 1);
@@ -124,23 +126,34 @@ struct store_entry {
     char host[XIRR_KNOWN_SERVER_HOST_SIZE];
     int port;
     char fingerprint[XIRR_SHA256_HEX_SIZE];
+    int verified;  // the line ends with the mark "verified"
 };
 
-// Parses line [start, end) as "host port fingerprint"; 1 when it is an entry.
+// Parses line [start, end) as "host port fingerprint" with an optional "verified" after it; 1 when it
+// is an entry.
 static int parse_entry(const char *start, const char *end, store_entry &entry)
 {
     const char *p = start;
-    const char *fields[3];
-    size_t lengths[3];
-    for (int f = 0; f < 3; f++) {
-        while (p < end && (*p == ' ' || *p == '\t')) p++;
-        fields[f] = p;
+    const char *fields[4];
+    size_t lengths[4];
+    int count = 0;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) p++;
+        if (p == end) break;
+        if (count == 4) return 0;
+        fields[count] = p;
         while (p < end && *p != ' ' && *p != '\t' && *p != '\r') p++;
-        lengths[f] = (size_t)(p - fields[f]);
-        if (lengths[f] == 0) return 0;
+        lengths[count] = (size_t)(p - fields[count]);
+        count++;
     }
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) p++;
-    if (p != end || *start == '#') return 0;
+    if (count < 3 || *start == '#') return 0;
+    entry.verified = 0;
+    if (count == 4) {
+        size_t mark_length = sizeof XIRR_KNOWN_SERVERS_MARK_VERIFIED - 1;
+        if (lengths[3] != mark_length || memcmp(fields[3], XIRR_KNOWN_SERVERS_MARK_VERIFIED, mark_length) != 0)
+            return 0;
+        entry.verified = 1;
+    }
     if (lengths[0] >= sizeof entry.host || lengths[2] != 64 || lengths[1] > 5) return 0;
     memcpy(entry.host, fields[0], lengths[0]);
     entry.host[lengths[0]] = 0;
@@ -235,6 +248,7 @@ int xirr_known_servers::check(const char *host, int port, const char *fingerprin
         store_entry entry;
         if (parse_entry(p, line_end, entry) && entry.port == port && same_host(entry.host, host)) {
             if (remembered && remembered_size >= XIRR_SHA256_HEX_SIZE) memcpy(remembered, entry.fingerprint, 65);
+            if (entry.verified) return XIRR_KNOWN_SERVER_VERIFIED;
             return same_fingerprint(entry.fingerprint, fingerprint) ? XIRR_KNOWN_SERVER_MATCH
                                                                     : XIRR_KNOWN_SERVER_MISMATCH;
         }
@@ -284,21 +298,46 @@ static int rewrite_store(const char *path, const char *host, int port, const cha
     return ok;
 }
 
-int xirr_known_servers::remember(const char *host, int port, const char *fingerprint)
+int xirr_known_servers::format_line(const char *host, int port, const char *fingerprint, int verified, char *out,
+                                    int out_size)
 {
-    if (!path[0] || !valid_host(host) || port < 1 || port > 65535 || !valid_fingerprint(fingerprint)) {
+    if (!out || out_size < XIRR_KNOWN_SERVER_LINE_SIZE) return 0;
+    out[0] = 0;
+    if (!valid_host(host) || port < 1 || port > 65535 || !valid_fingerprint(fingerprint)) return 0;
+    size_t n = 0;
+    for (const char *h = host; *h; h++) out[n++] = lower(*h);  // at most 255 bytes
+    n += (size_t)snprintf(out + n, (size_t)out_size - n, " %d ", port);
+    for (int i = 0; i < 64; i++) out[n++] = lower(fingerprint[i]);
+    if (verified) {
+        out[n++] = ' ';
+        memcpy(out + n, XIRR_KNOWN_SERVERS_MARK_VERIFIED, sizeof XIRR_KNOWN_SERVERS_MARK_VERIFIED);
+    } else {
+        out[n] = 0;
+    }
+    return 1;
+}
+
+static int remember_line(const char *path, const char *host, int port, const char *fingerprint, int verified)
+{
+    char line[XIRR_KNOWN_SERVER_LINE_SIZE];
+    if (!path[0] || !xirr_known_servers::format_line(host, port, fingerprint, verified, line, sizeof line)) {
         log_store("Error in xirr_known_servers::remember(), invalid server or fingerprint", nullptr);
         return 0;
     }
-    char line[XIRR_KNOWN_SERVER_HOST_SIZE + 80];
-    size_t n = 0;
-    for (const char *h = host; *h; h++) line[n++] = lower(*h);
-    int written = snprintf(line + n, sizeof line - n, " %d ", port);
-    n += (size_t)written;
-    for (int i = 0; i < 64; i++) line[n++] = lower(fingerprint[i]);
-    line[n++] = '\n';
-    line[n] = 0;
+    size_t n = strlen(line);
+    line[n] = '\n';
+    line[n + 1] = 0;
     return rewrite_store(path, host, port, line);
+}
+
+int xirr_known_servers::remember(const char *host, int port, const char *fingerprint)
+{
+    return remember_line(path, host, port, fingerprint, 0);
+}
+
+int xirr_known_servers::remember_verified(const char *host, int port, const char *fingerprint)
+{
+    return remember_line(path, host, port, fingerprint, 1);
 }
 
 int xirr_known_servers::forget(const char *host, int port)

@@ -1,12 +1,17 @@
-// known_servers.h - trust on first use for servers whose certificate does not verify.
+// known_servers.h - what the client remembers about TLS servers: which ones verified, and the pinned
+// certificate of those trusted on first use.
 //
 // The file "known_servers" in the configuration directory holds one line per server:
-//     host port fingerprint
-// where the fingerprint is the SHA-256 of the server certificate as 64 lowercase hex digits. Lines
-// starting with '#', and lines this code does not understand, are kept as they are when the file is
-// rewritten. Every change is saved atomically (a temporary file in the same folder, every write and
-// the close checked, then a rename), so a crash never leaves half a file. Deleting a server's line
-// makes the next connection trust its certificate anew; that is how a user resets a changed server.
+//     host port fingerprint            a certificate that does not verify, trusted by the player (a pin)
+//     host port fingerprint verified   a certificate of this server verified (the last one seen)
+// where the fingerprint is the SHA-256 of the server certificate as 64 lowercase hex digits. A server
+// marked verified never gets an unverifiable certificate trusted again, whatever the fingerprint: that
+// is what stops an attacker from downgrading a verified server to one that is merely pinned. Lines of
+// the older form (no mark) load as pins. Lines starting with '#', and lines this code does not
+// understand, are kept as they are when the file is rewritten. Every change is saved atomically (a
+// temporary file in the same folder, every write and the close checked, then a rename), so a crash
+// never leaves half a file. Deleting a server's line forgets it; that is how a user resets a server
+// whose certificate changed on purpose.
 //
 // The directory is given by the caller (the configuration directory); nothing here creates it.
 // Used by the main thread only; no locks.
@@ -26,7 +31,11 @@
 #define XIRR_KNOWN_SERVER_ERROR    -1  // bad argument, or the file exists but cannot be read
 #define XIRR_KNOWN_SERVER_UNKNOWN   0  // no line for this host and port
 #define XIRR_KNOWN_SERVER_MATCH     1  // the remembered fingerprint is this one
-#define XIRR_KNOWN_SERVER_MISMATCH  2  // a different fingerprint is remembered
+#define XIRR_KNOWN_SERVER_MISMATCH  2  // a different fingerprint is pinned
+#define XIRR_KNOWN_SERVER_VERIFIED  3  // a certificate of this server verified before (any fingerprint)
+
+#define XIRR_KNOWN_SERVERS_MARK_VERIFIED "verified"
+#define XIRR_KNOWN_SERVER_LINE_SIZE (XIRR_KNOWN_SERVER_HOST_SIZE + 90)  // a whole line, "\n" and NUL
 
 class xirr_known_servers {
 public:
@@ -40,12 +49,16 @@ public:
 
     // Looks host and port up. fingerprint is 64 hex digits (either case). When a line is found and
     // remembered is not NULL, the remembered fingerprint is copied there (remembered_size bytes, at
-    // least XIRR_SHA256_HEX_SIZE). Returns one of the XIRR_KNOWN_SERVER_ results; logs errors.
+    // least XIRR_SHA256_HEX_SIZE). Returns one of the XIRR_KNOWN_SERVER_ results (a line marked
+    // verified gives XIRR_KNOWN_SERVER_VERIFIED whatever its fingerprint); logs errors.
     int check(const char *host, int port, const char *fingerprint, char *remembered, int remembered_size);
-    // Adds (or replaces) the line for host and port and saves the file atomically. 1 when saved;
-    // 0 with a log line when an argument is invalid or the file cannot be read or written (the old
-    // file is then unchanged).
+    // Pins fingerprint for host and port (replacing any line for them) and saves the file atomically.
+    // 1 when saved; 0 with a log line when an argument is invalid or the file cannot be read or
+    // written (the old file is then unchanged).
     int remember(const char *host, int port, const char *fingerprint);
+    // As remember, but the line is marked verified: from now on only certificates that verify are
+    // accepted for host and port.
+    int remember_verified(const char *host, int port, const char *fingerprint);
     // Removes every line for host and port and saves. 1 when saved or nothing was there; 0 on error.
     int forget(const char *host, int port);
 
@@ -53,6 +66,10 @@ public:
     static int valid_host(const char *host);
     // 1 when text is exactly 64 hex digits.
     static int valid_fingerprint(const char *text);
+    // The line this store writes for a server, "host port fingerprint[ verified]" in lowercase without
+    // the line feed, into out (at least XIRR_KNOWN_SERVER_LINE_SIZE bytes). 1; 0 for invalid arguments.
+    static int format_line(const char *host, int port, const char *fingerprint, int verified, char *out,
+                           int out_size);
 
 private:
     char path[XIRR_KNOWN_SERVERS_PATH_SIZE];

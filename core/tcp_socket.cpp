@@ -326,6 +326,8 @@ int xirr_tcp_socket::finish_handshake_blocking()
 {
     for (;;) {
         int result = ssl_retry_connect();
+        // A waiting caller has no player to ask: a certificate that needs a yes is refused.
+        if (result == 0 && awaiting_trust()) return answer_trust(0);
         if (result != 0) return result;
         // The handshake waits for the server: poll in the direction TLS asks for, up to the deadline.
         short events = SSL_want_write(ssl) ? POLLOUT : POLLIN;
@@ -340,6 +342,27 @@ int xirr_tcp_socket::finish_handshake_blocking()
     }
 }
 
+int xirr_tcp_socket::awaiting_trust() const
+{
+    return state == XIRR_TCP_SSL_CONNECTING && trust.outcome == XIRR_TLS_TRUST_ASK;
+}
+
+int xirr_tcp_socket::answer_trust(int yes)
+{
+    if (!awaiting_trust()) {
+        last_error = XIRR_NET_ABORTED;
+        return -1;
+    }
+    int result = xirr_tls_trust_answer(check_name, ntohs(address.sin_port), known_servers, &trust, yes);
+    if (result == 1) {
+        state = XIRR_TCP_CONNECTED;
+        return 1;
+    }
+    handshake_failure = XIRR_TCP_HANDSHAKE_REFUSED;
+    last_error = XIRR_NET_ABORTED;
+    return -1;
+}
+
 int xirr_tcp_socket::ssl_retry_connect()
 {
     if (!ssl) {
@@ -352,16 +375,21 @@ int xirr_tcp_socket::ssl_retry_connect()
         last_error = XIRR_NET_ABORTED;
         return -1;
     }
+    // The handshake is done and the player is being asked: no TLS call, and the time the player takes
+    // does not count against the handshake's bound.
+    if (trust.outcome == XIRR_TLS_TRUST_ASK) return 0;
     ERR_clear_error();
     errno = 0;
     int result = SSL_connect(ssl);
     if (result > 0) {
         int port = ntohs(address.sin_port);
-        if (!xirr_tls_trust_decide(ssl, check_name, port, known_servers, &trust)) {
+        int decision = xirr_tls_trust_decide(ssl, check_name, port, known_servers, &trust);
+        if (decision < 0) {
             handshake_failure = XIRR_TCP_HANDSHAKE_REFUSED;
             last_error = XIRR_NET_ABORTED;
             return -1;
         }
+        if (decision == 0) return 0;  // awaiting_trust(): the owner asks and calls answer_trust
         state = XIRR_TCP_CONNECTED;
         return 1;
     }

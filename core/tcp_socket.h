@@ -12,6 +12,11 @@
 // was given) and the known-servers store given with set_known_servers. The handshake has a time
 // bound (handshake_timeout_ms, 10 s): its expiry is a failure (-21), never "not yet".
 //
+// A certificate that does not verify and is not known waits for the player: the handshake is done,
+// the state stays XIRR_TCP_SSL_CONNECTING, awaiting_trust() is 1 and the polling calls return 0 (with
+// no TLS call and no deadline) until the owner calls answer_trust. The waiting connect
+// (connect_with_timeout) has no one to ask and refuses such a certificate.
+//
 // Results: 1 done, 0 nothing yet (call again), -1 (or a negative code where said) failure.
 // One socket is used by one thread at a time.
 #pragma once
@@ -86,6 +91,12 @@ public:
     int ssl_try_connect(int blocking);
     // One handshake step. 1 connected, 0 in progress, -1 failure (state and descriptor unchanged).
     int ssl_retry_connect();
+    // 1 while a completed handshake waits for the player's answer about its certificate (trust.why
+    // and trust.fingerprint say what to ask).
+    int awaiting_trust() const;
+    // The player's answer: yes (1) pins the certificate and connects (1); anything else refuses (-1,
+    // trust.reason says why, nothing stored; the owner closes). -1 also when nothing is waiting.
+    int answer_trust(int yes);
     // Bytes read (> 0), 0 nothing available (or a NULL buffer / size < 1), -1 ended or failed.
     int nonblocking_read(void *buffer, int size);
     // As nonblocking_read, waiting at most timeout_ms (negative: no limit); 0 also when time ran out.

@@ -8,6 +8,7 @@
 //   [SECTION] stdio bindings
 #include "xml_file.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +81,11 @@ void xirr_xml_reader::push(const char *text)
     stack_depth++;
 }
 
+// The longest escaped form of one byte ("&#255;"): a text of n bytes is at most n times this when
+// written, so a block keeps that many raw bytes for an n-byte buffer and still decodes all of it.
+#define XML_ESCAPE_MAX 6
+#define XML_RAW_STACK 8192
+
 int xirr_xml_reader::read_block(char *buffer, int size, int tag_mode)
 {
     if (!buffer) {
@@ -90,48 +96,75 @@ int xirr_xml_reader::read_block(char *buffer, int size, int tag_mode)
         xirr_warning("Error in xirr_xml_reader::read_block(), dest is too small?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
         return 0;
     }
+    // Raw bytes are kept up to the escaped length of a full buffer, decoded, and only then cut to
+    // size - 1: a value the writer wrote at its field's full length comes back whole however many of
+    // its bytes were escaped. Any entity that starts inside the kept raw bytes ends inside them too.
+    int64_t raw_cap64 = (int64_t)(size - 1) * XML_ESCAPE_MAX + XML_ESCAPE_MAX;
+    int raw_cap = raw_cap64 > INT32_MAX - 1 ? INT32_MAX - 1 : (int)raw_cap64;
+    char stack_raw[XML_RAW_STACK];
+    char *raw = stack_raw;
+    if (raw_cap + 1 > XML_RAW_STACK) {
+        raw = (char *)malloc((size_t)raw_cap + 1);
+        if (!raw) {
+            // Without the room, read as many raw bytes as the buffer holds.
+            raw = buffer;
+            raw_cap = size - 1;
+        }
+    }
     int stored = 0;
     int refused = 0;
+    int ended = 0;
     last_block_end = -1;
     for (;;) {
         int c = next_char();
         if (c < 0) {
             xirr_warning("Warning in xirr_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
                          XIRR_WARN_MALFORMED, XIRR_SUB_XML);
-            buffer[stored] = 0;
-            return 0;
+            break;
         }
         if (tag_mode) {
             if (c == '>') {
                 last_block_end = c;
+                ended = 1;
                 break;
             }
             if (c == '<') {
                 xirr_warning("Warning in xirr_xml_reader::read_block(), got second open bracket?", XIRR_WARN_MALFORMED,
                              XIRR_SUB_XML);
                 last_block_end = c;
+                ended = 1;
                 break;
             }
         } else {
             if (c == '<') {
                 last_block_end = c;
+                ended = 1;
                 break;
             }
             if (c == '>') {
                 xirr_warning("Warning in xirr_xml_reader::read_block(), got second closing bracket?",
                              XIRR_WARN_MALFORMED, XIRR_SUB_XML);
                 last_block_end = c;
+                ended = 1;
                 break;
             }
         }
-        if (stored < size - 1) {
-            buffer[stored++] = (char)c;
+        if (stored < raw_cap) {
+            raw[stored++] = (char)c;
             if (c < 32 || c > 126) refused = 1;
         }
     }
-    buffer[stored] = 0;
-    if (refused) return 0;
-    compact_string(buffer);
+    raw[stored] = 0;
+    // A refused block (or one cut by the end of input) leaves the raw text in the buffer.
+    if (ended && !refused) compact_string(raw);
+    if (raw != buffer) {
+        size_t n = strlen(raw);
+        if (n > (size_t)(size - 1)) n = (size_t)(size - 1);
+        memcpy(buffer, raw, n);
+        buffer[n] = 0;
+        if (raw != stack_raw) free(raw);
+    }
+    if (!ended || refused) return 0;
     return 1;
 }
 

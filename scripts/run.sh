@@ -13,6 +13,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build"
 
+usage() {
+  cat <<'EOF'
+usage: scripts/run.sh [--home | --home=DIR] [--screenshot out.png]
+  (no option)          play, with a fresh temporary HOME (removed afterwards)
+  --home               play with your own HOME (your settings and sound pack)
+  --home=DIR           play with DIR as HOME
+  --screenshot out.png no display needed: log in under Xvfb and save a screenshot
+  -h, --help           print this usage and exit
+EOF
+}
+
 home_mode=fresh
 home_dir=
 screenshot=
@@ -24,7 +35,7 @@ while [ $# -gt 0 ]; do
     --screenshot) shift; screenshot=${1:-}; [ -n "$screenshot" ] || { echo "run.sh: --screenshot needs a file name" >&2; exit 2; } ;;
     --screenshot=*) screenshot=${1#--screenshot=} ;;
     --in-xvfb) in_xvfb=1 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zlib1g-dev libvorbisidec-dev
           libogg-dev libvorbis-dev portaudio19-dev libpng-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils procps libx11-dev)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils procps libx11-dev
+          clang libclang-rt-14-dev)  # clang and libFuzzer for the fuzz build
 packages+=("$@")  # extra packages a caller needs (bench/peers/run.sh asks for tintin++ and tmux)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 // game_connection_test.cpp - the game connection without a display, against loopback TLS and byte servers
 // and a sink that records every event: the identification line one tick after connecting, each way a
-// connection ends reported once with its text, failed connects, a close from inside a record, and the
-// tick's reading bracketed once.
+// connection ends reported once with its text, failed connects and why they are logged, a close from
+// inside a record, the tick's reading bracketed once, a connect that advances across ticks, and the
+// player's answer about a certificate that does not verify (through a recording consent hook).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,6 +65,27 @@ struct recording_sink : xirr_stream_sink {
     }
 };
 
+// The consent hook of these tests: answers as told and records each question. Inside the question it can
+// poll the connection (a tick arriving under the modal dialog) or close it (the player disconnects).
+struct recording_consent {
+    int answer = 0;
+    std::vector<std::string> questions;  // "host port why|fingerprint"
+    xirr_game_connection *poll_inside = nullptr;
+    xirr_game_connection *close_inside = nullptr;
+    std::string events_after_inner_polls;  // the sink's story after the inner polls
+
+    static int hook(const xirr_certificate_question *q, void *context)
+    {
+        recording_consent *c = (recording_consent *)context;
+        c->questions.push_back(std::string(q->host) + " " + std::to_string(q->port) + " " + q->why + "|" +
+                               q->fingerprint);
+        if (c->poll_inside)
+            for (int i = 0; i < 3; i++) c->poll_inside->poll(10000);
+        if (c->close_inside) c->close_inside->close("Disconnecting.");
+        return c->answer;
+    }
+};
+
 class game_connection : public testing::Test {
 protected:
     qtest::test_authority authority;
@@ -103,15 +125,29 @@ protected:
         }
         return done();
     }
+    // Starts a connect and polls until it is over (connected, or closed and reported). true when over.
+    bool connect_and_wait()
+    {
+        connection.connect(0);
+        return poll_until([&] { return !connection.is_connecting(); });
+    }
+    // The known-servers file ("" when there is none).
+    std::string known_servers_file() { return qtest::read_file(connection.known_servers.file_path()); }
 };
 
 TEST_F(game_connection, identification_line_goes_out_one_tick_after_connecting)
 {
     start_server(qtest::tls_behaviour::echo);
-    connection.poll(10000);  // connects and notes the fresh connection; reads and writes nothing
+    connection.poll(10000);  // starts the connect; the handshake goes on over the next ticks
+    EXPECT_EQ(sink.story(), "connecting");
+    EXPECT_EQ(connection.is_connecting(), 1);
+    EXPECT_EQ(connection.is_connected(), 0);
+    // The tick that completes the connect queues the line but neither reads nor writes.
+    ASSERT_TRUE(poll_until([&] { return sink.count("connected") > 0; }));
     EXPECT_EQ(sink.story(), "connecting; connected ''");
     EXPECT_EQ(connection.is_connected(), 1);
     EXPECT_EQ(std::string(outgoing_buffer, (size_t)outgoing_length), "_Quillet 0123456789abcdef 1.096-mst-alpha1\n");
+    EXPECT_EQ(sink.count("begin"), 0);
     connection.poll(10000);  // writes
     EXPECT_EQ(outgoing_length, 0);
     ASSERT_TRUE(poll_until([&] { return sink.text.find("_Quillet ") != std::string::npos; }));
@@ -119,6 +155,8 @@ TEST_F(game_connection, identification_line_goes_out_one_tick_after_connecting)
     // The tick's reading is bracketed once, however many pieces arrive.
     EXPECT_EQ(sink.count("begin"), sink.count("end"));
     EXPECT_EQ(sink.events[2], "begin");
+    EXPECT_EQ(connection.known_servers.check("127.0.0.1", server.port(), std::string(64, '0').c_str(), nullptr, 0),
+              XIRR_KNOWN_SERVER_VERIFIED);  // a verified server is remembered as such
 }
 
 TEST_F(game_connection, each_way_a_connection_ends_is_reported_once)
@@ -162,25 +200,55 @@ TEST_F(game_connection, a_closed_port_is_reported_once_and_leaves_nothing_queued
     EXPECT_EQ(outgoing_length, 0);
 }
 
-TEST_F(game_connection, a_silent_peer_holds_the_connect_no_longer_than_the_handshake_bound)
+// A server that accepts and never speaks: every tick returns while the handshake waits, and the attempt
+// ends at the handshake's bound.
+TEST_F(game_connection, a_silent_peer_never_holds_a_tick_and_is_given_up_at_the_handshake_bound)
 {
     qtest::byte_server silent;
     ASSERT_TRUE(silent.start({qtest::byte_script{qtest::stall_ms(20000)}}));
     point_at(silent.port());
     connection.socket.handshake_timeout_ms = 1500;
     int64_t start = xirr_gettimeofday_useconds();
-    EXPECT_EQ(connection.connect(0), 0);
+    EXPECT_EQ(connection.connect(0), 1);  // under way
+    for (int i = 0; i < 3; i++) connection.poll(10000);
+    // The handshake can only end when the server speaks or the bound passes: a poll that returned while
+    // it is still under way did not wait for it.
+    EXPECT_EQ(connection.is_connecting(), 1);
+    EXPECT_EQ(connection.socket.state, XIRR_TCP_SSL_CONNECTING);
+    EXPECT_EQ(sink.story(), "connecting");
+    EXPECT_EQ(connection.connect(0), 1);  // asking again while connecting lets the first attempt go on
+    EXPECT_EQ(sink.story(), "connecting");
+    ASSERT_TRUE(poll_until([&] { return sink.count("closed") > 0; }));
     int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
     EXPECT_GE(took_ms, 1400);
     EXPECT_LT(took_ms, 5000);
     EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server.");
+    EXPECT_EQ(connection.is_connecting(), 0);
+    silent.stop();
+}
+
+// A disconnect typed while the connect is under way ends it, reported once.
+TEST_F(game_connection, a_close_while_connecting_ends_the_attempt)
+{
+    qtest::byte_server silent;
+    ASSERT_TRUE(silent.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+    point_at(silent.port());
+    connection.connect(0);
+    connection.poll(10000);
+    ASSERT_EQ(connection.is_connecting(), 1);
+    connection.close("Disconnecting.");
+    for (int i = 0; i < 5; i++) connection.poll(10000);
+    EXPECT_EQ(sink.story(), "connecting; closed Disconnecting.");
+    EXPECT_EQ(connection.is_connecting(), 0);
+    EXPECT_EQ(connection.socket.state, XIRR_TCP_UNCONNECTED);
     silent.stop();
 }
 
 TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_the_tick)
 {
     start_server(qtest::tls_behaviour::echo);
-    connection.poll(10000);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
     outgoing_buffer_clear();
     append_outgoing_string(";squit;now;equit;after the close\n");
     sink.close_on_record = &connection;
@@ -256,8 +324,8 @@ TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
 TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_framing)
 {
     start_server(qtest::tls_behaviour::echo);
-    connection.poll(10000);
-    connection.poll(10000);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
     connection.process_socket_data(";sname;half", 11);  // a record left open
     append_outgoing_line("look");
     connection.close("Disconnecting.");
@@ -269,7 +337,7 @@ TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_f
     EXPECT_EQ(sink.events.back(), "closed Disconnecting.");
 }
 
-// A failed connect shows the same text as ever; the log says why, with host and port.
+// A failed connect shows the same text as ever; the log says why at level 1, with host and port.
 TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
 {
     struct row {
@@ -278,10 +346,13 @@ TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
     };
     const row rows[] = {
         {"closed port", "refused"},
+        {"black hole", "connect timed out"},
         {"plain text peer", "not TLS (the handshake failed)"},
         {"peer that resets", "reset during the TLS handshake"},
         {"silent peer", "TLS handshake timed out"},
-        {"certificate for another host", "certificate refused"},
+        {"certificate for another host, no one to ask", "consent refused"},
+        {"pinned certificate changed", "certificate refused"},
+        {"verified server now self-signed", "downgrade refused"},
     };
     for (const row &r : rows) {
         std::string name = r.name;
@@ -292,6 +363,10 @@ TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
             ASSERT_TRUE(bytes.start({qtest::byte_script{}}));
             port = bytes.port();
             bytes.stop();
+        } else if (name == "black hole") {
+            ASSERT_EQ(bytes.start_black_hole(), 1);
+            port = bytes.port();
+            connection.connect_timeout_ms = 300;
         } else if (name == "plain text peer") {
             ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::send_bytes("Welcome to a plain game!\r\n\r\n"),
                                                         qtest::pause_ms(3000)}}));
@@ -303,21 +378,145 @@ TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
             ASSERT_TRUE(bytes.start({qtest::byte_script{qtest::stall_ms(20000)}}));
             port = bytes.port();
             connection.socket.handshake_timeout_ms = 1000;
-        } else {
+        } else if (name == "certificate for another host, no one to ask") {
             ASSERT_TRUE(tls.start(authority.issue({"otherhost"}, {}), qtest::tls_behaviour::echo));
             port = tls.port();
+        } else if (name == "pinned certificate changed") {
+            ASSERT_TRUE(tls.start(qtest::make_self_signed("x", {"x"}), qtest::tls_behaviour::echo));
+            port = tls.port();
+            ASSERT_TRUE(connection.known_servers.remember("127.0.0.1", port, std::string(64, 'a').c_str()));
+        } else {
+            ASSERT_TRUE(tls.start(qtest::make_self_signed("x", {"x"}), qtest::tls_behaviour::echo));
+            port = tls.port();
+            ASSERT_TRUE(connection.known_servers.remember_verified("127.0.0.1", port, std::string(64, 'a').c_str()));
         }
         point_at(port);
         qtest::set_log_level(1);
         qtest::clear_log();
         sink.events.clear();
-        EXPECT_EQ(connection.connect(0), 0) << name;
+        ASSERT_TRUE(connect_and_wait()) << name;
+        EXPECT_EQ(connection.is_connected(), 0) << name;
+        EXPECT_EQ(sink.count("closed"), 1) << name;
         EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.", 0), 0u) << name;
-        std::string expected = "connection to '127.0.0.1' port " + std::to_string(port) + " failed: " + r.why + " (";
+        std::string expected = "connection to '127.0.0.1' port " + std::to_string(port) + " failed: " + r.why;
         EXPECT_TRUE(qtest::log_has(expected)) << name << ": " << qtest::log_text();
         bytes.stop();
         tls.stop();
+        connection.connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;
+        connection.socket.handshake_timeout_ms = XIRR_TCP_HANDSHAKE_TIMEOUT_MS;
     }
+}
+
+// First use of a server whose certificate does not verify: the player is asked once, with host, port,
+// why and fingerprint. No refuses and remembers nothing; yes pins the certificate, and from then on it is
+// accepted without a question.
+TEST_F(game_connection, first_use_asks_the_player_and_only_yes_pins)
+{
+    ASSERT_TRUE(server.start(qtest::make_self_signed("localhost", {"localhost"}), qtest::tls_behaviour::echo));
+    point_at(server.port());
+    recording_consent consent;
+    connection.set_consent_hook(recording_consent::hook, &consent);
+    std::string host_port = "127.0.0.1 " + std::to_string(server.port());
+
+    consent.answer = 0;
+    qtest::clear_log();
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(consent.questions.size(), 1u);
+    std::string question = consent.questions[0];
+    EXPECT_EQ(question.rfind(host_port + " it is self-signed", 0), 0u) << question;
+    EXPECT_EQ(question.size() - question.find('|') - 1, 95u) << question;  // "AB:CD:..." of SHA-256
+    EXPECT_EQ(sink.count("connected"), 0);
+    EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.\nRefused 127.0.0.1 port " +
+                                           std::to_string(server.port()) + ": ", 0),
+              0u)
+        << sink.events.back();
+    EXPECT_NE(sink.events.back().find("was not trusted"), std::string::npos) << sink.events.back();
+    EXPECT_TRUE(qtest::log_has("failed: consent refused")) << qtest::log_text();
+    EXPECT_EQ(known_servers_file().find(host_port), std::string::npos) << known_servers_file();
+
+    consent.answer = 1;
+    sink.events.clear();
+    ASSERT_TRUE(connect_and_wait());
+    EXPECT_EQ(consent.questions.size(), 2u);
+    EXPECT_EQ(connection.is_connected(), 1);
+    ASSERT_EQ(sink.count("connected"), 1);
+    EXPECT_NE(sink.story().find("trusted from now on"), std::string::npos) << sink.story();
+    EXPECT_NE(known_servers_file().find(host_port + " " + connection.socket.trust.fingerprint_hex + "\n"),
+              std::string::npos) << known_servers_file();
+    connection.close("Disconnecting.");
+
+    // Pinned: no question, no notice.
+    sink.events.clear();
+    ASSERT_TRUE(connect_and_wait());
+    EXPECT_EQ(consent.questions.size(), 2u);
+    EXPECT_EQ(connection.is_connected(), 1);
+    EXPECT_EQ(sink.story(), "connecting; connected ''");
+}
+
+// Once the server verified, a certificate that does not verify is refused on that host and port without
+// a question, even from a player who would say yes: self-signed, then expired.
+TEST_F(game_connection, a_verified_server_is_never_downgraded_and_nobody_is_asked)
+{
+    recording_consent consent;
+    consent.answer = 1;
+    connection.set_consent_hook(recording_consent::hook, &consent);
+    ASSERT_TRUE(server.start(authority.issue({"localhost"}, {"127.0.0.1"}), qtest::tls_behaviour::echo));
+    int port = server.port();
+    point_at(port);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
+    connection.close("Disconnecting.");
+    server.stop();
+    std::string file = known_servers_file();
+
+    const char *names[] = {"self-signed", "expired"};
+    for (const char *name : names) {
+        qtest::tls_identity id = std::string(name) == "self-signed"
+                                     ? qtest::make_self_signed("127.0.0.1", {"localhost"})
+                                     : authority.issue_expired({"localhost"}, {"127.0.0.1"});
+        ASSERT_TRUE(server.start(id, qtest::tls_behaviour::echo, port)) << name;
+        sink.events.clear();
+        qtest::clear_log();
+        ASSERT_TRUE(connect_and_wait()) << name;
+        EXPECT_EQ(connection.is_connected(), 0) << name;
+        EXPECT_TRUE(consent.questions.empty()) << name;
+        std::string shown = sink.events.back();
+        EXPECT_EQ(shown.rfind("closed Unable to connect to server.\nRefused 127.0.0.1 port " + std::to_string(port), 0),
+                  0u) << shown;
+        EXPECT_NE(shown.find(connection.known_servers.file_path()), std::string::npos) << shown;
+        EXPECT_TRUE(qtest::log_has("port " + std::to_string(port) + " failed: downgrade refused")) << qtest::log_text();
+        EXPECT_EQ(known_servers_file(), file) << name;
+        server.stop();
+    }
+}
+
+// While the player is being asked, the ticks that keep coming return at once; a close meanwhile (the
+// player disconnects) ends the attempt, reported once, and the answer then changes nothing.
+TEST_F(game_connection, ticks_under_the_question_wait_and_a_close_meanwhile_wins)
+{
+    ASSERT_TRUE(server.start(qtest::make_self_signed("localhost", {"localhost"}), qtest::tls_behaviour::echo));
+    point_at(server.port());
+    recording_consent consent;
+    consent.answer = 1;
+    consent.poll_inside = &connection;
+    connection.set_consent_hook(recording_consent::hook, &consent);
+    ASSERT_TRUE(connect_and_wait());
+    EXPECT_EQ(consent.questions.size(), 1u);  // the inner polls did not ask again
+    EXPECT_EQ(connection.is_connected(), 1);
+    EXPECT_EQ(sink.count("connected"), 1);
+    connection.close("Disconnecting.");
+    ASSERT_TRUE(connection.known_servers.forget("127.0.0.1", server.port()));
+
+    consent.poll_inside = nullptr;
+    consent.close_inside = &connection;
+    sink.events.clear();
+    ASSERT_TRUE(connect_and_wait());
+    for (int i = 0; i < 5; i++) connection.poll(10000);
+    EXPECT_EQ(consent.questions.size(), 2u);
+    EXPECT_EQ(sink.story(), "connecting; closed Disconnecting.");
+    EXPECT_EQ(connection.is_connected(), 0);
+    EXPECT_EQ(known_servers_file().find("127.0.0.1 " + std::to_string(server.port())), std::string::npos)
+        << known_servers_file();
 }
 
 // Reconnecting switches TLS on again without complaint: closing resets the socket's TLS state.
@@ -327,7 +526,8 @@ TEST_F(game_connection, reconnecting_logs_no_tls_state_error)
     qtest::set_log_level(3);
     qtest::clear_log();
     for (int i = 0; i < 3; i++) {
-        ASSERT_EQ(connection.connect(0), 1) << qtest::log_text();
+        ASSERT_TRUE(connect_and_wait());
+        ASSERT_EQ(connection.is_connected(), 1) << qtest::log_text();
         connection.close("Disconnecting.");
     }
     EXPECT_FALSE(qtest::log_has("already SSL enabled")) << qtest::log_text();

@@ -177,6 +177,8 @@ TEST_F(MainFrame, ClosedPortShowsConnectingThenTheFailureWithTheLoginHintOnce)
     server.stop();
     setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
     open_frame();
+    // The connect advances across ticks: the refusal may need a few to arrive.
+    ASSERT_TRUE(tick_until_shown("To log in again")) << shown();
     tick(5);
     std::string text = shown();
     EXPECT_EQ(count(text, "Connecting to server..."), 1) << text;

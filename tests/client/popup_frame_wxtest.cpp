@@ -182,6 +182,27 @@ TEST_F(PopupFrame, PopupsMenuListsNewestFirstSixteenAtMostAndResetsToNotConnecte
     EXPECT_EQ(bar->GetMenu(1)->FindItemByPosition(0)->GetItemLabelText(), "Fish & Chips");
 }
 
+TEST_F(PopupFrame, AWindowWhoseNameShowsNothingGetsABlankMenuEntry)
+{
+    wxMenuBar *bar = new wxMenuBar;
+    wxMenu *menu = new wxMenu;
+    menu->Append(XIRR_POPUP_MENU_NOT_CONNECTED, "Not Connected");
+    bar->Append(menu, "&Popups");
+    frame->SetMenuBar(bar);
+    frame->menu_bar = bar;
+
+    // An empty name, and one of control bytes only (dropped from the label); neither may stop the
+    // client in the toolkit's assertion about empty labels.
+    record("window_create", "\nNo name\n10 5\n\n");
+    record("window_create", "\x01\x02\nControl\n10 5\n\n");
+    EXPECT_NE(popups()->find_window(""), nullptr);
+    EXPECT_NE(popups()->find_window("\x01\x02"), nullptr);
+    menu = bar->GetMenu(0);
+    EXPECT_EQ(frame->popup_menu_count, 2);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabel(), " ");
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabel(), " ");
+}
+
 TEST_F(PopupFrame, GeometryComesBackFromTheCharacterFileAndIsSavedToIt)
 {
     // A character file with a stored place for "inv".

@@ -153,14 +153,14 @@ std::vector<stream_case> stream_table()
         {"largest_length_is_accepted", CLIENT, ok_head + "Content-Length: 9223372036854775807\r\n\r\nab", 0,
          "H:200 OK v11 len9223372036854775807|D:ab|"},
         {"oversized_chunk_size_fails", CLIENT,
-         ok_head + "Transfer-Encoding: chunked\r\n\r\n8000000000000000\r\nab", 0, "H:200 OK v11 len-1 chunked|ERR|"},
+         ok_head + "Transfer-Encoding: chunked\r\n\r\n8000000000000000\r\nab", 0, "H:200 OK v11 len-1 chunked|ERR|BROKEN|"},
         {"too_many_chunk_digits_fail", CLIENT,
          ok_head + "Transfer-Encoding: chunked\r\n\r\n000000000000000000001\r\na", 0,
-         "H:200 OK v11 len-1 chunked|ERR|"},
+         "H:200 OK v11 len-1 chunked|ERR|BROKEN|"},
         {"bad_chunk_size_fails", CLIENT, ok_head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 0,
-         "H:200 OK v11 len-1 chunked|ERR|"},
+         "H:200 OK v11 len-1 chunked|ERR|BROKEN|"},
         {"data_after_chunk_fails", CLIENT, ok_head + "Transfer-Encoding: chunked\r\n\r\n2\r\nabX\r\n", 0,
-         "H:200 OK v11 len-1 chunked|D:ab|ERR|"},
+         "H:200 OK v11 len-1 chunked|D:ab|ERR|BROKEN|"},
         {"two_responses_on_one_connection", CLIENT,
          ok_head + "Content-Length: 1\r\n\r\na" + ok_head + "Content-Length: 2\r\n\r\nbc", 0,
          "H:200 OK v11 len1|D:a|C|H:200 OK v11 len2|D:bc|C|"},
@@ -206,6 +206,35 @@ TEST(HttpEngineStreams, WholeByteByByteAndEverySplitGiveTheSameTrace)
         EXPECT_EQ(c.expect, run(c, bytes)) << "byte by byte";
         for (size_t k = 1; k < c.bytes.size(); k++)
             EXPECT_EQ(c.expect, run(c, {c.bytes.substr(0, k), c.bytes.substr(k)})) << "split at " << k;
+    }
+}
+
+// A chunked body whose framing breaks ends the message for good: bytes that arrive afterwards are not
+// read as chunk sizes and never reach the body callback.
+TEST(HttpEngineStreams, ChunkFramingErrorStopsTheEngine)
+{
+    std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct bad_case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"size line that is no number", head + "%\r\n"},
+        {"oversized chunk size", head + "8000000000000000\r\n"},
+        {"data running past its chunk", head + "2\r\nabX\r\n"},
+    };
+    for (const bad_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        trace_recorder t;
+        xirr_http_data_processor_oline e;
+        wire(e, t);
+        ASSERT_EQ(1, e.start_http_GET("h", "/"));
+        drain(e);
+        EXPECT_EQ(-1, e.process_all_received_data(c.bytes.data(), (int)c.bytes.size()));
+        std::string before = t.text();
+        std::string more = "5\r\nworld\r\n0\r\n\r\n";
+        EXPECT_EQ(-1, e.process_all_received_data(more.data(), (int)more.size()));
+        EXPECT_EQ(before, t.text());
+        EXPECT_EQ(1, e.broken);
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "known_servers.h"
@@ -116,6 +118,18 @@ TEST(KnownServers, UnusableStoreIsAnError)
     EXPECT_EQ(store.remember("a.example", 1, FP_A), 0);
     EXPECT_EQ(count_files(dir), 1);
 
+    // A FIFO in the file's place is refused at once (an open without O_NONBLOCK would wait for a
+    // writer for ever: the alarm ends the test process instead of letting it hang).
+    xirr_known_servers fifo;
+    std::string fifo_dir = qtest::path("cfg3");
+    ASSERT_EQ(mkdir(fifo_dir.c_str(), 0700), 0);
+    ASSERT_EQ(fifo.set_directory(fifo_dir.c_str()), 1);
+    ASSERT_EQ(mkfifo(fifo.file_path(), 0600), 0);
+    alarm(10);
+    EXPECT_EQ(fifo.check("a.example", 1, FP_A, nullptr, 0), XIRR_KNOWN_SERVER_ERROR);
+    EXPECT_EQ(fifo.remember("a.example", 1, FP_A), 0);
+    alarm(0);
+
     // A folder that does not exist: nothing to read (unknown), and nothing can be saved.
     xirr_known_servers missing;
     ASSERT_EQ(missing.set_directory(qtest::path("no-such-dir").c_str()), 1);
@@ -153,4 +167,47 @@ TEST(KnownServers, CertificateFingerprint)
         if (*p != ':') from_colon.push_back((char)tolower(*p));
     EXPECT_EQ(from_colon, hex_a);
     EXPECT_EQ(xirr_certificate_fingerprint(nullptr, hex_a, nullptr), 0);
+}
+
+// A line may end with the mark "verified"; a line without it (the older form) is a pin.
+TEST(KnownServers, VerifiedMarkAndOlderLines)
+{
+    xirr_known_servers store;
+    ASSERT_EQ(store.set_directory(qtest::home().c_str()), 1);
+    std::string original =
+        "old.example 3102 " + std::string(FP_A) + "\n"                  // older form: a pin
+        "marked.example 3102 " + std::string(FP_A) + " verified\n"
+        "tabbed.example\t3102\t" + std::string(FP_A) + "\tverified\r\n"
+        "other.example 3102 " + std::string(FP_A) + " verifiedx\n"       // unknown mark: not an entry
+        "five.example 3102 " + std::string(FP_A) + " verified more\n";  // too many fields: not an entry
+    ASSERT_TRUE(qtest::write_file(store.file_path(), original));
+    struct Case { const char *host; const char *fp; int expect; } cases[] = {
+        {"old.example", FP_A, XIRR_KNOWN_SERVER_MATCH},
+        {"old.example", FP_B, XIRR_KNOWN_SERVER_MISMATCH},
+        {"marked.example", FP_A, XIRR_KNOWN_SERVER_VERIFIED},
+        {"marked.example", FP_B, XIRR_KNOWN_SERVER_VERIFIED},  // whatever the certificate
+        {"tabbed.example", FP_B, XIRR_KNOWN_SERVER_VERIFIED},
+        {"other.example", FP_A, XIRR_KNOWN_SERVER_UNKNOWN},
+        {"five.example", FP_A, XIRR_KNOWN_SERVER_UNKNOWN},
+    };
+    char remembered[XIRR_SHA256_HEX_SIZE];
+    for (const Case &c : cases) {
+        remembered[0] = 0;
+        EXPECT_EQ(store.check(c.host, 3102, c.fp, remembered, sizeof remembered), c.expect) << c.host;
+        if (c.expect != XIRR_KNOWN_SERVER_UNKNOWN) EXPECT_STREQ(remembered, FP_A) << c.host;
+    }
+
+    // Marking a pinned server verified replaces its line; every other line stays as it was.
+    ASSERT_EQ(store.remember_verified("OLD.example", 3102, FP_B), 1);
+    EXPECT_EQ(store.check("old.example", 3102, FP_A, nullptr, 0), XIRR_KNOWN_SERVER_VERIFIED);
+    std::string text = qtest::read_file(store.file_path());
+    EXPECT_EQ(text, original.substr(original.find('\n') + 1) + "old.example 3102 " + FP_B + " verified\n");
+
+    char line[XIRR_KNOWN_SERVER_LINE_SIZE];
+    ASSERT_EQ(xirr_known_servers::format_line("Game.Example", 4000, FP_A, 1, line, sizeof line), 1);
+    EXPECT_EQ(std::string(line), "game.example 4000 " + std::string(FP_A) + " verified");
+    ASSERT_EQ(xirr_known_servers::format_line(std::string(255, 'h').c_str(), 65535, FP_B, 1, line, sizeof line), 1);
+    EXPECT_EQ(strlen(line), 255u + 7 + 64 + 9);
+    EXPECT_EQ(xirr_known_servers::format_line("bad host", 4000, FP_A, 0, line, sizeof line), 0);
+    EXPECT_EQ(xirr_known_servers::format_line("a.example", 4000, FP_A, 0, line, 10), 0);
 }

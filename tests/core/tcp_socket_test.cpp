@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <openssl/x509_vfy.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "debug_log.h"
@@ -110,6 +113,31 @@ protected:
         s.set_known_servers(use_store ? &store : nullptr);
         struct sockaddr_in a = loopback();
         return s.connect_with_timeout(&a, port, 3000);
+    }
+    // A TLS connect by polling, as the game connection makes it. A certificate that waits for the
+    // player gets answer (1 yes, 0 no) and *asked says whether one waited. 1 connected, -1 failed (the
+    // socket is then closed).
+    int connect_polling(xirr_tcp_socket &s, int port, const char *name, int answer, bool *asked)
+    {
+        s.enable_ssl();
+        s.set_peer_name(name);
+        s.set_known_servers(&store);
+        struct sockaddr_in a = loopback();
+        *asked = false;
+        int r = s.start_nonblocking_connect(&a, port);
+        long long start = mono_ms();
+        while (r == 0 && mono_ms() - start < 5000) {
+            if (s.awaiting_trust()) {
+                *asked = true;
+                EXPECT_EQ(s.poll_connect(), 0);  // waiting for the answer is "not yet", however long
+                r = s.answer_trust(answer);
+                break;
+            }
+            usleep(2000);
+            r = s.poll_connect();
+        }
+        if (r != 1) s.close();
+        return r;
     }
     xirr_known_servers store;
 };
@@ -357,11 +385,12 @@ TEST_F(TlsSocket, EchoVerifiedByTheTestAuthority)
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_VERIFIED);
     wait_for_handshakes(server, 1);
     EXPECT_EQ(server.last_server_name(), "localhost");  // SNI carries the host name
-    std::string line = "look north\n";
-    EXPECT_EQ(s.write_with_timeout(line.data(), (int)line.size(), 1000), (int)line.size());
-    EXPECT_EQ(read_some(s, line.size()), line);
-    // Nothing was pinned for a verified server.
-    EXPECT_EQ(qtest::read_file(store.file_path()), "");
+    std::string sent = "look north\n";
+    EXPECT_EQ(s.write_with_timeout(sent.data(), (int)sent.size(), 1000), (int)sent.size());
+    EXPECT_EQ(read_some(s, sent.size()), sent);
+    // A verified server is remembered as verified (with the certificate seen), never pinned.
+    std::string line = "localhost " + std::to_string(server.port()) + " " + s.trust.fingerprint_hex + " verified\n";
+    EXPECT_NE(qtest::read_file(store.file_path()).find(line), std::string::npos) << qtest::read_file(store.file_path());
     s.close();
 
     // Connecting by address: the certificate's IP entry is checked, and no SNI is sent.
@@ -394,39 +423,60 @@ TEST_F(TlsSocket, CertificateForAnotherHostFails)
     EXPECT_EQ(qtest::read_file(store.file_path()), "");  // a verified certificate is never pinned
 }
 
-TEST_F(TlsSocket, UnverifiableCertificateIsPinnedOnFirstUse)
+TEST_F(TlsSocket, UnverifiableCertificateIsPinnedOnlyWhenThePlayerSaysYes)
 {
     qtest::tls_identity first = qtest::make_self_signed("localhost", {"localhost"});
     qtest::tls_server server;
     ASSERT_TRUE(server.start(first, qtest::tls_behaviour::echo));
     int port = server.port();
+    bool asked = false;
 
+    // No: refused, and nothing is remembered. A waiting connect has no one to ask: also no.
     xirr_tcp_socket s;
-    ASSERT_EQ(connect_tls(s, port, "localhost"), 1) << s.trust.reason;
+    EXPECT_EQ(connect_polling(s, port, "localhost", 0, &asked), -1);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_REFUSED);
+    EXPECT_EQ(s.trust.refusal, XIRR_TLS_REFUSAL_DECLINED);
+    EXPECT_EQ(s.handshake_failure, XIRR_TCP_HANDSHAKE_REFUSED);
+    EXPECT_NE(std::string(s.trust.reason).find("was not trusted"), std::string::npos) << s.trust.reason;
+    EXPECT_EQ(qtest::read_file(store.file_path()), "");
+    EXPECT_EQ(connect_tls(s, port, "localhost"), -1);
+    EXPECT_EQ(s.trust.refusal, XIRR_TLS_REFUSAL_DECLINED);
+    EXPECT_EQ(qtest::read_file(store.file_path()), "");
+
+    // Yes: pinned.
+    ASSERT_EQ(connect_polling(s, port, "localhost", 1, &asked), 1) << s.trust.reason;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(s.state, XIRR_TCP_CONNECTED);
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_FIRST_USE);
     std::string reason = s.trust.reason;
     EXPECT_NE(reason.find("trusted from now on"), std::string::npos) << reason;
     EXPECT_NE(reason.find(s.trust.fingerprint), std::string::npos);
     std::string file = qtest::read_file(store.file_path());
-    EXPECT_NE(file.find("localhost " + std::to_string(port) + " "), std::string::npos) << file;
+    EXPECT_NE(file.find("localhost " + std::to_string(port) + " " + s.trust.fingerprint_hex + "\n"), std::string::npos)
+        << file;
     std::string fingerprint = s.trust.fingerprint;
     s.close();
 
-    // The same certificate again is accepted quietly, and the file is unchanged.
-    ASSERT_EQ(connect_tls(s, port, "localhost"), 1) << s.trust.reason;
+    // The same certificate again is accepted without a question, and the file is unchanged.
+    ASSERT_EQ(connect_polling(s, port, "localhost", 0, &asked), 1) << s.trust.reason;
+    EXPECT_FALSE(asked);
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_KNOWN);
     EXPECT_STREQ(s.trust.reason, "");
     EXPECT_EQ(qtest::read_file(store.file_path()), file);
     s.close();
     server.stop();
 
-    // A different certificate on the same host and port is refused with a reason that says how to reset.
+    // A different certificate on the same host and port is refused, without a question, with a reason
+    // that says how to reset.
     qtest::tls_identity second = qtest::make_self_signed("localhost", {"localhost"});
     qtest::tls_server impostor;
     ASSERT_TRUE(impostor.start(second, qtest::tls_behaviour::echo, port));
-    EXPECT_EQ(connect_tls(s, port, "localhost"), -1);
+    EXPECT_EQ(connect_polling(s, port, "localhost", 1, &asked), -1);
+    EXPECT_FALSE(asked);
     EXPECT_EQ(s.last_error, -21);
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_REFUSED);
+    EXPECT_EQ(s.trust.refusal, XIRR_TLS_REFUSAL_CHANGED);
     EXPECT_NE(s.state, XIRR_TCP_CONNECTED);
     EXPECT_NE(fingerprint, s.trust.fingerprint);
     reason = s.trust.reason;
@@ -437,10 +487,105 @@ TEST_F(TlsSocket, UnverifiableCertificateIsPinnedOnFirstUse)
     EXPECT_EQ(qtest::read_file(store.file_path()), file);  // the pin stays as it was
     s.close();
 
-    // Deleting the line (the reset the message describes) trusts the new certificate again.
+    // Deleting the line (the reset the message describes) asks about the new certificate again.
     ASSERT_EQ(store.forget("localhost", port), 1);
-    ASSERT_EQ(connect_tls(s, port, "localhost"), 1) << s.trust.reason;
+    ASSERT_EQ(connect_polling(s, port, "localhost", 1, &asked), 1) << s.trust.reason;
+    EXPECT_TRUE(asked);
     EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_FIRST_USE);
+    s.close();
+}
+
+// The question says why the certificate did not verify, from the verification result.
+TEST_F(TlsSocket, FirstUseQuestionSaysWhyTheCertificateDidNotVerify)
+{
+    struct row {
+        const char *name;
+        qtest::tls_identity identity;
+        const char *why;
+        int32_t verify_error;
+    };
+    row rows[] = {
+        {"self-signed", qtest::make_self_signed("localhost", {"localhost"}), "self-signed", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
+        {"expired", authority().issue_expired({"localhost"}, {}), "expired", X509_V_ERR_CERT_HAS_EXPIRED},
+        {"another host's name", authority().issue({"elsewhere.test"}, {}), "another host name", X509_V_ERR_HOSTNAME_MISMATCH},
+        {"unknown authority", qtest::test_authority("Stranger").issue({"localhost"}, {}), "authority",
+         X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
+    };
+    for (row &r : rows) {
+        qtest::tls_server server;
+        ASSERT_TRUE(server.start(r.identity, qtest::tls_behaviour::echo)) << r.name;
+        xirr_tcp_socket s;
+        bool asked = false;
+        EXPECT_EQ(connect_polling(s, server.port(), "localhost", 0, &asked), -1) << r.name;
+        EXPECT_TRUE(asked) << r.name;
+        EXPECT_EQ(s.trust.verify_error, r.verify_error) << r.name;
+        EXPECT_NE(std::string(s.trust.why).find(r.why), std::string::npos) << r.name << ": " << s.trust.why;
+        EXPECT_EQ(xirr_known_servers::valid_fingerprint(s.trust.fingerprint_hex), 1) << r.name;
+        EXPECT_EQ(strlen(s.trust.fingerprint), 95u) << r.name;
+    }
+    EXPECT_EQ(qtest::read_file(store.file_path()), "");  // every answer was no: nothing remembered
+}
+
+// Once a certificate of a host and port verified, no certificate that does not verify is accepted
+// there again: not self-signed, not expired, not one for another name, not even one the player pinned
+// earlier; and nobody is asked. A verified one still is, also a new one.
+TEST_F(TlsSocket, AServerThatVerifiedIsNeverDowngraded)
+{
+    qtest::tls_identity pinned = qtest::make_self_signed("localhost", {"localhost"});
+    qtest::tls_server server;
+    ASSERT_TRUE(server.start(pinned, qtest::tls_behaviour::echo));
+    int port = server.port();
+    xirr_tcp_socket s;
+    bool asked = false;
+    ASSERT_EQ(connect_polling(s, port, "localhost", 1, &asked), 1) << s.trust.reason;  // pinned by the player
+    s.close();
+    server.stop();
+
+    ASSERT_TRUE(server.start(authority().issue({"localhost"}, {}), qtest::tls_behaviour::echo, port));
+    ASSERT_EQ(connect_polling(s, port, "localhost", 1, &asked), 1) << s.trust.reason;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_VERIFIED);
+    std::string verified_line = "localhost " + std::to_string(port) + " " + s.trust.fingerprint_hex + " verified";
+    std::string file = qtest::read_file(store.file_path());
+    EXPECT_NE(file.find(verified_line + "\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find(" verified\n"), file.rfind(" verified\n")) << "one line for the server: " << file;
+    s.close();
+    server.stop();
+
+    struct row {
+        const char *name;
+        qtest::tls_identity identity;
+    };
+    row rows[] = {
+        {"self-signed", qtest::make_self_signed("localhost", {"localhost"})},
+        {"expired", authority().issue_expired({"localhost"}, {})},
+        {"another host's name", authority().issue({"elsewhere.test"}, {})},
+        {"the certificate pinned before", std::move(pinned)},
+    };
+    for (row &r : rows) {
+        ASSERT_TRUE(server.start(r.identity, qtest::tls_behaviour::echo, port)) << r.name;
+        qtest::clear_log();
+        EXPECT_EQ(connect_polling(s, port, "localhost", 1, &asked), -1) << r.name;
+        EXPECT_FALSE(asked) << r.name;
+        EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_REFUSED) << r.name;
+        EXPECT_EQ(s.trust.refusal, XIRR_TLS_REFUSAL_DOWNGRADE) << r.name;
+        EXPECT_EQ(s.state, XIRR_TCP_UNCONNECTED) << r.name;
+        std::string reason = s.trust.reason;
+        EXPECT_NE(reason.find(std::string(store.file_path())), std::string::npos) << r.name << ": " << reason;
+        EXPECT_NE(reason.find("delete the line for localhost " + std::to_string(port) + " (\"" + verified_line + "\")"),
+                  std::string::npos) << r.name << ": " << reason;
+        EXPECT_TRUE(qtest::log_has("verified before")) << r.name;
+        EXPECT_EQ(qtest::read_file(store.file_path()), file) << r.name;
+        server.stop();
+    }
+
+    // A new certificate that verifies is accepted, and the line notes it.
+    ASSERT_TRUE(server.start(authority().issue({"localhost"}, {}), qtest::tls_behaviour::echo, port));
+    ASSERT_EQ(connect_polling(s, port, "localhost", 0, &asked), 1) << s.trust.reason;
+    EXPECT_EQ(s.trust.outcome, XIRR_TLS_TRUST_VERIFIED);
+    std::string renewed = qtest::read_file(store.file_path());
+    EXPECT_NE(renewed.find(std::string(s.trust.fingerprint_hex) + " verified\n"), std::string::npos) << renewed;
+    EXPECT_EQ(renewed.find(verified_line), std::string::npos) << renewed;
     s.close();
 }
 

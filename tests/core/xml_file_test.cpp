@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "test_env.h"
 #include "xml_file.h"
@@ -465,4 +466,43 @@ TEST(XmlFile, DeclarationCheckTable)
         else
             EXPECT_FALSE(qtest::log_has("check_xml_header_string"));
     }
+}
+
+// A value at its buffer's full length comes back whole however much of it the writer escaped (the
+// reader's limit counts decoded bytes, not the longer escaped text), and the element after it is read in
+// step. One byte more is cut to the buffer, never split inside an entity.
+TEST(XmlFile, ValueAtFullBufferLengthRoundTripsWhateverItEscapes)
+{
+    const char *fills[] = {"&", "<", ">", "\"", "'", "\x01", "\xff", "a&b<c>d\"e\x7f"};
+    const int sizes[] = {2, 100, 1000, 10000};
+    for (int size : sizes)
+        for (const char *fill : fills) {
+            std::string value;
+            while ((int)value.size() < size - 1) value += fill[value.size() % strlen(fill)];
+            for (int extra = 0; extra <= 1; extra++) {
+                std::string written = value + (extra ? std::string(1, fill[0]) : "");
+                string_writer w;
+                w.write_tag("root", 1);
+                w.write_tag("v", 0);
+                w.write_string(written.c_str());
+                w.end_tag("v", 0);
+                w.write_tag("after", 0);
+                w.write_string("7");
+                w.end_tag("after", 0);
+                w.end_tag("root", 1);
+                string_reader r(w.out);
+                std::vector<char> buf(size, 'x');
+                char tag[1000];
+                ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+                ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+                ASSERT_EQ(r.read_data(buf.data(), size), 1) << size << " " << fill;
+                EXPECT_EQ(std::string(buf.data()), value) << "size " << size << " fill '" << fill << "' extra " << extra;
+                int32_t after = 0;
+                ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);
+                EXPECT_STREQ(tag, "after");
+                EXPECT_EQ(r.read_data(&after), 1);
+                EXPECT_EQ(after, 7);
+                EXPECT_EQ(r.depth(), 1);
+            }
+        }
 }

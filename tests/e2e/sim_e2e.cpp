@@ -397,6 +397,74 @@ TEST(SimE2E, PingPopupsChannelsIconsButtonsAndQuit)
     EXPECT_TRUE(check_stream(c.in, stream_why)) << stream_why;
 }
 
+// The first byte of stream (from offset from) that a client shows as text, records and telnet
+// commands passed over; -1 when there is none.
+static int first_shown_byte(const std::string &stream, size_t from)
+{
+    size_t i = from;
+    while (i < stream.size()) {
+        if ((unsigned char)stream[i] == 0xff) {
+            i += 3;
+        } else if (stream.compare(i, 2, ";t") == 0) {
+            i = stream.find(';', i + 2);
+            if (i == std::string::npos)
+                return -1;
+            i++;
+        } else if (stream.compare(i, 2, ";s") == 0) {
+            size_t name_end = stream.find(';', i + 2);
+            if (name_end == std::string::npos)
+                return -1;
+            std::string end = ";e" + stream.substr(i + 2, name_end - i - 2) + ";";
+            size_t at = stream.find(end, name_end);
+            if (at == std::string::npos)
+                return -1;
+            i = at + end.size();
+        } else {
+            return (unsigned char)stream[i];
+        }
+    }
+    return -1;
+}
+
+TEST(SimE2E, EveryAnswerThatShowsTextStartsOnANewLine)
+{
+    // The client's echo of a typed line ends without a line feed, so an answer that began with text
+    // would run on from it. Answers made of records alone (the ping's) stay without text.
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    ASSERT_TRUE(c.send_line("_Quillet DFLT0123456789abcdef0123456789ab 1.096-mst-alpha1"));
+    ASSERT_TRUE(c.wait_for("By what name are you known? "));
+    struct exchange {
+        const char *send;
+        const char *wait;  // what ends the answer
+        bool text;         // the answer shows text
+    } table[] = {
+        {"kestrel", "Password: ", true},
+        {"hunter2", "mv>", true},
+        {"gossip hello there", "mv>", true},
+        {"inventory", "mv>", true},
+        {"quests", "mv>", true},
+        {"look", "mv>", true},
+        {"hostile", "mv>", true},
+        {"flash automap", "mv>", true},
+        {"nonsense", "Huh?", true},
+        {"qxping", ";eevent;", false},
+        {"quit -check", "quit safely", true},
+    };
+    for (const exchange &x : table) {
+        size_t mark = c.in.size();
+        ASSERT_TRUE(c.send_line(x.send));
+        ASSERT_TRUE(c.wait_for(x.wait, 10000, mark)) << x.send;
+        int first = first_shown_byte(c.in, mark);
+        if (x.text)
+            EXPECT_TRUE(first == '\r' || first == '\n') << x.send << ": " << escape_for_test(c.in.substr(mark));
+        else
+            EXPECT_EQ(first, -1) << x.send << ": " << escape_for_test(c.in.substr(mark));
+    }
+}
+
 TEST(SimE2E, ClientStatusReportsAndWindowLinesAreCheckedAndAnsweredWithNothing)
 {
     sim_process sim;
@@ -588,6 +656,67 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     sim_process other;
     ASSERT_TRUE(other.start({"--mode", "flood", "--flood-mb", "1", "--seed", "8", "--exit-after", "120"}));
     EXPECT_NE(take_flood(other, true), a);
+}
+
+TEST(SimE2E, HostileModeSendsEveryRecordKindALongLineStampsArrivalsAndResets)
+{
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "hostile", "--seed", "5", "--reset-after", "7", "--long-line-mb", "1",
+                           "--exit-after", "60"}))
+        << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    long long sent = now_ms();
+    ASSERT_TRUE(c.send_line("hello from the test"));
+    ASSERT_TRUE(sim.wait_for(" hello from the test\n", 5000)) << sim.out;
+    long long seen = now_ms();
+    // The arrival is stamped with the monotonic clock this process reads too.
+    size_t at = sim.out.find("game 1 arrived ");
+    ASSERT_NE(at, std::string::npos) << sim.out;
+    long long stamp = atoll(sim.out.c_str() + at + 15);
+    EXPECT_GE(stamp, sent);
+    EXPECT_LE(stamp, seen);
+    EXPECT_NE(sim.out.find("game 1 arrived " + std::to_string(stamp) + " hello from the test\n"), std::string::npos);
+
+    EXPECT_TRUE(c.wait_end(15000));
+    EXPECT_TRUE(c.reset);
+    EXPECT_TRUE(sim.wait_for("game 1 reset ", 5000)) << sim.out;
+    EXPECT_NE(sim.out.find("game 1 long line start 1000000"), std::string::npos) << sim.out;
+    EXPECT_NE(sim.out.find("game 1 long line end"), std::string::npos) << sim.out;
+
+    // Every record the client acts on came at least once.
+    for (const char *kind : {"login", "map", "walkfail", "dirs", "areaname", "uuid", "enemyhp", "group", "xpp",
+                             "event", "hp", "sound", "window_create", "append", "chdiv", "divert", "config",
+                             "skystate", "icons"})
+        EXPECT_NE(c.in.find(";s" + std::string(kind) + ";"), std::string::npos) << kind;
+    for (const char *kind : {"combat", "ncombat", "bclear", "unappend", "chudiv", "undivert"})
+        EXPECT_TRUE(c.in.find(";s" + std::string(kind) + ";") != std::string::npos ||
+                    c.in.find(";t" + std::string(kind) + ";") != std::string::npos)
+            << kind;
+    EXPECT_NE(c.in.find(";sb"), std::string::npos);
+    EXPECT_NE(c.in.find(";sbf"), std::string::npos);
+    // The long line: a million bytes and more without a line feed.
+    size_t longest = 0, run = 0;
+    for (char ch : c.in) {
+        run = ch == '\n' ? 0 : run + 1;
+        if (run > longest) longest = run;
+    }
+    EXPECT_GE(longest, 1000000u);
+    // A hostile stream breaks the framing rules an honest server keeps.
+    std::string why;
+    EXPECT_FALSE(check_stream(c.in, why));
+
+    // The same seed gives the same stream (its start, before timing decides how much is sent).
+    sim_process again;
+    ASSERT_TRUE(again.start({"--mode", "hostile", "--seed", "5", "--reset-after", "3", "--long-line-mb", "0",
+                             "--exit-after", "60"}))
+        << again.out;
+    tls_client d;
+    ASSERT_TRUE(d.connect_to(again.game_port, again.ca_file));
+    EXPECT_TRUE(d.wait_end(15000));
+    size_t common = std::min<size_t>(20000, std::min(c.in.size(), d.in.size()));
+    ASSERT_GT(common, 1000u);
+    EXPECT_EQ(c.in.compare(0, common, d.in, 0, common), 0);
 }
 
 TEST(SimE2E, FloodWithoutTheStatusLineEndsWithinItsBound)

@@ -647,6 +647,7 @@ struct private_display {
 struct client_process {
     pid_t pid = -1;
     std::string home;
+    std::map<std::string, std::string> env_overrides;  // applied last (e.g. QUILLET_CA_FILE = "": no CA)
 
     ~client_process() { stop(); }
 
@@ -671,6 +672,8 @@ struct client_process {
         env["QUILLET_CA_FILE"] = sim.ca_file;
         env["QUILLET_URL_OPENER"] = home + "/no-url-opener";
         env["QUILLET_DEBUG_LOG"] = home + "/debug.txt";
+        for (const auto &kv : env_overrides)
+            env[kv.first] = kv.second;
         std::vector<std::string> env_text;
         for (const auto &kv : env)
             env_text.push_back(kv.first + "=" + kv.second);

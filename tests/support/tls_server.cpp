@@ -53,14 +53,14 @@ static bool add_extension(X509 *cert, X509 *issuer, int nid, const char *value)
 
 // A certificate for key, named common_name, issued by issuer (itself when issuer is NULL).
 static X509 *make_certificate(EVP_PKEY *key, const char *common_name, const tls_identity *issuer, bool is_ca,
-                              const std::string &subject_alt_names)
+                              const std::string &subject_alt_names, bool expired = false)
 {
     X509 *cert = X509_new();
     if (!cert) return nullptr;
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), serial_counter++);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert), expired ? -8 * 24 * 3600 : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), expired ? -24 * 3600 : 7 * 24 * 3600);
     X509_set_pubkey(cert, key);
     X509_NAME *name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, (const unsigned char *)common_name, -1, -1, 0);
@@ -107,6 +107,17 @@ tls_identity test_authority::issue(const std::vector<std::string> &dns_names, co
     id.key = EVP_EC_gen("P-256");
     const char *cn = dns_names.empty() ? (ips.empty() ? "server" : ips[0].c_str()) : dns_names[0].c_str();
     if (id.key) id.cert = make_certificate(id.key, cn, &ca, false, alt_names(dns_names, ips));
+    return id;
+}
+
+tls_identity test_authority::issue_expired(const std::vector<std::string> &dns_names,
+                                          const std::vector<std::string> &ips)
+{
+    tls_identity id;
+    if (!ca.valid()) return id;
+    id.key = EVP_EC_gen("P-256");
+    const char *cn = dns_names.empty() ? (ips.empty() ? "server" : ips[0].c_str()) : dns_names[0].c_str();
+    if (id.key) id.cert = make_certificate(id.key, cn, &ca, false, alt_names(dns_names, ips), true);
     return id;
 }
 

@@ -36,6 +36,9 @@ public:
     explicit test_authority(const char *common_name = "Quillet Test Authority");
     // A server certificate for the given DNS names and IP addresses (subjectAltName), signed here.
     tls_identity issue(const std::vector<std::string> &dns_names, const std::vector<std::string> &ip_addresses);
+    // As issue, but the certificate ran out a day ago (valid from eight days ago until yesterday).
+    tls_identity issue_expired(const std::vector<std::string> &dns_names,
+                               const std::vector<std::string> &ip_addresses);
     // Writes the CA certificate as PEM (for QUILLET_CA_FILE). true on success.
     bool write_pem(const std::string &path) const;
     const tls_identity &identity() const { return ca; }

@@ -2,12 +2,14 @@
 //
 // It listens on loopback only: a TLS game port (with a certificate authority made at start and
 // written to a file the client trusts through QUILLET_CA_FILE) and a plain HTTP web host serving a
-// synthesised sound pack. The game port plays one of three modes: "world" (a small game to play),
-// "script" (a file of steps, for tests) or "flood" (a seeded transcript, for ingest benchmarks).
+// synthesised sound pack. The game port plays one of four modes: "world" (a small game to play),
+// "script" (a file of steps, for tests), "flood" (a seeded transcript, for ingest benchmarks) or
+// "hostile" (a seeded stream of what no honest server sends, for soak tests).
 // When both ports listen it prints one line for scripts to read:
 //   morvane-sim ready game_port=<n> web_port=<n> ca_file=<path> mode=<mode> tls=<yes|no>
 #include "sim_conn.h"
 #include "sim_flood.h"
+#include "sim_hostile.h"
 #include "sim_http.h"
 #include "sim_net.h"
 #include "sim_script.h"
@@ -43,6 +45,7 @@ struct options {
     bool once = false;
     int exit_after_s = 0;
     sim::world_options world;
+    sim::hostile_options hostile;
 };
 
 const char usage[] =
@@ -51,10 +54,12 @@ const char usage[] =
     "  --game-port N        TLS game port (0 = ephemeral, the default)\n"
     "  --web-port N         HTTP web host port (0 = ephemeral, the default)\n"
     "  --ca-file PATH       where to write the CA certificate (default: a private temporary folder)\n"
-    "  --mode MODE          world (default), script or flood\n"
+    "  --mode MODE          world (default), script, flood or hostile\n"
     "  --script FILE        the steps for --mode script\n"
     "  --flood-mb N         transcript size for --mode flood, in MB of 1,000,000 bytes (default 10)\n"
-    "  --seed N             transcript seed (default 1)\n"
+    "  --seed N             transcript seed, and the hostile mode's (default 1)\n"
+    "  --reset-after S      hostile mode: reset each session after S seconds (default 20, 0 = never)\n"
+    "  --long-line-mb N     hostile mode: the one line without a line feed, in MB (default 100, 0 = none)\n"
     "  --flood-wait S       bound on waiting for the client during a flood (default 60)\n"
     "  --password-env VAR   take the world's password from environment variable VAR\n"
     "                       (default: any non-empty password is accepted)\n"
@@ -114,8 +119,8 @@ int parse_options(int argc, char **argv, options &o, std::string &err)
         } else if (a == "--ca-file") {
             o.ca_file = v;
         } else if (a == "--mode") {
-            if (v != "world" && v != "script" && v != "flood") {
-                err = "unknown mode '" + v + "' (world, script or flood)";
+            if (v != "world" && v != "script" && v != "flood" && v != "hostile") {
+                err = "unknown mode '" + v + "' (world, script, flood or hostile)";
                 return 0;
             }
             o.mode = v;
@@ -129,6 +134,7 @@ int parse_options(int argc, char **argv, options &o, std::string &err)
             if (!number(0, 0x7fffffffffffffffll))
                 return 0;
             o.seed = n;
+            o.hostile.seed = (uint64_t)n;
         } else if (a == "--flood-wait") {
             if (!number(1, 3600))
                 return 0;
@@ -152,6 +158,14 @@ int parse_options(int argc, char **argv, options &o, std::string &err)
             if (!number(100, 60000))
                 return 0;
             o.world.round_ms = (int)n;
+        } else if (a == "--reset-after") {
+            if (!number(0, 86400))
+                return 0;
+            o.hostile.reset_after_s = (int)n;
+        } else if (a == "--long-line-mb") {
+            if (!number(0, 4096))
+                return 0;
+            o.hostile.long_line_mb = (int)n;
         } else if (a == "--exit-after") {
             if (!number(0, 7 * 86400))
                 return 0;
@@ -181,6 +195,7 @@ struct session_slot {
 
 struct shared_state {
     const options *opt;
+    sim::hostile_options *hostile;  // the long line is taken once across sessions
     SSL_CTX *ctx;
     std::vector<sim::script_step> steps;
     sim::flood_transcript flood;
@@ -198,6 +213,8 @@ void run_session(shared_state *st, int fd, int id, session_slot *slot)
                 st->failures++;
         } else if (st->opt->mode == "flood") {
             sim::flood_session(c, id, st->flood, st->opt->flood_wait_s);
+        } else if (st->opt->mode == "hostile") {
+            sim::hostile_session(c, id, *st->hostile);
         } else {
             sim::world_session(c, id, st->opt->world);
         }
@@ -237,6 +254,7 @@ int main(int argc, char **argv)
 
     shared_state st;
     st.opt = &o;
+    st.hostile = &o.hostile;
     if (o.mode == "script" && !sim::load_script(o.script, st.steps, err)) {
         close(game_fd);
         close(web_fd);

@@ -41,4 +41,43 @@ std::string text_escape(const std::string &text)
     return out;
 }
 
+size_t first_text_byte(const std::string &out, size_t from)
+{
+    size_t i = from;
+    while (i < out.size()) {
+        if ((unsigned char)out[i] == 0xff) {
+            i += 3;
+            continue;
+        }
+        if (out[i] != ';' || i + 1 >= out.size())
+            return i;
+        char kind = out[i + 1];
+        if (kind == 't') {
+            size_t end = out.find(';', i + 2);
+            if (end == std::string::npos)
+                return std::string::npos;
+            i = end + 1;
+        } else if (kind == 's') {
+            // name, data, then the end marker ";e" NAME ";"
+            size_t name_end = out.find(';', i + 2);
+            size_t data_end = name_end == std::string::npos ? name_end : out.find(';', name_end + 1);
+            size_t marker_end = data_end == std::string::npos ? data_end : out.find(';', data_end + 1);
+            if (marker_end == std::string::npos)
+                return std::string::npos;
+            i = marker_end + 1;
+        } else {
+            return i;  // ";;" and a lone ";" are shown
+        }
+    }
+    return std::string::npos;
+}
+
+void lead_with_line_feed(std::string &out, size_t from)
+{
+    size_t at = first_text_byte(out, from);
+    if (at == std::string::npos || out[at] == '\r' || out[at] == '\n')
+        return;
+    out.insert(from, "\r\n");
+}
+
 }  // namespace sim

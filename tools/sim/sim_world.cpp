@@ -655,7 +655,7 @@ static void enter_game(session &s)
     s.next_sky = now_ms() + (int64_t)s.opt->sky_period_s * 1000;
 }
 
-static void handle_line(session &s, const std::string &line)
+static void answer_line(session &s, const std::string &line)
 {
     if (s.stage == STAGE_PASSWORD)
         out_line("game " + std::to_string(s.id) + " recv <hidden>");
@@ -716,6 +716,14 @@ static void handle_line(session &s, const std::string &line)
         handle_command(s, line, 0);
         return;
     }
+}
+
+// Every answer that shows text begins on a new line (see lead_with_line_feed).
+static void handle_line(session &s, const std::string &line)
+{
+    size_t start = s.out.size();
+    answer_line(s, line);
+    lead_with_line_feed(s.out, start);
 }
 
 static void timers(session &s)

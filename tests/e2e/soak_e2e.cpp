@@ -1,0 +1,350 @@
+// soak_e2e.cpp - the client against morvane-sim's hostile mode for a minute (QUILLET_SOAK_SECONDS
+// changes the length): a line typed every second must reach the server within a second throughout,
+// the client's resident memory must stay under a bound, and its settings files must be well-formed
+// XML afterwards. The sim stamps each line's arrival with the monotonic clock this test reads too.
+//
+// The sim resets each session after a third of the soak; the test then types "connect" until the
+// client is back, and lines typed in the second before a reset are not held against the client.
+#include "x_keyboard.h"
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+
+using namespace e2e;
+
+namespace {
+
+// Resident memory bound for the client under AddressSanitizer, in kB. The soak sends about 100 MB of
+// text without a line feed and some MB of bursts; the AddressSanitizer client peaked near 800 MB
+// after 80 MB of that line, so the whole soak should stay near 1 GB. The bound leaves half as much
+// again for the toolkit and slower machines, and still catches memory that grows without end.
+const long rss_bound_kb = 1500L * 1024;
+
+int soak_seconds()
+{
+    const char *s = getenv("QUILLET_SOAK_SECONDS");
+    int n = s ? atoi(s) : 0;
+    return n > 0 ? n : 60;
+}
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), -1 when unreadable.
+long proc_status_kb(pid_t pid, const char *field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return atol(line.c_str() + key.size());
+    return -1;
+}
+
+// Every "game <session> arrived <ms> <line>" the sim printed: line -> (session, ms). The first
+// arrival of a line counts.
+struct arrival {
+    int session;
+    long long ms;
+};
+std::map<std::string, arrival> arrivals(const std::string &out)
+{
+    std::map<std::string, arrival> m;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        int session = 0;
+        long long ms = 0;
+        int used = 0;
+        if (sscanf(line.c_str(), "game %d arrived %lld %n", &session, &ms, &used) == 2 && used > 0)
+            m.emplace(line.substr((size_t)used), arrival{session, ms});
+    }
+    return m;
+}
+
+// When the sim reset session n (monotonic ms), or -1.
+long long reset_time(const std::string &out, int session)
+{
+    std::string key = "game " + std::to_string(session) + " reset ";
+    size_t at = out.find(key);
+    return at == std::string::npos ? -1 : atoll(out.c_str() + at + key.size());
+}
+
+// A strict check of a settings file: an optional declaration, then one element with elements and text
+// inside; tags balanced; names of letters, digits, "_", "-", "." and ":"; text and names of printable
+// ASCII (tab, CR and LF too); only the five named entities and decimal or hexadecimal references.
+bool well_formed_xml(const std::string &x, std::string &why)
+{
+    size_t i = 0;
+    std::vector<std::string> open;
+    int roots = 0;
+    auto fail = [&](const std::string &w) {
+        why = w + " at offset " + std::to_string(i);
+        return false;
+    };
+    auto check_text = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; k++) {
+            unsigned char ch = (unsigned char)x[k];
+            if ((ch < 32 && ch != '\t' && ch != '\n' && ch != '\r') || ch > 126) {
+                i = k;
+                return fail("raw byte " + std::to_string(ch));
+            }
+            if (ch == '&') {
+                size_t semi = x.find(';', k);
+                if (semi == std::string::npos || semi - k > 10) {
+                    i = k;
+                    return fail("unended entity");
+                }
+                std::string e = x.substr(k + 1, semi - k - 1);
+                bool ok = e == "amp" || e == "lt" || e == "gt" || e == "quot" || e == "apos";
+                if (!ok && e.size() > 1 && e[0] == '#') {
+                    bool hex = e[1] == 'x';
+                    std::string digits = e.substr(hex ? 2 : 1);
+                    ok = !digits.empty() &&
+                         digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") == std::string::npos;
+                    long v = ok ? strtol(digits.c_str(), nullptr, hex ? 16 : 10) : 0;
+                    ok = ok && v >= 1 && v <= 0x10ffff;
+                }
+                if (!ok) {
+                    i = k;
+                    return fail("bad entity &" + e + ";");
+                }
+            }
+        }
+        return true;
+    };
+    if (x.compare(0, 5, "<?xml") == 0) {
+        i = x.find("?>");
+        if (i == std::string::npos) return fail("unended declaration");
+        i += 2;
+    }
+    while (i < x.size()) {
+        size_t lt = x.find('<', i);
+        size_t end_text = lt == std::string::npos ? x.size() : lt;
+        if (open.empty()) {
+            if (x.find_first_not_of(" \t\r\n", i) < end_text) return fail("text outside the root element");
+        } else if (!check_text(i, end_text)) {
+            return false;
+        }
+        if (lt == std::string::npos) break;
+        i = lt;
+        if (x.compare(i, 9, "<![CDATA[") == 0) {
+            if (open.empty()) return fail("CDATA outside the root element");
+            size_t e = x.find("]]>", i);
+            if (e == std::string::npos) return fail("unended CDATA");
+            i = e + 3;
+            continue;
+        }
+        if (x.compare(i, 4, "<!--") == 0) {
+            size_t e = x.find("-->", i);
+            if (e == std::string::npos) return fail("unended comment");
+            i = e + 3;
+            continue;
+        }
+        size_t gt = x.find('>', i);
+        if (gt == std::string::npos) return fail("unended tag");
+        std::string tag = x.substr(i + 1, gt - i - 1);
+        bool closing = !tag.empty() && tag[0] == '/';
+        bool empty_element = !tag.empty() && tag.back() == '/';
+        std::string name = tag.substr(closing ? 1 : 0);
+        if (empty_element) name.pop_back();
+        name = name.substr(0, name.find_first_of(" \t\r\n"));
+        if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.:") !=
+                                std::string::npos ||
+            isdigit((unsigned char)name[0]) || name[0] == '-' || name[0] == '.')
+            return fail("bad tag name '" + name.substr(0, 80) + "'");
+        if (closing) {
+            if (open.empty() || open.back() != name) return fail("closing tag '" + name + "' does not match");
+            open.pop_back();
+        } else {
+            if (open.empty() && ++roots > 1) return fail("a second root element '" + name + "'");
+            if (!check_text(i + 1, gt)) return false;  // attributes
+            if (!empty_element) open.push_back(name);
+        }
+        i = gt + 1;
+    }
+    if (!open.empty()) return fail("element '" + open.back() + "' not closed");
+    if (roots != 1) return fail("no root element");
+    return true;
+}
+
+// The settings files below dir: "*.cfg" and everything in a "char_configs" folder.
+void settings_files(const std::string &dir, bool in_char_configs, std::vector<std::string> &out)
+{
+    DIR *d = opendir(dir.c_str());
+    if (!d) return;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = dir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            settings_files(path, name == "char_configs", out);
+        else if (S_ISREG(st.st_mode) &&
+                 (in_char_configs || (name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0)))
+            out.push_back(path);
+    }
+    closedir(d);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string tail(const std::string &s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
+
+}  // namespace
+
+TEST(SoakE2E, XmlCheckerRefusesWhatAParserWould)
+{
+    struct {
+        const char *text;
+        bool ok;
+    } table[] = {
+        {"<a><b>x &amp; &#10; &#x41;</b><c/></a>", true},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<cfg>\n  <v>1</v>\n</cfg>\n", true},
+        {"<a><b>x</a></b>", false},
+        {"<a>x</a><b/>", false},
+        {"<a>x &bogus; y</a>", false},
+        {"<a>x & y</a>", false},
+        {"<a>line\x01</a>", false},
+        {"<a>caf\xe9</a>", false},
+        {"<a><b>unclosed</a>", false},
+        {"<a><1b/></a>", false},
+        {"", false},
+    };
+    for (const auto &row : table) {
+        std::string why;
+        EXPECT_EQ(well_formed_xml(row.text, why), row.ok) << row.text << ": " << why;
+    }
+}
+
+TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSettings)
+{
+    NEED_CLIENT();
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+    const int seconds = soak_seconds();
+    const int reset_after = seconds / 3 > 10 ? seconds / 3 : 10;
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "hostile", "--seed", "23", "--reset-after", std::to_string(reset_after),
+                           "--exit-after", std::to_string(seconds + 240)}))
+        << sim.out;
+    client_process client;
+    ASSERT_TRUE(client.start(sim));
+    ASSERT_TRUE(sim.wait_for("game 1 arrived ", 90000)) << sim.out;
+    ASSERT_TRUE(focus_client());
+    std::string frame;
+    ASSERT_TRUE(xdotool({"getwindowfocus"}, &frame));
+    frame = frame.substr(0, frame.find('\n'));
+
+    struct typed_line {
+        std::string text;
+        int session;
+        long long pressed;
+    };
+    std::vector<typed_line> typed;
+    long peak_rss = 0;
+    int session = 1;
+    std::string failures;
+    auto type = [&](const std::string &text, long long *pressed) {
+        xdotool({"windowfocus", frame});
+        bool ok = xdotool({"type", "--delay", "5", text});
+        *pressed = now_ms();
+        return ok && xdotool({"key", "Return"});
+    };
+    auto sample = [&](long long until) {
+        do {
+            long rss = proc_status_kb(client.pid, "VmRSS");
+            if (rss > peak_rss) peak_rss = rss;
+            sim.pump(100);
+        } while (now_ms() < until);
+    };
+
+    const long long start = now_ms();
+    for (int n = 1; now_ms() < start + seconds * 1000LL; n++) {
+        if (!client.running())
+            FAIL() << "the client ended during the soak:\n" << tail(read_file(client.home + "/client-output.txt"), 3000);
+        if (reset_time(sim.out, session) >= 0) {
+            // Back to the sim: "connect" until the next session says who it is.
+            std::string back = "game " + std::to_string(session + 1) + " arrived ";
+            long long give_up = now_ms() + 30000;
+            while (sim.out.find(back) == std::string::npos && now_ms() < give_up) {
+                long long pressed;
+                type("connect", &pressed);
+                sample(now_ms() + 2000);
+            }
+            if (sim.out.find(back) == std::string::npos) {
+                ADD_FAILURE() << "the client did not come back within 30 s after the reset of session " << session
+                              << "\n" << tail(sim.out, 1500);
+                break;
+            }
+            session++;
+            continue;
+        }
+        typed_line t{"soak line " + std::to_string(n), session, 0};
+        ASSERT_TRUE(type(t.text, &t.pressed));
+        typed.push_back(t);
+        sample(start + (long long)n * 1000);
+    }
+    sample(now_ms() + 1500);
+    if (const char *keep = getenv("QUILLET_SOAK_SCREENSHOT")) {
+        screen_shot shot;
+        take_screenshot(shot, keep);
+    }
+    long hwm = proc_status_kb(client.pid, "VmHWM");
+    if (hwm > peak_rss) peak_rss = hwm;
+
+    std::map<std::string, arrival> got = arrivals(sim.out);
+    long long worst = 0;
+    int late = 0, excused = 0;
+    for (const typed_line &t : typed) {
+        auto it = got.find(t.text);
+        long long delay = it == got.end() ? -1 : it->second.ms - t.pressed;
+        if (delay >= 0 && delay > worst) worst = delay;
+        if (delay >= 0 && delay <= 1000) continue;
+        long long reset = reset_time(sim.out, t.session);
+        if (reset >= 0 && reset <= t.pressed + 1000) {
+            excused++;
+            continue;
+        }
+        if (late++ < 10)
+            failures += "  '" + t.text + "' " + (delay < 0 ? std::string("never arrived") :
+                                                 "arrived after " + std::to_string(delay) + " ms") + "\n";
+    }
+    printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms, peak RSS %ld MB\n",
+           seconds, typed.size(), late, excused, worst, peak_rss / 1024);
+    // The sim's own account of the sessions, for whoever reads a failure.
+    std::istringstream events(sim.out);
+    for (std::string line; std::getline(events, line);)
+        if (line.find(" arrived ") == std::string::npos && line.compare(0, 5, "game ") == 0)
+            printf("  sim: %s\n", line.substr(0, 200).c_str());
+    EXPECT_GE(typed.size(), (size_t)seconds / 2);
+    EXPECT_EQ(late, 0) << "lines that did not reach the server within 1 s:\n" << failures;
+    EXPECT_LE(peak_rss, rss_bound_kb) << "peak resident memory " << peak_rss / 1024 << " MB";
+
+    // Off the server, then "quit": the client saves its settings and ends by itself.
+    sim.stop();
+    long long give_up = now_ms() + 30000;
+    while (client.running() && now_ms() < give_up) {
+        long long pressed;
+        type("quit", &pressed);
+        usleep(3000000);
+    }
+    EXPECT_FALSE(client.running()) << "the client did not quit when asked";
+    client.stop();
+    std::string output = read_file(client.home + "/client-output.txt");
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output.substr(0, 4000);
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output.substr(0, 4000);
+
+    std::vector<std::string> files;
+    settings_files(client.home, false, files);
+    EXPECT_FALSE(files.empty()) << "no settings files below " << client.home;
+    for (const std::string &f : files) {
+        std::string why;
+        EXPECT_TRUE(well_formed_xml(read_file(f), why)) << f << ": " << why;
+    }
+}
