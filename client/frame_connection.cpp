@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
+#include "threads.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Operations
@@ -19,16 +20,20 @@ void xirr_mw::socket_connect(int32_t port) { connection.connect(port); }
 // Reading gets what painting leaves. The toolkit paints only when no timer is due, so ticks that run
 // late one after another (a burst of records that each lay the frame out) would starve the paint and
 // the keys behind it. A tick whose reading framed something therefore owes a paint of the main text;
-// when the next tick comes before that paint was done, it only writes and the paint goes first. It
-// never skips two ticks in a row (a hidden window does not paint), so a flood at worst reads on every
-// other tick; while paints keep up, every tick reads.
+// when the next tick comes right after the last reading ended (the loop had no time to paint) and that
+// paint has not been done, the tick only writes and the paint goes first. It never skips two ticks in
+// a row (a hidden window does not paint), so a starved flood at worst reads on every other tick; while
+// the loop keeps up, every tick reads.
 void xirr_mw::socket_handler()
 {
-    int read = paint_owed != 1;
-    if (!read) paint_owed = 2;
+    int starved = paint_owed == 1 && xirr_gettimeofday_useconds() - last_read_end_us < MW_STARVED_GAP_US;
+    if (starved) paint_owed = 2;
     int64_t framed = connection.bytes_framed;
-    connection.poll(MW_READ_BUDGET_US, read);
-    if (read) paint_owed = connection.bytes_framed != framed ? 1 : 0;
+    connection.poll(MW_READ_BUDGET_US, !starved);
+    if (!starved) {
+        paint_owed = connection.bytes_framed != framed ? 1 : 0;
+        last_read_end_us = xirr_gettimeofday_useconds();
+    }
 }
 
 void xirr_mw::main_text_painted(wxPaintEvent &event)

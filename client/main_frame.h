@@ -58,6 +58,8 @@ class xirr_disconnect_dialog;
 // Server data is read for at most this long per tick, so a flooding server slows the client down but
 // never freezes the window; the rest waits in the socket for the next tick.
 #define MW_READ_BUDGET_US 10000
+// A tick that starts this soon after the last reading ended found the loop with no time to paint.
+#define MW_STARVED_GAP_US 2000
 
 // Where a line given to process_input_line came from.
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
@@ -100,6 +102,7 @@ public:
     // 1: the last tick framed server data and the main text has not painted since (socket_handler);
     // 2: a tick skipped its reading for that paint; 0: nothing owed.
     int32_t paint_owed = 0;
+    int64_t last_read_end_us = 0;  // wall clock when the last tick's reading ended
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
