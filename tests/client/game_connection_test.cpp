@@ -264,7 +264,8 @@ TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_t
 TEST_F(game_connection, a_burst_of_costly_records_is_spread_over_ticks_in_stream_order)
 {
     start_server(qtest::tls_behaviour::echo);
-    connection.poll(10000);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
     outgoing_buffer_clear();
     // 300 records in one write (6900 bytes: one or two pieces) at a millisecond each, then text.
     std::string burst;
@@ -303,7 +304,8 @@ TEST_F(game_connection, a_burst_of_costly_records_is_spread_over_ticks_in_stream
 TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
 {
     start_server(qtest::tls_behaviour::echo);
-    connection.poll(10000);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
     outgoing_buffer_clear();
     std::string burst;
     for (int i = 0; i < 100; i++) burst += ";tping;";
@@ -314,7 +316,7 @@ TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
     connection.close("Disconnecting.");
     EXPECT_EQ(connection.held_count, 0);
     int records = sink.count("record");
-    ASSERT_EQ(connection.connect(0), 1);
+    ASSERT_TRUE(connect_and_wait());
     // The new connection's first bytes (the echoed identification line) come with nothing of the old.
     ASSERT_TRUE(poll_until([&] { return sink.text.find('\n') != std::string::npos; }));
     EXPECT_EQ(sink.count("record"), records);
