@@ -168,3 +168,34 @@ static void BM_MemoryPer100kLines(benchmark::State &state)
     state.counters["RSS_x_raw_text"] = rss / raw;
 }
 BENCHMARK(BM_MemoryPer100kLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Memory of the scrollback per byte of the stream: the 50 MB coloured transcript through the ANSI
+// display (every store of the scrollback together: runs, pieces, line table, and whatever else the
+// display keeps). The caps are lifted so that everything stays.
+static void BM_MemoryPerStreamByte(benchmark::State &state)
+{
+    int64_t lines = 0;
+    const std::string &text = transcript(50u << 20, &lines);
+    double accounted = 0;
+    int32_t kept_lines = 0;
+    for (auto _ : state) {
+        double before = accounted_bytes();
+        auto model = make_text();
+        model->max_lines = 0;
+        model->max_text_bytes = 0;
+        auto display = std::make_unique<xirr_ansi_model>(model.get());
+        for (size_t at = 0; at < text.size(); at += 4096) {
+            int32_t n = (int32_t)(text.size() - at < 4096 ? text.size() - at : 4096);
+            display->process_ansi_text(text.data() + at, n);
+        }
+        accounted = accounted_bytes() - before;
+        kept_lines = model->current_line;
+        display.reset();
+        model.reset();
+    }
+    state.counters["stream_MB"] = (double)text.size() / (1 << 20);
+    state.counters["scrollback_MB"] = accounted / (1 << 20);
+    state.counters["bytes_per_stream_byte"] = accounted / (double)text.size();
+    state.counters["lines"] = kept_lines;
+}
+BENCHMARK(BM_MemoryPerStreamByte)->Unit(benchmark::kMillisecond)->Iterations(1);

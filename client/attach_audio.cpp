@@ -24,7 +24,9 @@ void attach_audio(xirr_mw *frame)
     xirr_client_hooks hooks = *xirr_get_client_hooks();
     hooks.record_sound = xirr_soundpack::parse_audio_tag;
     xirr_set_client_hooks(&hooks);
-    xirr_automap_wall_bump_hook = xirr_audio_play_wall_bump;
+    xirr_automap_sound_hooks sounds = *xirr_automap_get_sound_hooks();
+    sounds.wall_bump = xirr_audio_play_wall_bump;
+    xirr_automap_set_sound_hooks(&sounds);
     xirr_set_button_click_sound(xirr_audio_play_click_tick);
     QConfig *c = QConfig::get();
     if (!c->GetSystemAudio()) return;

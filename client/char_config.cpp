@@ -26,6 +26,7 @@
 #include "fixed_string.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
 #include "words.h"
 #include "wx_text.h"
 #include "xml_file.h"
@@ -47,7 +48,9 @@ const char_config_key char_config_keys[] = {
     TEXT_ROW("font", font, 10000),
     INT_ROW("font_size", CFG_KEY_FONT_SIZE, font_size, 0, 10, 2, 150, 10),
     TEXT_ROW("button_font", button_font, 10000),
-    INT_ROW("button_font_size", CFG_KEY_ANY, button_font_size, 0, 7, 0, 0, 0),
+    // A size the font commands could not make (2^31 stopped start-up, 1000 cost gigabytes of glyphs)
+    // is brought to their range.
+    INT_ROW("button_font_size", CFG_KEY_CLAMP, button_font_size, 0, 7, XIRR_FONT_SIZE_MIN, XIRR_FONT_SIZE_MAX, 0),
     TOGGLE(keypad_walking, 1),
     TOGGLE(url_hotlinking, 1),
     TOGGLE(compact_mode, 0),
@@ -258,11 +261,21 @@ void char_config::reset_defaults()
     }
 }
 
+static int32_t clamped_popup_size(int32_t v)
+{
+    return v < 0 ? 0 : (v > XIRR_POPUP_PIXEL_SIZE_MAX ? XIRR_POPUP_PIXEL_SIZE_MAX : v);
+}
+
 void char_config::validate()
 {
     for (int i = 0; i < char_config_key_count; i++) {
         const char_config_key &k = char_config_keys[i];
         if (k.value) this->*k.value = repaired(k, this->*k.value);
+    }
+    // A popup frame is drawn into a bitmap of its size: a file's size never goes past what a screen shows.
+    for (popup_window_geometry *p = popups; p; p = p->next) {
+        p->width = clamped_popup_size(p->width);
+        p->height = clamped_popup_size(p->height);
     }
 }
 
@@ -469,37 +482,80 @@ int char_config::write_xml(xirr_xml_writer *w) const
     return w->failed() ? 0 : 1;
 }
 
-int char_config::save_xml() const
+namespace {
+// The record's file as text, built in memory so it can be compared with the last save.
+struct string_xml_writer : xirr_xml_writer {
+    std::string *out;
+    explicit string_xml_writer(std::string *o) : out(o) {}
+    int write_raw(const char *text) override
+    {
+        out->append(text);
+        return 1;
+    }
+};
+}  // namespace
+
+// Makes the "char_configs" directory and the file path for the record. 1 when ready to write.
+static int prepare_record_path(const char *name, xirr_fixed_string *path)
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir) {
         XIRR_LOG(1, "Unable to save config file - no config file directory.\n");
         return 0;
     }
-    xirr_fixed_string path;
-    if (!char_config_file_name(name, &path)) return 0;
+    if (!char_config_file_name(name, path)) return 0;
     xirr_fixed_string dir_path(dir);
     dir_path.append("/char_configs");
     if (!xirr_create_and_check_writeable_directory(dir_path.text, 0700, nullptr)) {
         XIRR_LOG(2, "Unable to create directory for config file '%s'.\n", dir_path.text);
         return 0;
     }
+    return 1;
+}
+
+int char_config::save_content(const char *path, const std::string &content) const
+{
     xirr_fixed_string temp;
-    FILE *f = xirr_config_file_begin(path.text, &temp);
+    FILE *f = xirr_config_file_begin(path, &temp);
     if (!f) {
-        XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
+        XIRR_LOG(1, "Unable to save config file '%s'.\n", path);
         return 0;
     }
-    int ok;
-    {
-        xirr_xml_file_writer w(f);
-        write_xml(&w);
-        ok = w.close_file();
-    }
-    ok = xirr_config_file_finish(path.text, temp.text, ok);
-    if (!ok) XIRR_LOG(1, "Unable to save config file '%s'.\n", path.text);
+    int ok = fwrite(content.data(), 1, content.size(), f) == content.size();
+    if (fflush(f) != 0 || ferror(f)) ok = 0;
+    if (fclose(f) != 0) ok = 0;
+    ok = xirr_config_file_finish(path, temp.text, ok);
+    if (!ok) XIRR_LOG(1, "Unable to save config file '%s'.\n", path);
     fflush(nullptr);
+    if (ok) saved_content = content;
     return ok;
+}
+
+int char_config::save_xml() const
+{
+    xirr_fixed_string path;
+    if (!prepare_record_path(name, &path)) return 0;
+    std::string content;
+    string_xml_writer w(&content);
+    if (!write_xml(&w)) return 0;
+    return save_content(path.text, content);
+}
+
+int char_config::save_xml_if_changed() const
+{
+    std::string content;
+    string_xml_writer w(&content);
+    if (!write_xml(&w)) return 0;
+    if (!saved_content.empty() && content == saved_content) {
+        xirr_fixed_string path;
+        struct stat st;
+        if (char_config_file_name(name, &path) && stat(path.text, &st) == 0 && S_ISREG(st.st_mode) &&
+            (uint64_t)st.st_size == (uint64_t)content.size())
+            return 1;
+    }
+    xirr_fixed_string path;
+    if (!prepare_record_path(name, &path)) return 0;
+    return save_content(path.text, content);
 }
 
 //-----------------------------------------------------------------------------

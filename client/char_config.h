@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class wxFont;
 class xirr_xml_reader;
@@ -24,6 +25,7 @@ class xirr_xml_writer;
 struct xirr_fixed_string;
 
 #define POPUP_NAME_SIZE 100  // 99 characters and the NUL
+#define XIRR_POPUP_PIXEL_SIZE_MAX 4096  // largest popup frame width or height kept from a file
 
 // One popup window's stored position and size. Owned by the record whose list holds it.
 struct popup_window_geometry {
@@ -51,7 +53,8 @@ public:
 
     // The 35 settings back to their defaults; name, fonts, font sizes and popup list stay. Cannot fail.
     void reset_defaults();
-    // Repairs values out of range (see the key table). Cannot fail.
+    // Repairs values out of range (see the key table) and brings popup frame sizes into
+    // 0..XIRR_POPUP_PIXEL_SIZE_MAX (negative: 0, the size from the cells). Cannot fail.
     void validate();
     // Replaces the name with a copy of text; NULL leaves the record without a name.
     void set_name(const char *text);
@@ -69,6 +72,11 @@ public:
     // no configuration directory, a name that cannot be a file name, the directory or the file could not
     // be made, or a write failed (the previous file is then unchanged).
     int save_xml() const;
+    // Like save_xml, but writes nothing when the file already holds what this record would write: the
+    // content equals what this record last saved, and the file is still there with that size. A store of
+    // hundreds of characters is saved often (every "uuid" record saves it); only changed records cost a
+    // file. 1 when the file holds the record afterwards; 0 as for save_xml.
+    int save_xml_if_changed() const;
     // Writes the "single_config" element to w. 1 when every write succeeded.
     int write_xml(xirr_xml_writer *w) const;
     // Reads the children of a "single_config" element (the reader is just after its opening tag) up to
@@ -129,7 +137,16 @@ public:
 private:
     void free_popups();
     void copy_from(const char_config &o);
+    int save_content(const char *path, const std::string &content) const;
+
+    // What the last successful save of this record wrote to its file (empty: never saved by this record).
+    // Not copied with the record: a copy's file is written at its first save.
+    mutable std::string saved_content;
 };
+
+// Inside the client a setting is named by its member of the record, and only so: tables of menus,
+// records, keys and effects hold these, and QConfig::get_setting / set_setting take them.
+typedef int32_t char_config::*char_config_setting;
 
 // ---- the key table (exposed for tests and the old preference import) ----
 
@@ -137,10 +154,10 @@ private:
 enum char_config_key_kind {
     CFG_KEY_TEXT,       // a text field (name, font, button_font)
     CFG_KEY_FONT_SIZE,  // font_size: outside low..high becomes fallback; not a setting
-    CFG_KEY_ANY,        // an integer kept as read (button_font_size, the themes)
+    CFG_KEY_ANY,        // an integer kept as read (the themes)
     CFG_KEY_TOGGLE,     // on/off setting: keeps only its lowest bit
     CFG_KEY_RANGE,      // outside low..high becomes fallback
-    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high
+    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high (current_layout, button_font_size)
     CFG_KEY_OLD_LAYOUT, // older key, read only: the field becomes 1 when the value is not 0, else 0
     CFG_KEY_OLD_FLAG,   // older key, read only: when the value is not 0 the field becomes `fallback`
     CFG_KEY_POPUP_LIST, // the "popup_window_list" container

@@ -66,7 +66,7 @@ static int apply_font(int which, const char *description, int32_t point_size)
         target->copy_attributes(font);
         return 1;
     }
-    target->SetPointSize(point_size);
+    if (target->GetPointSize() != point_size) target->SetPointSize(point_size);   // a login keeps the glyphs
     return 0;
 }
 

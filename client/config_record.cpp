@@ -10,12 +10,12 @@
 #include "qconfig.h"
 #include "words.h"
 
-// One section. "enable" and "disable" store 1 and 0 through set (NULL: both are bad commands; the
-// automap row shows and hides through the frame instead). "flash" first stores 1 when set is given,
+// One section. "enable" and "disable" store 1 and 0 in setting (NULL: both are bad commands; the
+// automap row shows and hides through the frame instead). "flash" first stores 1 when setting is given,
 // then starts the flash (NONE: a bad command). handler names the row in its bad-command message.
 struct config_section {
     const char *section;
-    void (QConfig::*set)(int32_t);
+    char_config_setting setting;
     int automap;  // 1: enable, disable and flash show or hide the automap through the frame
     xirr_config_flash flash;
     const char *handler;
@@ -23,18 +23,18 @@ struct config_section {
 
 static const config_section config_sections[] = {
     {"automap", nullptr, 1, XIRR_CONFIG_FLASH_AUTOMAP, "xirr_mw::parse_cmd_automap"},
-    {"hint_buttons", &QConfig::set_hint_button_enable, 0, XIRR_CONFIG_FLASH_HINT_BUTTONS,
+    {"hint_buttons", &char_config::hint_button_enable, 0, XIRR_CONFIG_FLASH_HINT_BUTTONS,
      "xirr_mw::parse_cmd_hint_buttons"},
-    {"fkey_buttons", &QConfig::set_fkey_button_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_fkey_buttons"},
+    {"fkey_buttons", &char_config::fkey_button_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_fkey_buttons"},
     // The health bars of the status display, not the "&Status Bar" menu setting.
-    {"status_bar", &QConfig::set_hpbar_enable, 0, XIRR_CONFIG_FLASH_STATUS_DISPLAY, "xirr_mw::parse_cmd_status_bar"},
-    {"popup_buttons", &QConfig::set_popup_display, 0, XIRR_CONFIG_FLASH_POPUP_BUTTONS,
+    {"status_bar", &char_config::hpbar_enable, 0, XIRR_CONFIG_FLASH_STATUS_DISPLAY, "xirr_mw::parse_cmd_status_bar"},
+    {"popup_buttons", &char_config::popup_display, 0, XIRR_CONFIG_FLASH_POPUP_BUTTONS,
      "xirr_mw::parse_cmd_popup_display"},
     {"main_window", nullptr, 0, XIRR_CONFIG_FLASH_MAIN_WINDOW, "xirr_mw::parse_cmd_main_display"},
     {"input_window", nullptr, 0, XIRR_CONFIG_FLASH_INPUT_WINDOW, "xirr_mw::parse_cmd_input_window"},
-    {"direction_buttons", &QConfig::set_direction_button_enable, 0, XIRR_CONFIG_FLASH_NONE,
+    {"direction_buttons", &char_config::direction_button_enable, 0, XIRR_CONFIG_FLASH_NONE,
      "xirr_mw::parse_cmd_direction_buttons"},
-    {"exp_bar", &QConfig::set_exp_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_exp_bar"},
+    {"exp_bar", &char_config::exp_display, 0, XIRR_CONFIG_FLASH_NONE, "xirr_mw::parse_cmd_exp_bar"},
 };
 
 static const char *const flash_names[] = {"",           "automap",        "hint buttons", "status display",
@@ -63,11 +63,11 @@ static void run_section(xirr_config_host *host, const config_section &row, const
             if (shown) host->set_automap_display(0);
             return;
         }
-    } else if ((enable || disable) && row.set) {
-        (q->*row.set)(enable ? 1 : 0);
+    } else if ((enable || disable) && row.setting) {
+        q->set_setting(row.setting, enable ? 1 : 0);
         return;
     } else if (flash && row.flash != XIRR_CONFIG_FLASH_NONE) {
-        if (row.set) (q->*row.set)(1);
+        if (row.setting) q->set_setting(row.setting, 1);
         start_flash(host, row);
         return;
     }

@@ -2,8 +2,9 @@
 // flash.
 //
 // The data is a section word and a command word ("hint_buttons flash"), compared without case; anything
-// after the command is ignored. Each section is one row of a table (config_record.cpp): the setting that
-// "enable" and "disable" store through its QConfig setter, and the panel that "flash" shows and blinks.
+// after the command is ignored. Each section is one row of a table (config_record.cpp): the setting (a
+// member of the character record) that "enable" and "disable" store through the configuration store, and
+// the panel that "flash" shows and blinks.
 // A bad record changes nothing and ends with one log line at debug level 2; nothing goes back to the
 // server and nothing is shown to the player. A flash for a panel that is not in the frame is logged at
 // debug level 2 as not available, never claimed to work.

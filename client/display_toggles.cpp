@@ -14,8 +14,6 @@ static const int map_size_items[] = {71, 72, 73, 74, 75};
 
 void xirr_mw::toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
 
-void xirr_mw::menu_toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
-
 void xirr_mw::toggle_docked_map()
 {
     QConfig *c = QConfig::get();

@@ -30,8 +30,6 @@ public:
                                    origin == XIRR_PANEL_INPUT_FROM_SERVER ? INPUT_FROM_SERVER : INPUT_FROM_PLAYER);
     }
     int transfer_focus_main(wxWindow *window) override { return ::transfer_focus_main(window); }
-    void client_message(const char *text) override { frame->client_message(text); }
-    void print(const char *text) override { frame->print(text); }
     int32_t login_state() override { return frame->login_state; }
     int32_t setting(const char *key) override
     {
@@ -40,14 +38,8 @@ public:
         if (!c || !row || !row->value) return 0;
         return c->*(row->value);
     }
-    void relayout() override
-    {
-        frame->layout();
-        frame->Refresh();
-    }
     int is_scroll_unlocked() override { return frame->is_scroll_unlocked(); }
     void unlock_scroll() override { frame->unlock_scroll(); }
-    void open_url(const char *url) override { ::open_url(url); }
     void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
     void set_automap_display(int on) override { frame->set_automap_display(on); }
 

@@ -11,13 +11,27 @@
 #include "main_window.h"
 #include "qconfig.h"
 
+// The record's member behind each setting the input line names.
+static const char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] = {
+    &char_config::keypad_walking,       &char_config::cmd_pushthrough,
+    &char_config::locking_scrollback_enable, &char_config::group_status_display,
+    &char_config::hpbar_enable,         &char_config::enemy_hpbar_enable,
+    &char_config::exp_display,          &char_config::fkey_button_display,
+    &char_config::popup_display,        &char_config::mw_scrollbar_enable,
+};
+
+char_config_setting xirr_input_setting_field(xirr_input_setting which)
+{
+    return which >= 0 && which < XIRR_INPUT_SETTING_COUNT ? input_setting_fields[which] : nullptr;
+}
+
 static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
     "increase_font_size",     "decrease_font_size",     "increase_channel_window_height",
     "decrease_channel_window_height", "increase_automap_size", "decrease_automap_size",
     "increase_input_height",  "decrease_input_height",
 };
 
-static void size_action(xirr_input_size_action action)
+static void run_size_action(xirr_input_size_action action)
 {
     if (xirr_get_client_hooks()->input_size) {
         xirr_get_client_hooks()->input_size(action);
@@ -56,48 +70,16 @@ public:
     void send_abort() override { f->send_abort(); }
     void toggle_popup_window(int n) override { f->toggle_popup_window(n); }
     void toggle_automap() override { f->toggle_automap(); }
-    void increase_font_size() override { size_action(XIRR_SIZE_FONT_BIGGER); }
-    void decrease_font_size() override { size_action(XIRR_SIZE_FONT_SMALLER); }
-    void increase_channel_window_height() override { size_action(XIRR_SIZE_CHANNEL_TALLER); }
-    void decrease_channel_window_height() override { size_action(XIRR_SIZE_CHANNEL_SHORTER); }
-    void increase_automap_size() override { size_action(XIRR_SIZE_AUTOMAP_BIGGER); }
-    void decrease_automap_size() override { size_action(XIRR_SIZE_AUTOMAP_SMALLER); }
-    void increase_input_height() override { size_action(XIRR_SIZE_INPUT_TALLER); }
-    void decrease_input_height() override { size_action(XIRR_SIZE_INPUT_SHORTER); }
+    void size_action(xirr_input_size_action action) override { run_size_action(action); }
 
     int32_t get_setting(xirr_input_setting which) override
     {
-        QConfig *c = QConfig::get();
-        switch (which) {
-        case XIRR_INPUT_KEYPAD_WALKING: return c->get_keypad_walking();
-        case XIRR_INPUT_CMD_PUSHTHROUGH: return c->get_cmd_pushthrough();
-        case XIRR_INPUT_LOCKING_SCROLLBACK: return c->get_locking_scrollback_enable();
-        case XIRR_INPUT_GROUP_STATUS_DISPLAY: return c->get_group_status_display();
-        case XIRR_INPUT_HPBAR_ENABLE: return c->get_hpbar_enable();
-        case XIRR_INPUT_ENEMY_HPBAR_ENABLE: return c->get_enemy_hpbar_enable();
-        case XIRR_INPUT_EXP_DISPLAY: return c->get_exp_display();
-        case XIRR_INPUT_FKEY_BUTTON_DISPLAY: return c->get_fkey_button_display();
-        case XIRR_INPUT_POPUP_DISPLAY: return c->get_popup_display();
-        case XIRR_INPUT_MW_SCROLLBAR_ENABLE: return c->get_mw_scrollbar_enable();
-        default: return 0;
-        }
+        return QConfig::get()->get_setting(xirr_input_setting_field(which));
     }
     void set_setting(xirr_input_setting which, int32_t value) override
     {
-        QConfig *c = QConfig::get();
-        switch (which) {
-        case XIRR_INPUT_KEYPAD_WALKING: c->set_keypad_walking(value); break;
-        case XIRR_INPUT_CMD_PUSHTHROUGH: c->set_cmd_pushthrough(value); break;
-        case XIRR_INPUT_LOCKING_SCROLLBACK: c->set_locking_scrollback_enable(value); break;
-        case XIRR_INPUT_GROUP_STATUS_DISPLAY: c->set_group_status_display(value); break;
-        case XIRR_INPUT_HPBAR_ENABLE: c->set_hpbar_enable(value); break;
-        case XIRR_INPUT_ENEMY_HPBAR_ENABLE: c->set_enemy_hpbar_enable(value); break;
-        case XIRR_INPUT_EXP_DISPLAY: c->set_exp_display(value); break;
-        case XIRR_INPUT_FKEY_BUTTON_DISPLAY: c->set_fkey_button_display(value); break;
-        case XIRR_INPUT_POPUP_DISPLAY: c->set_popup_display(value); break;
-        case XIRR_INPUT_MW_SCROLLBAR_ENABLE: c->set_mw_scrollbar_enable(value); break;
-        default: break;
-        }
+        char_config_setting field = xirr_input_setting_field(which);
+        if (field) QConfig::get()->set_setting(field, value);
     }
 
 private:

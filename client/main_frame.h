@@ -205,7 +205,6 @@ public:
     void menu_handler(wxCommandEvent &event);
     // display_toggles.cpp
     void toggle_automap();
-    void menu_toggle_automap();
     void toggle_docked_map();
     void enable_map_size_menu_items();
     void apply_layout();
@@ -218,14 +217,10 @@ public:
     void select_zmud_colors();
     void select_gmud_colors();
     void announce_ansi_colors(const char *name);
-    void menu_bigger_font();
-    void menu_smaller_font();
     void increase_font_size();
     void decrease_font_size();
     void choose_main_font();
     void choose_button_font();
-    void menu_increase_map_size();
-    void menu_decrease_map_size();
     void increase_input_height();
     void decrease_input_height();
     void increase_channel_window_height();

@@ -21,9 +21,9 @@
 //-----------------------------------------------------------------------------
 
 #define ITEM(label, id) {label, XIRR_MENU_NORMAL, id, 0, nullptr, nullptr}
-#define CHECK(label, id, getter) {label, XIRR_MENU_CHECK, id, 0, &QConfig::getter, nullptr}
+#define CHECK(label, id, setting) {label, XIRR_MENU_CHECK, id, 0, &char_config::setting, nullptr}
 #define RADIO(label, id, value) {label, XIRR_MENU_RADIO, id, value, nullptr, nullptr}
-#define SUBMENU(label, getter, entries) {label, XIRR_MENU_SUBMENU, 0, 0, getter, entries}
+#define SUBMENU(label, setting, entries) {label, XIRR_MENU_SUBMENU, 0, 0, setting, entries}
 #define SEPARATOR {nullptr, XIRR_MENU_SEPARATOR, 0, 0, nullptr, nullptr}
 #define END {nullptr, XIRR_MENU_END, 0, 0, nullptr, nullptr}
 
@@ -51,39 +51,39 @@ static const xirr_menu_entry group_display_menu[] = {
     RADIO("Off", 19, 0),
     RADIO("Vertical", 21, 1),
     RADIO("Horizontal", 20, 2),
-    CHECK("Bar Invert", 22, get_group_status_inverted_bars),
+    CHECK("Bar Invert", 22, group_status_inverted_bars),
     END,
 };
 
 static const xirr_menu_entry preferences_menu[] = {
-    SUBMENU("Layout", &QConfig::get_current_layout, layout_menu),
+    SUBMENU("Layout", &char_config::current_layout, layout_menu),
     SEPARATOR,
-    SUBMENU("Group Display", &QConfig::get_group_status_display, group_display_menu),
-    CHECK("&Status Bar", 14, get_status_bar),
-    CHECK("S&ky Bar", 15, get_sky_bar),
-    CHECK("HP Bar", 16, get_hpbar_enable),
-    CHECK("Enemy HP Bar", 18, get_enemy_hpbar_enable),
-    CHECK("E&xp Bar", 17, get_exp_display),
-    CHECK("Show &Color Flash Events", 25, get_colorflash_enable),
+    SUBMENU("Group Display", &char_config::group_status_display, group_display_menu),
+    CHECK("&Status Bar", 14, status_bar),
+    CHECK("S&ky Bar", 15, sky_bar),
+    CHECK("HP Bar", 16, hpbar_enable),
+    CHECK("Enemy HP Bar", 18, enemy_hpbar_enable),
+    CHECK("E&xp Bar", 17, exp_display),
+    CHECK("Show &Color Flash Events", 25, colorflash_enable),
     SEPARATOR,
-    CHECK("Tabbed &Channel Window", 23, get_channel_window_enable),
-    CHECK("D&uplicate Channel Sends in Main Window", 24, get_channel_window_dupe),
+    CHECK("Tabbed &Channel Window", 23, channel_window_enable),
+    CHECK("D&uplicate Channel Sends in Main Window", 24, channel_window_dupe),
     SEPARATOR,
-    CHECK("&Popup Buttons", 10, get_popup_display),
-    CHECK("&Function Key Buttons", 13, get_fkey_button_display),
-    CHECK("&Direction Buttons", 12, get_direction_button_enable),
-    CHECK("&Hint Buttons", 11, get_hint_button_enable),
+    CHECK("&Popup Buttons", 10, popup_display),
+    CHECK("&Function Key Buttons", 13, fkey_button_display),
+    CHECK("&Direction Buttons", 12, direction_button_enable),
+    CHECK("&Hint Buttons", 11, hint_button_enable),
     SEPARATOR,
-    CHECK("Select &Last Command", 26, get_cmd_pushthrough),
-    CHECK("&Enable Local Echo", 28, get_local_echo),
-    CHECK("Command Separator", 27, get_cmd_separator),
-    CHECK("Move Using &Number Pad", 29, get_keypad_walking),
+    CHECK("Select &Last Command", 26, cmd_pushthrough),
+    CHECK("&Enable Local Echo", 28, local_echo),
+    CHECK("Command Separator", 27, cmd_separator),
+    CHECK("Move Using &Number Pad", 29, keypad_walking),
     SEPARATOR,
-    CHECK("Main Scrollbar", 30, get_mw_scrollbar_enable),
-    CHECK("Locking Scrollback", 31, get_locking_scrollback_enable),
-    CHECK("Enable URL Linking", 32, get_url_hotlinking),
+    CHECK("Main Scrollbar", 30, mw_scrollbar_enable),
+    CHECK("Locking Scrollback", 31, locking_scrollback_enable),
+    CHECK("Enable URL Linking", 32, url_hotlinking),
     SEPARATOR,
-    CHECK("Enable Sounds", 34, GetSystemAudio),
+    {"Enable Sounds", XIRR_MENU_CHECK, 34, 0, nullptr, nullptr},  // the system sound switch
     SEPARATOR,
     ITEM("Use Default Preferences", 35),
     END,
@@ -118,15 +118,15 @@ static const xirr_menu_entry font_colours_menu[] = {
 };
 
 static const xirr_menu_entry themes_menu[] = {
-    SUBMENU("Button Colors", &QConfig::get_current_theme, button_colours_menu),
-    SUBMENU("Background Colors", &QConfig::get_current_background_theme, background_colours_menu),
-    SUBMENU("Background Styles", &QConfig::get_theme_bg_setting, background_styles_menu),
+    SUBMENU("Button Colors", &char_config::current_theme, button_colours_menu),
+    SUBMENU("Background Colors", &char_config::current_background_theme, background_colours_menu),
+    SUBMENU("Background Styles", &char_config::theme_bg_setting, background_styles_menu),
     ITEM("Default Color/Background", 60),
     SEPARATOR,
-    SUBMENU("Font Colors", &QConfig::get_font_colors_setting, font_colours_menu),
+    SUBMENU("Font Colors", &char_config::font_colors_setting, font_colours_menu),
     ITEM("Bigger Font", 65),
     ITEM("Smaller Font", 66),
-    CHECK("Compact Font", 33, get_compact_mode),
+    CHECK("Compact Font", 33, compact_mode),
     SEPARATOR,
     ITEM("Change &Font", 67),
     ITEM("Change &Button Font", 68),
@@ -141,8 +141,8 @@ static const xirr_menu_entry popups_menu[] = {
 static const xirr_menu_entry maps_menu[] = {
     ITEM("&Online Maps", 83),
     SEPARATOR,
-    CHECK("&Automap", 69, get_automap_display),
-    CHECK("Docked Map", 70, get_automap_docked),
+    CHECK("&Automap", 69, automap_display),
+    CHECK("Docked Map", 70, automap_docked),
     SEPARATOR,
     ITEM("Big Map", 71),
     ITEM("Medium Map", 72),
@@ -216,16 +216,24 @@ static int reset_popup_positions(xirr_mw *f)
     f->popup_manager->reset_window_positions();
     return 1;
 }
+// "Enable Sounds": the system sound switch is not a character setting, so it flips through its own pair.
+static int toggle_system_audio(xirr_mw *f)
+{
+    QConfig *q = QConfig::get();
+    q->SetSystemAudio(q->GetSystemAudio() ? 0 : 1);
+    xirr_menu_bar_check_item(f->menu_bar, 34, q->GetSystemAudio());
+    return 1;
+}
 static int use_default_preferences(xirr_mw *)
 {
     QConfig::get()->apply_char_config();
     return 1;
 }
 
-#define TOGGLE(id, setting) {id, #setting, &QConfig::get_##setting, &QConfig::set_##setting, 0, nullptr, nullptr}
-#define VALUE(id, setting, v) {id, #setting, nullptr, &QConfig::set_##setting, v, nullptr, nullptr}
-#define OP(id, name, fn) {id, name, nullptr, nullptr, 0, fn, nullptr}
-#define WAITS(id, name, what) {id, name, nullptr, nullptr, 0, nullptr, what}
+#define TOGGLE(id, setting) {id, #setting, &char_config::setting, 1, 0, nullptr, nullptr}
+#define VALUE(id, setting, v) {id, #setting, &char_config::setting, 0, v, nullptr, nullptr}
+#define OP(id, name, fn) {id, name, nullptr, 0, 0, fn, nullptr}
+#define WAITS(id, name, what) {id, name, nullptr, 0, 0, nullptr, what}
 
 #define POPUP_WINDOWS "the popup window manager"
 
@@ -265,7 +273,7 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     TOGGLE(31, locking_scrollback_enable),
     TOGGLE(32, url_hotlinking),
     TOGGLE(33, compact_mode),
-    {34, "SetSystemAudio", &QConfig::GetSystemAudio, &QConfig::SetSystemAudio, 0, nullptr, nullptr},
+    OP(34, "SetSystemAudio", toggle_system_audio),
     OP(35, "QConfig::apply_char_config", use_default_preferences),
     // Themes
     VALUE(36, current_background_theme, 2),
@@ -297,18 +305,18 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(62, "xirr_mw::select_zmud_colors", FRAME_OP(select_zmud_colors)),
     OP(63, "xirr_mw::select_gmud_colors", FRAME_OP(select_gmud_colors)),
     OP(64, "xirr_mw::select_bright_colors", FRAME_OP(select_bright_colors)),
-    OP(65, "xirr_mw::menu_bigger_font", FRAME_OP(menu_bigger_font)),
-    OP(66, "xirr_mw::menu_smaller_font", FRAME_OP(menu_smaller_font)),
+    OP(65, "xirr_mw::increase_font_size", FRAME_OP(increase_font_size)),
+    OP(66, "xirr_mw::decrease_font_size", FRAME_OP(decrease_font_size)),
     OP(67, "xirr_mw::choose_main_font", FRAME_OP(choose_main_font)),
     OP(68, "xirr_mw::choose_button_font", FRAME_OP(choose_button_font)),
     // Maps
-    OP(69, "xirr_mw::menu_toggle_automap", FRAME_OP(menu_toggle_automap)),
+    OP(69, "xirr_mw::toggle_automap", FRAME_OP(toggle_automap)),
     OP(70, "xirr_mw::toggle_docked_map", FRAME_OP(toggle_docked_map)),
     OP(71, "xirr_mw::set_big_map", FRAME_OP(set_big_map)),
     OP(72, "xirr_mw::set_medium_map", FRAME_OP(set_medium_map)),
     OP(73, "xirr_mw::set_small_map", FRAME_OP(set_small_map)),
-    OP(74, "xirr_mw::menu_increase_map_size", FRAME_OP(menu_increase_map_size)),
-    OP(75, "xirr_mw::menu_decrease_map_size", FRAME_OP(menu_decrease_map_size)),
+    OP(74, "xirr_mw::increase_automap_size", FRAME_OP(increase_automap_size)),
+    OP(75, "xirr_mw::decrease_automap_size", FRAME_OP(decrease_automap_size)),
     // Help
     OP(76, "xirr_mw::show_keyboard_help", FRAME_OP(show_keyboard_help)),
     OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
@@ -330,23 +338,23 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(92, "xirr_mw::open_changes_page", FRAME_OP(open_changes_page)),
     OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
-    {94, "xirr_mw::popup_menu_handler_1", nullptr, nullptr, 0, popup_menu_entry<94>, POPUP_WINDOWS},
-    {95, "xirr_mw::popup_menu_handler_2", nullptr, nullptr, 0, popup_menu_entry<95>, POPUP_WINDOWS},
-    {96, "xirr_mw::popup_menu_handler_3", nullptr, nullptr, 0, popup_menu_entry<96>, POPUP_WINDOWS},
-    {97, "xirr_mw::popup_menu_handler_4", nullptr, nullptr, 0, popup_menu_entry<97>, POPUP_WINDOWS},
-    {98, "xirr_mw::popup_menu_handler_5", nullptr, nullptr, 0, popup_menu_entry<98>, POPUP_WINDOWS},
-    {99, "xirr_mw::popup_menu_handler_6", nullptr, nullptr, 0, popup_menu_entry<99>, POPUP_WINDOWS},
-    {100, "xirr_mw::popup_menu_handler_7", nullptr, nullptr, 0, popup_menu_entry<100>, POPUP_WINDOWS},
-    {101, "xirr_mw::popup_menu_handler_8", nullptr, nullptr, 0, popup_menu_entry<101>, POPUP_WINDOWS},
-    {102, "xirr_mw::popup_menu_handler_9", nullptr, nullptr, 0, popup_menu_entry<102>, POPUP_WINDOWS},
-    {103, "xirr_mw::popup_menu_handler_10", nullptr, nullptr, 0, popup_menu_entry<103>, POPUP_WINDOWS},
-    {104, "xirr_mw::popup_menu_handler_11", nullptr, nullptr, 0, popup_menu_entry<104>, POPUP_WINDOWS},
-    {105, "xirr_mw::popup_menu_handler_12", nullptr, nullptr, 0, popup_menu_entry<105>, POPUP_WINDOWS},
-    {106, "xirr_mw::popup_menu_handler_13", nullptr, nullptr, 0, popup_menu_entry<106>, POPUP_WINDOWS},
-    {107, "xirr_mw::popup_menu_handler_14", nullptr, nullptr, 0, popup_menu_entry<107>, POPUP_WINDOWS},
-    {108, "xirr_mw::popup_menu_handler_15", nullptr, nullptr, 0, popup_menu_entry<108>, POPUP_WINDOWS},
-    {109, "xirr_mw::popup_menu_handler_16", nullptr, nullptr, 0, popup_menu_entry<109>, POPUP_WINDOWS},
-    {111, "xirr_mw::popup_reset_positions_handler", nullptr, nullptr, 0, reset_popup_positions, POPUP_WINDOWS},
+    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 0, popup_menu_entry<94>, POPUP_WINDOWS},
+    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 0, popup_menu_entry<95>, POPUP_WINDOWS},
+    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 0, popup_menu_entry<96>, POPUP_WINDOWS},
+    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 0, popup_menu_entry<97>, POPUP_WINDOWS},
+    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 0, popup_menu_entry<98>, POPUP_WINDOWS},
+    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 0, popup_menu_entry<99>, POPUP_WINDOWS},
+    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 0, popup_menu_entry<100>, POPUP_WINDOWS},
+    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 0, popup_menu_entry<101>, POPUP_WINDOWS},
+    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 0, popup_menu_entry<102>, POPUP_WINDOWS},
+    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 0, popup_menu_entry<103>, POPUP_WINDOWS},
+    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 0, popup_menu_entry<104>, POPUP_WINDOWS},
+    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 0, popup_menu_entry<105>, POPUP_WINDOWS},
+    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 0, popup_menu_entry<106>, POPUP_WINDOWS},
+    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 0, popup_menu_entry<107>, POPUP_WINDOWS},
+    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 0, popup_menu_entry<108>, POPUP_WINDOWS},
+    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 0, popup_menu_entry<109>, POPUP_WINDOWS},
+    {111, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, reset_popup_positions, POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
 
@@ -371,15 +379,15 @@ int xirr_run_menu_command(xirr_mw *frame, int id)
         return 0;
     }
     QConfig *q = QConfig::get();
-    if (row->get && row->set) {
-        // A toggle: any stored value other than 0 counts as on, so the result is always 0 or 1.
-        (q->*row->set)((q->*row->get)() ? 0 : 1);
+    if (row->setting && row->toggle) {
+        // Any stored value other than 0 counts as on, so the result is always 0 or 1.
+        q->set_setting(row->setting, q->get_setting(row->setting) ? 0 : 1);
         // The check item follows the stored value, also for the settings whose setters leave it alone.
-        xirr_menu_bar_check_item(frame->menu_bar, id, (q->*row->get)());
+        xirr_menu_bar_check_item(frame->menu_bar, id, q->get_setting(row->setting));
         return 1;
     }
-    if (row->set) {
-        (q->*row->set)(row->value);
+    if (row->setting) {
+        q->set_setting(row->setting, row->value);
         return 1;
     }
     if (row->run && row->run(frame)) return 1;
@@ -416,7 +424,7 @@ static wxMenu *build_menu(const xirr_menu_entry *entries)
         case XIRR_MENU_SEPARATOR: menu->AppendSeparator(); break;
         case XIRR_MENU_SUBMENU: {
             wxMenu *sub = build_menu(e->submenu);
-            if (e->mirrors) select_radio_value(sub, e->submenu, (q->*e->mirrors)());
+            if (e->mirrors) select_radio_value(sub, e->submenu, q->get_setting(e->mirrors));
             menu->AppendSubMenu(sub, e->label);
             break;
         }
@@ -465,7 +473,8 @@ void xirr_menu_set_check_marks(wxMenuBar *bar)
         const xirr_menu_entry *e = nullptr;
         for (const xirr_menu_def &m : xirr_menus)
             if (!e) e = find_entry(m.entries, id);
-        if (e && e->mirrors) xirr_menu_bar_check_item(bar, id, (q->*e->mirrors)());
+        if (!e || e->kind != XIRR_MENU_CHECK) continue;
+        xirr_menu_bar_check_item(bar, id, e->mirrors ? q->get_setting(e->mirrors) : q->GetSystemAudio());
     }
 }
 

@@ -16,9 +16,10 @@
 
 #include <cstdint>
 
+#include "char_config.h"
+
 class wxMenuBar;
 class xirr_mw;
-class QConfig;
 
 enum xirr_menu_kind {
     XIRR_MENU_END = 0,    // ends a list of entries
@@ -29,15 +30,14 @@ enum xirr_menu_kind {
     XIRR_MENU_SUBMENU,    // a normal item carrying a submenu; no identifier of its own
 };
 
-typedef int32_t (QConfig::*xirr_menu_getter)();
-typedef void (QConfig::*xirr_menu_setter)(int32_t);
-
 struct xirr_menu_entry {
     const char *label;              // toolkit label, "&" before the mnemonic; NULL for a separator
     xirr_menu_kind kind;
     int id;                         // 0 for separators and submenus
     int32_t value;                  // radio items: the setting's value the item stands for
-    xirr_menu_getter mirrors;       // check items: the setting the mark shows; submenus: the radio group's
+    char_config_setting mirrors;    // check items: the setting the mark shows (NULL only for "Enable
+                                    // Sounds", which shows the system sound switch); submenus: the radio
+                                    // group's setting
     const xirr_menu_entry *submenu; // submenus only
 };
 
@@ -55,8 +55,8 @@ extern const xirr_menu_def xirr_menus[XIRR_MENU_COUNT];
 struct xirr_menu_binding {
     int id;
     const char *name;                // the operation, as logs name it
-    xirr_menu_getter get;            // with set: a toggle (0 and 1 swap; any other stored value gives 0)
-    xirr_menu_setter set;            // alone: stores value
+    char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
+    int toggle;                      // gives 0, 0 gives 1) or given value (toggle 0); NULL for the others
     int32_t value;
     int (*run)(xirr_mw *frame);      // a frame operation: 1 when it ran, 0 when it is not available
     const char *waits_for;           // what provides the operation when it is not available (logged)

@@ -13,6 +13,7 @@
 #include "fixed_string.h"
 #include "qconfig_effects.h"
 #include "random.h"
+#include "regular_file.h"
 #include "words.h"
 #include "xml_file.h"
 
@@ -98,7 +99,7 @@ char_config *QConfig::get_or_load(const char *name)
 
     // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
     if (have_old_path) {
-        FILE *f = fopen(old_path.text, "rbe");
+        FILE *f = xirr_fopen_regular_read(old_path.text);
         if (f) {
             XIRR_LOG(1, "QConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.text);
             read_character_file(this, f, name);
@@ -116,7 +117,7 @@ char_config *QConfig::get_or_load(const char *name)
         }
     }
     if (!have_new_path) return nullptr;
-    FILE *f = fopen(new_path.text, "rbe");
+    FILE *f = xirr_fopen_regular_read(new_path.text);
     if (!f) {
         XIRR_LOG(2, "QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
         return nullptr;
@@ -238,11 +239,25 @@ void create_default_uuid()
     XIRR_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", uuid);
 }
 
+int uuid_is_acceptable(const char *value)
+{
+    if (!value || !value[0]) return 0;
+    for (const unsigned char *p = (const unsigned char *)value; *p; p++)
+        if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'))) return 0;
+    return 1;
+}
+
 void set_uuid(const char *value)
 {
     if (!value || !value[0]) {
         XIRR_LOG(1, "Error in set_uuid(), null string?\n");
         create_default_uuid();
+        return;
+    }
+    if (!uuid_is_acceptable(value)) {
+        // The value itself is not logged: it may hold line ends.
+        XIRR_LOG(1, "Error in set_uuid(), refused a uuid of %d bytes that is not only letters and digits.\n",
+                 (int)strlen(value));
         return;
     }
     safe_strcpy(uuid, value, (int)sizeof(uuid));

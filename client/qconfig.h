@@ -72,11 +72,12 @@ public:
     // Start-up reading: removes "sound_version.cfg", reads "morvane.cfg", makes a default uuid when
     // none, chooses the current record and applies its fonts.
     void load_system_config_file();
-    // Saves the system file and every named record's own file. 1 when everything was written; 0 when
-    // anything failed (logged; a failed file keeps its previous contents).
+    // Saves the system file and every named record's own file (a record whose file already holds what
+    // it would write is left alone: char_config::save_xml_if_changed). 1 when everything was written;
+    // 0 when anything failed (logged; a failed file keeps its previous contents).
     int save_system_config_file();
-    // Writes the "system_config_list" element to w, saving every named record's own file between its
-    // last child and its closing tag. 1 when every write to w and every record file succeeded.
+    // Writes the "system_config_list" element to w, saving every named record's own file that changed
+    // between its last child and its closing tag. 1 when every write to w and every record file succeeded.
     int write_system_config(xirr_xml_writer *w);
 
     // ---- old preference import (old_prefs.cpp) ----
@@ -91,6 +92,11 @@ public:
     void set_##n(int32_t value);
     QCONFIG_ACCESSORS(QCONFIG_DECLARE_ACCESSOR)
 #undef QCONFIG_DECLARE_ACCESSOR
+    // The same for a setting named by its member of the record: get_setting(&char_config::sky_bar) is
+    // get_sky_bar(), set_setting(&char_config::sky_bar, v) is set_sky_bar(v). A member without a setter
+    // (hp_display, enemy_hp_display) is read but never stored through set_setting.
+    int32_t get_setting(char_config_setting field);
+    void set_setting(char_config_setting field, int32_t value);
 
     // The font descriptions ("junk" with no current record; owned by the record) and sizes (0 then).
     const char *get_font();
@@ -129,8 +135,6 @@ public:
 
 private:
     QConfig() = default;
-    // Stores value in the current record's field and carries out that setting's effects.
-    void set_setting(int32_t char_config::*field, int32_t value);
 };
 
 // ---- system values (kept in the system file) ----
@@ -154,7 +158,12 @@ void load_system_config();
 // Saves everything (QConfig::save_system_config_file).
 void save_system_config();
 // The uuid the server assigned: kept (first 32 characters), the times set, everything saved at once.
-// NULL or "" makes a new default uuid instead and saves nothing.
+// NULL or "" makes a new default uuid instead and saves nothing. A value that is not all ASCII letters
+// and digits (a line feed or blank in it would split the identification line) is refused and logged:
+// the uuid stays as it was and nothing is saved.
 void set_uuid(const char *value);
+// 1 when value is a uuid the identification line can carry: one or more ASCII letters and digits and
+// nothing else. Cannot fail.
+int uuid_is_acceptable(const char *value);
 // A new default uuid: "DFLT" and 28 lower-case hex digits from the client's random generator.
 void create_default_uuid();

@@ -135,7 +135,7 @@ static void fx_channel_window(int32_t v)
 }
 
 struct setting_effect {
-    int32_t char_config::*field;
+    char_config_setting field;
     int flags;              // FX_*
     int tick_item;          // check item ticked from the value, 0 for none
     radio_group radio;      // radio group selected from the value
@@ -185,7 +185,12 @@ static const setting_effect setting_effects[] = {
 // [SECTION] getters and setters
 //-----------------------------------------------------------------------------
 
-void QConfig::set_setting(int32_t char_config::*field, int32_t value)
+int32_t QConfig::get_setting(char_config_setting field)
+{
+    return current_char_cfg && field ? current_char_cfg->*field : 0;
+}
+
+void QConfig::set_setting(char_config_setting field, int32_t value)
 {
     char_config *c = current_char_cfg;
     if (!c) return;
@@ -329,7 +334,7 @@ void QConfig::apply_char_config()
 // Check items set from the record, in the order the marks are set.
 struct tick_row {
     int item;
-    int32_t char_config::*field;
+    char_config_setting field;
 };
 
 static const tick_row ticks_status[] = {

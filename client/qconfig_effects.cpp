@@ -40,7 +40,7 @@ static int apply_toolkit_font(int which, const char *description, int32_t point_
         target->copy_attributes(f);
         return 1;
     }
-    target->SetPointSize(point_size);
+    if (target->GetPointSize() != point_size) target->SetPointSize(point_size);   // a login keeps the glyphs
     return 0;
 }
 

@@ -48,12 +48,12 @@ static void record_login(xirr_record_host *h, const char *data)
     h->show_automap();
     if (xirr_fkey_manager_api *fkeys = h->fkey_manager()) fkeys->set_active(1);
     if (xirr_status_bar_api *bar = h->status_bar()) {
-        bar->set_visible(h->setting(XIRR_RS_STATUS_BAR) != 0);
-        bar->set_sky_bar_visible(h->setting(XIRR_RS_SKY_BAR) != 0);
+        bar->set_visible(h->setting(&char_config::status_bar) != 0);
+        bar->set_sky_bar_visible(h->setting(&char_config::sky_bar) != 0);
     }
     if (xirr_status_display_api *d = h->status_display()) {
-        int32_t hp = h->setting(XIRR_RS_HPBAR_ENABLE), exp = h->setting(XIRR_RS_EXP_DISPLAY),
-                enemy = h->setting(XIRR_RS_ENEMY_HPBAR_ENABLE);
+        int32_t hp = h->setting(&char_config::hpbar_enable), exp = h->setting(&char_config::exp_display),
+                enemy = h->setting(&char_config::enemy_hpbar_enable);
         d->set_visible(hp || exp || enemy);
         d->set_bar_flags(hp, exp, enemy);
     }
@@ -99,8 +99,8 @@ static void record_enemy_hp(xirr_record_host *h, const char *data)
         no_panel("enemyhp");
         return;
     }
-    int32_t hp = h->setting(XIRR_RS_HPBAR_ENABLE), exp = h->setting(XIRR_RS_EXP_DISPLAY),
-            enemy_bar = h->setting(XIRR_RS_ENEMY_HPBAR_ENABLE);
+    int32_t hp = h->setting(&char_config::hpbar_enable), exp = h->setting(&char_config::exp_display),
+            enemy_bar = h->setting(&char_config::enemy_hpbar_enable);
     if (kind == XIRR_ENEMY_NONE) {
         d->set_enemy(-1, "(no enemy)");
         if (enemy_bar)
@@ -126,7 +126,7 @@ static void record_xpp(xirr_record_host *h, const char *data)
         no_panel("xpp");
         return;
     }
-    if (d->set_xp_values(values) && h->setting(XIRR_RS_EXP_DISPLAY)) d->repaint();
+    if (d->set_xp_values(values) && h->setting(&char_config::exp_display)) d->repaint();
 }
 
 static void record_event(xirr_record_host *h, const char *data)
@@ -135,7 +135,7 @@ static void record_event(xirr_record_host *h, const char *data)
     switch (xirr_parse_event(data, &rest)) {
     case XIRR_EVENT_COLORFLASH: {
         xirr_ansi_display *target = h->output_target();
-        if (h->setting(XIRR_RS_COLORFLASH_ENABLE) && target) h->display_colorflash(target, rest ? rest : "");
+        if (h->setting(&char_config::colorflash_enable) && target) h->display_colorflash(target, rest ? rest : "");
         break;
     }
     case XIRR_EVENT_PONG: {
@@ -384,19 +384,7 @@ public:
         f->layout();
         f->Refresh();
     }
-    int32_t setting(int which) override
-    {
-        QConfig *c = QConfig::get();
-        switch (which) {
-        case XIRR_RS_STATUS_BAR: return c->get_status_bar();
-        case XIRR_RS_SKY_BAR: return c->get_sky_bar();
-        case XIRR_RS_HPBAR_ENABLE: return c->get_hpbar_enable();
-        case XIRR_RS_EXP_DISPLAY: return c->get_exp_display();
-        case XIRR_RS_ENEMY_HPBAR_ENABLE: return c->get_enemy_hpbar_enable();
-        case XIRR_RS_COLORFLASH_ENABLE: return c->get_colorflash_enable();
-        default: return 0;
-        }
-    }
+    int32_t setting(char_config_setting field) override { return QConfig::get()->get_setting(field); }
     int32_t system_audio() override { return QConfig::get()->GetSystemAudio(); }
 
 private:

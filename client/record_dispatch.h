@@ -10,17 +10,10 @@
 
 #include <cstdint>
 
+#include "char_config.h"
 #include "panel_interfaces.h"
 
 class xirr_ansi_display;
-
-// The character settings the dispatcher reads.
-#define XIRR_RS_STATUS_BAR 0
-#define XIRR_RS_SKY_BAR 1
-#define XIRR_RS_HPBAR_ENABLE 2
-#define XIRR_RS_EXP_DISPLAY 3
-#define XIRR_RS_ENEMY_HPBAR_ENABLE 4
-#define XIRR_RS_COLORFLASH_ENABLE 5
 
 // What the dispatcher needs of the frame. Panel getters return NULL for a panel not built; displays are
 // the frame's (the main window, popup displays from the popup manager) and never NULL when passed in.
@@ -73,7 +66,7 @@ public:
     virtual void layout_and_repaint() = 0;
 
     // Settings of the current character (0 with none) and the system sound switch.
-    virtual int32_t setting(int which) = 0;  // an XIRR_RS_ value
+    virtual int32_t setting(char_config_setting field) = 0;
     virtual int32_t system_audio() = 0;
 };
 

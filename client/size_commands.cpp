@@ -108,8 +108,6 @@ void xirr_mw::decrease_font_size()
     apply_font_size(this);
 }
 
-void xirr_mw::menu_bigger_font() { increase_font_size(); }
-void xirr_mw::menu_smaller_font() { decrease_font_size(); }
 
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen)
 {
@@ -163,8 +161,6 @@ void xirr_mw::choose_button_font()
 // The cell size operations themselves (set, one step up or down, with the largest size a file may
 // hold as the upper limit) are the automap's, attach_automap.cpp; the menu items run the same bodies as
 // the keys.
-void xirr_mw::menu_increase_map_size() { increase_automap_size(); }
-void xirr_mw::menu_decrease_map_size() { decrease_automap_size(); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] window heights

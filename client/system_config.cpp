@@ -1,7 +1,7 @@
 // system_config.cpp - the system file "morvane.cfg": the uuid, the start-up character, the sound switch,
-// the voting values and the vote menu. Saving writes it atomically and, while it is open, every named
-// character's own file; reading accepts the keys of older versions (character records inside the file,
-// launcher keys) and the writer no longer writes them.
+// the voting values and the vote menu. Saving writes it atomically and, while it is open, the own file
+// of every named character whose content changed since its last save; reading accepts the keys of older
+// versions (character records inside the file, launcher keys) and the writer no longer writes them.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "line_readers.h"
+#include "regular_file.h"
 #include "qconfig.h"
 #include "words.h"
 #include "xml_file.h"
@@ -50,7 +51,7 @@ int QConfig::write_system_config(xirr_xml_writer *w)
     }
     for (int i = 0; i < config_count; i++) {
         char_config *c = configs[i];
-        if (c->name && c->name[0] && !c->save_xml()) records_ok = 0;
+        if (c->name && c->name[0] && !c->save_xml_if_changed()) records_ok = 0;
     }
     w->end_tag("system_config_list", 1);
     w->newline();
@@ -130,8 +131,13 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
         int32_t ignored = 0;
         if (is_same_word(tag, "uuid")) {
             if (xirr_config_read_text(r, text, (int)sizeof(text))) {
-                safe_strcpy(uuid, text, (int)sizeof(uuid));
-                XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
+                if (uuid_is_acceptable(text)) {
+                    safe_strcpy(uuid, text, (int)sizeof(uuid));
+                    XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
+                } else {
+                    XIRR_LOG(1, "load_xml_system_config() - refused a stored uuid that is not only letters and "
+                                "digits.\n");
+                }
             }
         } else if (is_same_word(tag, "uuid_create_time")) {
             xirr_config_read_int(r, &uuid_create_time);
@@ -170,7 +176,7 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
 // Reads the system file (when it exists) and returns the start-up choice in choice.
 static void read_system_file(const char *path, xirr_fixed_string *choice)
 {
-    FILE *f = fopen(path, "rbe");
+    FILE *f = xirr_fopen_regular_read(path);
     if (!f) {
         XIRR_LOG(1, "Unable to load system config - cannot open config file '%s'.\n", path);
         return;

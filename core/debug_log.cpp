@@ -21,6 +21,7 @@
 
 #include "fixed_string.h"
 #include "free_and_null.h"
+#include "regular_file.h"
 
 std::atomic<int32_t> xirr_debug_level{1};
 
@@ -117,14 +118,21 @@ static int is_shared_place(const char *path)
     return !strncmp(path, "/tmp/", 5) || !strncmp(path, "/var/tmp/", 9) || !strncmp(path, "/dev/shm/", 9);
 }
 
+// Only a regular file is taken, and the open never waits: a FIFO planted at the path would otherwise
+// hang start-up in open(). The log cannot report its own refusal, so that one line goes to stderr.
 static int open_log_path(const char *path)
 {
     if (!path || !*path) return -1;
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    xirr_regular_open_result why;
+    int fd = xirr_open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600, &why);
+    if (fd < 0) {
+        if (why == XIRR_REGULAR_NOT_REGULAR)
+            fprintf(stderr, "quillet: debug log '%s' is not a regular file; not used.\n", path);
+        return -1;
+    }
     if (is_shared_place(path)) {
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
             ::close(fd);
             return -1;
         }

@@ -18,30 +18,21 @@ int xirr_is_boot_file_bad(const char *path)
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0) close(fd);
-        xirr_fixed_string msg;
-        msg.append("xirr_is_boot_file_bad() - cannot open image file '");
-        msg.append(path);
-        msg.append("'.");
-        xirr_warning(msg.text, XIRR_WARN_DETAIL, XIRR_SUB_GENERAL);
+        xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_GENERAL, "xirr_is_boot_file_bad() - cannot open image file '%s'.",
+                      path ? path : "(null)");
         return 1;
     }
     close(fd);
     if (st.st_size > 99) return 0;
-    xirr_fixed_string msg;
-    msg.append("xirr_is_boot_file_bad() - image '");
-    msg.append(path);
-    msg.append("' is too small to be valid.");
-    xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+    xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL, "xirr_is_boot_file_bad() - image '%s' is too small to be valid.",
+                  path);
     return 1;
 }
 
 static void log_failure(const char *what, int result, int error, const char *path)
 {
-    xirr_fixed_string msg;
-    msg.appendf("%s  Return code %d, error code %d.", what, result, error);
-    msg.append(" Filename: ");
-    msg.append(path);
-    xirr_warning(msg.text, XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL);
+    xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL, "%s  Return code %d, error code %d. Filename: %s", what, result,
+                  error, path ? path : "(null)");
     fflush(nullptr);
 }
 
@@ -70,11 +61,7 @@ static int make_executable(const char *path, const char *what)
 int xirr_fork_exec(const char *path, char *const argv[])
 {
     if (!make_executable(path, "Error in xirr_fork_exec(), chmod failed.")) return 0;
-    xirr_fixed_string msg;
-    msg.append("xirr_fork_exec() - trying to run image '");
-    msg.append(path);
-    msg.append("'");
-    xirr_warning(msg.text, XIRR_WARN_DETAIL, XIRR_SUB_GENERAL);
+    xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_GENERAL, "xirr_fork_exec() - trying to run image '%s'", path);
     fflush(nullptr);
     pid_t pid = -1;
     int rc = xirr_spawn_detached(path, argv, 0, &pid);
@@ -94,11 +81,7 @@ int xirr_fork_exec(const char *path, char *const argv[])
 void xirr_boot_exec(const char *path, char *const argv[])
 {
     if (!make_executable(path, "Error in xirr_boot_exec(), chmod failed.")) return;
-    xirr_fixed_string msg;
-    msg.append("xirr_boot_exec() - trying to boot image '");
-    msg.append(path);
-    msg.append("'");
-    xirr_warning(msg.text, XIRR_WARN_DETAIL, XIRR_SUB_GENERAL);
+    xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_GENERAL, "xirr_boot_exec() - trying to boot image '%s'", path);
     fflush(nullptr);
     // Every descriptor of ours is close-on-exec, so the new image starts with 0-2 only.
     int result = execv(path, argv);

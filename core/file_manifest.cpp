@@ -20,6 +20,7 @@
 #include "debug_log.h"
 #include "http_downloader.h"
 #include "line_readers.h"
+#include "regular_file.h"
 #include "words.h"
 
 static void mf_warn(const char *text, uint32_t mask) { xirr_warning(text, mask, XIRR_SUB_MANIFEST); }
@@ -175,7 +176,7 @@ void mzu_file_manifest::append(mzu_file_manifest_entry *entry)
 int mzu_file_manifest::load_file(const char *path)
 {
     if (!path) return -1;
-    FILE *f = fopen(path, "rbe");
+    FILE *f = xirr_fopen_regular_read(path);
     if (!f) return -1;
     char buffer[MZU_MANIFEST_LINE_SIZE];
     int read = 0;
@@ -330,7 +331,7 @@ mzu_exclude_list::~mzu_exclude_list()
 int mzu_exclude_list::load_file(const char *path)
 {
     if (!path) return -1;
-    FILE *f = fopen(path, "rbe");
+    FILE *f = xirr_fopen_regular_read(path);
     if (!f) return -1;
     char buffer[MZU_MANIFEST_LINE_SIZE];
     int read = 0;

@@ -24,17 +24,13 @@ static int store_field(char *field, int size, const char *text, const char *sett
     if (!text) text = "";
     size_t n = strlen(text);
     if (n >= (size_t)size) {
-        xirr_fixed_string msg;
-        msg.append("Error in xirr_http_cookie::");
-        msg.append(setter);
-        if (show_text) {
-            msg.append("() - incoming string '");
-            msg.append(text);
-            msg.append("' too long.");
-        } else {
-            msg.appendf("() - incoming string of %d characters too long.", (int)n);
-        }
-        xirr_warning(msg.c_str(), XIRR_WARN_RUNTIME, XIRR_SUB_HTTP);
+        if (show_text)
+            xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP,
+                          "Error in xirr_http_cookie::%s() - incoming string '%s' too long.", setter, text);
+        else
+            xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP,
+                          "Error in xirr_http_cookie::%s() - incoming string of %d characters too long.", setter,
+                          (int)n);
         return 0;
     }
     memcpy(field, text, n + 1);

@@ -102,11 +102,7 @@ static int parse_int64_strict(const char *text, int64_t *out)
 
 static void warn_with_line(const char *prefix, const char *text, const char *suffix, uint32_t mask)
 {
-    xirr_fixed_string msg;
-    msg.append(prefix);
-    msg.append(text);
-    msg.append(suffix);
-    xirr_warning(msg.c_str(), mask, XIRR_SUB_HTTP);
+    xirr_warningf(mask, XIRR_SUB_HTTP, "%s%s%s", prefix, text ? text : "(null)", suffix);
 }
 
 //-----------------------------------------------------------------------------

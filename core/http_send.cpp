@@ -28,12 +28,7 @@ static int is_head_method(const char *m)
 
 static void log_refusal(const char *name, const char *why)
 {
-    xirr_fixed_string msg;
-    msg.append("Error in xirr_http_data_processor_oline::");
-    msg.append(name);
-    msg.append("(), ");
-    msg.append(why);
-    xirr_warning(msg.c_str(), XIRR_WARN_MISUSE, XIRR_SUB_HTTP);
+    xirr_warningf(XIRR_WARN_MISUSE, XIRR_SUB_HTTP, "Error in xirr_http_data_processor_oline::%s(), %s", name, why);
 }
 
 // Standard base64 of n bytes appended to out.
@@ -60,11 +55,9 @@ int xirr_http_data_processor_oline::refuse_new_message(const char *name)
 {
     if (connection_closing || broken) return 1;
     if (tx_body_remaining >= 1) {
-        xirr_fixed_string msg;
-        msg.append("Error in xirr_http_data_processor_oline, attempt to '");
-        msg.append(name);
-        msg.append("' without completing previous message.");
-        xirr_warning(msg.c_str(), XIRR_WARN_RUNTIME, XIRR_SUB_HTTP);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP,
+                      "Error in xirr_http_data_processor_oline, attempt to '%s' without completing previous message.",
+                      name);
         return 1;
     }
     return 0;
@@ -354,19 +347,17 @@ int xirr_http_data_processor_oline::set_basic_authenticaion_credentials(const ch
     // The texts themselves are never logged: only which one and how long.
     size_t ulen = strlen(user), plen = strlen(password);
     if (ulen >= sizeof(auth_user)) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in xirr_http_data_processor_oline::set_basic_authenticaion_credentials() - incoming user "
-                    "name of %d characters too long.",
-                    (int)ulen);
-        xirr_warning(msg.c_str(), XIRR_WARN_RUNTIME, XIRR_SUB_HTTP);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP,
+                      "Error in xirr_http_data_processor_oline::set_basic_authenticaion_credentials() - incoming user "
+                      "name of %d characters too long.",
+                      (int)ulen);
         ok = 0;
     }
     if (plen >= sizeof(auth_password)) {
-        xirr_fixed_string msg;
-        msg.appendf("Error in xirr_http_data_processor_oline::set_basic_authenticaion_credentials() - incoming "
-                    "password of %d characters too long.",
-                    (int)plen);
-        xirr_warning(msg.c_str(), XIRR_WARN_RUNTIME, XIRR_SUB_HTTP);
+        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_HTTP,
+                      "Error in xirr_http_data_processor_oline::set_basic_authenticaion_credentials() - incoming "
+                      "password of %d characters too long.",
+                      (int)plen);
         ok = 0;
     }
     if (ulen >= sizeof(auth_user)) ulen = sizeof(auth_user) - 1;

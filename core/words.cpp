@@ -337,11 +337,7 @@ int safe_strcpy(char *dest, const char *src, int dest_size)
         if (!src[i]) return 1;
     }
     dest[dest_size - 1] = 0;
-    xirr_fixed_string msg;
-    msg.append("Error in safe_strcpy(), src overflow. String was: ->");
-    msg.append(src);
-    msg.append("<-");
-    xirr_warning(msg.text, XIRR_WARN_MISUSE, XIRR_SUB_GENERAL);
+    xirr_warningf(XIRR_WARN_MISUSE, XIRR_SUB_GENERAL, "Error in safe_strcpy(), src overflow. String was: ->%s<-", src);
     return 0;
 }
 

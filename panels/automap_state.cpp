@@ -8,7 +8,14 @@
 #include "debug_log.h"
 #include "random.h"
 
-void (*xirr_automap_wall_bump_hook)(void) = nullptr;
+static xirr_automap_sound_hooks installed_sound_hooks;
+
+void xirr_automap_set_sound_hooks(const xirr_automap_sound_hooks *hooks)
+{
+    installed_sound_hooks = hooks ? *hooks : xirr_automap_sound_hooks{};
+}
+
+const xirr_automap_sound_hooks *xirr_automap_get_sound_hooks() { return &installed_sound_hooks; }
 
 namespace {
 
@@ -166,7 +173,7 @@ int xirr_automap_state::walk_fail(const char *text)
     if (!xirr_automap_walkfail_offsets(text, cell_size, &sx, &sy)) return 0;
     scroll_x = sx;
     scroll_y = sy;
-    if (xirr_automap_wall_bump_hook) xirr_automap_wall_bump_hook();
+    if (installed_sound_hooks.wall_bump) installed_sound_hooks.wall_bump();
     animating = 1;
     return 1;
 }

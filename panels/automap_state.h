@@ -13,8 +13,9 @@
 // settings file accepts). The map image is (23 * cell size + 1) pixels square in plain memory owned here;
 // when it cannot be allocated the map is simply not drawn (logged), nothing aborts.
 //
-// The state reaches the rest of the client through three hooks given at construction (any may be NULL):
-// whether the player is in play, where the cell size is stored, and the wall-bump sound. Main thread only.
+// The state reaches the rest of the client through two hooks given at construction (either may be NULL):
+// whether the player is in play and where the cell size is stored; the wall-bump sound is the installed
+// xirr_automap_sound_hooks. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,17 @@
 #define XIRR_AUTOMAP_CELL_MIN    5
 #define XIRR_AUTOMAP_CELL_MAX    399   // the largest odd size the settings file accepts (1 to 400)
 
-// Plays the wall bump once and lets it go. The audio library installs it; NULL plays nothing.
-extern void (*xirr_automap_wall_bump_hook)(void);
+// The automap's sounds, shaped like the text hooks: one installed copy, installed by the client when it
+// attaches audio; tests install recorders.
+struct xirr_automap_sound_hooks {
+    // Plays the wall bump once and lets it go. Null: a failed move makes no sound.
+    void (*wall_bump)(void);
+};
+
+// Replaces the installed hooks with a copy of *hooks (NULL installs all null).
+void xirr_automap_set_sound_hooks(const xirr_automap_sound_hooks *hooks);
+// The installed hooks (never NULL).
+const xirr_automap_sound_hooks *xirr_automap_get_sound_hooks();
 
 struct xirr_automap_hooks {
     int (*in_play)(void *context);                       // login state 2; NULL reads as not in play

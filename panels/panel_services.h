@@ -46,23 +46,15 @@ public:
     // After a click in a panel: gives the keyboard focus back to the input line unless window sits in a
     // floating frame. 1 when the focus moved.
     virtual int transfer_focus_main(wxWindow *window) = 0;
-    // A client message in white in the main window (stream reset first), refreshed at once.
-    virtual void client_message(const char *text) = 0;
-    // Plain text appended to the main window, no escape parsing, no refresh.
-    virtual void print(const char *text) = 0;
     // The frame's login_state: 0 not logged in, 1 creating a character, 2 playing, 3 logged off.
     virtual int32_t login_state() = 0;
     // The current character's setting named by its key in the character file ("compact_mode",
     // "button_tooltips", ...); 0 with no current character or for an unknown key.
     virtual int32_t setting(const char *key) = 0;
-    // Lays the frame out again (a panel's wanted size changed) and repaints it.
-    virtual void relayout() = 0;
     // Nonzero while the main window follows new text (the status bar's padlock shows the opposite).
     virtual int is_scroll_unlocked() = 0;
     // The main window leaves scroll lock and jumps to its newest line.
     virtual void unlock_scroll() = 0;
-    // Hands a web page to the frame, which opens it on its next tick through the safe opener.
-    virtual void open_url(const char *url) = 0;
     // Stores the automap's cell size in the current character's settings (nothing without one).
     virtual void set_automap_size(int32_t size) = 0;
     // Shows (1) or hides (0) the automap as the menu item does: stores the setting, sets the menu mark,

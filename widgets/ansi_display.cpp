@@ -198,7 +198,8 @@ void xirr_ansi_display::debug_fill()
     printf("size of xirr_textctrl_chunk %5d\n", (int)sizeof(xirr_textctrl_chunk));
     printf("size of xirr_textctrl_line  %5d\n", (int)sizeof(xirr_textctrl_line));
     printf("size of wxString            %5d\n", (int)sizeof(wxString));
-    printf("size of xirr_render_list    %5d\n", (int)sizeof(xirr_render_list));
+    // The render list is folded into the text control's runs: each run's header is what a node costs.
+    printf("size of xirr_render_list    %5d\n", (int)xirr_text_model::run_header_bytes());
     printf("entries in render list   %8d\n", render_count);
     refresh_display();
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_scan.h"
 #include "debug_log.h"
 #include "text_hooks.h"
 
@@ -77,46 +78,6 @@ static void unpack(int32_t packed, uint32_t rgb[3])
 
 // ---- [render] ---------------------------------------------------------------------------------
 
-// Render nodes are carved from blocks of 64 KiB (bigger for a bigger node): one allocation per block
-// instead of one per colour change.
-struct xirr_ansi_model::node_block {
-    node_block *next;
-    size_t size;
-    size_t used;
-    alignas(8) char data[1];
-};
-
-#define NODE_BLOCK_BYTES 65536
-
-xirr_render_list *xirr_ansi_model::node_alloc(int32_t text_len)
-{
-    size_t need = (sizeof(xirr_render_list) + (size_t)text_len + 7) & ~(size_t)7;
-    if (!node_blocks || node_blocks->size - node_blocks->used < need) {
-        size_t size = need > NODE_BLOCK_BYTES ? need : NODE_BLOCK_BYTES;
-        node_block *b = (node_block *)malloc(offsetof(node_block, data) + size);
-        if (!b) return nullptr;
-        b->next = node_blocks;
-        b->size = size;
-        b->used = 0;
-        node_blocks = b;
-    }
-    xirr_render_list *node = (xirr_render_list *)(node_blocks->data + node_blocks->used);
-    node_blocks->used += need;
-    node->text = (char *)(node + 1);
-    return node;
-}
-
-void xirr_ansi_model::free_render_list()
-{
-    while (node_blocks) {
-        node_block *n = node_blocks->next;
-        free(node_blocks);
-        node_blocks = n;
-    }
-    render_head = render_tail = nullptr;
-    render_count = 0;
-}
-
 xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
 {
     text->set_owner(this);
@@ -128,29 +89,6 @@ xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
 xirr_ansi_model::~xirr_ansi_model()
 {
     if (text && text->owner == this) text->set_owner(nullptr);
-    free_render_list();
-    free(pending);
-}
-
-void xirr_ansi_model::pending_add(const char *bytes, int32_t len)
-{
-    if (len <= 0) return;
-    if (pending_len + len > XIRR_PENDING_RUN_CAP && pending_len > 0) rerender_flush();
-    if (pending_len + len + 1 > pending_cap) {
-        int64_t want = pending_cap ? pending_cap : 256;
-        while (want < (int64_t)pending_len + len + 1) want *= 2;
-        char *grown = (char *)realloc(pending, (size_t)want);
-        if (!grown) {
-            xirr_warning("Error in xirr_ansi_display, out of memory for the pending run.", XIRR_WARN_RESOURCE,
-                         XIRR_SUB_GENERAL);
-            return;
-        }
-        pending = grown;
-        pending_cap = (int32_t)want;
-    }
-    memcpy(pending + pending_len, bytes, (size_t)len);
-    pending_len += len;
-    pending[pending_len] = 0;
 }
 
 void xirr_ansi_model::rerender_flush()
@@ -159,30 +97,16 @@ void xirr_ansi_model::rerender_flush()
         XIRR_LOG(2, "xirr_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
         return;
     }
-    xirr_render_list *node = node_alloc(pending_len);
-    if (!node) {
-        xirr_warning("Error in rerender_flush(), out of memory for a render node.", XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
-        return;
-    }
-    memcpy(node->text, pending, (size_t)pending_len);
-    node->next = nullptr;
-    node->length = pending_len;
-    node->red = (run_color >> 16) & 255;
-    node->green = (run_color >> 8) & 255;
-    node->blue = run_color & 255;
-    node->attributes = run_attributes;
-    node->color_code = run_color_code;
-    if (render_tail)
-        render_tail->next = node;
-    else
-        render_head = node;
-    render_tail = node;
-    render_count++;
     pending_len = 0;
-    if (pending) pending[0] = 0;
     run_attributes = current_attributes;
     run_color_code = current_color_code;
     run_color = current_color;
+}
+
+void xirr_ansi_model::lines_trimmed(int32_t count)
+{
+    scroll_position = scroll_position - count < 0 ? 0 : scroll_position - count;
+    sync_scrollbar();
 }
 
 // ---- [parser] ---------------------------------------------------------------------------------
@@ -202,7 +126,7 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             const unsigned char *q = p;
             int32_t room = XIRR_ANSI_RUN_BYTES - n;
             const unsigned char *stop = end - q < room ? end : q + room;
-            while (q < stop && *q >= 32 && *q < 127) q++;
+            q = xirr_scan_printable(q, stop);
             if (q > p) {
                 memcpy(run + n, p, (size_t)(q - p));
                 n += (int32_t)(q - p);
@@ -412,8 +336,17 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
             run_color = current_color;
         }
     }
-    pending_add(run, len);
-    if (!updates_suspended) text->append_bytes(run, len);
+    if (pending_len > 0 && (int64_t)pending_len + len > XIRR_PENDING_RUN_CAP) rerender_flush();
+    int32_t flags = XIRR_RUN_EXPORT;
+    if (pending_len == 0) {
+        flags |= XIRR_RUN_NODE_START;
+        render_count++;
+    }
+    pending_len = (int32_t)((int64_t)pending_len + len > INT32_MAX ? INT32_MAX : pending_len + len);
+    // While updates are suspended the control's colours are not set: the run carries the stretch's own.
+    uint32_t rgb[3];
+    unpack(run_color, rgb);
+    text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
     if (!collect_lines) {
         partial_line = run[len - 1] != '\n';
     } else if (!line_collection_guard) {
@@ -486,39 +419,30 @@ void xirr_ansi_model::resume_updates()
         return;
     }
     updates_suspended = 0;
-    rerender();
+    if (pending_len > 0) rerender_flush();
+    text->resume_layout();
+    set_control_colors(current_color, current_attributes);
+    scroll_view_to_end();
     request_repaint();
 }
 
-// Every node is appended whole, in pieces small enough for append_text's bound (TABs widen a piece at
-// most eightfold), so a rebuild keeps every character of a long stretch in one colour.
+// The text control keeps every run with its colour, so a rebuild lays the runs out again; control bytes
+// other than TAB, CR and LF show as "." from then on.
 void xirr_ansi_model::rerender()
 {
     if (pending_len > 0) rerender_flush();
-    text->clear();
-    for (xirr_render_list *node = render_head; node; node = node->next) {
-        uint32_t fg[3] = {(uint32_t)node->red & 255, (uint32_t)node->green & 255, (uint32_t)node->blue & 255};
-        uint32_t grey = (node->attributes & XIRR_ATTR_REVERSE) ? 64 : 0;
-        uint32_t bg[3] = {grey, grey, grey};
-        text->set_colors(fg, bg);
-        char piece[XIRR_ANSI_RUN_BYTES + 1];
-        for (int32_t at = 0; at < node->length; at += XIRR_ANSI_RUN_BYTES) {
-            int32_t n = node->length - at < XIRR_ANSI_RUN_BYTES ? node->length - at : XIRR_ANSI_RUN_BYTES;
-            for (int32_t i = 0; i < n; i++) piece[i] = xirr_render_clean_byte((unsigned char)node->text[at + i]);
-            piece[n] = 0;
-            text->append_text(piece);
-        }
-    }
-    // New text continues in the colour in force now, not in the last node's.
+    text->clean_control_bytes();
+    text->relayout();
+    // New text continues in the colour in force now.
     set_control_colors(current_color, current_attributes);
     scroll_view_to_end();
 }
 
 void xirr_ansi_model::clear()
 {
-    if (pending_len > 0) rerender_flush();
-    free_render_list();
-    if (!updates_suspended) text->clear();
+    pending_len = 0;
+    render_count = 0;
+    text->clear();
     run_attributes = run_color_code = run_color = 0;
     current_attributes = current_color_code = current_color = 0;
     // The colour is applied even when white was the last applied one, so the recorded values are real.

@@ -1,5 +1,6 @@
 // ansi_parser.h - the ANSI display without the toolkit: the escape parser, the colour palettes, the
-// render list every run is kept in, line collection, and the display's scroll lock and paging.
+// stretches of one colour the saved scrollback is cut into, line collection, and the display's scroll
+// lock and paging.
 //
 // xirr_ansi_display (ansi_display.h) is a toolkit window that is also an xirr_ansi_model; its text
 // control is an xirr_text_model. Tests drive a model over a plain xirr_text_model with an injected
@@ -7,7 +8,7 @@
 //
 // Index:
 //   [palette]     the four colour palettes
-//   [render]      render list nodes
+//   [render]      stretches of one colour
 //   [model]       xirr_ansi_model
 #pragma once
 
@@ -49,17 +50,10 @@ int xirr_ansi_shade_of_attributes(int32_t attributes);
 
 // ---- [render] ---------------------------------------------------------------------------------
 
-// One stretch of text that arrived with the same attributes and colour. The text is 8-bit, not
-// NUL-terminated, and stored right after the node. Nodes live in their display's node arena, which only
-// clear() and the display's destruction release (the list grows for the life of the display).
-struct xirr_render_list {
-    xirr_render_list *next;
-    char *text;
-    int32_t length;
-    int32_t red, green, blue;
-    int32_t attributes;
-    int32_t color_code;
-};
+// The scrollback is kept once, in the text control's source runs (text_model.h). Each run that came
+// through the display carries the colour code and attributes of its stretch: the text that arrived while
+// the attributes and colour stayed the same; a stretch begins with a run flagged XIRR_RUN_NODE_START.
+// Saving walks the runs and writes one span per stretch; a rebuild lays the runs out again.
 
 // The export and rebuild form of a byte: TAB, LF and CR stay, printable ASCII stays, every other byte
 // becomes ".".
@@ -69,8 +63,7 @@ static inline char xirr_render_clean_byte(unsigned char c)
     return (c < 32 || c >= 127) ? '.' : (char)c;
 }
 
-// The most a pending run collects before it becomes a node of its own (a longer stretch simply becomes
-// several nodes with the same attributes).
+// The most one stretch holds before the next text begins a stretch of its own (with the same attributes).
 #define XIRR_PENDING_RUN_CAP (1 << 20)
 #define XIRR_ANSI_RUN_BYTES 256
 
@@ -111,9 +104,16 @@ public:
     int has_partial_line() const { return collect_lines ? line_buffer.size() > 0 : partial_line; }
 
     // -- batches and rebuilds --
-    void suspend_updates() { updates_suspended = 1; }
+    // Text that arrives while suspended is kept but shows only at resume_updates, all at once.
+    void suspend_updates()
+    {
+        updates_suspended = 1;
+        text->suspend_layout();
+    }
     void resume_updates();
     void rerender();
+    // The stretch in progress ends: the next text begins a new one (saving and rebuilding do this).
+    // Logs when no text arrived since the last end.
     void rerender_flush();
     void clear();
     void set_word_wrap(int flag);
@@ -161,26 +161,19 @@ public:
     int32_t following = 1;
     int32_t scroll_position = 0;
     int32_t scroll_lock_disabled = 0;
-    xirr_render_list *render_head = nullptr, *render_tail = nullptr;
-    int32_t render_count = 0;
+    int32_t render_count = 0;      // stretches begun since the last clear
     int32_t run_attributes = 0, run_color_code = 0, run_color = 0;
     int32_t current_attributes = 0, current_color_code = 0, current_color = 0;
 
-    // The pending run (text not yet in the render list).
-    const char *pending_text() const { return pending ? pending : ""; }
+    // Bytes of the stretch in progress.
     int32_t pending_length() const { return pending_len; }
+    // The owner's scroll position follows a trim of the text control.
+    void lines_trimmed(int32_t count) override;
 
 private:
     void hand_on(const char *run, int32_t len);
-    void pending_add(const char *bytes, int32_t len);
     void apply_parameter(int32_t value);
     void set_control_colors(int32_t packed, int32_t attributes);
     void push_line_feeds(int32_t count);
-    xirr_render_list *node_alloc(int32_t text_len);
-    void free_render_list();
-
-    struct node_block;
-    node_block *node_blocks = nullptr;
-    char *pending = nullptr;
-    int32_t pending_len = 0, pending_cap = 0;
+    int32_t pending_len = 0;
 };

@@ -106,6 +106,11 @@ void xirr_font::SetFractionalPointSize(double point_size)
 void xirr_font::copy_attributes(const wxFont &font)
 {
     if (!font.IsOk()) return;
+    // Fonts are applied again on every login; an unchanged font keeps its glyphs (95 renderings saved).
+    if (IsOk() && GetFaceName() == font.GetFaceName() && GetStyle() == font.GetStyle() &&
+        GetUnderlined() == font.GetUnderlined() && GetWeight() == font.GetWeight() &&
+        GetPointSize() == font.GetPointSize())
+        return;
     SetFaceName(font.GetFaceName());
     SetStyle(font.GetStyle());
     SetUnderlined(font.GetUnderlined());

@@ -30,7 +30,8 @@ public:
     void SetPointSize(int point_size) override;
     void SetFractionalPointSize(double point_size) override;
     // Takes over face name, style, underline and weight of font, then its point size (one rebuild).
-    // The family and the encoding stay this font's own.
+    // The family and the encoding stay this font's own. When all five already equal font's, nothing
+    // changes and nothing is rebuilt.
     void copy_attributes(const wxFont &font);
 
     // Glyph size of a code from 32 to 126, else 0 x 0. NULL outputs are not written.

@@ -23,6 +23,21 @@ enum xirr_input_setting : int32_t {
     XIRR_INPUT_SETTING_COUNT
 };
 
+// The size keys: the font, the channel window, the automap and the input line one step bigger or
+// smaller. The client's handlers for them are installed as xirr_client_hooks' input_size (client_hooks.h);
+// until then a key is logged at debug level 2 and does nothing.
+enum xirr_input_size_action {
+    XIRR_SIZE_FONT_BIGGER,
+    XIRR_SIZE_FONT_SMALLER,
+    XIRR_SIZE_CHANNEL_TALLER,
+    XIRR_SIZE_CHANNEL_SHORTER,
+    XIRR_SIZE_AUTOMAP_BIGGER,
+    XIRR_SIZE_AUTOMAP_SMALLER,
+    XIRR_SIZE_INPUT_TALLER,
+    XIRR_SIZE_INPUT_SHORTER,
+    XIRR_SIZE_ACTION_COUNT
+};
+
 class xirr_input_frame_services {
 public:
     virtual ~xirr_input_frame_services() = default;
@@ -60,14 +75,7 @@ public:
     // Panels and sizes.
     virtual void toggle_popup_window(int n) = 0;
     virtual void toggle_automap() = 0;
-    virtual void increase_font_size() = 0;
-    virtual void decrease_font_size() = 0;
-    virtual void increase_channel_window_height() = 0;
-    virtual void decrease_channel_window_height() = 0;
-    virtual void increase_automap_size() = 0;
-    virtual void decrease_automap_size() = 0;
-    virtual void increase_input_height() = 0;
-    virtual void decrease_input_height() = 0;
+    virtual void size_action(xirr_input_size_action action) = 0;
 
     // Settings: 0 with no current character. Setters go through the configuration store, which also
     // sets the menu marks and marks the client status for sending.

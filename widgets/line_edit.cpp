@@ -510,16 +510,16 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
         s->unfreeze_scrolling();
         break;
     case XIRR_KEY_FONT_BIGGER:
-        s->increase_font_size();
+        s->size_action(XIRR_SIZE_FONT_BIGGER);
         break;
     case XIRR_KEY_FONT_SMALLER:
-        s->decrease_font_size();
+        s->size_action(XIRR_SIZE_FONT_SMALLER);
         break;
     case XIRR_KEY_CHANNEL_TALLER:
-        s->increase_channel_window_height();
+        s->size_action(XIRR_SIZE_CHANNEL_TALLER);
         break;
     case XIRR_KEY_CHANNEL_SHORTER:
-        s->decrease_channel_window_height();
+        s->size_action(XIRR_SIZE_CHANNEL_SHORTER);
         break;
     case XIRR_KEY_POPUP:
         s->toggle_popup_window(d.number);
@@ -542,16 +542,16 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
         s->freeze_scrolling();
         break;
     case XIRR_KEY_AUTOMAP_SMALLER:
-        s->decrease_automap_size();
+        s->size_action(XIRR_SIZE_AUTOMAP_SMALLER);
         break;
     case XIRR_KEY_AUTOMAP_BIGGER:
-        s->increase_automap_size();
+        s->size_action(XIRR_SIZE_AUTOMAP_BIGGER);
         break;
     case XIRR_KEY_INPUT_SHORTER:
-        s->decrease_input_height();
+        s->size_action(XIRR_SIZE_INPUT_SHORTER);
         break;
     case XIRR_KEY_INPUT_TALLER:
-        s->increase_input_height();
+        s->size_action(XIRR_SIZE_INPUT_TALLER);
         break;
     default:
         break;

@@ -1,4 +1,4 @@
-// scrollback_export.cpp - HTML and plain-text saving of a display's render list.
+// scrollback_export.cpp - HTML and plain-text saving of the runs a display's text control keeps.
 #include "scrollback_export.h"
 
 #include <cerrno>
@@ -63,13 +63,13 @@ const class_rule rules[21] = {
     {"bpurple", XIRR_ANSI_MAGENTA, XIRR_SHADE_BOLD},
 };
 
-// Writes a node's text in its cleaned form, optionally with the three HTML escapes.
-void put_node_text(export_writer *w, const xirr_render_list *node, int html)
+// Writes bytes in their cleaned form, optionally with the three HTML escapes.
+void put_clean_text(export_writer *w, const char *text, int32_t length, int html)
 {
     char out[1024];
     size_t n = 0;
-    for (int32_t i = 0; i < node->length; i++) {
-        char c = xirr_render_clean_byte((unsigned char)node->text[i]);
+    for (int32_t i = 0; i < length; i++) {
+        char c = xirr_render_clean_byte((unsigned char)text[i]);
         if (n + 8 > sizeof(out)) {
             w->put(out, n);
             n = 0;
@@ -88,6 +88,30 @@ void put_node_text(export_writer *w, const xirr_render_list *node, int html)
         }
     }
     w->put(out, n);
+}
+
+struct run_export {
+    export_writer *w;
+    int html;
+    int span_open;
+};
+
+// One run of the walk: a run that begins a stretch (or the first one kept) opens a span in HTML.
+void export_run(void *context, const xirr_text_run *run)
+{
+    run_export *e = (run_export *)context;
+    if (!(run->flags & XIRR_RUN_EXPORT)) return;
+    if (e->html && ((run->flags & XIRR_RUN_NODE_START) || !e->span_open)) {
+        if (e->span_open) e->w->put("</span>");
+        e->w->put("<span class=\"");
+        e->w->put(xirr_export_class(run->color_code, run->attributes));
+        e->w->put("\">");
+        e->span_open = 1;
+    }
+    if (run->raw)
+        put_clean_text(e->w, run->raw, run->raw_length, e->html);
+    else
+        put_clean_text(e->w, run->text, run->length, e->html);
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ const char *xirr_export_class(int32_t code, int32_t attributes)
     return names[row][shade];
 }
 
-int xirr_export_html(const xirr_render_list *head, FILE *file, time_t when)
+int xirr_export_html(xirr_text_model *text, FILE *file, time_t when)
 {
     if (!file) return 0;
     export_writer w(file);
@@ -137,33 +161,35 @@ int xirr_export_html(const xirr_render_list *head, FILE *file, time_t when)
     w.put("</style>\n");
     w.put("</head>\n");
     w.put("<body><pre><tt>\n");
-    for (const xirr_render_list *node = head; node; node = node->next) {
-        w.put("<span class=\"");
-        w.put(xirr_export_class(node->color_code, node->attributes));
-        w.put("\">");
-        put_node_text(&w, node, 1);
-        w.put("</span>");
-    }
+    run_export e = {&w, 1, 0};
+    if (text) text->walk_runs(export_run, &e);
+    if (e.span_open) w.put("</span>");
     w.put("\n</tt></pre></body>\n</html>\n");
     return w.finish("xirr_ansi_display::write_html_log()");
 }
 
-int xirr_export_text(const xirr_render_list *head, FILE *file)
+int xirr_export_text(xirr_text_model *text, FILE *file)
 {
     if (!file) return 0;
     export_writer w(file);
-    for (const xirr_render_list *node = head; node; node = node->next) put_node_text(&w, node, 0);
+    run_export e = {&w, 0, 0};
+    if (text) text->walk_runs(export_run, &e);
     return w.finish("xirr_ansi_display::write_text_log()");
+}
+
+int xirr_export_html_of(xirr_ansi_model &display, FILE *file, time_t when)
+{
+    if (display.pending_length() > 0) display.rerender_flush();
+    return xirr_export_html(display.text, file, when);
 }
 
 int xirr_ansi_model::write_html_log(FILE *file)
 {
-    if (pending_length() > 0) rerender_flush();
-    return xirr_export_html(render_head, file, time(nullptr));
+    return xirr_export_html_of(*this, file, time(nullptr));
 }
 
 int xirr_ansi_model::write_text_log(FILE *file)
 {
     if (pending_length() > 0) rerender_flush();
-    return xirr_export_text(render_head, file);
+    return xirr_export_text(text, file);
 }

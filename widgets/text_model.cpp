@@ -9,6 +9,7 @@
 //   [append]    filtering and laying out new text
 //   [wrap]      breaking over-wide lines
 //   [layout]    relayout and clear
+//   [caps]      dropping the oldest lines
 //   [scroll]    view line and ranges
 //   [paint]     the row walk
 #include "text_model.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ansi_scan.h"
 #include "debug_log.h"
 #include "text_pool.h"
 
@@ -33,12 +35,14 @@ static void chunk_give(xirr_textctrl_chunk *c)
 
 // ---- [arena] ----------------------------------------------------------------------------------
 
-// Source runs live one after the other in blocks of 64 KiB that clear() releases: each run is a header
-// and its bytes, padded to 4. A relayout walks them oldest first.
+// Source runs live one after the other in blocks of 64 KiB: each run is a header, its shown bytes padded
+// to 4 and, for a run whose saved form differs, the length and bytes of what arrived, padded to 4. A
+// relayout and a save walk them oldest first; the caps release whole blocks from the front.
 struct xirr_text_model::arena_block {
     arena_block *next;
     size_t size;
     size_t used;
+    int32_t first_line;   // line the block's first run was laid out on (moves down with a trim)
     alignas(8) char data[1];
 };
 
@@ -46,19 +50,44 @@ namespace {
 struct source_header {
     int32_t length;
     uint8_t rgb[3];
+    uint8_t flags;
+    int16_t code;
+    uint8_t attributes;
     uint8_t pad;
 };
-size_t source_record_size(int32_t len)
+size_t pad4(size_t n)
 {
-    return (sizeof(source_header) + (size_t)len + 3) & ~(size_t)3;
+    return (n + 3) & ~(size_t)3;
+}
+size_t source_record_size(int32_t len, int32_t raw_len)
+{
+    size_t n = pad4(sizeof(source_header) + (size_t)len);
+    if (raw_len >= 0) n += pad4(sizeof(int32_t) + (size_t)raw_len);
+    return n;
+}
+// Reads the record at at: its header, the raw bytes (null when none) and its whole size.
+size_t read_record(const char *at, source_header *h, const char **raw, int32_t *raw_len)
+{
+    memcpy(h, at, sizeof(*h));
+    *raw = nullptr;
+    *raw_len = -1;
+    size_t n = pad4(sizeof(source_header) + (size_t)h->length);
+    if (h->flags & XIRR_RUN_RAW_COPY) {
+        memcpy(raw_len, at + n, sizeof(int32_t));
+        *raw = at + n + sizeof(int32_t);
+        n += pad4(sizeof(int32_t) + (size_t)*raw_len);
+    }
+    return n;
 }
 }  // namespace
 
 #define ARENA_BLOCK_BYTES 65536
 
-char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint32_t rgb[3])
+char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code,
+                                   int32_t attributes, int32_t flags, const char *raw, int32_t raw_len)
 {
-    size_t need = source_record_size(len);
+    if (!raw) raw_len = -1;
+    size_t need = source_record_size(len, raw_len);
     if (!arena_last || arena_last->size - arena_last->used < need) {
         size_t size = need > ARENA_BLOCK_BYTES ? need : ARENA_BLOCK_BYTES;
         arena_block *b = (arena_block *)malloc(offsetof(arena_block, data) + size);
@@ -66,6 +95,7 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint32_
         b->next = nullptr;
         b->size = size;
         b->used = 0;
+        b->first_line = current_line;
         if (arena_last)
             arena_last->next = b;
         else
@@ -74,9 +104,17 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint32_
         arena_total += offsetof(arena_block, data) + size;
     }
     char *at = arena_last->data + arena_last->used;
-    source_header h = {len, {(uint8_t)rgb[0], (uint8_t)rgb[1], (uint8_t)rgb[2]}, 0};
+    if (code < INT16_MIN) code = INT16_MIN;
+    if (code > INT16_MAX) code = INT16_MAX;
+    source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)(flags | (raw ? XIRR_RUN_RAW_COPY : 0)),
+                       (int16_t)code, (uint8_t)attributes, 0};
     memcpy(at, &h, sizeof(h));
     if (len > 0) memcpy(at + sizeof(h), bytes, (size_t)len);
+    if (raw) {
+        char *r = at + pad4(sizeof(h) + (size_t)len);
+        memcpy(r, &raw_len, sizeof(raw_len));
+        if (raw_len > 0) memcpy(r + sizeof(raw_len), raw, (size_t)raw_len);
+    }
     arena_last->used += need;
     return at + sizeof(h);
 }
@@ -90,11 +128,65 @@ void xirr_text_model::arena_release()
     }
     arena_last = nullptr;
     arena_total = 0;
+    start_offset = 0;
+    start_skip = 0;
 }
 
 size_t xirr_text_model::memory_bytes() const
 {
     return arena_total + (size_t)line_capacity * sizeof(xirr_textctrl_line);
+}
+
+size_t xirr_text_model::run_header_bytes()
+{
+    return sizeof(source_header);
+}
+
+void xirr_text_model::walk_runs(xirr_text_run_visitor visit, void *context)
+{
+    if (!visit) return;
+    pthread_mutex_lock(&text_mutex);
+    for (arena_block *b = arena_first; b; b = b->next) {
+        for (size_t at = b == arena_first ? start_offset : 0; at < b->used;) {
+            source_header h;
+            xirr_text_run run;
+            size_t size = read_record(b->data + at, &h, &run.raw, &run.raw_length);
+            int32_t skip = (b == arena_first && at == start_offset) ? start_skip : 0;
+            run.text = b->data + at + sizeof(h) + skip;
+            run.length = h.length - skip;
+            if (skip) {
+                run.raw = nullptr;
+                run.raw_length = -1;
+            }
+            memcpy(run.rgb, h.rgb, 3);
+            run.flags = h.flags;
+            run.color_code = h.code;
+            run.attributes = h.attributes;
+            visit(context, &run);
+            at += size;
+        }
+    }
+    pthread_mutex_unlock(&text_mutex);
+}
+
+void xirr_text_model::clean_control_bytes()
+{
+    pthread_mutex_lock(&text_mutex);
+    for (arena_block *b = arena_first; b; b = b->next) {
+        for (size_t at = b == arena_first ? start_offset : 0; at < b->used;) {
+            source_header h;
+            const char *raw;
+            int32_t raw_len;
+            size_t size = read_record(b->data + at, &h, &raw, &raw_len);
+            char *t = b->data + at + sizeof(h);
+            for (int32_t i = 0; i < h.length; i++) {
+                unsigned char c = (unsigned char)t[i];
+                if (c < 32 && c != '\t' && c != '\n' && c != '\r') t[i] = '.';
+            }
+            at += size;
+        }
+    }
+    pthread_mutex_unlock(&text_mutex);
 }
 
 // ---- [lines] ----------------------------------------------------------------------------------
@@ -179,6 +271,14 @@ int xirr_text_model::line_text(int32_t index, xirr_fixed_string *out)
     return 1;
 }
 
+void xirr_text_model::widths_changed()
+{
+    int32_t w = width_table[32];
+    for (int c = 33; c <= 126 && w; c++)
+        if (width_table[c] != w) w = 0;
+    uniform_width = w;
+}
+
 int32_t xirr_text_model::text_width(const char *text, int32_t len) const
 {
     int32_t w = 0;
@@ -210,14 +310,36 @@ void xirr_text_model::append_text(const char *text)
     append_bytes(text, (int32_t)strlen(text));
 }
 
-// Hot path: one pass over the bytes; printable ASCII is the common case and goes first.
 void xirr_text_model::append_bytes(const char *text, int32_t len)
 {
     if (!text || len < 0) return;
+    uint8_t rgb[3] = {(uint8_t)text_color[0], (uint8_t)text_color[1], (uint8_t)text_color[2]};
+    append_filtered(text, len, rgb, 0, 0, 0);
+}
+
+void xirr_text_model::append_run(const char *text, int32_t len, const uint32_t *rgb, int32_t code, int32_t attributes,
+                                 int32_t flags)
+{
+    if (!text || len < 0) return;
+    const uint32_t *c = rgb ? rgb : text_color;
+    uint8_t rgb8[3] = {(uint8_t)c[0], (uint8_t)c[1], (uint8_t)c[2]};
+    append_filtered(text, len, rgb8, code, attributes, flags);
+}
+
+// Hot path: one pass over the bytes; printable ASCII is the common case and goes first.
+void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code,
+                                      int32_t attributes, int32_t flags)
+{
     const unsigned char *p = (const unsigned char *)text;
     const unsigned char *end = p + len;
+    // Whether the shown bytes differ from what arrived (beyond the control bytes a save cleans anyway).
+    int altered = 0;
+    int printable = 1;
     if (skip_leading_newlines) {
-        while (p < end && *p == '\n') p++;
+        while (p < end && *p == '\n') {
+            p++;
+            altered = 1;
+        }
         skip_leading_newlines = 0;
     }
     pthread_mutex_lock(&text_mutex);
@@ -228,7 +350,7 @@ void xirr_text_model::append_bytes(const char *text, int32_t len)
     for (; p < end; p++) {
         // A stretch of printable ASCII is copied at once.
         const unsigned char *q = p;
-        while (q < end && *q >= 32 && *q < 128) q++;
+        q = xirr_scan_printable(q, end);
         if (q > p) {
             int32_t k = (int32_t)(q - p);
             int32_t room = XIRR_TEXT_APPEND_MAX - n;
@@ -237,6 +359,7 @@ void xirr_text_model::append_bytes(const char *text, int32_t len)
                 memcpy(buffer + n, p, (size_t)take);
                 n += take;
             }
+            if (take < k) altered = 1;
             col += k;
             // Only the column modulo 8 matters (TAB stops); keep it far from overflowing.
             if (col > (1 << 30)) col -= 1 << 29;
@@ -250,19 +373,31 @@ void xirr_text_model::append_bytes(const char *text, int32_t len)
                 if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = ' ';
                 col++;
             }
+            altered = 1;
             continue;
         }
         if (c == '\n' || c == '\r') {
+            if (c == '\r') printable = 0;
             col = 0;
         } else {
-            if (c >= 0x80) c = (unsigned char)fold_table[c - 0x80];
+            if (c >= 0x80) {
+                c = (unsigned char)fold_table[c - 0x80];   // every replacement is printable
+                altered = 1;
+            } else {
+                printable = 0;
+            }
             col++;
         }
-        if (n < XIRR_TEXT_APPEND_MAX) buffer[n++] = (char)c;
+        if (n < XIRR_TEXT_APPEND_MAX)
+            buffer[n++] = (char)c;
+        else
+            altered = 1;
     }
     column = col;
 
-    const char *copy = arena_store(buffer, n, text_color);
+    const char *raw = (altered && (flags & XIRR_RUN_EXPORT)) ? text : nullptr;
+    if (printable) flags |= XIRR_RUN_PRINTABLE;
+    const char *copy = arena_store(buffer, n, rgb, code, attributes, flags, raw, len);
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
@@ -270,9 +405,21 @@ void xirr_text_model::append_bytes(const char *text, int32_t len)
         return;
     }
     source_count++;
-    uint8_t rgb[3] = {(uint8_t)text_color[0], (uint8_t)text_color[1], (uint8_t)text_color[2]};
-    add_chunk_to_lines(copy, n, rgb);
+    if (layout_suspended) {
+        if (!unlaid_block) {
+            unlaid_block = arena_last;
+            unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
+        }
+        pthread_mutex_unlock(&text_mutex);
+        return;
+    }
+    add_chunk_to_lines(copy, n, rgb, printable);
+    int32_t dropped = 0;
+    if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
+        (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))
+        dropped = enforce_caps();
     pthread_mutex_unlock(&text_mutex);
+    if (dropped > 0 && owner) owner->lines_trimmed(dropped);
 }
 
 // A line feed closes the current line and opens the next one; unless scroll lock or top-down mode is on,
@@ -292,7 +439,7 @@ void xirr_text_model::start_new_line(int32_t hard)
     if (!scroll_lock && !top_down) view_line = current_line;
 }
 
-void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3])
+void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     if (!get_line(current_line)) return;
     const char *p = text;
@@ -301,20 +448,20 @@ void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const ui
         const char *lf = (const char *)memchr(p, '\n', (size_t)(end - p));
         const char *seg_end = lf ? lf : end;
         // Empty segments add nothing that could be seen or measured, so they take no piece.
-        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), rgb);
+        if (seg_end > p) add_to_current_line(p, (int32_t)(seg_end - p), rgb, printable);
         if (!lf) break;
         start_new_line(1);
         p = lf + 1;
     }
 }
 
-void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3])
+void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     xirr_textctrl_chunk *piece = chunk_take();
     piece->next = nullptr;
     piece->text = text;
     piece->length = len;
-    piece->width = text_width(text, len);
+    piece->width = (printable && uniform_width) ? len * uniform_width : text_width(text, len);
     piece->red = rgb[0];
     piece->green = rgb[1];
     piece->blue = rgb[2];
@@ -460,6 +607,7 @@ void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t back
 void xirr_text_model::relayout()
 {
     relayout_count++;
+    widths_changed();
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);
@@ -467,13 +615,19 @@ void xirr_text_model::relayout()
     view_line = 0;
     empty_lines();
     for (arena_block *b = arena_first; b; b = b->next) {
-        for (size_t at = 0; at < b->used;) {
+        b->first_line = current_line;
+        for (size_t at = b == arena_first ? start_offset : 0; at < b->used;) {
+            if (b == unlaid_block && at == unlaid_offset) goto done;
             source_header h;
-            memcpy(&h, b->data + at, sizeof(h));
-            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb);
-            at += source_record_size(h.length);
+            const char *raw;
+            int32_t raw_len;
+            size_t size = read_record(b->data + at, &h, &raw, &raw_len);
+            int32_t skip = (b == arena_first && at == start_offset) ? start_skip : 0;
+            add_chunk_to_lines(b->data + at + sizeof(h) + skip, h.length - skip, h.rgb, h.flags & XIRR_RUN_PRINTABLE);
+            at += size;
         }
     }
+done:
     pthread_mutex_unlock(&text_mutex);
 }
 
@@ -489,8 +643,146 @@ void xirr_text_model::clear()
     empty_lines();
     source_count = 0;
     arena_release();
+    cap_retry_line = 0;
+    cap_retry_bytes = 0;
+    unlaid_block = nullptr;
+    unlaid_offset = 0;
     get_line(0);
     pthread_mutex_unlock(&text_mutex);
+}
+
+void xirr_text_model::resume_layout()
+{
+    layout_suspended = 0;
+    pthread_mutex_lock(&text_mutex);
+    for (arena_block *b = unlaid_block; b; b = b->next) {
+        if (b != unlaid_block) b->first_line = current_line;
+        for (size_t at = b == unlaid_block ? unlaid_offset : 0; at < b->used;) {
+            source_header h;
+            const char *raw;
+            int32_t raw_len;
+            size_t size = read_record(b->data + at, &h, &raw, &raw_len);
+            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb, h.flags & XIRR_RUN_PRINTABLE);
+            at += size;
+        }
+    }
+    unlaid_block = nullptr;
+    unlaid_offset = 0;
+    int32_t dropped = 0;
+    if ((max_lines > 0 && current_line >= max_lines) || (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes))
+        dropped = enforce_caps();
+    pthread_mutex_unlock(&text_mutex);
+    if (dropped > 0 && owner) owner->lines_trimmed(dropped);
+}
+
+// ---- [caps] -----------------------------------------------------------------------------------
+
+// Called with the mutex held after an append took the scrollback past a cap. The cut goes to seven eighths
+// of the cap that was passed, so trimming happens in blocks and its cost (a move of the line table)
+// is paid once per eighth of the cap, not per line. Returns the number of lines dropped.
+int32_t xirr_text_model::enforce_caps()
+{
+    int32_t target = 0;
+    if (max_lines > 0 && current_line >= max_lines)
+        target = current_line + 1 - (int32_t)((int64_t)max_lines * 7 / 8);
+    if (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes) {
+        int64_t drop = (int64_t)arena_total - max_text_bytes * 7 / 8;
+        int64_t freed = 0;
+        arena_block *b = arena_first;
+        while (b && freed < drop) {
+            freed += (int64_t)(offsetof(arena_block, data) + b->size);
+            b = b->next;
+        }
+        int32_t t = b ? b->first_line : current_line;
+        if (t > target) target = t;
+    }
+    int32_t dropped = target > 0 ? trim_lines(target) : 0;
+    if (dropped <= 0) {
+        // Nowhere to cut yet (one endless line): look again after another sixteenth of the cap.
+        cap_retry_line = current_line + (max_lines > 16 ? max_lines / 16 : 1);
+        cap_retry_bytes = (int64_t)arena_total + (max_text_bytes > 16 ? max_text_bytes / 16 : 1);
+    }
+    return dropped;
+}
+
+static void move_point_up(xirr_text_point *p, int32_t count)
+{
+    p->line -= count;
+    if (p->line < 0) *p = xirr_text_point{0, 0};
+}
+
+// Drops lines [0, k) for the first k >= target that begins right after a line feed (else the first that
+// begins with text at all), so a wrapped line and a link on it are kept or dropped whole.
+int32_t xirr_text_model::trim_lines(int32_t target)
+{
+    if (target > current_line) target = current_line;
+    int32_t k = -1;
+    for (int32_t i = target > 1 ? target : 1; i <= current_line; i++) {
+        if (lines[i - 1].hard_newline && lines[i].first) {
+            k = i;
+            break;
+        }
+    }
+    if (k < 0) {
+        for (int32_t i = target > 1 ? target : 1; i <= current_line; i++) {
+            if (lines[i].first) {
+                k = i;
+                break;
+            }
+        }
+    }
+    if (k <= 0) return 0;
+
+    // The run holding line k's first byte becomes the first run kept.
+    const char *first_byte = lines[k].first->text;
+    arena_block *b = arena_first;
+    size_t at = start_offset;
+    while (b && !(first_byte >= b->data && first_byte < b->data + b->used)) {
+        b = b->next;
+        at = 0;
+    }
+    if (!b) {
+        XIRR_LOG(2, "Error in xirr_textctrl, the scrollback's oldest line is not in its text?\n");
+        return 0;
+    }
+    for (;;) {
+        source_header h;
+        const char *raw;
+        int32_t raw_len;
+        size_t size = read_record(b->data + at, &h, &raw, &raw_len);
+        if (first_byte < b->data + at + size || at + size >= b->used) break;
+        at += size;
+    }
+
+    for (int32_t i = 0; i < k; i++) free_pieces(lines[i].first);
+    memmove(lines, lines + k, (size_t)(lines_created - k) * sizeof(*lines));
+    lines_created -= k;
+    current_line -= k;
+    view_line = view_line - k < 0 ? 0 : view_line - k;
+    if (selection_present && sel_end.line < k) {
+        selection_present = 0;
+        selecting = 0;
+        sel_start = sel_end = anchor = current_point = xirr_text_point{0, 0};
+    } else {
+        move_point_up(&sel_start, k);
+        move_point_up(&sel_end, k);
+        move_point_up(&anchor, k);
+        move_point_up(&current_point, k);
+    }
+
+    while (arena_first != b) {
+        arena_block *n = arena_first->next;
+        arena_total -= offsetof(arena_block, data) + arena_first->size;
+        free(arena_first);
+        arena_first = n;
+    }
+    start_offset = at;
+    start_skip = (int32_t)(first_byte - (b->data + at + sizeof(source_header)));
+    for (arena_block *x = arena_first; x; x = x->next) x->first_line = x->first_line - k < 0 ? 0 : x->first_line - k;
+    lines_dropped += k;
+    XIRR_LOG(1, "The scrollback reached its cap: the oldest %d lines were dropped, %d lines and %lld bytes are kept.\n",
+             k, current_line + 1, (long long)arena_total);
+    return k;
 }
 
 // ---- [scroll] ---------------------------------------------------------------------------------

@@ -6,10 +6,18 @@
 // What the model needs from its surroundings it asks through virtual hooks (repaint, animation list,
 // mouse capture, clipboard) and through xirr_text_owner (the owning ANSI display's scroll requests).
 //
-// Storage: source runs (one per append_text) are kept one after the other in an arena, each a small
-// header (length, colour) and its filtered text, released only by clear(); pieces of wrapped lines point
-// into those texts, so laying out again never copies text. Piece records come from one process-wide pool
-// and are never returned to the system.
+// Storage: source runs (one per append) are kept one after the other in an arena, each a small header
+// (length, colour, the stretch's colour code and attributes) and its filtered text; pieces of wrapped
+// lines point into those texts, so laying out again never copies text. This is the only copy of the
+// scrollback: the ANSI display saves and rebuilds from these runs (walk_runs). A run whose saved form
+// differs from what is shown (TABs, 8-bit bytes, dropped leading line feeds, cut text) also keeps the
+// bytes as they arrived. Piece records come from one process-wide pool and are never returned to the
+// system.
+//
+// Caps: at most max_lines lines and max_text_bytes bytes of runs are kept. Beyond either the oldest
+// lines go in one block (down to seven eighths of the cap), cut after a line feed where there is one;
+// whole arena blocks are released, the view, the selection and the owner's scroll position move with the
+// text, and one line is logged.
 //
 // Index:
 //   [records]     chunk, line and flash records
@@ -50,6 +58,8 @@ struct xirr_textctrl_flash_step {
     xirr_textctrl_flash_step *next;
 };
 
+#define XIRR_TEXT_FLASH_MAX 16  // colour flashes running at once; a new one beyond replaces the oldest
+
 struct xirr_textctrl_flash {
     int32_t from[3];
     xirr_textctrl_flash_step *step;   // first remaining step; null when finished
@@ -83,7 +93,28 @@ public:
     virtual void unlock_scroll() = 0;
     virtual void scroll_up(int32_t lines) = 0;
     virtual void scroll_down(int32_t lines) = 0;
+    // The oldest count lines were dropped (the scrollback cap): line indices held elsewhere move down.
+    virtual void lines_trimmed(int32_t count) {}
 };
+
+// Flags of a source run.
+#define XIRR_RUN_EXPORT 1        // part of the saved scrollback (text that came through the display)
+#define XIRR_RUN_NODE_START 2    // begins a new stretch of one colour and attributes in the saved form
+#define XIRR_RUN_RAW_COPY 4      // keeps the bytes as they arrived besides the shown form
+#define XIRR_RUN_PRINTABLE 8     // every shown byte is 32..126 or a line feed (set by the control)
+
+// A source run as walk_runs hands it out; the pointers are valid only during the call.
+struct xirr_text_run {
+    const char *text;          // the shown (filtered) bytes, not NUL-terminated
+    int32_t length;
+    const char *raw;           // the bytes as they arrived, or null when they equal the shown ones
+    int32_t raw_length;
+    uint8_t rgb[3];            // the colour the run was shown in
+    int32_t flags;             // XIRR_RUN_*
+    int32_t color_code;        // the stretch's colour code and attributes (export classes)
+    int32_t attributes;
+};
+typedef void (*xirr_text_run_visitor)(void *context, const xirr_text_run *run);
 
 // Receives the drawing of one repaint (xirr_text_model::paint). text is not NUL-terminated.
 class xirr_text_painter {
@@ -97,7 +128,9 @@ public:
 // ---- [model] ----------------------------------------------------------------------------------
 
 #define XIRR_TEXT_APPEND_MAX 5999           // bytes kept of one append_text
-#define XIRR_TEXT_LINE_CAP (1 << 28)        // lines kept at most; text past it joins the last line
+#define XIRR_TEXT_LINE_CAP (1 << 28)        // line table limit; text past it joins the last line
+#define XIRR_SCROLLBACK_MAX_LINES 1000000               // default line cap of a display
+#define XIRR_SCROLLBACK_MAX_BYTES ((int64_t)256 << 20)  // default text cap of a display
 
 class xirr_text_model {
 public:
@@ -129,6 +162,15 @@ public:
     void append_text(const char *text);
     // The same for len bytes (the run needs no terminator).
     void append_bytes(const char *text, int32_t len);
+    // The same, with what the saved form needs: rgb (null: the text colour), the stretch's colour code
+    // and attributes, and XIRR_RUN_* flags.
+    void append_run(const char *text, int32_t len, const uint32_t *rgb, int32_t color_code, int32_t attributes,
+                    int32_t flags);
+    // Hands every source run still kept to visit, oldest first, under the text mutex. A run the cap cut
+    // in two is handed from the cut on (its raw bytes are then not handed).
+    void walk_runs(xirr_text_run_visitor visit, void *context);
+    // Rewrites every shown control byte below 32 other than TAB, CR and LF as "." in the kept runs.
+    void clean_control_bytes();
     // Brackets a batch of appends (the frame's tick reading the server): the text mutex is taken once
     // for the whole batch, and each append inside re-enters it for the cost of a counter instead of an
     // atomic lock and unlock. The mutex is recursive, so whatever else runs in the batch and locks it
@@ -137,6 +179,10 @@ public:
     void end_append_batch() { pthread_mutex_unlock(&text_mutex); }
     void relayout();
     void clear();
+    // While layout is suspended appended runs are kept but not laid out (nothing of them shows);
+    // resume_layout lays out just those runs.
+    void suspend_layout() { layout_suspended = 1; }
+    void resume_layout();
 
     // -- scrolling --
     int32_t get_visible_line_count();
@@ -151,6 +197,9 @@ public:
     void paint(xirr_text_painter *painter);
     // Pixel width of len bytes of text from the width table.
     int32_t text_width(const char *text, int32_t len) const;
+    // Notes whether the printable bytes 32..126 are all equally wide; whoever writes width_table calls it
+    // (set_metrics and relayout do).
+    void widths_changed();
 
     // -- selection, mouse, links (selection.cpp) --
     void translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line, int32_t *offset);
@@ -167,6 +216,8 @@ public:
     char get_char_from_line_and_offset(int32_t line, int32_t offset);
 
     // -- colour flashes --
+    // Starts a flash from a "colorflash" payload. At most XIRR_TEXT_FLASH_MAX run at once: a new one
+    // beyond that replaces the oldest, so one record costs the same however many came before it.
     void parse_colorflash(const char *payload);
     static void GetColorFromHexString(const char *text, int32_t rgb_out[3]);
     void current_flash_color(uint32_t rgb_out[3]);
@@ -190,6 +241,10 @@ public:
     int32_t column = 0;
     int32_t skip_leading_newlines = 1;
     xirr_text_owner *owner = nullptr;
+    // The caps (tests set small ones); 0 or less switches a cap off.
+    int32_t max_lines = XIRR_SCROLLBACK_MAX_LINES;
+    int64_t max_text_bytes = XIRR_SCROLLBACK_MAX_BYTES;
+    int64_t lines_dropped = 0;    // lines the caps dropped since construction (tests and diagnostics)
 
     int32_t drag_speed = 0;
     int32_t url_click = 0;
@@ -208,6 +263,8 @@ public:
     // Bytes held by the model's own storage (arena, line table); chunk records counted separately.
     size_t memory_bytes() const;
     int32_t source_chunk_count() const { return source_count; }
+    // Bytes of the header every source run carries.
+    static size_t run_header_bytes();
     // Text of line index joined from its pieces into out (cleared first; at most 5999 bytes). 1 when the
     // line exists.
     int line_text(int32_t index, xirr_fixed_string *out);
@@ -217,18 +274,24 @@ protected:
 
 private:
     xirr_textctrl_line *get_line(int32_t index);
-    void add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3]);
-    void add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3]);
+    void add_chunk_to_lines(const char *text, int32_t len, const uint8_t rgb[3], int printable);
+    void add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable);
     void calc_break_position(xirr_textctrl_line *line);
     void start_new_line(int32_t hard);
     void free_pieces(xirr_textctrl_chunk *first);
     void empty_lines();
-    char *arena_store(const char *bytes, int32_t len, const uint32_t rgb[3]);
+    char *arena_store(const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
+                      int32_t flags, const char *raw, int32_t raw_len);
     void arena_release();
+    void append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
+                         int32_t flags);
+    int32_t enforce_caps();
+    int32_t trim_lines(int32_t target);
     void render_line(xirr_text_painter *painter, int32_t index, int32_t y);
     void normalize_selection();
     void arm_animation(int32_t count);
     void free_flashes();
+    void drop_oldest_flash_when_full();
 
     int32_t source_count = 0;
     xirr_textctrl_chunk *current_last = nullptr;   // last piece of the current line
@@ -236,10 +299,23 @@ private:
     int32_t line_capacity = 0;
     int32_t lines_created = 0;
     int32_t current_width = 0;             // sum of the current line's piece widths
+    // Width of every byte 32..126 when they are all equal (a fixed-width face), else 0: a printable
+    // piece is then measured with one multiplication instead of a table look-up per byte.
+    int32_t uniform_width = 0;
 
     struct arena_block;
     arena_block *arena_first = nullptr, *arena_last = nullptr;
     size_t arena_total = 0;
+    // Where the kept runs begin: a record in arena_first, and bytes of its shown text already dropped.
+    size_t start_offset = 0;
+    int32_t start_skip = 0;
+    // After a trim that found no place to cut, the caps are looked at again only past these.
+    int32_t cap_retry_line = 0;
+    int64_t cap_retry_bytes = 0;
+    // The first run appended while layout was suspended (null block: none).
+    int32_t layout_suspended = 0;
+    arena_block *unlaid_block = nullptr;
+    size_t unlaid_offset = 0;
 };
 
 

@@ -367,6 +367,7 @@ void xirr_text_model::parse_colorflash(const char *payload)
     memcpy(step->to, to, sizeof(to));
     step->frames = frames;
     flash->step = step;
+    drop_oldest_flash_when_full();
     flash->next = flashes;
     flashes = flash;
     int64_t total = (int64_t)frames + 1;
@@ -393,6 +394,31 @@ void xirr_text_model::parse_colorflash(const char *payload)
     if (anim_shown != anim_remaining) {
         anim_shown = anim_remaining;
         request_repaint();
+    }
+}
+
+// The list is newest first and never longer than XIRR_TEXT_FLASH_MAX, so the walk here and the one in
+// current_flash_color cost the same however many flashes a server sends: a flood keeps the newest ones.
+void xirr_text_model::drop_oldest_flash_when_full()
+{
+    int count = 0;
+    xirr_textctrl_flash **link = &flashes;
+    while (*link && count < XIRR_TEXT_FLASH_MAX - 1) {
+        link = &(*link)->next;
+        count++;
+    }
+    // *link is the flash past the first XIRR_TEXT_FLASH_MAX - 1: it and any after it go.
+    xirr_textctrl_flash *f = *link;
+    *link = nullptr;
+    while (f) {
+        xirr_textctrl_flash *next = f->next;
+        while (f->step) {
+            xirr_textctrl_flash_step *s = f->step;
+            f->step = s->next;
+            free(s);
+        }
+        free(f);
+        f = next;
     }
 }
 

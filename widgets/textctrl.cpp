@@ -54,13 +54,24 @@ void xirr_textctrl::rebuild_width_table()
     if (xirr_text_hook_compact_mode()) h--;
     for (int c = 0; c < 256; c++) width_table[c] = widths[c];
     line_height = h;
+    widths_changed();
 }
 
+// A font applied again with the same metrics (every login does it) keeps the layout: wrapping depends
+// only on the widths and the line height, and painting reads the font's glyphs anyway. Laying out a full
+// scrollback again costs hundreds of milliseconds.
 void xirr_textctrl::set_font(xirr_font *f)
 {
     if (f) font = f;
     if (!font) return;
+    int32_t old_widths[256];
+    memcpy(old_widths, width_table, sizeof(old_widths));
+    int32_t old_height = line_height;
     rebuild_width_table();
+    if (relayout_count > 0 && old_height == line_height && memcmp(old_widths, width_table, sizeof(old_widths)) == 0) {
+        request_repaint();
+        return;
+    }
     relayout();
 }
 

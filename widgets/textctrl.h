@@ -25,7 +25,8 @@ public:
     ~xirr_textctrl() override;
 
     // Stores the font (not owned; null keeps the current metrics), rebuilds the width table and the line
-    // height (one pixel less with compact_mode) and lays everything out again.
+    // height (one pixel less with compact_mode) and lays everything out again, unless the widths and the
+    // line height came out as they were (then only a repaint is requested).
     void set_font(xirr_font *f);
     // The width table and line height of the current font, without a new layout.
     void rebuild_width_table();

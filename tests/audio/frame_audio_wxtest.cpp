@@ -98,9 +98,9 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
     // A failed move on the automap bumps and a button click ticks (while output is off the objects are
     // deleted as soon as they are made: the audio output's own tests show it).
-    ASSERT_EQ(xirr_audio_play_wall_bump, xirr_automap_wall_bump_hook);
+    ASSERT_EQ(xirr_audio_play_wall_bump, xirr_automap_get_sound_hooks()->wall_bump);
     ASSERT_EQ(xirr_audio_play_click_tick, xirr_get_button_click_sound());
-    xirr_automap_wall_bump_hook();
+    xirr_automap_get_sound_hooks()->wall_bump();
     EXPECT_EQ(1, audio_active_object_count());
 
     QConfig::get()->SetSystemAudio(0);

@@ -3,11 +3,10 @@
 // kept in step, record copies, file names of hostile character names, and a save that fails half way.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "char_config.h"
@@ -186,7 +185,24 @@ TEST_F(CharConfig, LoadedValuesAreRepairedAsTheTableSays)
         {"font_size", "151", &char_config::font_size, 10},
         {"font_size", "1", &char_config::font_size, 10},
         {"font_size", "150", &char_config::font_size, 150},
-        {"button_font_size", "-4", &char_config::button_font_size, -4},
+        // Every size a file holds is brought into the range the size commands make: below, at and
+        // above each end.
+        {"font_size", "2", &char_config::font_size, 2},
+        {"font_size", "2147483647", &char_config::font_size, 10},
+        {"button_font_size", "-4", &char_config::button_font_size, 3},
+        {"button_font_size", "2", &char_config::button_font_size, 3},
+        {"button_font_size", "3", &char_config::button_font_size, 3},
+        {"button_font_size", "150", &char_config::button_font_size, 150},
+        {"button_font_size", "151", &char_config::button_font_size, 150},
+        {"button_font_size", "1000", &char_config::button_font_size, 150},
+        {"button_font_size", "2147483648", &char_config::button_font_size, 150},
+        {"button_font_size", "-2147483649", &char_config::button_font_size, 3},
+        {"automap_size", "1", &char_config::automap_size, 1},
+        {"automap_size", "401", &char_config::automap_size, 11},
+        {"input_height", "23", &char_config::input_height, 48},
+        {"input_height", "800", &char_config::input_height, 800},
+        {"channel_window_height", "10", &char_config::channel_window_height, 10},
+        {"channel_window_height", "81", &char_config::channel_window_height, 25},
         {"keypad_walking", "2", &char_config::keypad_walking, 0},
         {"keypad_walking", "3", &char_config::keypad_walking, 1},
         {"status_bar", "-1", &char_config::status_bar, 1},
@@ -211,6 +227,94 @@ TEST_F(CharConfig, LoadedValuesAreRepairedAsTheTableSays)
         load_from(&r, std::string("<single_config><") + c.key + ">" + c.value + "</" + c.key + "></single_config>");
         EXPECT_EQ(r.*c.field, c.expected) << c.key << " = " << c.value;
     }
+}
+
+// A popup frame's pixel size from a file is kept between 0 (the size from the cells) and the largest
+// frame a screen shows; its position is left alone.
+TEST_F(CharConfig, PopupFrameSizesFromAFileAreBroughtIntoRange)
+{
+    const struct {
+        const char *value;
+        int32_t expected;
+    } cases[] = {
+        {"-1", 0}, {"-2147483648", 0}, {"0", 0}, {"1", 1}, {"4096", XIRR_POPUP_PIXEL_SIZE_MAX},
+        {"4097", XIRR_POPUP_PIXEL_SIZE_MAX}, {"2147483647", XIRR_POPUP_PIXEL_SIZE_MAX},
+    };
+    ASSERT_EQ(XIRR_POPUP_PIXEL_SIZE_MAX, 4096);
+    for (auto &c : cases) {
+        char_config r;
+        load_from(&r, std::string("<single_config><popup_window_list><single_popup_window><name>Who</name>") +
+                          "<x>2147483647</x><y>-5</y><width>" + c.value + "</width><height>" + c.value +
+                          "</height></single_popup_window></popup_window_list></single_config>");
+        ASSERT_EQ(r.popup_count(), 1) << c.value;
+        EXPECT_EQ(r.popups->width, c.expected) << c.value;
+        EXPECT_EQ(r.popups->height, c.expected) << c.value;
+        EXPECT_EQ(r.popups->x, 2147483647) << c.value;
+        EXPECT_EQ(r.popups->y, -5) << c.value;
+    }
+}
+
+// Every text field written at its longest, made of the characters the writer escapes, reads back whole:
+// a popup name of 99 characters keeps its geometry.
+TEST_F(CharConfig, TextFieldsAtTheirLongestRoundTripThroughTheFile)
+{
+    auto longest = [](int length, const char *fill) {
+        std::string t;
+        while ((int)t.size() < length) t += fill[t.size() % strlen(fill)];
+        return t;
+    };
+    const std::string name = longest(9999, "&<>\"' a");
+    const std::string font = longest(9999, "<&>\"x");
+    const std::string button_font = longest(9999, ">&<'");
+    const std::string popup = longest(99, "&<>\"");
+    char_config c;
+    c.set_name(name.c_str());
+    c.set_font_text(font.c_str());
+    c.set_button_font_text(button_font.c_str());
+    popup_window_geometry *p = c.add_popup_front(popup.c_str());
+    p->x = 123;
+    p->y = 456;
+    p->width = 640;
+    p->height = 480;
+    c.add_popup_front("Who")->width = 300;
+
+    struct writer : xirr_xml_writer {
+        std::string out;
+        int write_raw(const char *text) override
+        {
+            out += text;
+            return 1;
+        }
+    } w;
+    ASSERT_EQ(c.write_xml(&w), 1);
+    char_config loaded;
+    load_from(&loaded, w.out);
+    EXPECT_EQ(std::string(loaded.name), name);
+    EXPECT_EQ(std::string(loaded.font), font);
+    EXPECT_EQ(std::string(loaded.button_font), button_font);
+    ASSERT_EQ(loaded.popup_count(), 2);
+    const popup_window_geometry *back = loaded.find_popup(popup.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, 123);
+    EXPECT_EQ(back->y, 456);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 480);
+    ASSERT_NE(loaded.find_popup("Who"), nullptr);
+    EXPECT_EQ(loaded.find_popup("Who")->width, 300);
+
+    // The same through the record's own file, with the longest name a file name holds.
+    const std::string file_name = longest(60, "&<>");
+    c.set_name(file_name.c_str());
+    ASSERT_EQ(c.save_xml(), 1);
+    xirr_fixed_string escaped;
+    ASSERT_EQ(char_config_escape_name(file_name.c_str(), &escaped), 1);
+    char_config from_file;
+    load_from(&from_file, qtest::read_file(char_file(std::string(escaped.text) + ".cfg")));
+    EXPECT_EQ(std::string(from_file.name), file_name);
+    back = from_file.find_popup(popup.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 480);
 }
 
 TEST_F(CharConfig, ElementlessRecordHoldsDefaultsAndLaterKeyWins)
@@ -368,18 +472,11 @@ TEST_F(CharConfig, SaveThatFailsHalfWayLeavesThePreviousFile)
 
     // A file system that takes a few kilobytes more than the debug log holds, then no more; a long font
     // description does not fit.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = qtest::log_text().size() + 8192;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    c.set_font_text(std::string(small.rlim_cur + 1000, 'F').c_str());
+    const uint64_t limit = qtest::small_file_limit();
+    c.set_font_text(std::string(limit + 1000, 'F').c_str());
     qtest::set_log_level(1);
-    int result = c.save_xml();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(qtest::with_file_size_limit(limit, [&] { return c.save_xml(); }), 0);
 
-    EXPECT_EQ(result, 0);
     EXPECT_TRUE(qtest::log_has("Unable to save config file '"));
     EXPECT_EQ(qtest::read_file(char_file("Vell.cfg")), before);
     EXPECT_EQ(temp_files(), "");

@@ -14,6 +14,7 @@
 #include "input_window.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "size_commands.h"
 #include "test_env.h"
@@ -98,7 +99,7 @@ TEST_F(SizeCommands, FontChangeWrapsTheScrollbackAgainOnce)
     key(XIRR_SIZE_FONT_BIGGER);
     EXPECT_EQ(text->relayout_count - before, 1);
     before = text->relayout_count;
-    frame->menu_smaller_font();
+    xirr_run_menu_command(frame, 66);  // Themes > Smaller Font
     EXPECT_EQ(text->relayout_count - before, 1);
 }
 
@@ -179,8 +180,8 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
         {"big", 7, [](xirr_mw *f) { f->set_big_map(); }, 15},
         {"medium", 15, [](xirr_mw *f) { f->set_medium_map(); }, 11},
         {"small", 15, [](xirr_mw *f) { f->set_small_map(); }, 7},
-        {"increase from 15", 15, [](xirr_mw *f) { f->menu_increase_map_size(); }, 17},
-        {"decrease from 7", 7, [](xirr_mw *f) { f->menu_decrease_map_size(); }, 5},
+        {"Increase Map Size from 15", 15, [](xirr_mw *f) { xirr_run_menu_command(f, 74); }, 17},
+        {"Decrease Map Size from 7", 7, [](xirr_mw *f) { xirr_run_menu_command(f, 75); }, 5},
         {"decrease at 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
         {"increase up to the largest a file may hold", 397, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
         {"increase at 399 changes nothing", 399, [](xirr_mw *f) { f->increase_automap_size(); }, 399},
@@ -203,3 +204,30 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
 }
 
 }  // namespace
+
+TEST_F(SizeCommands, ALoginWithAnUnchangedFontRebuildsNoGlyphsAndKeepsTheLayout)
+{
+    for (int i = 0; i < 200; i++)
+        frame->main_window->append_plain_text("a line long enough to wrap when the font grows a little bigger\n");
+    xirr_textctrl *text = frame->main_window->get_textctrl();
+    int main_builds = main_font->build_count(), button_builds = button_font->build_count();
+    int label_builds = label_font->build_count();
+    int32_t layouts = text->relayout_count;
+    for (int login = 0; login < 3; login++) QConfig::get()->select_character("Kestrel Two");
+    EXPECT_EQ(main_font->build_count(), main_builds);
+    EXPECT_EQ(button_font->build_count(), button_builds);
+    EXPECT_EQ(label_font->build_count(), label_builds);
+    EXPECT_EQ(text->relayout_count, layouts);
+    // a character whose font is bigger: built and laid out once, and once more back to the first
+    QConfig::get()->select_character("Wren");
+    ASSERT_NE(QConfig::get()->current_char_cfg, nullptr);
+    QConfig::get()->current_char_cfg->font_size = main_font->GetPointSize() + 4;
+    main_builds = main_font->build_count();
+    layouts = text->relayout_count;
+    QConfig::get()->select_character("Wren");
+    EXPECT_EQ(main_font->build_count(), main_builds + 1);
+    EXPECT_EQ(text->relayout_count, layouts + 1);
+    QConfig::get()->select_character("Kestrel Two");
+    EXPECT_EQ(main_font->build_count(), main_builds + 2);
+    EXPECT_EQ(text->relayout_count, layouts + 2);
+}

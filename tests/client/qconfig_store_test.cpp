@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <set>
 #include <string>
@@ -357,18 +358,11 @@ TEST_F(Store, SystemSaveThatFailsHalfWayLeavesThePreviousFile)
     ASSERT_NE(before, "");
 
     // Long vote menu texts that do not fit what the file system still takes.
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = qtest::log_text().size() + 8192;
-    std::string big(small.rlim_cur + 100, 'v');
+    const uint64_t limit = qtest::small_file_limit();
+    std::string big(limit + 100, 'v');
     vote_menu_name[2] = new char[big.size() + 1];
     memcpy(vote_menu_name[2], big.c_str(), big.size() + 1);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = q->save_system_config_file();
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qtest::with_file_size_limit(limit, [&] { return q->save_system_config_file(); }), 0);
     EXPECT_EQ(qtest::read_file(file("morvane.cfg")), before);
     EXPECT_EQ(qtest::read_file(char_file("Vell.cfg")), vell_before);
     EXPECT_EQ(list_dir(dir), (std::set<std::string>{"morvane.cfg", "char_configs"}));
@@ -396,4 +390,146 @@ TEST_F(Store, MissingAndEmptyLoginNamesKeepTheBlankRecordAndWriteNothing)
     EXPECT_TRUE(q->current_char_cfg->name_equals(""));
     save_system_config();
     EXPECT_EQ(list_dir(dir + "/char_configs"), (std::set<std::string>{"Vell.cfg"}));
+}
+
+// A uuid travels in the identification line: one that holds anything but letters and digits (a line
+// feed would split that line in two) is refused and logged, and nothing is saved; from the system file
+// (where "&#10;" decodes to a line feed) it is refused the same way and a default one is made.
+TEST_F(Store, UuidThatIsNotLettersAndDigitsIsRefusedAndNeverSaved)
+{
+    load_system_config();
+    q->select_character("Vell");
+    set_uuid("0123456789abcdef0123456789abcdef");
+    const std::string kept = uuid;
+    const char *refused[] = {
+        "0123456789abcdef0123456789abcde\n", "0123456789abcdef\nquit",    "abc def",
+        "abcdef\r",                          "abc\tdef",                   "ab-cd",
+        "ab;cd",                             "\xe9t\xe9",                  "0123456789abcdef0123456789abcdef\n",
+    };
+    for (const char *value : refused) {
+        unlink(file("morvane.cfg").c_str());
+        qtest::clear_log();
+        set_uuid(value);
+        EXPECT_EQ(std::string(uuid), kept) << value;
+        EXPECT_EQ(qtest::read_file(file("morvane.cfg")), "") << value;  // nothing saved
+        EXPECT_TRUE(qtest::log_has("Error in set_uuid(), refused a uuid of")) << value;
+    }
+    set_uuid("ABCdef0123");
+    EXPECT_STREQ(uuid, "ABCdef0123");
+    EXPECT_NE(qtest::read_file(file("morvane.cfg")).find("<uuid>ABCdef0123</uuid>"), std::string::npos);
+}
+
+TEST_F(Store, StoredUuidWithALineFeedIsRefusedAtStartUp)
+{
+    ASSERT_TRUE(qtest::write_file(file("morvane.cfg"), std::string(system_header) +
+                                                           "<system_config_list>\n  <uuid>0123456789&#10;quit</uuid>\n"
+                                                           "</system_config_list>\n"));
+    load_system_config();
+    EXPECT_TRUE(qtest::log_has("load_xml_system_config() - refused a stored uuid that is not only letters and digits."));
+    EXPECT_EQ(std::string(uuid, 4), "DFLT");
+    EXPECT_EQ(strlen(uuid), 32u);
+}
+
+// Each "uuid" record saves the store: the system file always, a character's file only when its content
+// changed since its last save (or the file went away).
+TEST_F(Store, UuidRecordRewritesOnlyChangedCharacterFiles)
+{
+    load_system_config();
+    const char *names[] = {"Ash", "Birch", "Cedar"};
+    for (const char *n : names) q->select_character(n);
+    set_uuid("00000000000000000000000000000001");
+    auto inode = [&](const char *n) {
+        struct stat st;
+        return stat(char_file(std::string(n) + ".cfg").c_str(), &st) == 0 ? (long long)st.st_ino : -1LL;
+    };
+    for (const char *n : names) ASSERT_NE(inode(n), -1) << n;
+    long long ash = inode("Ash"), birch = inode("Birch"), cedar = inode("Cedar");
+    struct stat system_before;
+    ASSERT_EQ(stat(file("morvane.cfg").c_str(), &system_before), 0);
+
+    // Birch changes, Cedar's file is removed behind the store's back, Ash stays as it was.
+    q->current_char_cfg = q->find("Birch");
+    q->set_automap_size(37);
+    unlink(char_file("Cedar.cfg").c_str());
+    set_uuid("00000000000000000000000000000002");
+
+    EXPECT_EQ(inode("Ash"), ash);
+    EXPECT_NE(inode("Birch"), birch);
+    EXPECT_NE(qtest::read_file(char_file("Birch.cfg")).find("<automap_size>37</automap_size>"), std::string::npos);
+    EXPECT_NE(inode("Cedar"), -1);
+    EXPECT_NE(inode("Cedar"), cedar);
+    struct stat system_after;
+    ASSERT_EQ(stat(file("morvane.cfg").c_str(), &system_after), 0);
+    EXPECT_NE(system_after.st_ino, system_before.st_ino);
+    EXPECT_NE(qtest::read_file(file("morvane.cfg")).find("<uuid>00000000000000000000000000000002</uuid>"),
+              std::string::npos);
+
+    // Saved files read back as the records in the store.
+    std::string birch_before = qtest::read_file(char_file("Birch.cfg"));
+    set_uuid("00000000000000000000000000000003");
+    EXPECT_EQ(qtest::read_file(char_file("Birch.cfg")), birch_before);
+}
+
+// FIFOs planted where the system file and a character's files belong: start-up reads neither, logs
+// why, and goes on with a default uuid and a blank record.
+TEST_F(Store, PlantedFifosDoNotHangStartUp)
+{
+    ASSERT_EQ(mkdir((dir + "/char_configs").c_str(), 0700), 0);
+    for (const std::string &path : {file("morvane.cfg"), char_file("Vell.cfg"), file("Vell.cfg")})
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    alarm(20);
+    load_system_config();
+    q->select_character("Vell");
+    alarm(0);
+    EXPECT_TRUE(qtest::log_has("Refused to read '" + file("morvane.cfg") + "': not a regular file."));
+    EXPECT_TRUE(qtest::log_has("Refused to read '" + char_file("Vell.cfg") + "': not a regular file."));
+    EXPECT_TRUE(qtest::log_has("Refused to read '" + file("Vell.cfg") + "': not a regular file."));
+    EXPECT_EQ(std::string(uuid, 4), "DFLT");
+    ASSERT_NE(q->current_char_cfg, nullptr);
+    EXPECT_STREQ(q->current_char_cfg->name, "Vell");
+}
+
+// The system file's texts at their longest (999 characters for the vote menu and the start-up choice,
+// here the longest character name a file name holds), made of characters that escape, load whole and
+// save back byte for byte.
+TEST_F(Store, SystemFileTextsAtTheirLongestRoundTrip)
+{
+    auto longest = [](size_t length, const std::string &fill) {
+        std::string t;
+        while (t.size() < length) t += fill[t.size() % fill.size()];
+        return t;
+    };
+    auto escaped = [](const std::string &t) {
+        std::string e;
+        for (char c : t) e += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        return e;
+    };
+    const std::string vote_name = longest(999, "&<>\"'");
+    const std::string vote_url = longest(999, "http://x/?a=1&b=<2>");
+    const std::string name = longest(80, "&<>");
+    const std::string golden = std::string(system_header) + "<system_config_list>\n" +
+                               "  <uuid>0123456789abcdef0123456789abcdef</uuid>\n" +
+                               "  <uuid_create_time>1700000000</uuid_create_time>\n" + "  <curr_config>" +
+                               escaped(name) + "</curr_config>\n" + "  <system_audio_enable>1</system_audio_enable>\n" +
+                               "  <last_voting_time>0</last_voting_time>\n" +
+                               "  <last_voting_reminder_time>0</last_voting_reminder_time>\n" +
+                               "  <voting_reminders>1</voting_reminders>\n" + "  <vote_menu15_name>" +
+                               escaped(vote_name) + "</vote_menu15_name>\n" + "  <vote_menu15_url>" +
+                               escaped(vote_url) + "</vote_menu15_url>\n" + "</system_config_list>\n\n";
+    ASSERT_TRUE(qtest::write_file(file("morvane.cfg"), golden));
+    ASSERT_EQ(mkdir((dir + "/char_configs").c_str(), 0700), 0);
+    // The chosen character's own file, so the choice read back whole is seen to pick it.
+    std::string file_name;
+    for (char c : name) file_name += c == '&' ? "%26" : c == '<' ? "%3C" : "%3E";
+    ASSERT_TRUE(qtest::write_file(char_file(file_name + ".cfg"), record(escaped(name))));
+    load_system_config();
+    ASSERT_NE(q->current_char_cfg, nullptr);
+    ASSERT_NE(q->current_char_cfg->name, nullptr);
+    EXPECT_EQ(std::string(q->current_char_cfg->name), name);
+    ASSERT_NE(vote_menu_name[15], nullptr);
+    EXPECT_EQ(std::string(vote_menu_name[15]), vote_name);
+    ASSERT_NE(vote_menu_url[15], nullptr);
+    EXPECT_EQ(std::string(vote_menu_url[15]), vote_url);
+    save_system_config();
+    EXPECT_EQ(qtest::read_file(file("morvane.cfg")), golden);
 }

@@ -32,11 +32,18 @@ struct fake_frame : xirr_record_host {
     fake_directions dirs;
     fake_channels channels;
     bool panels = true;
-    int32_t settings[6] = {1, 0, 1, 0, 1, 1};  // status bar, sky bar, hp bar, exp, enemy bar, colour flash
+    char_config settings;  // the current character's record, read by member
     int32_t audio = 1;
     int64_t ping_sent = 0, now = 0;
     int32_t scroll_position = 7;
     xirr_ansi_display *target = MAIN;
+
+    fake_frame()
+    {
+        // Status bar, hp bar, enemy bar and colour flash on; sky bar and experience bar off.
+        settings.sky_bar = 0;
+        settings.exp_display = 0;
+    }
 
     xirr_automap_api *automap() override { return panels ? &map : nullptr; }
     xirr_status_bar_api *status_bar() override { return panels ? &bar : nullptr; }
@@ -88,7 +95,7 @@ struct fake_frame : xirr_record_host {
     void set_normal_entry() override { note("normal_entry"); }
     void show_automap() override { note("show_automap"); }
     void layout_and_repaint() override { note("layout"); }
-    int32_t setting(int which) override { return which >= 0 && which < 6 ? settings[which] : 0; }
+    int32_t setting(char_config_setting field) override { return settings.*field; }
     int32_t system_audio() override { return audio; }
 };
 
@@ -242,8 +249,8 @@ TEST_F(record_dispatch, login_without_a_name_changes_neither_title_nor_character
               "login_state 2; history 2; show_automap; fkeys.active 1; status_bar.visible 1; status_bar.sky_visible 0; "
               "status.visible 1; status.flags 1 0 1; normal_entry; layout; client_status_dirty");
     // All bars off: the status display is hidden.
-    frame.settings[XIRR_RS_HPBAR_ENABLE] = 0;
-    frame.settings[XIRR_RS_ENEMY_HPBAR_ENABLE] = 0;
+    frame.settings.hpbar_enable = 0;
+    frame.settings.enemy_hpbar_enable = 0;
     std::string s = dispatch("login", "\xC6lfric");
     EXPECT_EQ(s.substr(0, s.find(';')), "title Morvane - Player \xC6lfric");
     EXPECT_NE(s.find("character \xC6lfric; "), std::string::npos);
@@ -260,17 +267,17 @@ TEST_F(record_dispatch, figures_that_stop_early_or_do_not_change)
     EXPECT_EQ(dispatch("hp", "1 2 3 4 5 6"), "status.health 1 2 3 4 5 6");
     EXPECT_EQ(dispatch("enemyhp", "40 a rat"), "status.enemy 40 a rat; status.visible 1");
     frame.status.changed = 1;
-    frame.settings[XIRR_RS_EXP_DISPLAY] = 1;
+    frame.settings.exp_display = 1;
     EXPECT_EQ(dispatch("xpp", "5 6 7 8 9 10 11 12 13"), "status.xp 5 6 7 8 9 10 11 12; status.repaint");
     // No enemy with the enemy bar off: its flag is cleared instead of a repaint.
-    frame.settings[XIRR_RS_ENEMY_HPBAR_ENABLE] = 0;
+    frame.settings.enemy_hpbar_enable = 0;
     EXPECT_EQ(dispatch("enemyhp", ""), "status.enemy -1 (no enemy); status.flags 1 1 0");
     // Sound only with system audio on; colour flashes only when enabled, into the current target.
     frame.audio = 0;
     EXPECT_EQ(dispatch("sound", "rain"), "");
-    frame.settings[XIRR_RS_COLORFLASH_ENABLE] = 0;
+    frame.settings.colorflash_enable = 0;
     EXPECT_EQ(dispatch("event", "colorflash ff0000 00ff00 5"), "");
-    frame.settings[XIRR_RS_COLORFLASH_ENABLE] = 1;
+    frame.settings.colorflash_enable = 1;
     frame.target = CHAT;
     EXPECT_EQ(dispatch("event", "colorflash"), "colorflash chat ");
 }

@@ -1,6 +1,8 @@
 // debug_log_test.cpp - the warning filter, line formatting, the log file's safe open and file switching.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,7 +221,14 @@ TEST(DebugLog, TmpFileOfAnotherUserIsRefused)
 
 TEST(DebugLog, FailedWritesAreReportedOncePerRun)
 {
-    ASSERT_EQ(xirr_client_set_debug_logfile_name("/dev/full"), 1);
+    // Every write to a regular file fails once the file size limit is 0 (EFBIG, the signal ignored).
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    struct rlimit zero = saved_limit;
+    zero.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &zero), 0);
+    ASSERT_EQ(xirr_client_set_debug_logfile_name(qtest::path("full.log").c_str()), 1);
     xirr_client_debug_printf("lost\n");
     xirr_signal_safe_logfile *f = xirr_client_get_debug_logfile();
     ASSERT_TRUE(xirr_client_debug_logfile_is_open());
@@ -231,6 +240,7 @@ TEST(DebugLog, FailedWritesAreReportedOncePerRun)
     xirr_client_debug_printf("and again\n");
     EXPECT_EQ(f->failure_report_count(), reports);  // same run of failures: no new report
     // Writes work again: the flag clears.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
     ASSERT_EQ(xirr_client_switch_debug_logfile(qtest::path("after.log").c_str()), 1);
     xirr_client_debug_printf("works\n");
     EXPECT_EQ(f->write_failed_flag(), 0);
@@ -282,3 +292,48 @@ TEST(DebugLog, TwoThreadsLeaveEveryLineIntact)
 }
 
 }  // namespace
+
+// A FIFO or a device where the log belongs (planted in /tmp, or named by QUILLET_DEBUG_LOG) is refused
+// with one line on stderr; the first log line must not wait in open() for a reader.
+TEST(DebugLog, FifoOrDeviceAtLogPathIsRefusedWithoutWaiting)
+{
+    std::string tmp_name = unique_tmp_name("fifo");
+    std::string tmp_fifo = "/tmp/" + tmp_name;
+    std::string home_fifo = qtest::path("log.fifo");
+    unlink(tmp_fifo.c_str());
+    ASSERT_EQ(mkfifo(tmp_fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(home_fifo.c_str(), 0600), 0);
+    const struct {
+        const char *name;
+        std::string path;
+        bool auto_open;
+    } cases[] = {
+        {"FIFO at the shared auto-open path", tmp_name, true},
+        {"FIFO named as the log", home_fifo, false},
+        {"device named as the log", "/dev/null", false},
+    };
+    for (auto &c : cases) {
+        if (xirr_client_debug_logfile_is_open()) {
+            ASSERT_EQ(xirr_client_debug_logfile_close(), 1);
+        }
+        int named = c.auto_open ? xirr_client_set_autoopen_debug_logfile_name(c.path.c_str())
+                                : xirr_client_set_debug_logfile_name(c.path.c_str());
+        ASSERT_EQ(named, 1) << c.name;
+        testing::internal::CaptureStderr();
+        alarm(10);
+        xirr_client_debug_printf("never written\n");
+        alarm(0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(xirr_client_debug_logfile_is_open()) << c.name;
+        EXPECT_EQ(xirr_client_debug_logfile_open_failed(), 1) << c.name;
+        EXPECT_NE(err.find("is not a regular file; not used."), std::string::npos) << c.name << ": " << err;
+        // The player's log switch refuses it the same way and keeps the log it has.
+        ASSERT_EQ(xirr_client_set_debug_logfile_name(qtest::path("debug.log").c_str()), 1);
+        xirr_client_debug_printf("kept\n");
+        alarm(10);
+        EXPECT_EQ(xirr_client_switch_debug_logfile(c.auto_open ? tmp_fifo.c_str() : c.path.c_str()), 0) << c.name;
+        alarm(0);
+        EXPECT_STREQ(xirr_client_get_debug_logfile_name(), qtest::path("debug.log").c_str()) << c.name;
+    }
+    unlink(tmp_fifo.c_str());
+}

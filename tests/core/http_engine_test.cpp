@@ -318,28 +318,36 @@ TEST(HttpEngineParts, ContentTypeTable)
     for (int code : {0, 3, 9, 15, 99, -1}) EXPECT_STREQ("binary/unknown", xirr_http_content_type_text(code));
 }
 
-TEST(HttpEngineSend, DownloaderRequestIsExact)
+TEST(HttpEngineSend, RequestsGoOutByteExact)
 {
-    xirr_http_data_processor_oline e;
-    e.close_requested = 1;
-    ASSERT_EQ(1, e.start_http_GET("web.example", "/snd/a b\xe9.ogg"));
-    EXPECT_EQ("GET /snd/a%20b%e9.ogg HTTP/1.1\r\nHost: web.example\r\nContent-Length: 0\r\n"
-              "Accept-Encoding: identity\r\nConnection: close\r\n\r\n",
-              drain(e));
-    EXPECT_EQ(1, e.is_client);
-    EXPECT_STREQ("GET", e.sent_method);
-    // Connection: close was sent: no further message may start.
-    EXPECT_EQ(0, e.start_http_GET("web.example", "/again"));
-}
-
-TEST(HttpEngineSend, NullPathAsksForRootAndAuthIsBasic)
-{
-    xirr_http_data_processor_oline e;
-    EXPECT_EQ(1, e.set_basic_authenticaion_credentials("Aladdin", "open sesame"));
-    ASSERT_EQ(1, e.start_http_GET("h", nullptr));
-    EXPECT_EQ("GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
-              "Accept-Encoding: identity\r\n\r\n",
-              drain(e));
+    struct row {
+        const char *name;
+        int close_requested;
+        const char *user, *password;  // NULL: no credentials
+        const char *host, *path;
+        const char *expected;
+    };
+    const row rows[] = {
+        {"downloader request, path escaped, connection closed after it", 1, nullptr, nullptr, "web.example",
+         "/snd/a b\xe9.ogg",
+         "GET /snd/a%20b%e9.ogg HTTP/1.1\r\nHost: web.example\r\nContent-Length: 0\r\n"
+         "Accept-Encoding: identity\r\nConnection: close\r\n\r\n"},
+        {"null path asks for the root, credentials as basic authorization", 0, "Aladdin", "open sesame", "h", nullptr,
+         "GET / HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nAuthorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
+         "Accept-Encoding: identity\r\n\r\n"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        xirr_http_data_processor_oline e;
+        e.close_requested = r.close_requested;
+        if (r.user) EXPECT_EQ(1, e.set_basic_authenticaion_credentials(r.user, r.password));
+        ASSERT_EQ(1, e.start_http_GET(r.host, r.path));
+        EXPECT_EQ(r.expected, drain(e));
+        EXPECT_EQ(1, e.is_client);
+        EXPECT_STREQ("GET", e.sent_method);
+        // After Connection: close no further message may start; otherwise the next one goes out.
+        EXPECT_EQ(r.close_requested ? 0 : 1, e.start_http_GET(r.host, "/again"));
+    }
 }
 
 TEST(HttpEngineSend, OverlongCredentialsAreCutAndNeverLogged)
@@ -415,38 +423,40 @@ TEST(HttpEngineSend, PostBodyEndingShortFails)
     EXPECT_EQ(0, e.start_http_POST("h", "/p", XIRR_HTTP_CONTENT_TEXT_PLAIN, 10));
 }
 
-TEST(HttpEngineSend, ChunkedResponseOfTenBytes)
+TEST(HttpEngineSend, ResponsesToARequestGoOutByteExact)
 {
-    xirr_http_data_processor_oline e;
-    e.allow_chunked_send = 1;
-    body_source b;
-    b.data = "0123456789";
-    e.user_data = &b;
-    e.content_body_get_tx_data = give_body;
-    std::string req = "GET /x HTTP/1.1\r\n\r\n";
-    e.message_received = [](xirr_http_data_processor_oline *, void *) { return 1; };
-    e.message_complete = [](xirr_http_data_processor_oline *, void *) { return 1; };
-    ASSERT_EQ(1, e.process_all_received_data(req.data(), (int)req.size()));
-    ASSERT_EQ(1, e.send_response(200, XIRR_HTTP_CONTENT_TEXT_PLAIN, 10, "OK"));
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n"
-              "a\r\n0123456789\r\n0\r\n\r\n",
-              drain(e));
-}
-
-TEST(HttpEngineSend, ResponseToHeadTakesNoBody)
-{
-    xirr_http_data_processor_oline e;
-    body_source b;
-    b.data = "0123456789";
-    e.user_data = &b;
-    e.content_body_get_tx_data = give_body;
-    e.message_received = [](xirr_http_data_processor_oline *, void *) { return 1; };
-    e.message_complete = [](xirr_http_data_processor_oline *, void *) { return 1; };
-    std::string req = "HEAD /x HTTP/1.1\r\n\r\n";
-    ASSERT_EQ(1, e.process_all_received_data(req.data(), (int)req.size()));
-    ASSERT_EQ(1, e.send_response(200, XIRR_HTTP_CONTENT_TEXT_HTML, 10, "OK"));
-    EXPECT_EQ("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 10\r\n\r\n", drain(e));
-    EXPECT_EQ(0, b.calls);
+    struct row {
+        const char *name;
+        const char *request;
+        int allow_chunked;
+        int content_type;
+        const char *expected;
+        bool body_read;  // the body callback is asked for data
+    };
+    const row rows[] = {
+        {"ten bytes sent chunked", "GET /x HTTP/1.1\r\n\r\n", 1, XIRR_HTTP_CONTENT_TEXT_PLAIN,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "a\r\n0123456789\r\n0\r\n\r\n",
+         true},
+        {"the answer to HEAD takes no body", "HEAD /x HTTP/1.1\r\n\r\n", 0, XIRR_HTTP_CONTENT_TEXT_HTML,
+         "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 10\r\n\r\n", false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        xirr_http_data_processor_oline e;
+        e.allow_chunked_send = r.allow_chunked;
+        body_source b;
+        b.data = "0123456789";
+        e.user_data = &b;
+        e.content_body_get_tx_data = give_body;
+        e.message_received = [](xirr_http_data_processor_oline *, void *) { return 1; };
+        e.message_complete = [](xirr_http_data_processor_oline *, void *) { return 1; };
+        std::string req = r.request;
+        ASSERT_EQ(1, e.process_all_received_data(req.data(), (int)req.size()));
+        ASSERT_EQ(1, e.send_response(200, r.content_type, 10, "OK"));
+        EXPECT_EQ(r.expected, drain(e));
+        EXPECT_EQ(r.body_read, b.calls > 0);
+    }
 }
 
 TEST(HttpEngineSend, BadRequestAnswerClosesThenBreaks)

@@ -128,7 +128,9 @@ TEST(automap_state, walkfail_bumps_toward_the_wall_and_returns)
     harness h;
     xirr_automap_state s(11, h.hooks());
     bumps = 0;
-    xirr_automap_wall_bump_hook = count_bump;
+    xirr_automap_sound_hooks sounds{};
+    sounds.wall_bump = count_bump;
+    xirr_automap_set_sound_hooks(&sounds);
     EXPECT_EQ(s.walk_fail("1"), 1);
     EXPECT_EQ(s.scroll_x, 7);
     EXPECT_EQ(s.scroll_y, 0);
@@ -140,7 +142,7 @@ TEST(automap_state, walkfail_bumps_toward_the_wall_and_returns)
     for (const char *bad : {"8", "-1", "x", ""}) EXPECT_EQ(s.walk_fail(bad), 0) << bad;
     EXPECT_EQ(s.walk_fail(nullptr), 0);
     EXPECT_EQ(bumps, 1);
-    xirr_automap_wall_bump_hook = nullptr;
+    xirr_automap_set_sound_hooks(nullptr);
 }
 
 TEST(automap_state, zooms_grow_and_shrink_then_let_the_queue_go_on)

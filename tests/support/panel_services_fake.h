@@ -1,5 +1,5 @@
-// panel_services_fake.h - a recording xirr_panel_services for panel tests: every line a panel runs and
-// every message it prints is kept in order, settings come from a table the test fills.
+// panel_services_fake.h - a recording xirr_panel_services for panel tests: every line a panel runs is
+// kept in order, settings come from a table the test fills.
 #pragma once
 
 #include <map>
@@ -15,12 +15,9 @@ struct fake_panel_services : xirr_panel_services {
         int origin;
     };
     std::vector<line> lines;            // process_input_line calls, in order
-    std::vector<std::string> messages;  // client_message and print calls, in order
-    std::vector<std::string> urls;
     std::map<std::string, int32_t> settings;
     int32_t login = 2;
     int scroll_unlocked = 1;
-    int relayouts = 0;
     int focus_transfers = 0;
     int unlocks = 0;
 
@@ -33,18 +30,14 @@ struct fake_panel_services : xirr_panel_services {
         ++focus_transfers;
         return 1;
     }
-    void client_message(const char *text) override { messages.push_back(text ? text : ""); }
-    void print(const char *text) override { messages.push_back(text ? text : ""); }
     int32_t login_state() override { return login; }
     int32_t setting(const char *key) override
     {
         auto it = settings.find(key ? key : "");
         return it == settings.end() ? 0 : it->second;
     }
-    void relayout() override { ++relayouts; }
     int is_scroll_unlocked() override { return scroll_unlocked; }
     void unlock_scroll() override { ++unlocks; }
-    void open_url(const char *url) override { urls.push_back(url ? url : ""); }
     std::vector<int32_t> automap_sizes;     // set_automap_size calls, in order
     std::vector<int> automap_display_calls; // set_automap_display calls, in order
     void set_automap_size(int32_t size) override { automap_sizes.push_back(size); }

@@ -2,6 +2,8 @@
 #include "test_env.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <ftw.h>
 #include <unistd.h>
 
@@ -80,6 +82,21 @@ bool write_file(const std::string &p, const std::string &data)
 }
 
 std::string log_text() { return read_file(g_log); }
+
+uint64_t small_file_limit() { return (uint64_t)log_text().size() + 8192; }
+
+int with_file_size_limit(uint64_t limit, const std::function<int()> &save)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return -1;
+    struct rlimit small = saved;
+    small.rlim_cur = (rlim_t)limit;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return -1;
+    int result = save();
+    if (setrlimit(RLIMIT_FSIZE, &saved) != 0) return -2;
+    return result;
+}
 
 void clear_log()
 {

@@ -6,6 +6,8 @@
 // reach the built-in hosts. Each test runs in its own process (gtest_discover_tests).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qtest {
@@ -27,5 +29,13 @@ bool log_has(const std::string &needle);
 std::string read_file(const std::string &path);
 // Writes a whole file; true on success.
 bool write_file(const std::string &path, const std::string &data);
+
+// A file system that fills up half way through a save: small_file_limit() is what the debug log holds
+// plus 8 KB (the log goes on, a large save cannot finish). with_file_size_limit runs save while the
+// process may write no file past limit bytes (SIGXFSZ ignored, so such a write fails with EFBIG), then
+// restores the limit. It returns what save returned, or -1 (save not run) when the limit could not be set
+// and -2 when it could not be restored.
+uint64_t small_file_limit();
+int with_file_size_limit(uint64_t limit, const std::function<int()> &save);
 
 }  // namespace qtest

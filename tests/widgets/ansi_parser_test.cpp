@@ -158,10 +158,10 @@ TEST(AnsiParser, RenderListKeepsOneNodePerStretchOfAttributes)
     feed(f.display, "plain \x1b[1mbold\n\x1b[32mgreen");
     f.display.rerender_flush();
     std::vector<std::string> nodes;
-    for (xirr_render_list *n = f.display.render_head; n; n = n->next) {
+    for (const stretch &n : stretches(f.text)) {
         char tag[32];
-        snprintf(tag, sizeof(tag), "%02x/%d/%06x:", n->color_code, n->attributes, (n->red << 16) | (n->green << 8) | n->blue);
-        nodes.push_back(tag + std::string(n->text, (size_t)n->length));
+        snprintf(tag, sizeof(tag), "%02x/%d/%06x:", n.color_code, n.attributes, packed(n.rgb));
+        nodes.push_back(tag + n.text);
     }
     EXPECT_EQ(nodes, (std::vector<std::string>{"37/0/a0a0a0:plain ", "37/4/ffffff:bold\n", "32/4/55ff55:green"}));
     qtest::set_log_level(2);
@@ -247,9 +247,11 @@ TEST(AnsiParser, ClearAppliesWhiteAgain)
     feed(f.display, "after");
     EXPECT_EQ(coloured(f.text), "{a0a0a0}after");
     f.display.rerender_flush();
-    ASSERT_NE(f.display.render_head, nullptr);
-    EXPECT_EQ(f.display.render_head->red, 0xa0);
-    EXPECT_EQ(f.display.render_head->color_code, 0x37);
+    std::vector<stretch> kept = stretches(f.text);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rgb[0], 0xa0u);
+    EXPECT_EQ(kept[0].color_code, 0x37);
+    EXPECT_EQ(kept[0].text, "after");
 }
 
 // ---- scrolling ----

@@ -316,3 +316,37 @@ TEST(Font, GlobalFontsAreCreatedAsConfigured)
     EXPECT_EQ(main_font, nullptr);
     xirr_destroy_global_fonts();
 }
+
+TEST(Font, CopyingAnEqualFontRebuildsNothingAndEachDifferenceRebuildsOnce)
+{
+    struct row {
+        const char *what;
+        int size;
+        wxFontStyle style;
+        wxFontWeight weight;
+        bool underlined;
+        int rebuilds;
+    } rows[] = {
+        {"the same font again", 10, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, 0},
+        {"another size", 12, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, 1},
+        {"bold", 10, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, 1},
+        {"italic", 10, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false, 1},
+        {"underlined", 10, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true, 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::unique_ptr<xirr_font> f(teletype(10));
+        wxFont other(*f);
+        other.SetPointSize(r.size);
+        other.SetStyle(r.style);
+        other.SetWeight(r.weight);
+        other.SetUnderlined(r.underlined);
+        const int before = f->build_count();
+        f->copy_attributes(other);
+        EXPECT_EQ(f->build_count() - before, r.rebuilds);
+        EXPECT_EQ(f->GetPointSize(), r.size);
+        // and copying the same font once more is free
+        f->copy_attributes(other);
+        EXPECT_EQ(f->build_count() - before, r.rebuilds);
+    }
+}

@@ -49,14 +49,12 @@ public:
     void send_abort() override { note("abort"); }
     void toggle_popup_window(int n) override { note("popup " + std::to_string(n)); }
     void toggle_automap() override { note("automap"); }
-    void increase_font_size() override { note("font+"); }
-    void decrease_font_size() override { note("font-"); }
-    void increase_channel_window_height() override { note("channel+"); }
-    void decrease_channel_window_height() override { note("channel-"); }
-    void increase_automap_size() override { note("automap+"); }
-    void decrease_automap_size() override { note("automap-"); }
-    void increase_input_height() override { note("input+"); }
-    void decrease_input_height() override { note("input-"); }
+    void size_action(xirr_input_size_action a) override
+    {
+        static const char *const names[XIRR_SIZE_ACTION_COUNT] = {"font+",    "font-",    "channel+", "channel-",
+                                                                  "automap+", "automap-", "input+",   "input-"};
+        note(a >= 0 && a < XIRR_SIZE_ACTION_COUNT ? names[a] : "size?");
+    }
     int32_t get_setting(xirr_input_setting which) override { return settings[which]; }
     void set_setting(xirr_input_setting which, int32_t value) override
     {

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,4 +222,24 @@ TEST(ScrollbackWindow, FlashBlinksTheFrameForSixteenSteps)
     while (f.display->animation_callback(20)) ticks++;
     EXPECT_EQ(ticks + 1, 160);
     EXPECT_EQ(pixel(0, 10), 0xff0000);   // the lock shows again
+}
+
+TEST(ScrollbackWindow, AFontWithTheSameMetricsKeepsTheLayout)
+{
+    display_fixture f;
+    for (int i = 0; i < 300; i++) f.feed("a line long enough to wrap somewhere in a window of five hundred pixels, twice\r\n");
+    int32_t lines = f.text->current_line;
+    int32_t before = f.text->relayout_count;
+    f.display->change_font(main_font);   // what every login does
+    EXPECT_EQ(f.text->relayout_count, before);
+    EXPECT_EQ(f.text->current_line, lines);
+    // a font whose metrics differ lays everything out again, once
+    std::unique_ptr<xirr_font> big(new xirr_font(main_font->GetPointSize() + 6, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL,
+                                                 wxFONTWEIGHT_NORMAL, false, wxEmptyString, wxFONTENCODING_DEFAULT));
+    f.display->change_font(big.get());
+    EXPECT_EQ(f.text->relayout_count, before + 1);
+    EXPECT_GT(f.text->current_line, lines);
+    f.display->change_font(main_font);
+    EXPECT_EQ(f.text->relayout_count, before + 2);
+    EXPECT_EQ(f.text->current_line, lines);
 }

@@ -95,6 +95,31 @@ struct recording_display : xirr_ansi_model {
     void line_completed(xirr_fixed_string *l) override { lines.emplace_back(l->text, (size_t)l->size()); }
 };
 
+// One stretch of one colour and attributes as the saved scrollback cuts the kept runs.
+struct stretch {
+    int32_t color_code, attributes;
+    uint32_t rgb[3];   // the colour of its first run
+    std::string text;  // the bytes as they arrived
+};
+
+inline std::vector<stretch> stretches(xirr_text_model &m)
+{
+    std::vector<stretch> out;
+    m.walk_runs(
+        [](void *ctx, const xirr_text_run *r) {
+            auto *v = (std::vector<stretch> *)ctx;
+            if (!(r->flags & XIRR_RUN_EXPORT)) return;
+            if ((r->flags & XIRR_RUN_NODE_START) || v->empty())
+                v->push_back({r->color_code, r->attributes, {r->rgb[0], r->rgb[1], r->rgb[2]}, ""});
+            if (r->raw)
+                v->back().text.append(r->raw, (size_t)r->raw_length);
+            else
+                v->back().text.append(r->text, (size_t)r->length);
+        },
+        &out);
+    return out;
+}
+
 // Packs the colour of a piece or run.
 inline int32_t packed(const uint32_t rgb[3])
 {

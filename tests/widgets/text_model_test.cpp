@@ -311,3 +311,26 @@ TEST(TextModelMemory, ChunksReturnToThePoolOnClear)
     xirr_text_pool_stats(&taken_end, nullptr, nullptr);
     EXPECT_EQ(taken_end, taken0);
 }
+
+TEST(TextModelLines, PieceWidthsAreTheTableSumInFixedAndProportionalFaces)
+{
+    const char *const texts[] = {"plain words and more words", "tab\there", "del\x7fhere", "cr\rhere",
+                                 "caf\xe9 \xff", "ctl\x1c\x1f", "a very long line that wraps " "over the edge of the view " "more"};
+    for (int proportional = 0; proportional <= 1; proportional++) {
+        recording_model m(20);
+        int32_t w[256];
+        fixed_widths(w);
+        if (proportional)
+            for (int c = 32; c < 127; c++) w[c] = 3 + c % 5;
+        w[0x1c] = 2;   // a control byte with a width of its own
+        m.set_metrics(w, LINE);
+        for (const char *t : texts) {
+            SCOPED_TRACE(std::string(t) + (proportional ? " (proportional)" : " (fixed)"));
+            m.append_text(t);
+            m.append_text("\n");
+        }
+        for (int i = 0; i <= m.current_line; i++)
+            for (xirr_textctrl_chunk *p = m.line_record(i)->first; p; p = p->next)
+                EXPECT_EQ(p->width, m.text_width(p->text, p->length)) << "line " << i;
+    }
+}

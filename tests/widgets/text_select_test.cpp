@@ -1,6 +1,7 @@
 // text_select_test.cpp - selection, mouse handling, clicked links and colour flashes of the text model.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -338,4 +339,24 @@ TEST(TextFlash, LongFlashInterpolatesWithoutOverflow)
     m.animation_tick(20);
     EXPECT_EQ(packed(m.background), 0xfe0000);
     EXPECT_GT(m.anim_remaining, 1000);
+}
+
+// A flood of flashes keeps only the newest XIRR_TEXT_FLASH_MAX: flash i shows green i and blue 41 - i,
+// so the mix's blue tells which flashes are still running (the oldest would give 40).
+TEST(TextFlash, AFloodKeepsOnlyTheNewestSixteen)
+{
+    recording_model m;
+    m.set_colors(white, default_bg);
+    for (int i = 1; i <= 40; i++) {
+        char payload[64];
+        snprintf(payload, sizeof payload, "00%02x%02x 00%02x%02x 1000000", i, 41 - i, i, 41 - i);
+        m.parse_colorflash(payload);
+        int running = 0;
+        for (xirr_textctrl_flash *f = m.flashes; f; f = f->next) running++;
+        EXPECT_EQ(running, i < XIRR_TEXT_FLASH_MAX ? i : XIRR_TEXT_FLASH_MAX) << i;
+    }
+    ASSERT_EQ(XIRR_TEXT_FLASH_MAX, 16);
+    EXPECT_EQ(packed(m.background), 0x002810);  // green 40 (newest), blue 16 (oldest kept: flash 25)
+    m.animation_tick(20);
+    EXPECT_EQ(packed(m.background), 0x002810);
 }
