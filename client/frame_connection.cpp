@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
+#include "threads.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Operations
@@ -16,7 +17,30 @@
 
 void xirr_mw::socket_connect(int32_t port) { connection.connect(port); }
 
-void xirr_mw::socket_handler() { connection.poll(MW_READ_BUDGET_US); }
+// Reading gets what painting leaves. The toolkit paints only when no timer is due, so ticks that run
+// late one after another (a burst of records that each lay the frame out) would starve the paint and
+// the keys behind it. A tick whose reading framed something therefore owes a paint of the main text;
+// when the next tick comes right after the last reading ended (the loop had no time to paint) and that
+// paint has not been done, the tick only writes and the paint goes first. It never skips two ticks in
+// a row (a hidden window does not paint), so a starved flood at worst reads on every other tick; while
+// the loop keeps up, every tick reads.
+void xirr_mw::socket_handler()
+{
+    int starved = paint_owed == 1 && xirr_gettimeofday_useconds() - last_read_end_us < MW_STARVED_GAP_US;
+    if (starved) paint_owed = 2;
+    int64_t framed = connection.bytes_framed;
+    connection.poll(MW_READ_BUDGET_US, !starved);
+    if (!starved) {
+        paint_owed = connection.bytes_framed != framed ? 1 : 0;
+        last_read_end_us = xirr_gettimeofday_useconds();
+    }
+}
+
+void xirr_mw::main_text_painted(wxPaintEvent &event)
+{
+    paint_owed = 0;
+    event.Skip();  // the text control paints as ever
+}
 
 void xirr_mw::connection_closed(const char *reason) { connection.close(reason); }
 
@@ -149,7 +173,22 @@ void xirr_mw::refresh_changed_displays()
     if (channel_window) channel_window->end_socket_batch();
 }
 
-// The connection brackets a tick's whole reading once, and a piece framed outside it on its own.
-void xirr_mw::begin_socket_batch() { clear_changed_displays(); }
+// The connection brackets a tick's whole reading once, and a piece framed outside it on its own. The
+// main window's text is locked once for the batch rather than once per coloured run appended.
+void xirr_mw::begin_socket_batch()
+{
+    clear_changed_displays();
+    if (main_window && !batch_text) {
+        batch_text = main_window->text;
+        batch_text->begin_append_batch();
+    }
+}
 
-void xirr_mw::end_socket_batch() { refresh_changed_displays(); }
+void xirr_mw::end_socket_batch()
+{
+    if (batch_text) {
+        batch_text->end_append_batch();
+        batch_text = nullptr;
+    }
+    refresh_changed_displays();
+}

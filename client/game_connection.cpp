@@ -117,6 +117,8 @@ void xirr_game_connection::finish_connect()
     connecting = 0;
     XIRR_LOG(2, "xirr_mw::socket_connect() - socket connect ok.\n");
     framing.set_text_state();
+    held_at = 0;
+    held_count = 0;
     outgoing_buffer_clear();
     xirr_fixed_string id_line;
     id_line.append("_Quillet ");
@@ -183,7 +185,7 @@ void xirr_game_connection::log_connect_failure()
 // Per-tick poll
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_game_connection::poll(int64_t budget_us)
+void xirr_game_connection::poll(int64_t budget_us, int read)
 {
     if (asking) return;  // a tick under the consent dialog: the connect waits for the answer
     if (!connect_attempted) {
@@ -206,24 +208,40 @@ void xirr_game_connection::poll(int64_t budget_us)
     }
 
     // Read until the socket is empty or this tick's time is used up; what is left waits for the next
-    // tick, so a flood never freezes the window. The sink's displays are refreshed once after the
-    // tick's reading, not once per piece.
-    static char piece[GAME_READ_PIECE_SIZE];
-    int64_t start = xirr_gettimeofday_useconds();
+    // tick, so a flood never freezes the window. The time is checked inside a piece too, after every
+    // record (a burst of records that each lay the frame out costs far more per byte than text): the
+    // unframed rest of the piece is held and framed first on the next tick, before anything newer is
+    // read, so the stream keeps its order. The sink's displays are refreshed once after the tick's
+    // reading, not once per piece.
+    int64_t deadline = xirr_gettimeofday_useconds() + budget_us;
     sink->begin_socket_batch();
     in_read_batch = 1;
-    for (;;) {
-        int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
-        if (n == 0) break;
-        if (n < 0) {
-            in_read_batch = 0;
-            sink->end_socket_batch();
-            close(socket.read_error ? GAME_CLOSED_LOST : GAME_CLOSED_BY_SERVER);
-            return;
+    while (read) {
+        if (held_count == 0) {
+            int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
+            if (n == 0) break;
+            if (n < 0) {
+                in_read_batch = 0;
+                sink->end_socket_batch();
+                close(socket.read_error ? GAME_CLOSED_LOST : GAME_CLOSED_BY_SERVER);
+                return;
+            }
+            held_at = 0;
+            held_count = n;
         }
-        framing.process_socket_data(piece, n);
-        if (!was_connected) break;  // a record closed the connection
-        if (xirr_gettimeofday_useconds() - start >= budget_us) break;
+        int32_t at = held_at, count = held_count;
+        int32_t used = framing.process_socket_data_until(piece + at, count, deadline);
+        if (!was_connected) {
+            // A record closed the connection (which dropped what was held). The rest of this piece is
+            // still framed, as it always was; nothing more is read.
+            if (used < count) framing.process_socket_data(piece + at + used, count - used);
+            bytes_framed += count;
+            break;
+        }
+        bytes_framed += used;
+        held_at += used;
+        held_count -= used;
+        if (xirr_gettimeofday_useconds() >= deadline) break;
     }
     in_read_batch = 0;
     sink->end_socket_batch();
@@ -247,6 +265,8 @@ void xirr_game_connection::close_quietly()
 {
     connecting = 0;
     socket.close();
+    held_at = 0;
+    held_count = 0;
     framing.set_text_state();
     outgoing_buffer_clear();
 }

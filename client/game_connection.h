@@ -81,11 +81,13 @@ public:
     // One tick: starts the connect on the first call ever; while connecting, advances the TCP connect or
     // the TLS handshake one step, or asks the player about the certificate (a failure closes and reports
     // the connection; the tick that completes it neither reads nor writes); once connected, reads and
-    // frames until the socket is empty or budget_us has passed (the rest waits for the next tick) and
-    // writes the outgoing buffer once. A failure closes and reports the connection. The sink's
-    // begin_socket_batch and end_socket_batch bracket the whole tick's reading once. Returns at once
-    // when called while the consent hook runs.
-    void poll(int64_t budget_us);
+    // frames until the socket is empty or budget_us has passed, the time checked after every record and
+    // full text run (the rest waits for the next tick: bytes already read are held and framed first, in
+    // stream order), and writes the outgoing buffer once. A failure closes and reports the connection.
+    // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once. With
+    // read 0 the tick only writes: the socket's bytes and what is held wait for a later tick. Returns at
+    // once when called while the consent hook runs.
+    void poll(int64_t budget_us, int read = 1);
 
     // The question for certificates that do not verify; NULL (the default) answers no.
     void set_consent_hook(xirr_certificate_consent_hook hook, void *context)
@@ -117,6 +119,10 @@ public:
     int32_t connect_attempted = 0;       // set by the first poll, which connects
     int32_t was_connected = 0;           // set by the poll that completes the connect
     int32_t connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;  // bound on the TCP connect (tests shorten it)
+    // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
+    // Framed first on the next poll; dropped on close and connect.
+    int32_t held_count = 0;
+    int64_t bytes_framed = 0;            // bytes framed by poll since the start (the frame's tick reads it)
 
 private:
     // Passes the framing's events on, but while the tick's read loop runs the per-piece batch brackets
@@ -155,6 +161,8 @@ private:
     xirr_stream_sink *sink;
     relay framing_relay;
     int32_t in_read_batch = 0;  // the tick's read loop is running
+    char piece[GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
+    int32_t held_at = 0;
     int32_t connecting = 0;     // a connect is under way
     int32_t asking = 0;         // the consent hook is running
     int64_t connect_deadline_us = 0;  // when the TCP connect (not the handshake) gives up

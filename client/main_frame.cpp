@@ -64,6 +64,8 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     input_window = new xirr_input_window(this, wxID_ANY, "main input window");
     main_window = new xirr_main_window(this, wxID_ANY, "");
     output_target = main_window;
+    // The tick reads on when the server's text has painted (socket_handler).
+    main_window->get_textctrl()->Bind(wxEVT_PAINT, &xirr_mw::main_text_painted, this);
 
     menu_bar = new wxMenuBar;
     create_exit_dialogs();

@@ -38,6 +38,7 @@ class xirr_ansi_display;
 class xirr_main_window;
 class xirr_input_window;
 class xirr_bitmap;
+class xirr_text_model;
 class wxDialog;
 class wxPaintEvent;
 class wxMouseEvent;
@@ -57,6 +58,8 @@ class xirr_disconnect_dialog;
 // Server data is read for at most this long per tick, so a flooding server slows the client down but
 // never freezes the window; the rest waits in the socket for the next tick.
 #define MW_READ_BUDGET_US 10000
+// A tick that starts this soon after the last reading ended found the loop with no time to paint.
+#define MW_STARVED_GAP_US 2000
 
 // Where a line given to process_input_line came from.
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
@@ -96,6 +99,10 @@ public:
     wxMenuBar *menu_bar = nullptr;
     int32_t popup_menu_count = 0;
     int32_t channel_divert_active = 0;
+    // 1: the last tick framed server data and the main text has not painted since (socket_handler);
+    // 2: a tick skipped its reading for that paint; 0: nothing owed.
+    int32_t paint_owed = 0;
+    int64_t last_read_end_us = 0;  // wall clock when the last tick's reading ended
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
@@ -289,6 +296,9 @@ private:
     void print_pending_messages();
 
     int32_t partial_line_ticks = 0;
+    // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
+    xirr_text_model *batch_text = nullptr;
+    void main_text_painted(wxPaintEvent &event);
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -3,11 +3,17 @@
 // The hot path is plain text: the text state scans ahead for the three bytes that mean something
 // (";", BEL, IAC) and copies whole stretches into the run, and the data state copies record data the
 // same way, so most bytes cost one table lookup and part of a memcpy. Nothing here allocates.
+//
+// A reader with a time budget (process_socket_data_until) reads the clock only where a stop is
+// allowed: after each record (a record's handler can cost milliseconds: a login lays the frame out)
+// and after each full text run of 2560 bytes, so the check costs a few nanoseconds per record and
+// nothing per text byte.
 #include "stream_framing.h"
 
 #include <cstring>
 
 #include "debug_log.h"
+#include "threads.h"
 
 namespace {
 
@@ -42,6 +48,9 @@ constexpr data_stop_table data_stops;
 
 // The warning dump shows at most this many bytes of the piece.
 constexpr int32_t DUMP_MAX = 5999;
+
+// The deadline of an unbounded call: the clock is never read.
+constexpr int64_t NO_DEADLINE = INT64_MAX;
 
 }  // namespace
 
@@ -156,6 +165,17 @@ void xirr_stream_framing::semicolon_byte(text_run &run, unsigned char c)
 
 void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
 {
+    frame_piece(bytes, count, NO_DEADLINE);
+}
+
+int32_t xirr_stream_framing::process_socket_data_until(const char *bytes, int32_t count, int64_t deadline_us)
+{
+    return frame_piece(bytes, count, deadline_us);
+}
+
+int32_t xirr_stream_framing::frame_piece(const char *bytes, int32_t count, int64_t deadline_us)
+{
+    int32_t used = 0;
     sink->begin_socket_batch();
     if (bytes && count > 0) {
         text_run run(sink);
@@ -163,14 +183,24 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
         piece_count = count;
         const unsigned char *p = (const unsigned char *)bytes;
         const unsigned char *end = p + count;
+        const bool bounded = deadline_us != NO_DEADLINE;
 
         while (p < end) {
+            // Set where the reading may stop: a record was handed on, or a full run of text.
+            bool may_stop = false;
             switch (stream_state) {
             case STREAM_TEXT: {
                 const unsigned char *start = p;
-                while (p < end && !text_stops.stop[*p]) p++;
-                if (p > start) run.append((const char *)start, (int32_t)(p - start));
-                if (p == end) break;
+                // Bounded, a stretch ends where the run is full, so the clock is read once per run.
+                const unsigned char *limit = end;
+                int32_t room = XIRR_STREAM_RUN_SIZE - run.length;
+                if (bounded && end - p > room) limit = p + room;
+                while (p < limit && !text_stops.stop[*p]) p++;
+                if (p > start) {
+                    run.append((const char *)start, (int32_t)(p - start));
+                    if (run.length == 0) may_stop = true;  // the run was full and has been handed on
+                }
+                if (p == limit) break;
                 unsigned char c = *p++;
                 if (c == BYTE_BEL) {
                     sink->ring_bell();
@@ -221,6 +251,7 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                         start_tag_name[0] = 0;
                         tag_length = 0;
                         stream_state = STREAM_TEXT;
+                        may_stop = true;
                     }
                 } else if (!append_name_byte(start_tag_name, c)) {
                     XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), %s tag '%s' too long?\n",
@@ -260,6 +291,7 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                     tag_data[tag_length] = 0;
                     sink->process_tagged_data(start_tag_name, tag_data, tag_length);
                     stream_state = STREAM_SEMICOLON;
+                    may_stop = true;
                     break;
                 }
                 break;
@@ -292,10 +324,13 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
                 stream_state = STREAM_TEXT;
                 break;
             }
+            if (may_stop && bounded && xirr_gettimeofday_useconds() >= deadline_us) break;
         }
         run.flush();
+        used = (int32_t)(p - (const unsigned char *)bytes);
         piece = nullptr;
         piece_count = 0;
     }
     sink->end_socket_batch();
+    return used;
 }

@@ -77,6 +77,15 @@ public:
     // Cannot fail; malformed input only logs warnings at debug level 2 and above.
     void process_socket_data(const char *bytes, int32_t count);
 
+    // The same for a reader with a time budget: frames the piece until it ends or until the wall clock
+    // (xirr_gettimeofday_useconds) has reached deadline_us, checked after every record and every full
+    // text run, and returns the number of bytes used (count when the whole piece was framed, 0 only
+    // when count < 1). The caller frames the rest later, in stream order, before any newer byte; the
+    // state that spans pieces makes the split invisible, and every text run is handed on before the
+    // call returns. A deadline already past still frames up to the first record or full run, so every
+    // call makes progress. Brackets the call with the batch events like process_socket_data.
+    int32_t process_socket_data_until(const char *bytes, int32_t count, int64_t deadline_us);
+
     // Back to plain text with nothing else touched: on connect, on close.
     void set_text_state() { stream_state = STREAM_TEXT; }
     // Before the client prints a message of its own: back to plain text and both names emptied (the data
@@ -93,6 +102,7 @@ public:
 
 private:
     struct text_run;
+    int32_t frame_piece(const char *bytes, int32_t count, int64_t deadline_us);
     void semicolon_byte(text_run &run, unsigned char c);
     int append_name_byte(char *name, unsigned char c);
     void log_semicolon_warning();

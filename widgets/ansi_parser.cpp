@@ -347,7 +347,9 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
     uint32_t rgb[3];
     unpack(run_color, rgb);
     text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
-    if (!line_collection_guard) {
+    if (!collect_lines) {
+        partial_line = run[len - 1] != '\n';
+    } else if (!line_collection_guard) {
         line_collection_guard = 1;
         const char *p = run;
         const char *end = run + len;
@@ -384,7 +386,8 @@ void xirr_ansi_model::append_raw_text(const char *t)
 
 void xirr_ansi_model::feed_line_buffer(const char *t)
 {
-    if (!t || line_collection_guard) return;
+    if (t && *t && !collect_lines) partial_line = t[strlen(t) - 1] != '\n';
+    if (!t || !collect_lines || line_collection_guard) return;
     line_collection_guard = 1;
     for (; *t; t++) {
         if (*t == '\n') {
@@ -399,7 +402,8 @@ void xirr_ansi_model::feed_line_buffer(const char *t)
 
 void xirr_ansi_model::flush_partial_line()
 {
-    if (line_collection_guard) return;
+    partial_line = 0;
+    if (!collect_lines || line_collection_guard) return;
     line_collection_guard = 1;
     line_completed(&line_buffer);
     line_buffer.clear();

@@ -101,7 +101,7 @@ public:
     void set_run_color(int32_t packed, int32_t code, int32_t attributes);
     void set_run_color_quiet(int32_t packed, int32_t code, int32_t attributes);
     void flush_partial_line();
-    int has_partial_line() const { return line_buffer.size() > 0; }
+    int has_partial_line() const { return collect_lines ? line_buffer.size() > 0 : partial_line; }
 
     // -- batches and rebuilds --
     // Text that arrives while suspended is kept but shows only at resume_updates, all at once.
@@ -143,6 +143,11 @@ public:
     // -- state --
     xirr_text_model *text;
     xirr_fixed_string line_buffer;
+    // 1 when the display listens to line_completed (a display that overrides it sets this): only then
+    // is every line copied into line_buffer. Without a listener the copy is skipped and only whether
+    // the newest line is unfinished is kept, in partial_line.
+    int32_t collect_lines = 0;
+    int32_t partial_line = 0;
     int32_t changed = 0;
     int32_t parser_state = 1;      // 1 plain text, 2 after ESC
     int32_t escape_substate = 0;   // 0 just after ESC, 1 after ESC [

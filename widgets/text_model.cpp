@@ -193,7 +193,12 @@ void xirr_text_model::clean_control_bytes()
 
 xirr_text_model::xirr_text_model()
 {
-    pthread_mutex_init(&text_mutex, nullptr);
+    // Recursive: a batch of appends holds it (begin_append_batch) while the appends take it again.
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&text_mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
     for (int i = 0; i < 256; i++) width_table[i] = 0;
 }
 

@@ -171,6 +171,12 @@ public:
     void walk_runs(xirr_text_run_visitor visit, void *context);
     // Rewrites every shown control byte below 32 other than TAB, CR and LF as "." in the kept runs.
     void clean_control_bytes();
+    // Brackets a batch of appends (the frame's tick reading the server): the text mutex is taken once
+    // for the whole batch, and each append inside re-enters it for the cost of a counter instead of an
+    // atomic lock and unlock. The mutex is recursive, so whatever else runs in the batch and locks it
+    // (a clear, a paint) still works. Calls pair up, on the thread that appends.
+    void begin_append_batch() { pthread_mutex_lock(&text_mutex); }
+    void end_append_batch() { pthread_mutex_unlock(&text_mutex); }
     void relayout();
     void clear();
     // While layout is suspended appended runs are kept but not laid out (nothing of them shows);

@@ -6,10 +6,15 @@
 # of the words in bold colours, records mixed in) to each client, as fast as the client takes it,
 # and ends it with a "login" record and the line "flood end marker". Quillet answers the login with
 # its "qxlstatus" line; TinTin++ is given an action that answers the marker with one. The sim times
-# the run from its first byte to that answer. Each client runs five times; the medians of MB/s,
-# lines/s, CPU seconds and peak resident memory are printed in one table.
+# the run from its first byte to that answer. Each client runs five times, the clients taking turns
+# round by round (so a change in the machine's load falls on all of them); the medians of MB/s,
+# lines/s, CPU seconds and peak resident memory are printed in one table, with each client's ratio to
+# TinTin++ in lines/s.
 #
-#   bench/peers/run.sh [--mb N] [--runs N] [--seed N]
+#   bench/peers/run.sh [--mb N] [--runs N] [--seed N] [--quillet LABEL=PATH]...
+#
+# --quillet adds another Quillet program to the table (say, a build of an older commit, to compare
+# before and after in one run); the one built here is the row "quillet".
 #
 # Quillet runs under Xvfb (a private display). TinTin++ reads the feed without TLS (the sim's
 # --plain mode), which only spares it the decryption. A client that is missing is reported in its
@@ -20,11 +25,13 @@ build="$here/build"
 mb=50
 runs=5
 seed=1
+extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --mb) mb=$2; shift ;;
     --runs) runs=$2; shift ;;
     --seed) seed=$2; shift ;;
+    --quillet) extra+=("$2"); shift ;;
     *) echo "peers: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -109,13 +116,14 @@ EOF
   echo "$result $usage"
 }
 
+# $1: the Quillet program to run.
 run_quillet() {
   start_sim ""
   local home="$work/home"
   rm -rf "$home"
   mkdir -m 700 "$home"
   HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
-    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/quillet-debug.txt" "$build/quillet" &
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/quillet-debug.txt" "$1" &
   client_pid=$!
   result=$(wait_result)
   usage=$(proc_usage "$client_pid")
@@ -127,46 +135,70 @@ run_quillet() {
   echo "$result $usage"
 }
 
-# One row of the table: the client's name and the five medians (or why it was skipped).
-measure() {
-  local name=$1 fn=$2
-  : >"$work/$name.runs"
-  for i in $(seq 1 "$runs"); do
-    line=$($fn)
-    if [ "$(field marker "$line")" != yes ]; then
-      echo "peers: $name run $i did not answer the end marker: $line" >&2
-      continue
-    fi
-    set -- $line
-    echo "$(field mb_per_s "$line") $(field lines_per_s "$line") ${@: -2:1} ${@: -1}" >>"$work/$name.runs"
-  done
-  if [ ! -s "$work/$name.runs" ]; then
-    printf '%-10s %12s\n' "$name" "no complete run"
+# One run of one client ($1 name, $2... the command), appended to its runs file.
+measure_once() {
+  local name=$1 line
+  shift
+  line=$("$@")
+  if [ "$(field marker "$line")" != yes ]; then
+    echo "peers: $name run did not answer the end marker: $line" >&2
     return
   fi
-  printf '%-10s %12s %14s %12s %14s %6s\n' "$name" \
-    "$(awk '{print $1}' "$work/$name.runs" | median)" "$(awk '{print $2}' "$work/$name.runs" | median)" \
-    "$(awk '{print $3}' "$work/$name.runs" | median)" "$(awk '{print $4}' "$work/$name.runs" | median)" \
-    "$(wc -l <"$work/$name.runs")"
+  set -- $line
+  echo "$(field mb_per_s "$line") $(field lines_per_s "$line") ${@: -2:1} ${@: -1}" >>"$work/$name.runs"
 }
 
-echo "peers: $mb MB flood, seed $seed, $runs runs each (medians)"
-printf '%-10s %12s %14s %12s %14s %6s\n' client "MB/s" "lines/s" "CPU s" "peak RSS MB" runs
-if [ -x "$build/quillet" ]; then
-  if [ -z "${DISPLAY:-}" ]; then
-    # Quillet needs a display: a private Xvfb for its runs.
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "peers: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -1 "$work/display")"
+# One row of the table: the client's name, the medians and the ratio to TinTin++ in lines/s.
+row() {
+  local name=$1 lines ratio=-
+  if [ ! -s "$work/$name.runs" ]; then
+    printf '%-16s %12s\n' "$name" "no complete run"
+    return
   fi
-  measure quillet run_quillet
-else
-  printf '%-10s %s\n' quillet "skipped: $build/quillet is not built"
+  lines=$(awk '{print $2}' "$work/$name.runs" | median)
+  if [ -s "$work/tintin++.runs" ]; then
+    ratio=$(awk -v q="$lines" -v t="$(awk '{print $2}' "$work/tintin++.runs" | median)" \
+      'BEGIN { if (t > 0) printf "%.2f", q / t; else print "-" }')
+  fi
+  printf '%-16s %12s %14s %12s %14s %6s %10s\n' "$name" \
+    "$(awk '{print $1}' "$work/$name.runs" | median)" "$lines" \
+    "$(awk '{print $3}' "$work/$name.runs" | median)" "$(awk '{print $4}' "$work/$name.runs" | median)" \
+    "$(wc -l <"$work/$name.runs")" "$ratio"
+}
+
+# The clients: name and program (TinTin++ last).
+names=()
+programs=()
+if [ -x "$build/quillet" ]; then
+  names+=(quillet)
+  programs+=("$build/quillet")
 fi
-if command -v tt++ >/dev/null; then
-  measure tintin++ run_tintin
+for e in "${extra[@]}"; do
+  [ -x "${e#*=}" ] || { echo "peers: ${e#*=} is not a program" >&2; exit 2; }
+  names+=("${e%%=*}")
+  programs+=("${e#*=}")
+done
+if [ ${#names[@]} -gt 0 ] && [ -z "${DISPLAY:-}" ]; then
+  # Quillet needs a display: a private Xvfb for its runs.
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "peers: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -1 "$work/display")"
+fi
+have_tintin=
+command -v tt++ >/dev/null && have_tintin=yes
+
+echo "peers: $mb MB flood, seed $seed, $runs rounds, clients in turn (medians)"
+for round in $(seq 1 "$runs"); do
+  for i in "${!names[@]}"; do measure_once "${names[$i]}" run_quillet "${programs[$i]}"; done
+  [ -n "$have_tintin" ] && measure_once tintin++ run_tintin
+done
+printf '%-16s %12s %14s %12s %14s %6s %10s\n' client "MB/s" "lines/s" "CPU s" "peak RSS MB" runs "x tintin++"
+[ -x "$build/quillet" ] || printf '%-16s %s\n' quillet "skipped: $build/quillet is not built"
+for name in "${names[@]}"; do row "$name"; done
+if [ -n "$have_tintin" ]; then
+  row tintin++
 else
-  printf '%-10s %s\n' tintin++ "skipped: tt++ is not installed"
+  printf '%-16s %s\n' tintin++ "skipped: tt++ is not installed"
 fi

@@ -26,11 +26,18 @@ struct recording_sink : xirr_stream_sink {
     std::vector<std::string> events;
     std::string text;
     xirr_game_connection *close_on_record = nullptr;  // closes the connection from inside a record
+    int record_cost_ms = 0;        // each record takes at least this long, like a login laying out the frame
+    bool text_in_events = false;   // text runs also go into events, to check their order with records
 
-    void route_text(const char *t, int32_t n) override { text.append(t, (size_t)n); }
+    void route_text(const char *t, int32_t n) override
+    {
+        text.append(t, (size_t)n);
+        if (text_in_events) events.push_back("text " + std::string(t, (size_t)n));
+    }
     void process_tagged_data(const char *name, const char *data, int32_t) override
     {
         events.push_back(std::string("record ") + name + " " + data);
+        if (record_cost_ms > 0) xirr_sleep_ms(record_cost_ms);
         if (close_on_record) close_on_record->close("Disconnecting.");
     }
     void set_normal_entry() override { events.push_back("normal_entry"); }
@@ -252,6 +259,68 @@ TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_t
     EXPECT_EQ(sink.text, "after the close\n");
     EXPECT_EQ(connection.framing.stream_state, STREAM_TEXT);
     EXPECT_EQ(outgoing_length, 0);
+}
+
+TEST_F(game_connection, a_burst_of_costly_records_is_spread_over_ticks_in_stream_order)
+{
+    start_server(qtest::tls_behaviour::echo);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
+    outgoing_buffer_clear();
+    // 300 records in one write (6900 bytes: one or two pieces) at a millisecond each, then text.
+    std::string burst;
+    for (int i = 0; i < 300; i++) burst += ";slogin;K" + std::to_string(i) + ";elogin;";
+    append_outgoing_string((burst + "after the burst\n").c_str());
+    sink.record_cost_ms = 1;
+    sink.text_in_events = true;
+    int most_in_one_tick = 0;
+    bool second_sent = false;
+    for (int tick = 0; tick < 500 && sink.text.find("second") == std::string::npos; tick++) {
+        int before = sink.count("record");
+        connection.poll(10000);
+        int handled = sink.count("record") - before;
+        if (handled > most_in_one_tick) most_in_one_tick = handled;
+        // Newer bytes arrive while the burst's rest is still held: they must wait behind it.
+        if (handled > 0 && !second_sent) {
+            append_outgoing_string("second\n");
+            second_sent = true;
+        }
+        xirr_sleep_ms(2);
+    }
+    // A 10 ms budget and records of at least 1 ms each: the clock stops the reading within the piece.
+    EXPECT_LE(most_in_one_tick, 11);
+    ASSERT_EQ(sink.count("record"), 300);
+    EXPECT_EQ(sink.text, "after the burst\nsecond\n");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; i++) expected.push_back("record login K" + std::to_string(i));
+    std::vector<std::string> got;
+    for (const std::string &e : sink.events)
+        if (e.rfind("record", 0) == 0 || e.rfind("text", 0) == 0) got.push_back(e);
+    ASSERT_GE(got.size(), 301u);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 300), expected);
+    EXPECT_EQ(sink.count("begin"), sink.count("end"));
+}
+
+TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
+{
+    start_server(qtest::tls_behaviour::echo);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
+    outgoing_buffer_clear();
+    std::string burst;
+    for (int i = 0; i < 100; i++) burst += ";tping;";
+    append_outgoing_string(burst.c_str());
+    sink.record_cost_ms = 2;
+    ASSERT_TRUE(poll_until([&] { return sink.count("record") > 0; }));
+    ASSERT_GT(connection.held_count, 0);
+    connection.close("Disconnecting.");
+    EXPECT_EQ(connection.held_count, 0);
+    int records = sink.count("record");
+    ASSERT_TRUE(connect_and_wait());
+    // The new connection's first bytes (the echoed identification line) come with nothing of the old.
+    ASSERT_TRUE(poll_until([&] { return sink.text.find('\n') != std::string::npos; }));
+    EXPECT_EQ(sink.count("record"), records);
+    EXPECT_EQ(sink.text, "_Quillet 0123456789abcdef 1.096-mst-alpha1\n");
 }
 
 TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_framing)

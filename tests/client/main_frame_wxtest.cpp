@@ -22,6 +22,7 @@
 #include "themes.h"
 #include "tls_context.h"
 #include "tls_server.h"
+#include "threads.h"
 
 namespace {
 
@@ -122,6 +123,49 @@ TEST_F(MainFrame, OpensTitledMorvaneAndShowsServerTextInTheMainWindow)
     // The echo server sends the identification line back: it shows as server text.
     EXPECT_TRUE(tick_until_shown("_Quillet " + std::string(uuid) + " 1.096-mst-alpha1")) << shown();
     EXPECT_EQ(server.last_server_name(), "") << "no SNI for an address";
+}
+
+// A tick that read server text owes the toolkit a paint of it. The next tick, if it comes right after
+// that reading (the loop had no time to paint) and the paint has not come, only writes; never two ticks
+// in a row. With time between the ticks, or once the text has painted, ticks read.
+TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
+    ASSERT_EQ(frame->paint_owed, 1);
+    // Bytes already waiting in the socket, sent past the outgoing buffer so no tick writes them.
+    auto waiting = [&](const char *line) {
+        ASSERT_EQ(frame->connection.socket.nonblocking_write(line, (int32_t)strlen(line)), (int)strlen(line));
+        wxMilliSleep(300);
+    };
+    auto starved_tick = [&] {
+        frame->last_read_end_us = xirr_gettimeofday_useconds();  // as if the last reading ended just now
+        tick();
+    };
+    waiting("second\n");
+    starved_tick();
+    EXPECT_EQ(shown().find("second"), std::string::npos) << "read before the paint";
+    EXPECT_EQ(frame->paint_owed, 2);
+    starved_tick();
+    EXPECT_NE(shown().find("second"), std::string::npos) << "skipped two ticks in a row";
+    ASSERT_EQ(frame->paint_owed, 1);
+    // A tick with time before it reads though nothing painted (the loop was free to).
+    waiting("third\n");
+    tick();
+    EXPECT_NE(shown().find("third"), std::string::npos);
+    ASSERT_EQ(frame->paint_owed, 1);
+    // The text paints: a tick right after reads.
+    frame->Show();
+    for (int i = 0; i < 200 && frame->paint_owed; i++) {
+        frame->main_window->get_textctrl()->Refresh();
+        wxYield();
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(frame->paint_owed, 0);
+    waiting("fourth\n");
+    starved_tick();
+    EXPECT_NE(shown().find("fourth"), std::string::npos);
 }
 
 TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)

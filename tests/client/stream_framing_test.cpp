@@ -12,6 +12,7 @@
 #include "debug_log.h"
 #include "stream_framing.h"
 #include "test_env.h"
+#include "threads.h"
 
 namespace {
 
@@ -421,6 +422,84 @@ TEST(framing_pieces, oversized_data_cut_near_its_limits_gives_the_events_of_the_
         ASSERT_EQ(split.events, whole.events) << "cut at " << cut;
         ASSERT_EQ(split.warnings, whole.warnings) << "cut at " << cut;
     }
+}
+
+// A reader whose time is up frames up to the first record or full text run of each call and comes back
+// for the rest: the events, cut there, are exactly those of the whole stream framed at once.
+struct bounded_result {
+    std::vector<std::string> events;
+    std::string warnings;
+    std::string fault;  // the first call that stopped in the wrong place or made no progress
+};
+
+bounded_result run_bounded(const std::string &corpus, int64_t deadline_us)
+{
+    std::streamoff start = log_size();
+    recording_sink sink;
+    xirr_stream_framing f(&sink);
+    bounded_result r;
+    size_t at = 0;
+    while (at < corpus.size() && r.fault.empty()) {
+        size_t before = sink.events.size();
+        int32_t used = f.process_socket_data_until(corpus.data() + at, (int32_t)(corpus.size() - at), deadline_us);
+        if (used < 1 || (size_t)used > corpus.size() - at) {
+            r.fault = "call at " + std::to_string(at) + " used " + std::to_string(used);
+            break;
+        }
+        // Past the deadline, a call ends with its first record or full run (nothing after it).
+        if (deadline_us == 1) {
+            for (size_t i = before; i < sink.events.size(); i++) {
+                const std::string &e = sink.events[i];
+                bool stop = e.rfind("R:", 0) == 0 || e.size() == 2 + (size_t)XIRR_STREAM_RUN_SIZE;
+                if (stop && i + 1 != sink.events.size())
+                    r.fault = "call at " + std::to_string(at) + " went on after " + e.substr(0, 40);
+            }
+        }
+        at += (size_t)used;
+    }
+    r.events = sink.events;
+    r.warnings = warnings_only(log_after(start));
+    return r;
+}
+
+TEST(framing_bounded, a_reader_out_of_time_stops_after_each_record_or_full_run_and_resumes_in_order)
+{
+    qtest::set_log_level(2);
+    std::mt19937 rng(2212);
+    std::vector<std::string> corpora = {mixed_corpus(),
+                                        // a burst of logins, the case that froze the window
+                                        [] {
+                                            std::string c;
+                                            for (int i = 0; i < 400; i++) c += ";slogin;Kestrel;elogin;";
+                                            return c + "after the burst\r\n";
+                                        }(),
+                                        "plain " + rep('p', 3 * XIRR_STREAM_RUN_SIZE + 17) + ";tx;" +
+                                            rep('q', XIRR_STREAM_RUN_SIZE)};
+    for (int i = 0; i < 20; i++) corpora.push_back(random_corpus(rng));
+    for (const std::string &corpus : corpora) {
+        recording_sink whole_sink;
+        xirr_stream_framing whole(&whole_sink);
+        std::streamoff start = log_size();
+        whole.process_socket_data(corpus.data(), (int32_t)corpus.size());
+        std::string whole_warnings = warnings_only(log_after(start));
+        for (int64_t deadline : {int64_t(1), INT64_MAX - 1}) {
+            bounded_result r = run_bounded(corpus, deadline);
+            ASSERT_EQ(r.fault, "") << corpus.substr(0, 60);
+            ASSERT_EQ(r.events, whole_sink.events) << "deadline " << deadline << ": " << corpus.substr(0, 60);
+            ASSERT_EQ(r.warnings, whole_warnings) << corpus.substr(0, 60);
+        }
+    }
+}
+
+TEST(framing_bounded, a_reader_with_time_left_frames_the_whole_piece_in_one_call)
+{
+    recording_sink sink;
+    xirr_stream_framing f(&sink);
+    std::string corpus = mixed_corpus();
+    int64_t later = xirr_gettimeofday_useconds() + 60LL * 1000 * 1000;
+    EXPECT_EQ(f.process_socket_data_until(corpus.data(), (int32_t)corpus.size(), later), (int32_t)corpus.size());
+    EXPECT_EQ(f.process_socket_data_until(corpus.data(), 0, 1), 0);
+    EXPECT_EQ(f.process_socket_data_until(nullptr, 5, 1), 0);
 }
 
 }  // namespace

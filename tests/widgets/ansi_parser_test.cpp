@@ -181,6 +181,29 @@ TEST(AnsiParser, LinesAreCollectedWithoutTheirLineFeeds)
     EXPECT_FALSE(f.display.has_partial_line());
 }
 
+// A display that does not listen to its lines skips the copy into the line buffer but still knows, as
+// a listening one does, whether the newest line is unfinished (the frame's tick hands such a line on).
+TEST(AnsiParser, WithoutAListenerOnlyTheUnfinishedLineIsKnown)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"a prompt> "}, {"done\n"}, {"half", "\n"}, {"one\ntwo"}, {"\x1b[31mred\x1b[0m"}, {"\x1b[31m\n"},
+        {"x\n", "\x1b[1m"}, {std::string(7000, 'w')}, {std::string(7000, 'w') + "\n"}, {"a\r\n"}, {"tail\r"}};
+    for (const std::vector<std::string> &reads : cases) {
+        display_fixture listening;
+        display_fixture quiet;
+        quiet.display.collect_lines = 0;
+        for (const std::string &r : reads) {
+            feed(listening.display, r);
+            feed(quiet.display, r);
+            EXPECT_EQ(quiet.display.has_partial_line(), listening.display.has_partial_line()) << reads[0];
+        }
+        EXPECT_EQ(quiet.display.line_buffer.size(), 0) << reads[0];
+        quiet.display.flush_partial_line();
+        EXPECT_FALSE(quiet.display.has_partial_line());
+        EXPECT_TRUE(quiet.display.lines.empty());
+    }
+}
+
 TEST(AnsiParser, SuspendedTextAppearsAllAtOnceOnResume)
 {
     display_fixture f;

@@ -86,7 +86,7 @@ struct recording_painter : xirr_text_painter {
 };
 
 struct recording_display : xirr_ansi_model {
-    explicit recording_display(xirr_text_model *t) : xirr_ansi_model(t) {}
+    explicit recording_display(xirr_text_model *t) : xirr_ansi_model(t) { collect_lines = 1; }
     int repaints = 0, syncs = 0, focus = 0;
     std::vector<std::string> lines;
     void request_repaint() override { repaints++; }

@@ -1,0 +1,267 @@
+// frame_latency.cpp - the real client, started as the quillet program starts, with two watches on its
+// event loop: when the main output display and the input line paint, and how long a key takes from
+// the X server to its echo on the input line. bench/latency/run.sh points it at morvane-sim playing a
+// flood (a burst of "login" records, or coloured text) and reads the one result line it prints.
+//
+// A helper thread sends the key "x" to the frame's X window every 250 ms through its own connection
+// to the X server (XSendEvent), so the key queues behind whatever the client is busy with, as a
+// typed key would. A key's echo time runs from that send to the first paint of the input line after
+// the key was handled. The paint gap is the longest time between two paints of the main display
+// while the server's data was coming in (from the first byte to the end of the connection).
+//
+// The program ends when the main display shows the flood's last line, "flood end marker" (or the
+// connection ends, or --max-seconds pass), and prints:
+//   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
+//           keys=N echo_median_ms=M echo_max_ms=X seconds=S
+// It is a measuring tool, never a test: the figures depend on the machine and its load.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app.h"
+#include "input_window.h"
+#include "main_frame.h"
+#include "main_window.h"
+#include "text_model.h"
+#include "threads.h"
+
+namespace {
+
+int64_t now_us() { return xirr_gettimeofday_useconds(); }
+
+// Keys sent by the helper thread: send times in order, read by the main thread.
+std::mutex key_mutex;
+std::vector<int64_t> key_sent_us;
+
+struct watch {
+    std::vector<int64_t> main_paints;  // paint times of the main display (and its children)
+    std::vector<int64_t> ticks;        // times of the frame's tick
+    std::vector<double> echo_ms;       // one per echoed key
+    std::vector<int64_t> echo_sent;    // the send time of each echoed key
+    size_t keys_handled = 0;           // keys that reached the input line
+    size_t keys_echoed = 0;
+    int64_t end_us = 0;                // the connection ended
+    bool connected_seen = false;
+    int64_t connected_us = 0;
+    // The flood: the first and the last tick whose reading found more than a TLS alert's worth of new
+    // bytes on the connection.
+    uint64_t bytes_seen = 0;
+    int64_t data_from_us = 0, data_to_us = 0;
+};
+watch w;
+
+bool inside(wxWindow *win, wxWindow *root)
+{
+    for (; win; win = win->GetParent())
+        if (win == root) return true;
+    return false;
+}
+
+double gap_percentile(std::vector<int64_t> times, int64_t from, int64_t to, double q, double *longest)
+{
+    std::vector<double> gaps;
+    int64_t last = from;
+    for (int64_t t : times) {
+        if (t < from || t > to) continue;
+        gaps.push_back((double)(t - last) / 1000.0);
+        last = t;
+    }
+    gaps.push_back((double)(to - last) / 1000.0);
+    std::sort(gaps.begin(), gaps.end());
+    *longest = gaps.back();
+    return gaps[(size_t)((double)(gaps.size() - 1) * q)];
+}
+
+class latency_app : public xirr_gui_app {
+public:
+    bool OnInit() override
+    {
+        for (int i = 1; i + 1 < argc; i++)
+            if (wxString(argv[i]) == "--max-seconds") max_seconds = atoi(wxString(argv[i + 1]).utf8_str());
+        argc = 1;  // the client's own command line stays empty
+        if (!xirr_gui_app::OnInit()) return false;
+        frame = main_frame;
+        started = now_us();
+        keys = std::thread([this] { send_keys(); });
+        return true;
+    }
+
+    int FilterEvent(wxEvent &event) override
+    {
+        if (!frame) return -1;
+        wxEventType type = event.GetEventType();
+        int64_t t = now_us();
+        if (type == wxEVT_PAINT) {
+            wxWindow *win = wxDynamicCast(event.GetEventObject(), wxWindow);
+            if (inside(win, (wxWindow *)frame->main_window)) w.main_paints.push_back(t);
+            if (inside(win, (wxWindow *)frame->input_window) && w.keys_echoed < w.keys_handled) {
+                std::lock_guard<std::mutex> lock(key_mutex);
+                while (w.keys_echoed < w.keys_handled && w.keys_echoed < key_sent_us.size()) {
+                    w.echo_sent.push_back(key_sent_us[w.keys_echoed]);
+                    w.echo_ms.push_back((double)(t - key_sent_us[w.keys_echoed++]) / 1000.0);
+                }
+            }
+        } else if (type == wxEVT_CHAR || type == wxEVT_KEY_DOWN) {
+            wxWindow *win = wxDynamicCast(event.GetEventObject(), wxWindow);
+            if (type == wxEVT_KEY_DOWN && inside(win, (wxWindow *)frame->input_window)) w.keys_handled++;
+            if (getenv("LATENCY_DEBUG")) fprintf(stderr, "key event %d in %s\n", (int)type, win ? (const char *)wxString(win->GetClassInfo()->GetClassName()).utf8_str() : "?");
+        } else if (type == wxEVT_TIMER) {
+            w.ticks.push_back(t);
+            on_tick(t);
+        }
+        return -1;
+    }
+
+private:
+    void on_tick(int64_t t)
+    {
+        int connected = frame->connection.was_connected;
+        if (connected && !w.connected_seen) {
+            w.connected_seen = true;
+            w.connected_us = t;
+            frame->input_window->SetFocus();
+        }
+        SSL *ssl = frame->connection.socket.ssl;
+        if (connected && ssl && SSL_get_rbio(ssl)) {
+            uint64_t n = BIO_number_read(SSL_get_rbio(ssl));
+            if (getenv("LATENCY_DEBUG") && n != w.bytes_seen) fprintf(stderr, "tick %lld bytes %llu\n", (long long)t, (unsigned long long)n);
+            // The sim waits 2 s before its flood: what comes in the first second (session tickets)
+            // is not the flood, nor is a rise smaller than a data record (the TLS close alert).
+            if (t - w.connected_us > 1000000 && n > w.bytes_seen + 40) {
+                if (!w.data_from_us) w.data_from_us = t;
+                w.data_to_us = t;
+            }
+            if (n > w.bytes_seen) w.bytes_seen = n;
+        }
+        bool ended = w.connected_seen && (!connected || marker_shown());
+        bool timed_out = max_seconds > 0 && t - started > (int64_t)max_seconds * 1000000;
+        if ((ended || timed_out) && !w.end_us) {
+            if (getenv("LATENCY_DEBUG")) fprintf(stderr, "end: ended %d timed out %d\n", (int)ended, (int)timed_out);
+            w.end_us = t;
+            stop = true;
+            if (keys.joinable()) keys.join();
+            report();
+            _exit(0);  // what the frame's own exit ends with; nothing is saved in a measuring run
+        }
+    }
+
+    // The frame's X window: a child of the root named "Morvane" (there is no window manager).
+    static Window find_frame(Display *d, Window under, int depth)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        Window found = 0;
+        if (!XQueryTree(d, under, &root, &parent, &children, &n)) return 0;
+        for (unsigned int i = 0; i < n && !found; i++) {
+            // The title in whatever encoding the toolkit chose: "Morvane" is the same bytes in each.
+            XTextProperty title;
+            if (XGetWMName(d, children[i], &title) && title.value) {
+                const char *name = (const char *)title.value;
+                if (getenv("LATENCY_DEBUG")) fprintf(stderr, "window %lx name %.*s\n", (unsigned long)children[i], (int)title.nitems, name);
+                if ((title.nitems == 7 && strncmp(name, "Morvane", 7) == 0) ||
+                    (title.nitems > 16 && strncmp(name, "Morvane - Player", 16) == 0))
+                    found = children[i];
+                XFree(title.value);
+            }
+            if (!found && depth > 0) found = find_frame(d, children[i], depth - 1);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // The flood's last line, "flood end marker", is on the main display (the sim then waits: a close
+    // with bytes still unread would reset the connection and lose the rest).
+    bool marker_shown()
+    {
+        xirr_text_model *text = frame->main_window ? frame->main_window->text : nullptr;
+        if (!text) return false;
+        xirr_fixed_string line;
+        for (int32_t i = text->current_line; i >= 0 && i >= text->current_line - 3; i--)
+            if (text->line_text(i, &line) && strstr(line.text, "flood end marker")) return true;
+        return false;
+    }
+
+    void send_keys()
+    {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) return;
+        KeyCode code = XKeysymToKeycode(d, XK_x);
+        while (!stop) {
+            usleep(250000);
+            if (!w.connected_seen || w.end_us) continue;
+            if (!xid) xid = find_frame(d, DefaultRootWindow(d), 1);
+            if (!xid) continue;
+            if (getenv("LATENCY_DEBUG")) fprintf(stderr, "key to %lx\n", (unsigned long)xid);
+            XKeyEvent k;
+            memset(&k, 0, sizeof k);
+            k.display = d;
+            k.window = xid;
+            k.root = DefaultRootWindow(d);
+            k.subwindow = None;
+            k.time = CurrentTime;
+            k.same_screen = True;
+            k.keycode = code;
+            {
+                std::lock_guard<std::mutex> lock(key_mutex);
+                key_sent_us.push_back(now_us());
+            }
+            k.type = KeyPress;
+            XSendEvent(d, xid, False, 0, (XEvent *)&k);
+            k.type = KeyRelease;
+            XSendEvent(d, xid, False, 0, (XEvent *)&k);
+            XFlush(d);
+        }
+        XCloseDisplay(d);
+    }
+
+    void report()
+    {
+        int64_t from = w.data_from_us, to = w.data_to_us;
+        if (!from || to <= from) {
+            printf("latency no flood seen\n");
+            fflush(stdout);
+            return;
+        }
+        double longest_paint = 0, longest_tick = 0;
+        double p99 = gap_percentile(w.main_paints, from, to, 0.99, &longest_paint);
+        gap_percentile(w.ticks, from, to, 0.99, &longest_tick);
+        // Keys sent while the flood came in.
+        std::vector<double> e;
+        for (size_t i = 0; i < w.echo_ms.size(); i++)
+            if (w.echo_sent[i] >= from && w.echo_sent[i] <= to) e.push_back(w.echo_ms[i]);
+        std::sort(e.begin(), e.end());
+        printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
+               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu\n",
+               w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(),
+               e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
+               (unsigned long long)w.bytes_seen);
+        fflush(stdout);
+    }
+
+    xirr_mw *frame = nullptr;
+    Window xid = 0;  // the helper thread's own
+    int max_seconds = 120;
+    int64_t started = 0;
+    std::atomic<bool> stop{false};
+    std::thread keys;
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(latency_app);
+
+int main(int argc, char **argv) { return wxEntry(argc, argv); }

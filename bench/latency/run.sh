@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# bench/latency/run.sh - the longest gap between paints of the main display and the key-echo delay of
+# the real client under two floods, played by morvane-sim over loopback TLS:
+#   logins  3000 "login" records in one write (81 KB), then a line of text
+#   text    coloured game text, 100,000 lines of about 90 bytes (9 MB)
+# The client is bench/latency/frame_latency.cpp (the quillet program with watches on its event loop):
+# it types "x" every 250 ms and prints one "latency ..." line per run. Each case runs --runs times
+# (default 3) per build; with several --build options the builds take turns, round by round.
+#
+#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|all]
+#
+# DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
+# bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
+# every run gets a private Xvfb. The figures depend on the machine and its load; they are measurements,
+# never pass or fail.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+builds=()
+runs=3
+which=all
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) builds+=("$(cd "$2" && pwd)"); shift ;;
+    --runs) runs=$2; shift ;;
+    --case) which=$2; shift ;;
+    *) echo "latency: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ ${#builds[@]} -gt 0 ] || builds=("$here/build-rel")
+for b in "${builds[@]}"; do
+  [ -x "$b/bench/frame_latency" ] || { echo "latency: $b/bench/frame_latency is not built" >&2; exit 1; }
+done
+sim="${builds[0]}/tools/sim/morvane-sim"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-latency.XXXXXX")
+sim_pid=
+xvfb_pid=
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The two scripts (format in tools/sim/sim_script.h). Keys are typed from the first tick on, so each
+# flood waits 2 s first; it ends with the line "flood end marker", after which the sim waits until the
+# client has read it and is stopped (a close with bytes still unread would reset the connection). The
+# text goes 50 lines to a step (the sim takes at most 10,000 steps).
+{
+  echo "wait 2000"
+  # One write, as a server would send a burst: the client reads it in 10,000-byte pieces.
+  printf 'send '
+  for _ in $(seq 1 3000); do printf ';slogin;Kestrel Two;elogin;'; done
+  echo
+  echo "sendline flood end marker"
+  echo "wait 600000"
+} >"$work/logins.script"
+awk 'BEGIN {
+  print "wait 2000"
+  split("the rat bites you a narrow path leads north gold coins lie here wind howls", w, " ")
+  srand(7)
+  for (i = 0; i < 2000; i++) {
+    step = "send "
+    for (k = 0; k < 50; k++) {
+      for (j = 0; j < 14; j++) {
+        if (rand() < 0.25) step = step "\\e[1m\\e[3" int(1 + rand() * 6) "m" w[int(1 + rand() * 15)] "\\e[0m "
+        else step = step w[int(1 + rand() * 15)] " "
+      }
+      step = step "\\r\\n"
+    }
+    print step
+  }
+  print "sendline flood end marker"
+  print "wait 600000"
+}' >"$work/text.script"
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "latency: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+# One run: $1 build, $2 case. Prints the client's result line (or why there is none).
+run_one() {
+  local build=$1 name=$2
+  : >"$work/sim.log"
+  "$sim" --mode script --script "$work/$name.script" --once --exit-after 300 --ca-file "$work/ca.pem" \
+    >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '^morvane-sim ready' "$work/sim.log" && break
+    sleep 0.1
+  done
+  local ready game_port web_port home="$work/home"
+  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "latency: morvane-sim did not start" >&2; return; }
+  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
+  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
+  rm -rf "$home"
+  mkdir -m 700 "$home"
+  HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
+    timeout 200 "$build/bench/frame_latency" --max-seconds 150 2>>"${LATENCY_STDERR:-/dev/null}" | grep '^latency' || echo "latency: no result"
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+  [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
+}
+
+cases=(logins text)
+[ "$which" = all ] || cases=("$which")
+for name in "${cases[@]}"; do
+  for round in $(seq 1 "$runs"); do
+    for b in "${builds[@]}"; do
+      echo "$name round $round $b: $(run_one "$b" "$name")"
+    done
+  done
+done
