@@ -32,30 +32,11 @@
 #include "threads.h"
 #include "tls_context.h"
 
+#include "bench_toolkit.h"
+
 namespace {
 
-class bench_app : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-bool toolkit_ready()
-{
-    static int state = -1;
-    if (state >= 0) return state == 1;
-    state = 0;
-    if (!getenv("DISPLAY")) {
-        fprintf(stderr, "connect_paint_gap_bench needs a display: run it under xvfb-run -a\n");
-        return false;
-    }
-    wxApp::SetInstance(new bench_app);
-    static int argc = 1;
-    static char name[] = "connect_paint_gap_bench";
-    static char *argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv)) return false;
-    state = 1;
-    return true;
-}
+bool toolkit_ready() { return xirr_bench_toolkit_ready("connect_paint_gap_bench", false); }
 
 struct quiet_sink : xirr_stream_sink {
     int closed = 0;

@@ -12,31 +12,11 @@
 #include "ansi_display.h"
 #include "font.h"
 
+#include "bench_toolkit.h"
+
 namespace {
 
-class bench_app : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-bool toolkit_ready()
-{
-    static int state = -1;
-    if (state >= 0) return state == 1;
-    state = 0;
-    if (!getenv("DISPLAY")) {
-        fprintf(stderr, "relogin_font_bench needs a display: run it under xvfb-run -a\n");
-        return false;
-    }
-    wxApp::SetInstance(new bench_app);
-    static int argc = 1;
-    static char name[] = "relogin_font_bench";
-    static char *argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv)) return false;
-    if (!xirr_create_global_fonts(10)) return false;
-    state = 1;
-    return true;
-}
+bool toolkit_ready() { return xirr_bench_toolkit_ready("relogin_font_bench", true); }
 
 // A 1600x1000 display holding a million coloured lines of about 80 characters.
 xirr_ansi_display *million_lines(wxFrame **frame_out)

@@ -19,31 +19,11 @@
 #include "ansi_display.h"
 #include "font.h"
 
+#include "bench_toolkit.h"
+
 namespace {
 
-class bench_app : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-bool toolkit_ready()
-{
-    static int state = -1;
-    if (state >= 0) return state == 1;
-    state = 0;
-    if (!getenv("DISPLAY")) {
-        fprintf(stderr, "toolkit_repaint_bench needs a display: run it under xvfb-run -a\n");
-        return false;
-    }
-    wxApp::SetInstance(new bench_app);
-    static int argc = 1;
-    static char name[] = "toolkit_repaint_bench";
-    static char *argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv)) return false;
-    if (!xirr_create_global_fonts(10)) return false;
-    state = 1;
-    return true;
-}
+bool toolkit_ready() { return xirr_bench_toolkit_ready("toolkit_repaint_bench", true); }
 
 // A shown frame holding a display whose text view is exactly 1600 x 1000, filled with coloured text.
 struct shown_display {
