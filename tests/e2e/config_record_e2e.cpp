@@ -38,12 +38,18 @@ TEST(ConfigRecordE2E, PanelsCommandSwitchesThePanelsTheServerAsksFor)
 
     ASSERT_TRUE(type_line("panels"));
     ASSERT_TRUE(sim.wait_for("game 1 recv panels", 10000)) << sim.out;
-    std::vector<std::string> after = wait_status_lines(sim, before.size(), 20000);
-    ASSERT_GT(after.size(), before.size()) << sim.out;
     std::string expected = before.back();
     expected[2] = '1';
     expected[4] = '1';
     expected[7] = '1';  // the experience bar, on already for a new character
+    // The records may be applied over more than one tick, and each tick with a change sends its own
+    // status line: wait for the line that shows them all (or the last one sent when time runs out).
+    std::vector<std::string> after = wait_status_lines(sim, before.size(), 20000);
+    ASSERT_GT(after.size(), before.size()) << sim.out;
+    long long deadline = now_ms() + 20000;
+    while (status_lines(sim).back() != expected && now_ms() < deadline)
+        sim.pump(200);
+    after = status_lines(sim);
     EXPECT_EQ(after.back(), expected);
     EXPECT_TRUE(client.running());
 }
