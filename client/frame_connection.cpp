@@ -36,6 +36,24 @@ void xirr_mw::socket_handler()
     }
 }
 
+// The tick alone would read for MW_READ_BUDGET_US of every MW_TICK_MS and leave the rest of the
+// period waiting, so a flood would be taken at half speed with the thread half idle. The toolkit sends
+// idle events only when nothing else is due (input, timers, the paints it has queued), so reading on
+// in idle time takes the flood at the speed the thread allows while keys and paints still go first:
+// a paint waits for at most one slice of MW_READ_BUDGET_US.
+void xirr_mw::socket_idle_read(wxIdleEvent &event)
+{
+    event.Skip();
+    if (!connection.more_to_read) return;
+    int64_t framed = connection.bytes_framed;
+    connection.read_more(MW_READ_BUDGET_US);
+    if (connection.bytes_framed != framed) {
+        paint_owed = 1;
+        last_read_end_us = xirr_gettimeofday_useconds();
+    }
+    if (connection.more_to_read) event.RequestMore();
+}
+
 void xirr_mw::main_text_painted(wxPaintEvent &event)
 {
     paint_owed = 0;

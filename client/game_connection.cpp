@@ -207,6 +207,27 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
         return;
     }
 
+    if (read && !read_batch(budget_us)) return;
+
+    if (outgoing_length >= 1) {
+        int n = socket.nonblocking_write(outgoing_buffer, outgoing_length);
+        if (n < 0) {
+            close(GAME_CLOSED_LOST);
+            return;
+        }
+        outgoing_buffer_consume(n);
+    }
+}
+
+void xirr_game_connection::read_more(int64_t budget_us)
+{
+    if (asking || connecting || !was_connected || !more_to_read) return;
+    if (!(socket.get_state() & XIRR_TCP_CONNECTED)) return;  // the next poll reports it
+    read_batch(budget_us);
+}
+
+int xirr_game_connection::read_batch(int64_t budget_us)
+{
     // Read until the socket is empty or this tick's time is used up; what is left waits for the next
     // tick, so a flood never freezes the window. The time is checked inside a piece too, after every
     // record (a burst of records that each lay the frame out costs far more per byte than text): the
@@ -214,9 +235,10 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
     // read, so the stream keeps its order. The sink's displays are refreshed once after the tick's
     // reading, not once per piece.
     int64_t deadline = xirr_gettimeofday_useconds() + budget_us;
+    more_to_read = 0;
     sink->begin_socket_batch();
     in_read_batch = 1;
-    while (read) {
+    for (;;) {
         if (held_count == 0) {
             int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
             if (n == 0) break;
@@ -224,7 +246,7 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
                 in_read_batch = 0;
                 sink->end_socket_batch();
                 close(socket.read_error ? GAME_CLOSED_LOST : GAME_CLOSED_BY_SERVER);
-                return;
+                return 0;
             }
             held_at = 0;
             held_count = n;
@@ -241,20 +263,18 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
         bytes_framed += used;
         held_at += used;
         held_count -= used;
-        if (xirr_gettimeofday_useconds() >= deadline) break;
+        if (xirr_gettimeofday_useconds() >= deadline) {
+            more_to_read = 1;  // the time ran out, not the socket
+            break;
+        }
     }
     in_read_batch = 0;
     sink->end_socket_batch();
-    if (!was_connected) return;
-
-    if (outgoing_length >= 1) {
-        int n = socket.nonblocking_write(outgoing_buffer, outgoing_length);
-        if (n < 0) {
-            close(GAME_CLOSED_LOST);
-            return;
-        }
-        outgoing_buffer_consume(n);
+    if (!was_connected) {
+        more_to_read = 0;
+        return 0;
     }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -267,6 +287,7 @@ void xirr_game_connection::close_quietly()
     socket.close();
     held_at = 0;
     held_count = 0;
+    more_to_read = 0;
     framing.set_text_state();
     outgoing_buffer_clear();
 }

@@ -89,6 +89,12 @@ public:
     // once when called while the consent hook runs.
     void poll(int64_t budget_us, int read = 1);
 
+    // Reads and frames on, between ticks, when the last reading stopped because its time ran out
+    // (more_to_read): the same read as poll's, for at most budget_us, without the connect steps or the
+    // write. Does nothing otherwise, and nothing while connecting or asking; a socket found closed is
+    // left to the next poll, which reports it.
+    void read_more(int64_t budget_us);
+
     // The question for certificates that do not verify; NULL (the default) answers no.
     void set_consent_hook(xirr_certificate_consent_hook hook, void *context)
     {
@@ -123,6 +129,10 @@ public:
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
     int64_t bytes_framed = 0;            // bytes framed by poll since the start (the frame's tick reads it)
+    // 1 when the last reading stopped because its time ran out rather than because the socket was
+    // empty: more is waiting (held bytes, or the socket). Cleared by a reading that empties the socket
+    // and by close.
+    int32_t more_to_read = 0;
 
 private:
     // Passes the framing's events on, but while the tick's read loop runs the per-piece batch brackets
@@ -152,6 +162,9 @@ private:
         xirr_game_connection *c;
     };
 
+    // The read loop of poll and read_more: 1 when the connection still stands afterwards, 0 when a
+    // read or a record closed it (already reported).
+    int read_batch(int64_t budget_us);
     void advance_connect();
     int ask_player();
     void finish_connect();

@@ -66,6 +66,8 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     output_target = main_window;
     // The tick reads on when the server's text has painted (socket_handler).
     main_window->get_textctrl()->Bind(wxEVT_PAINT, &xirr_mw::main_text_painted, this);
+    // Reading goes on between ticks while the server's data waits (socket_idle_read).
+    Bind(wxEVT_IDLE, &xirr_mw::socket_idle_read, this);
 
     menu_bar = new wxMenuBar;
     create_exit_dialogs();

@@ -41,6 +41,7 @@ class xirr_bitmap;
 class xirr_text_model;
 class wxDialog;
 class wxPaintEvent;
+class wxIdleEvent;
 class wxMouseEvent;
 class xirr_newbie_quit_dialog;
 class xirr_save_quit_dialog;
@@ -128,6 +129,9 @@ public:
     void socket_connect(int32_t port);
     // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
     void socket_handler();
+    // Between ticks, when the last reading ran out of time with data still waiting: reads for another
+    // MW_READ_BUDGET_US and asks for another idle call while more waits.
+    void socket_idle_read(wxIdleEvent &event);
     // Closes the connection and resets the client's connection state and panels, with reason shown.
     void connection_closed(const char *reason);
     void reset_stream_state();

@@ -13,6 +13,11 @@
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
 //           keys=N echo_median_ms=M echo_max_ms=X seconds=S
+// and a second line with where the main thread's wall time went while the flood came in, in ms per
+// second: inside the tick's handler (reading, framing, the text model), inside idle handlers (reading
+// on between ticks), inside paint handlers, inside any other handler, the thread's CPU time, and the
+// rest of the wall time that no CPU was spent on (waiting in the event loop):
+//   duty tick_ms_per_s=T idle_ms_per_s=I paint_ms_per_s=P other_ms_per_s=O cpu_ms_per_s=C waiting_ms_per_s=W
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -61,6 +67,14 @@ struct watch {
     // bytes on the connection.
     uint64_t bytes_seen = 0;
     int64_t data_from_us = 0, data_to_us = 0;
+    // Outermost handler calls: kind (0 tick, 1 paint, 2 other, 3 idle), start and end.
+    struct span {
+        int kind;
+        int64_t from, to;
+    };
+    std::vector<span> spans;
+    int depth = 0;
+    int64_t cpu_from_us = 0, cpu_to_us = 0;  // the main thread's CPU time at data_from_us / data_to_us
 };
 watch w;
 
@@ -69,6 +83,13 @@ bool inside(wxWindow *win, wxWindow *root)
     for (; win; win = win->GetParent())
         if (win == root) return true;
     return false;
+}
+
+int64_t thread_cpu_us()
+{
+    struct rusage u;
+    getrusage(RUSAGE_THREAD, &u);
+    return (int64_t)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
 }
 
 double gap_percentile(std::vector<int64_t> times, int64_t from, int64_t to, double q, double *longest)
@@ -92,12 +113,33 @@ public:
     {
         for (int i = 1; i + 1 < argc; i++)
             if (wxString(argv[i]) == "--max-seconds") max_seconds = atoi(wxString(argv[i + 1]).utf8_str());
+        for (int i = 1; i < argc; i++)
+            if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
         argc = 1;  // the client's own command line stays empty
         if (!xirr_gui_app::OnInit()) return false;
         frame = main_frame;
         started = now_us();
         keys = std::thread([this] { send_keys(); });
         return true;
+    }
+
+    // Times every outermost handler call by the kind of its event.
+    void HandleEvent(wxEvtHandler *handler, wxEventFunction func, wxEvent &event) const override
+    {
+        if (w.depth++ > 0) {
+            xirr_gui_app::HandleEvent(handler, func, event);
+            w.depth--;
+            return;
+        }
+        wxEventType type = event.GetEventType();
+        int kind = type == wxEVT_TIMER && event.GetId() == MW_TICK_TIMER_ID ? 0
+                   : type == wxEVT_PAINT                                  ? 1
+                   : type == wxEVT_IDLE                                   ? 3
+                                                                          : 2;
+        int64_t from = now_us();
+        xirr_gui_app::HandleEvent(handler, func, event);
+        w.spans.push_back({kind, from, now_us()});
+        w.depth--;
     }
 
     int FilterEvent(wxEvent &event) override
@@ -139,11 +181,16 @@ private:
         if (connected && ssl && SSL_get_rbio(ssl)) {
             uint64_t n = BIO_number_read(SSL_get_rbio(ssl));
             if (getenv("LATENCY_DEBUG") && n != w.bytes_seen) fprintf(stderr, "tick %lld bytes %llu\n", (long long)t, (unsigned long long)n);
-            // The sim waits 2 s before its flood: what comes in the first second (session tickets)
-            // is not the flood, nor is a rise smaller than a data record (the TLS close alert).
-            if (t - w.connected_us > 1000000 && n > w.bytes_seen + 40) {
-                if (!w.data_from_us) w.data_from_us = t;
+            // The scripted floods wait 2 s: what comes in the first second (session tickets) is not the
+            // flood, nor is a rise smaller than a data record (the TLS close alert). A flood that starts
+            // at once (--flood-at-once) is counted from its first bytes.
+            if (t - w.connected_us > quiet_us && n > w.bytes_seen + 40) {
+                if (!w.data_from_us) {
+                    w.data_from_us = t;
+                    w.cpu_from_us = thread_cpu_us();
+                }
                 w.data_to_us = t;
+                w.cpu_to_us = thread_cpu_us();
             }
             if (n > w.bytes_seen) w.bytes_seen = n;
         }
@@ -249,12 +296,25 @@ private:
                w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(),
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
                (unsigned long long)w.bytes_seen);
+        double in[4] = {0, 0, 0, 0};
+        for (const auto &s : w.spans) {
+            int64_t a = std::max(s.from, from), b = std::min(s.to, to);
+            if (b > a) in[s.kind] += (double)(b - a);
+        }
+        double secs = (double)(to - from) / 1e6;
+        double cpu = (double)(w.cpu_to_us - w.cpu_from_us);
+        printf("duty tick_ms_per_s=%.0f idle_ms_per_s=%.0f paint_ms_per_s=%.0f other_ms_per_s=%.0f "
+               "cpu_ms_per_s=%.0f waiting_ms_per_s=%.0f\n",
+               in[0] / 1000.0 / secs, in[3] / 1000.0 / secs, in[1] / 1000.0 / secs, in[2] / 1000.0 / secs,
+               cpu / 1000.0 / secs,
+               ((double)(to - from) - cpu) / 1000.0 / secs);
         fflush(stdout);
     }
 
     xirr_mw *frame = nullptr;
     Window xid = 0;  // the helper thread's own
     int max_seconds = 120;
+    int64_t quiet_us = 1000000;  // connected this long before data counts as the flood
     int64_t started = 0;
     std::atomic<bool> stop{false};
     std::thread keys;

@@ -3,11 +3,12 @@
 # the real client under two floods, played by morvane-sim over loopback TLS:
 #   logins  3000 "login" records in one write (81 KB), then a line of text
 #   text    coloured game text, 100,000 lines of about 90 bytes (9 MB)
+#   flood   morvane-sim's flood transcript (as bench/peers sends it), 30 MB sent as fast as it is read
 # The client is bench/latency/frame_latency.cpp (the quillet program with watches on its event loop):
 # it types "x" every 250 ms and prints one "latency ..." line per run. Each case runs --runs times
 # (default 3) per build; with several --build options the builds take turns, round by round.
 #
-#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|all]
+#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|all]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -85,8 +86,12 @@ export DISPLAY=":$(head -1 "$work/display")"
 run_one() {
   local build=$1 name=$2
   : >"$work/sim.log"
-  "$sim" --mode script --script "$work/$name.script" --once --exit-after 300 --ca-file "$work/ca.pem" \
-    >"$work/sim.log" 2>&1 &
+  local mode=(--mode script --script "$work/$name.script") at_once=()
+  if [ "$name" = flood ]; then
+    mode=(--mode flood --flood-mb 30 --seed 1 --flood-wait 300)
+    at_once=(--flood-at-once)
+  fi
+  "$sim" "${mode[@]}" --once --exit-after 300 --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 1 600); do
     grep -q '^morvane-sim ready' "$work/sim.log" && break
@@ -100,14 +105,14 @@ run_one() {
   mkdir -m 700 "$home"
   HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
-    timeout 200 "$build/bench/frame_latency" --max-seconds 150 2>>"${LATENCY_STDERR:-/dev/null}" | grep '^latency' || echo "latency: no result"
+    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${at_once[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty)' | tr '\n' ' ' || echo "latency: no result"
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 
-cases=(logins text)
+cases=(logins text flood)
 [ "$which" = all ] || cases=("$which")
 for name in "${cases[@]}"; do
   for round in $(seq 1 "$runs"); do

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # bench/peers/callgrind.sh - instructions per byte of server text through the real client, counted by
 # callgrind (so the figure does not depend on the machine's load): morvane-sim's flood (as in run.sh)
-# into one Quillet program under valgrind, then the instructions spent inside the tick's reading
-# (xirr_game_connection::poll, everything it calls: TLS, framing, records, ANSI parsing, the text
-# model) and in the whole process, each divided by the flood's bytes. The whole-process figure also
+# into one Quillet program under valgrind, then the instructions spent inside the reading
+# (xirr_game_connection::poll and read_more, the tick's and the idle time's, with everything they call:
+# TLS, framing, records, ANSI parsing, the text model) and in the whole process, each divided by the flood's bytes. The whole-process figure also
 # holds start-up and painting.
 #
 #   bench/peers/callgrind.sh [--mb N] [--quillet PATH] [--sim PATH]
@@ -66,8 +66,10 @@ client_pid=
 bytes=$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' <<<"$result")
 out=$(ls -t "$work"/callgrind.out* | head -1)
 total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
+# An older program has no read_more: its poll alone is the reading.
 poll=$(callgrind_annotate --inclusive=yes "$out" 2>/dev/null |
-  awk '/xirr_game_connection::poll/ && !done { gsub(",", "", $1); print $1; done = 1 }')
+  awk '/xirr_game_connection::(poll|read_more)\(/ && !seen[$0 ~ /poll/]++ { gsub(",", "", $1); sum += $1 }
+       END { print sum + 0 }')
 awk -v b="$bytes" -v t="$total" -v p="$poll" -v q="$quillet" 'BEGIN {
   printf "callgrind %s: bytes=%d reading_ir=%s reading_ir_per_byte=%.1f process_ir=%s process_ir_per_byte=%.1f\n",
     q, b, p, p / b, t, t / b }'

@@ -301,6 +301,56 @@ TEST_F(game_connection, a_burst_of_costly_records_is_spread_over_ticks_in_stream
     EXPECT_EQ(sink.count("begin"), sink.count("end"));
 }
 
+// A reading that ran out of time says so (more_to_read), and read_more goes on from there between ticks:
+// the held rest of the piece first, then the socket, every record and run in stream order, each call
+// bracketed once, and nothing at all once the socket was found empty.
+TEST_F(game_connection, reading_on_between_ticks_continues_where_the_time_ran_out)
+{
+    start_server(qtest::tls_behaviour::echo);
+    ASSERT_TRUE(connect_and_wait());
+    ASSERT_EQ(connection.is_connected(), 1);
+    outgoing_buffer_clear();
+    std::string burst;
+    for (int i = 0; i < 100; i++) burst += ";slogin;K" + std::to_string(i) + ";elogin;";
+    append_outgoing_string((burst + "after the burst\n").c_str());
+    sink.record_cost_ms = 2;
+    sink.text_in_events = true;
+    ASSERT_TRUE(poll_until([&] { return sink.count("record") > 0; }));
+    ASSERT_EQ(connection.more_to_read, 1) << "a 10 ms budget cannot take 100 records of 2 ms";
+    int read_on = 0;  // calls of read_more that framed something
+    for (int i = 0; i < 500 && sink.text.empty(); i++) {
+        if (connection.more_to_read) {
+            int64_t before = connection.bytes_framed;
+            connection.read_more(10000);
+            read_on += connection.bytes_framed != before;
+        } else {
+            connection.poll(10000);  // the echo lagged: the socket was empty for a moment
+            xirr_sleep_ms(2);
+        }
+    }
+    EXPECT_GE(read_on, 2);
+    ASSERT_EQ(sink.count("record"), 100);
+    EXPECT_EQ(sink.text, "after the burst\n");
+    std::vector<std::string> got;
+    for (const std::string &e : sink.events)
+        if (e.rfind("record", 0) == 0 || e.rfind("text", 0) == 0) got.push_back(e);
+    ASSERT_EQ(got.size(), 101u);
+    for (int i = 0; i < 100; i++) EXPECT_EQ(got[(size_t)i], "record login K" + std::to_string(i));
+    EXPECT_EQ(got[100], "text after the burst\n");
+    EXPECT_EQ(sink.count("begin"), sink.count("end"));
+
+    // The socket found empty: no more to read, and read_more touches nothing.
+    for (int i = 0; i < 5 && connection.more_to_read; i++) connection.read_more(10000);
+    ASSERT_EQ(connection.more_to_read, 0);
+    size_t events = sink.events.size();
+    connection.read_more(10000);
+    EXPECT_EQ(sink.events.size(), events);
+    // A close forgets it.
+    connection.more_to_read = 1;
+    connection.close("Disconnecting.");
+    EXPECT_EQ(connection.more_to_read, 0);
+}
+
 TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
 {
     start_server(qtest::tls_behaviour::echo);

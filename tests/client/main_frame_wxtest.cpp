@@ -168,6 +168,59 @@ TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
     EXPECT_NE(shown().find("fourth"), std::string::npos);
 }
 
+// A tick whose reading ran out of time leaves the rest to idle time: idle events read on (asking for
+// more while data waits) and show the text without another tick, in stream order.
+TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
+    // 60,000 lines echoed back: far more than one tick's reading can frame and show.
+    std::string flood;
+    char line[32];
+    for (int i = 0; i < 60000; i++) {
+        snprintf(line, sizeof line, "line %06d\n", i);
+        flood += line;
+    }
+    flood += "end of flood\n";
+    size_t sent = 0;
+    for (int i = 0; i < 500 && sent < flood.size(); i++) {
+        int n = frame->connection.socket.nonblocking_write(flood.data() + sent, (int32_t)(flood.size() - sent));
+        ASSERT_GE(n, 0);
+        sent += (size_t)n;
+        if (n == 0) wxMilliSleep(10);
+    }
+    ASSERT_EQ(sent, flood.size());
+    wxMilliSleep(300);
+    tick();
+    ASSERT_EQ(frame->connection.more_to_read, 1);
+    ASSERT_EQ(shown().find("end of flood"), std::string::npos);
+    int idle_reads = 0;
+    for (int i = 0; i < 2000 && shown().find("end of flood") == std::string::npos; i++) {
+        if (!frame->connection.more_to_read) {
+            wxMilliSleep(5);  // the echo lags behind; a tick would read it, here idle time waits for it
+            tick();
+            continue;
+        }
+        int64_t before = frame->connection.bytes_framed;
+        wxIdleEvent idle;
+        frame->ProcessWindowEvent(idle);
+        idle_reads += frame->connection.bytes_framed != before;
+        EXPECT_EQ(idle.MoreRequested(), frame->connection.more_to_read == 1);
+    }
+    std::string text = shown();
+    ASSERT_NE(text.find("end of flood"), std::string::npos);
+    EXPECT_GE(idle_reads, 2);
+    // Every line once, in order.
+    size_t at = 0;
+    for (int i = 0; i < 60000; i += 997) {
+        snprintf(line, sizeof line, "line %06d", i);
+        size_t next = text.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line;
+        at = next;
+    }
+}
+
 TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
 {
     start_server(qtest::tls_behaviour::greet_and_close);
