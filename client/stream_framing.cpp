@@ -1,8 +1,12 @@
 // stream_framing.cpp - the game stream state machine: text runs, tagged records, telnet echo, bell.
 //
-// The hot path is plain text: the text state scans ahead for the three bytes that mean something
-// (";", BEL, IAC) and copies whole stretches into the run, and the data state copies record data the
-// same way, so most bytes cost one table lookup and part of a memcpy. Nothing here allocates.
+// The hot path is plain text: the text state scans ahead sixteen bytes at a time for the three bytes
+// that mean something (";", BEL, IAC), and the data state for ";" and CR, so most bytes cost a fraction
+// of an instruction. A stretch of text that starts a run and is handed on whole where it ends (at a
+// record, IAC or the end of the piece; not at BEL, after which the run goes on) goes to the sink
+// straight from the caller's piece, in the same runs of at most 2560 bytes, without a copy; only
+// stretches that join others in one run (around ";;", BEL, a stray ";") are copied into the run.
+// Nothing here allocates.
 //
 // A reader with a time budget (process_socket_data_until) reads the clock only where a stop is
 // allowed: after each record (a record's handler can cost milliseconds: a login lays the frame out)
@@ -11,6 +15,9 @@
 #include "stream_framing.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "debug_log.h"
 #include "threads.h"
@@ -25,26 +32,34 @@ constexpr unsigned char TELNET_DO = 0xFD;
 constexpr unsigned char TELNET_DONT = 0xFE;
 constexpr unsigned char TELNET_OPT_ECHO = 0x01;
 
-// Bytes that end a stretch of plain text.
-struct text_stop_table {
-    bool stop[256] = {};
-    constexpr text_stop_table() {
-        stop[(unsigned char)';'] = true;
-        stop[BYTE_BEL] = true;
-        stop[TELNET_IAC] = true;
+// The first byte in [p, end) that is a, b or c; end when there is none. Sixteen bytes per step where
+// the machine has SSE2 (every x86-64), one at a time for the rest.
+inline const unsigned char *find_any_of3(const unsigned char *p, const unsigned char *end, unsigned char a,
+                                         unsigned char b, unsigned char c)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8((char)a), vb = _mm_set1_epi8((char)b), vc = _mm_set1_epi8((char)c);
+    while (end - p >= 16) {
+        __m128i x = _mm_loadu_si128((const __m128i *)p);
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)), _mm_cmpeq_epi8(x, vc));
+        unsigned mask = (unsigned)_mm_movemask_epi8(hit);
+        if (mask) return p + __builtin_ctz(mask);
+        p += 16;
     }
-};
-constexpr text_stop_table text_stops;
+#endif
+    while (p < end && *p != a && *p != b && *p != c) p++;
+    return p;
+}
 
-// Bytes that end a stretch of record data.
-struct data_stop_table {
-    bool stop[256] = {};
-    constexpr data_stop_table() {
-        stop[(unsigned char)';'] = true;
-        stop[BYTE_CR] = true;
-    }
-};
-constexpr data_stop_table data_stops;
+// Bytes that end a stretch of plain text, and of record data.
+inline const unsigned char *find_text_stop(const unsigned char *p, const unsigned char *end)
+{
+    return find_any_of3(p, end, (unsigned char)';', BYTE_BEL, TELNET_IAC);
+}
+inline const unsigned char *find_data_stop(const unsigned char *p, const unsigned char *end)
+{
+    return find_any_of3(p, end, (unsigned char)';', BYTE_CR, BYTE_CR);
+}
 
 // The warning dump shows at most this many bytes of the piece.
 constexpr int32_t DUMP_MAX = 5999;
@@ -195,10 +210,24 @@ int32_t xirr_stream_framing::frame_piece(const char *bytes, int32_t count, int64
                 const unsigned char *limit = end;
                 int32_t room = XIRR_STREAM_RUN_SIZE - run.length;
                 if (bounded && end - p > room) limit = p + room;
-                while (p < limit && !text_stops.stop[*p]) p++;
+                p = find_text_stop(p, limit);
                 if (p > start) {
-                    run.append((const char *)start, (int32_t)(p - start));
-                    if (run.length == 0) may_stop = true;  // the run was full and has been handed on
+                    int32_t n = (int32_t)(p - start);
+                    if (run.length == 0 && (p == limit || *p != BYTE_BEL)) {
+                        // The stretch is handed on whole here (full runs, then what the stop or the
+                        // end of the piece would flush): straight from the piece.
+                        const char *from = (const char *)start;
+                        for (int32_t left = n; left > 0;) {
+                            int32_t take = left < XIRR_STREAM_RUN_SIZE ? left : XIRR_STREAM_RUN_SIZE;
+                            sink->route_text(from, take);
+                            from += take;
+                            left -= take;
+                        }
+                        if (n % XIRR_STREAM_RUN_SIZE == 0) may_stop = true;  // ended with a full run
+                    } else {
+                        run.append((const char *)start, n);
+                        if (run.length == 0) may_stop = true;  // the run was full and has been handed on
+                    }
                 }
                 if (p == limit) break;
                 unsigned char c = *p++;
@@ -270,7 +299,7 @@ int32_t xirr_stream_framing::frame_piece(const char *bytes, int32_t count, int64
                     const unsigned char *start = p;
                     int32_t room = XIRR_STREAM_DATA_SIZE - tag_length;
                     const unsigned char *limit = end - p > room ? p + room : end;
-                    while (p < limit && !data_stops.stop[*p]) p++;
+                    p = find_data_stop(p, limit);
                     if (p > start) {
                         memcpy(tag_data + tag_length, start, (size_t)(p - start));
                         tag_length += (int32_t)(p - start);
