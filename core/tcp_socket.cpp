@@ -306,6 +306,11 @@ int xirr_tcp_socket::ssl_try_connect(int blocking)
         fail_and_close(&last_error, XIRR_NET_ABORTED);
         return -1;
     }
+    // Read ahead into a buffer of several records: one read of the socket takes up to that much of what
+    // the kernel holds, where without it every record costs two (its header, then its body). A flood
+    // then costs a quarter of the system calls or less; the buffer lives as long as the connection.
+    SSL_set_read_ahead(ssl, 1);
+    SSL_set_default_read_buffer_len(ssl, XIRR_TCP_TLS_READ_AHEAD);
     // The name the caller means, else the address text: SNI and the certificate check use it.
     if (peer_name[0]) memcpy(check_name, peer_name, sizeof check_name);
     else if (!inet_ntop(AF_INET, &address.sin_addr, check_name, sizeof check_name)) check_name[0] = 0;

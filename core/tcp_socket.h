@@ -37,6 +37,8 @@ class xirr_known_servers;
 #define XIRR_TCP_CONNECTED      8  // connected; the TLS handshake, when enabled, is complete and trusted
 
 #define XIRR_TCP_HANDSHAKE_TIMEOUT_MS 10000
+// Bytes a TLS connection reads from its socket at once (ahead of the record being decrypted).
+#define XIRR_TCP_TLS_READ_AHEAD (64 * 1024)
 
 // Values of handshake_failure: how the last TLS handshake failed, when it did.
 #define XIRR_TCP_HANDSHAKE_OK        0  // no handshake failure (the connect failed before it, or did not)
