@@ -1,6 +1,7 @@
 // frame_connection.cpp - the frame's side of the game connection: the operations other parts call
 // (connect, the tick's poll, close), the window half of the connection events (messages, panel resets) and
 // the routing of framed text to the displays. The socket, framing and flags live in xirr_game_connection.
+#include <wx/app.h>
 #include <wx/utils.h>
 
 #include "ansi_display.h"
@@ -31,8 +32,10 @@ void xirr_mw::socket_handler()
     int64_t framed = connection.bytes_framed;
     connection.poll(MW_READ_BUDGET_US, !starved);
     if (!starved) {
-        paint_owed = connection.bytes_framed != framed ? 1 : 0;
+        int owed = connection.bytes_framed != framed ? 1 : 0;
         last_read_end_us = xirr_gettimeofday_useconds();
+        if (owed && !paint_owed) paint_owed_since_us = last_read_end_us;
+        paint_owed = owed;
     }
 }
 
@@ -40,16 +43,23 @@ void xirr_mw::socket_handler()
 // period waiting, so a flood would be taken at half speed with the thread half idle. The toolkit sends
 // idle events only when nothing else is due (input, timers, the paints it has queued), so reading on
 // in idle time takes the flood at the speed the thread allows while keys and paints still go first:
-// a paint waits for at most one slice of MW_READ_BUDGET_US.
+// a paint waits for at most one slice of MW_READ_BUDGET_US. The toolkit may still put its paint off
+// (it paces paints itself), so once the main text has owed a paint for MW_PAINT_WAIT_US, idle time
+// stops reading until that paint comes and wakes it again; the ticks read on meanwhile.
 void xirr_mw::socket_idle_read(wxIdleEvent &event)
 {
     event.Skip();
     if (!connection.more_to_read) return;
+    if (paint_owed && xirr_gettimeofday_useconds() - paint_owed_since_us >= MW_PAINT_WAIT_US) {
+        idle_waits_for_paint = 1;
+        return;
+    }
     int64_t framed = connection.bytes_framed;
     connection.read_more(MW_READ_BUDGET_US);
     if (connection.bytes_framed != framed) {
-        paint_owed = 1;
         last_read_end_us = xirr_gettimeofday_useconds();
+        if (!paint_owed) paint_owed_since_us = last_read_end_us;
+        paint_owed = 1;
     }
     if (connection.more_to_read) event.RequestMore();
 }
@@ -57,6 +67,10 @@ void xirr_mw::socket_idle_read(wxIdleEvent &event)
 void xirr_mw::main_text_painted(wxPaintEvent &event)
 {
     paint_owed = 0;
+    if (idle_waits_for_paint) {
+        idle_waits_for_paint = 0;
+        wxWakeUpIdle();
+    }
     event.Skip();  // the text control paints as ever
 }
 

@@ -61,6 +61,8 @@ class xirr_disconnect_dialog;
 #define MW_READ_BUDGET_US 10000
 // A tick that starts this soon after the last reading ended found the loop with no time to paint.
 #define MW_STARVED_GAP_US 2000
+// Reading in idle time waits for the main text's paint once that paint has been owed this long.
+#define MW_PAINT_WAIT_US 40000
 
 // Where a line given to process_input_line came from.
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
@@ -104,6 +106,8 @@ public:
     // 2: a tick skipped its reading for that paint; 0: nothing owed.
     int32_t paint_owed = 0;
     int64_t last_read_end_us = 0;  // wall clock when the last tick's reading ended
+    int64_t paint_owed_since_us = 0;  // wall clock when paint_owed last became non-zero
+    int32_t idle_waits_for_paint = 0;  // idle reading stopped for an overdue paint (socket_idle_read)
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);

@@ -169,7 +169,8 @@ TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
 }
 
 // A tick whose reading ran out of time leaves the rest to idle time: idle events read on (asking for
-// more while data waits) and show the text without another tick, in stream order.
+// more while data waits) and show the text without another tick, in stream order; while the main
+// text's paint is overdue they read nothing until it comes.
 TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
 {
     start_server(qtest::tls_behaviour::echo);
@@ -196,6 +197,15 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     ASSERT_EQ(frame->connection.more_to_read, 1);
     ASSERT_EQ(shown().find("end of flood"), std::string::npos);
     int idle_reads = 0;
+    // The toolkit paints the main text (and, in the same yields, sends the idle events that follow).
+    auto paint_comes = [&] {
+        frame->Show();
+        for (int i = 0; i < 200 && frame->idle_waits_for_paint; i++) {
+            frame->main_window->get_textctrl()->Refresh();
+            wxYield();
+            wxMilliSleep(5);
+        }
+    };
     for (int i = 0; i < 2000 && shown().find("end of flood") == std::string::npos; i++) {
         if (!frame->connection.more_to_read) {
             wxMilliSleep(5);  // the echo lags behind; a tick would read it, here idle time waits for it
@@ -205,8 +215,18 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
         int64_t before = frame->connection.bytes_framed;
         wxIdleEvent idle;
         frame->ProcessWindowEvent(idle);
-        idle_reads += frame->connection.bytes_framed != before;
-        EXPECT_EQ(idle.MoreRequested(), frame->connection.more_to_read == 1);
+        if (frame->connection.bytes_framed != before) {
+            idle_reads++;
+            EXPECT_EQ(idle.MoreRequested(), frame->connection.more_to_read == 1);
+            continue;
+        }
+        // The hidden frame never paints: once the main text has owed its paint long enough, idle time
+        // waits for it.
+        ASSERT_EQ(frame->idle_waits_for_paint, 1);
+        EXPECT_FALSE(idle.MoreRequested());
+        EXPECT_GE(xirr_gettimeofday_useconds() - frame->paint_owed_since_us, MW_PAINT_WAIT_US);
+        paint_comes();
+        EXPECT_EQ(frame->idle_waits_for_paint, 0);
     }
     std::string text = shown();
     ASSERT_NE(text.find("end of flood"), std::string::npos);
@@ -219,6 +239,26 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
         ASSERT_NE(next, std::string::npos) << line;
         at = next;
     }
+
+    // Text waiting while the main text's paint is overdue stays in the socket until that paint comes.
+    const char *late = "late line\n";
+    ASSERT_EQ(frame->connection.socket.nonblocking_write(late, (int32_t)strlen(late)), (int)strlen(late));
+    wxMilliSleep(300);
+    frame->connection.more_to_read = 1;  // as if the last reading ran out of time
+    frame->paint_owed = 1;
+    frame->paint_owed_since_us = xirr_gettimeofday_useconds() - MW_PAINT_WAIT_US;
+    wxIdleEvent waiting;
+    frame->ProcessWindowEvent(waiting);
+    EXPECT_EQ(shown().find("late line"), std::string::npos);
+    EXPECT_EQ(frame->idle_waits_for_paint, 1);
+    EXPECT_FALSE(waiting.MoreRequested());
+    paint_comes();
+    EXPECT_EQ(frame->idle_waits_for_paint, 0);
+    for (int i = 0; i < 100 && shown().find("late line") == std::string::npos; i++) {
+        wxYield();  // the paint woke idle time, which reads on
+        wxMilliSleep(5);
+    }
+    EXPECT_NE(shown().find("late line"), std::string::npos);
 }
 
 TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
