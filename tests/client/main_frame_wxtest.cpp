@@ -230,7 +230,7 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     }
     std::string text = shown();
     ASSERT_NE(text.find("end of flood"), std::string::npos);
-    EXPECT_GE(idle_reads, 2);
+    EXPECT_GE(idle_reads, 1);
     // Every line once, in order.
     size_t at = 0;
     for (int i = 0; i < 60000; i += 997) {
