@@ -462,6 +462,45 @@ bounded_result run_bounded(const std::string &corpus, int64_t deadline_us)
     return r;
 }
 
+// The scans for the bytes that end a stretch of text or of record data read sixteen bytes at a time: a
+// stop at every offset across several blocks is found, and the text around it keeps its runs.
+TEST(framing_scan, a_stop_at_any_offset_is_found)
+{
+    struct row {
+        const char *behaviour;
+        std::string stop;
+        bool in_data;  // the stop sits inside a record's data
+        std::vector<std::string> (*expected)(const std::string &x, const std::string &y);
+    };
+    const row rows[] = {
+        {"two semicolons", ";;", false,
+         [](const std::string &x, const std::string &y) { return std::vector<std::string>{"T:" + x, "T:;" + y}; }},
+        {"bell", "\a", false,
+         [](const std::string &x, const std::string &y) { return std::vector<std::string>{"B", "T:" + x + y}; }},
+        {"IAC IAC", bytes({0xFF, 0xFF}), false,
+         [](const std::string &x, const std::string &y) { return std::vector<std::string>{"T:" + x, "T:" + y}; }},
+        {"carriage return in data", "\r", true,
+         [](const std::string &x, const std::string &y) {
+             return std::vector<std::string>{"R:n|" + x + y + "|" + std::to_string(x.size() + y.size())};
+         }},
+    };
+    const std::string y = rep('y', 20);
+    for (const row &r : rows) {
+        for (size_t at = 0; at <= 40; at++) {
+            std::string x = rep('x', at);
+            std::string stream = x + r.stop + y;
+            if (r.in_data) stream = ";sn;" + stream + ";en;";
+            recording_sink sink;
+            xirr_stream_framing f(&sink);
+            feed(f, {stream});
+            std::vector<std::string> want;
+            for (const std::string &e : r.expected(x, y))
+                if (e != "T:") want.push_back(e);
+            EXPECT_EQ(sink.events, want) << r.behaviour << " after " << at << " bytes";
+        }
+    }
+}
+
 TEST(framing_bounded, a_reader_out_of_time_stops_after_each_record_or_full_run_and_resumes_in_order)
 {
     qtest::set_log_level(2);
