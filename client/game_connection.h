@@ -86,7 +86,8 @@ public:
     // stream order), and writes the outgoing buffer once. A failure closes and reports the connection.
     // The sink's begin_socket_batch and end_socket_batch bracket the whole tick's reading once. With
     // read 0 the tick only writes: the socket's bytes and what is held wait for a later tick. Returns at
-    // once when called while the consent hook runs.
+    // once when called while the consent hook runs. more_to_read then says whether the time ran out
+    // before the socket was empty.
     void poll(int64_t budget_us, int read = 1);
 
     // Reads and frames on, between ticks, when the last reading stopped because its time ran out
@@ -128,7 +129,7 @@ public:
     // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
-    int64_t bytes_framed = 0;            // bytes framed by poll since the start (the frame's tick reads it)
+    int64_t bytes_framed = 0;            // bytes framed by poll and read_more since the start (the frame reads it)
     // 1 when the last reading stopped because its time ran out rather than because the socket was
     // empty: more is waiting (held bytes, or the socket). Cleared by a reading that empties the socket
     // and by close.
