@@ -190,14 +190,20 @@ TEST(SlabAlloc, ABlockNotFromASlabIsRefusedWithAMessage)
 
 TEST(SlabAlloc, HugePagesAreAskedForOnlyWhenTheSettingSaysSo)
 {
+    // A kernel built without transparent huge pages has no such file and refuses both advices.
     std::string system_setting;
     std::ifstream sys("/sys/kernel/mm/transparent_hugepage/enabled");
+    int kernel_has_them = sys.is_open();
     std::getline(sys, system_setting);
     int system_offers = system_setting.find("[always]") != std::string::npos ||
                         system_setting.find("[madvise]") != std::string::npos;
     struct {
-        int mode, expect_asked, expect_refused;
-    } cases[] = {{0, 0, 1}, {1, 1, 0}, {-1, system_offers, 0}};
+        int mode, expect_asked, expect_marked_huge, expect_marked_not;
+    } cases[] = {
+        {0, 0, 0, kernel_has_them},
+        {1, 1, kernel_has_them, 0},
+        {-1, system_offers, system_offers, 0},
+    };
     std::vector<char *> held;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -209,11 +215,11 @@ TEST(SlabAlloc, HugePagesAreAskedForOnlyWhenTheSettingSaysSo)
         ASSERT_NE(b, nullptr);
         held.push_back(b);
         b[0] = 1;
-        EXPECT_EQ(stats().huge_slabs, huge0 + c.expect_asked);
+        EXPECT_EQ(stats().huge_slabs, huge0 + c.expect_marked_huge);
         std::string flags = vm_flags_of(b);
         ASSERT_NE(flags, "");
-        EXPECT_EQ(has_flag(flags, "hg"), c.expect_asked) << flags;
-        EXPECT_EQ(has_flag(flags, "nh"), c.expect_refused) << flags;
+        EXPECT_EQ(has_flag(flags, "hg"), c.expect_marked_huge) << flags;
+        EXPECT_EQ(has_flag(flags, "nh"), c.expect_marked_not) << flags;
     }
     xirr_slab_set_huge_pages(-1);
     for (char *b : held) xirr_slab_give(b, XIRR_SLAB_BYTES);
