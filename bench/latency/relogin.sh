@@ -3,9 +3,9 @@
 # off and in again with a million lines of scrollback, in the real client against morvane-sim over
 # loopback TLS. The sim logs "Kestrel Two" in, fills the main display with --lines lines of coloured
 # text (default 999,900, about 60 bytes each: the display keeps at most a million lines and
-# drops an eighth of them when a line more comes), then sends one line per 20 ms, the "logoff" event and
-# the "login" record of the same character (so the same font), and more lines, and ends with
-# "relogin end marker". The client is bench/latency/relogin_latency.cpp (the quillet program with a
+# drops an eighth of them when a line more comes), then sends one line per 20 ms throughout: the
+# "logoff" event among them, 100 ms later the "login" record of the same character (so the same font),
+# and ends with "relogin end marker". The client is bench/latency/relogin_latency.cpp (the quillet program with a
 # watch on its event loop); it prints one "relogin ..." line per run. With several --build options the
 # builds take turns, round by round.
 #
@@ -68,6 +68,7 @@ awk -v lines="$lines" 'BEGIN {
   print "wait 1500"
   for (i = 1; i <= 25; i++) { print "sendline relogin trickle " i; print "wait 20" }
   print "record event logoff"
+  for (i = 1; i <= 5; i++) { print "sendline relogin trickle logged off " i; print "wait 20" }
   print "record login Kestrel Two"
   for (i = 1; i <= 25; i++) { print "sendline relogin trickle after " i; print "wait 20" }
   print "sendline relogin end marker"
@@ -76,7 +77,7 @@ awk -v lines="$lines" 'BEGIN {
 
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "relogin: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 
@@ -98,7 +99,7 @@ run_one() {
   rm -rf "$home"
   mkdir -m 700 "$home"
   HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
-    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/debug.txt" QUILLET_URL_OPENER=/bin/true \
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${RELOGIN_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
     timeout 400 "$build/bench/relogin_latency" --max-seconds 300 2>/dev/null | grep '^relogin' ||
     echo "relogin: no result"
   kill "$sim_pid" 2>/dev/null || true

@@ -10,8 +10,12 @@
 //
 // Prints one line and exits:
 //   relogin lines=N longest_paint_gap_ms=G p99_paint_gap_ms=P paints=N longest_tick_gap_ms=K ticks=T
-//           fill_seconds=F seconds=S
-// (lines: the main display's lines when the fill ended). A measuring tool, never a test: the figures
+//           fill_seconds=F seconds=S relogins=R
+// (lines: the main display's lines when the fill ended; relogins: the ticks within the window that found
+// the character logged in again after the logoff, 1 when the scenario played as meant). Also printed, in
+// ms after the window began: where the longest paint and tick gaps began (paint_gap_at_ms,
+// tick_gap_at_ms) and the ticks that saw the logoff and the login (logoff_seen_at_ms, login_seen_at_ms),
+// to tell a gap the re-login caused from one the machine did. A measuring tool, never a test: the figures
 // depend on the machine and its load.
 #include <wx/app.h>
 #include <wx/timer.h>
@@ -32,16 +36,25 @@
 namespace {
 
 // Longest and q-th gap between the times within [from, to], counting from `from` and up to `to`.
-double gap_percentile(const std::vector<int64_t> &times, int64_t from, int64_t to, double q, double *longest)
+// *longest_at: when the longest gap began, in ms after from.
+double gap_percentile(const std::vector<int64_t> &times, int64_t from, int64_t to, double q, double *longest,
+                      double *longest_at)
 {
     std::vector<double> gaps;
     int64_t last = from;
+    *longest_at = 0;
+    double most = -1;
     for (int64_t t : times) {
         if (t < from || t > to) continue;
         gaps.push_back((double)(t - last) / 1000.0);
+        if (gaps.back() > most) {
+            most = gaps.back();
+            *longest_at = (double)(last - from) / 1000.0;
+        }
         last = t;
     }
     gaps.push_back((double)(to - last) / 1000.0);
+    if (gaps.back() > most) *longest_at = (double)(last - from) / 1000.0;
     std::sort(gaps.begin(), gaps.end());
     *longest = gaps.back();
     return gaps[(size_t)((double)(gaps.size() - 1) * q)];
@@ -102,6 +115,14 @@ private:
             lines = frame->main_window->text->current_line;
         }
         if (fill_done_us && !from_us && shown("relogin trickle")) from_us = t;
+        if (from_us) {
+            if (frame->login_state == 3 && last_login_state != 3) logoff_us = t;
+            if (frame->login_state == 2 && last_login_state == 3) {
+                relogins++;
+                login_us = t;
+            }
+            last_login_state = frame->login_state;
+        }
         bool done = from_us && shown("relogin end marker");
         bool timed_out = max_seconds > 0 && t - started_us > (int64_t)max_seconds * 1000000;
         if (done || timed_out) {
@@ -118,15 +139,18 @@ private:
             fflush(stdout);
             return;
         }
-        double longest_paint = 0, longest_tick = 0;
-        double p99 = gap_percentile(paints, from_us, to_us, 0.99, &longest_paint);
-        gap_percentile(ticks, from_us, to_us, 0.99, &longest_tick);
+        double longest_paint = 0, longest_tick = 0, paint_gap_at = 0, tick_gap_at = 0;
+        double p99 = gap_percentile(paints, from_us, to_us, 0.99, &longest_paint, &paint_gap_at);
+        gap_percentile(ticks, from_us, to_us, 0.99, &longest_tick, &tick_gap_at);
         size_t n = 0;
         for (int64_t p : paints) n += p >= from_us && p <= to_us;
         printf("relogin lines=%d longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f paints=%zu "
-               "longest_tick_gap_ms=%.1f ticks=%zu fill_seconds=%.2f seconds=%.2f\n",
+               "longest_tick_gap_ms=%.1f ticks=%zu fill_seconds=%.2f seconds=%.2f relogins=%d paint_gap_at_ms=%.0f "
+               "tick_gap_at_ms=%.0f logoff_seen_at_ms=%.0f login_seen_at_ms=%.0f\n",
                (int)lines, longest_paint, p99, n, longest_tick, ticks.size(),
-               (double)(fill_done_us - fill_from_us) / 1e6, (double)(to_us - from_us) / 1e6);
+               (double)(fill_done_us - fill_from_us) / 1e6, (double)(to_us - from_us) / 1e6, relogins,
+               paint_gap_at, tick_gap_at, logoff_us ? (double)(logoff_us - from_us) / 1000.0 : -1.0,
+               login_us ? (double)(login_us - from_us) / 1000.0 : -1.0);
         fflush(stdout);
     }
 
@@ -134,6 +158,8 @@ private:
     std::vector<int64_t> paints, ticks;
     int64_t started_us = 0, fill_from_us = 0, fill_done_us = 0, from_us = 0;
     int32_t lines = 0;
+    int32_t last_login_state = -1, relogins = 0;
+    int64_t logoff_us = 0, login_us = 0;  // the ticks that first saw the logoff and the login again
     int max_seconds = 300;
 };
 
