@@ -201,8 +201,8 @@ TEST(ScrollbackCap, TrimmedTextIsReusedAndAClosedScrollbackGivesItsMemoryBack)
 {
     xirr_slab_statistics s0;
     xirr_slab_stats(&s0);
-    int64_t pool0 = 0;
-    xirr_bulk_allocate_statistics(&pool0, nullptr);
+    int32_t pool0 = 0;
+    xirr_bulk_allocate_statistics(nullptr, &pool0);
     const int64_t cap = 1 << 20;
     {
         capped c(0, cap);
@@ -223,10 +223,11 @@ TEST(ScrollbackCap, TrimmedTextIsReusedAndAClosedScrollbackGivesItsMemoryBack)
     }
     xirr_slab_statistics s2;
     xirr_slab_stats(&s2);
-    int64_t pool2 = 0;
-    xirr_bulk_allocate_statistics(&pool2, nullptr);
-    EXPECT_EQ(s2.used_bytes - s0.used_bytes, pool2 - pool0);
-    EXPECT_LE(s2.mapped_bytes - s0.mapped_bytes, (pool2 - pool0) + 2 * (int64_t)XIRR_SLAB_BYTES);
+    int32_t pool2 = 0;
+    xirr_bulk_allocate_statistics(nullptr, &pool2);
+    const int64_t pool_bytes = (int64_t)(pool2 - pool0) * (256 << 10);   // the record pool's slab blocks
+    EXPECT_EQ(s2.used_bytes - s0.used_bytes, pool_bytes);
+    EXPECT_LE(s2.mapped_bytes - s0.mapped_bytes, pool_bytes + 2 * (int64_t)XIRR_SLAB_BYTES);
 }
 
 TEST(ScrollbackCap, AnEndlessLineIsNotCutAndTheRestIsUnharmed)
