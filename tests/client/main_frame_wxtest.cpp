@@ -193,6 +193,7 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     }
     ASSERT_EQ(sent, flood.size());
     wxMilliSleep(300);
+    frame->paint_owed = 0;  // as if the text so far had painted: the flood's reading starts the wait
     tick();
     ASSERT_EQ(frame->connection.more_to_read, 1);
     ASSERT_EQ(shown().find("end of flood"), std::string::npos);
