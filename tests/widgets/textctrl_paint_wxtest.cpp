@@ -91,7 +91,13 @@ TEST(TextPaint, FollowingPaintsMatchAWholeRepaintAtEveryScrollAmount)
         SCOPED_TRACE(c.name);
         paint_fixture f;
         ASSERT_GT(f.text->line_height, 4);
-        if (c.shrink_line) f.text->set_metrics(f.text->width_table, f.text->line_height - c.shrink_line);
+        if (c.shrink_line) {
+            f.text->set_metrics(f.text->width_table, f.text->line_height - c.shrink_line);
+            // A height where the line above the top row ends inside the view: its ink reaches into the
+            // top rows, yet a whole paint leaves that line out.
+            f.display->set_size(480, 1 + f.text->line_height * 18 + 4);
+            ASSERT_EQ((f.text->view_height - 1) % f.text->line_height, 0);
+        }
         f.lines(40);
         if (c.selection) {
             // From the middle of one line a few lines up into the middle of another; stays put as lines come.
