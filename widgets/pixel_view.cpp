@@ -125,10 +125,10 @@ void xirr_pv_clear(const xirr_pixel_view *v, const xirr_rgb *colour)
     pattern[v->alpha_offset] = 255;
     uint32_t word;
     __builtin_memcpy(&word, pattern, 4);
-    for (int64_t y = 0; y < v->height; y++) {
-        uint8_t *p = pixel_at(v, 0, y);
-        for (int32_t x = 0; x < v->width; x++, p += 4) __builtin_memcpy(p, &word, 4);
-    }
+    // The first row pixel by pixel, the others copied from it (a wide copy costs a fraction per pixel).
+    uint8_t *first = pixel_at(v, 0, 0);
+    for (int32_t x = 0; x < v->width; x++) __builtin_memcpy(first + (int64_t)x * 4, &word, 4);
+    for (int64_t y = 1; y < v->height; y++) __builtin_memcpy(pixel_at(v, 0, y), first, (size_t)v->width * 4);
 }
 
 void xirr_pv_set_pixel(const xirr_pixel_view *v, int64_t x, int64_t y, const xirr_rgb *colour)
@@ -164,10 +164,7 @@ static bool clip_placement(const xirr_pixel_view *v, int64_t x, int64_t y, int64
 // Opaque glyph pixels depend only on the coverage, so a text call computes the 256 possible results once
 // (as whole pixels with the alpha byte zero) and each glyph pixel is one table load and one
 // read-modify-write that keeps the alpha. This is the inner loop of every text repaint.
-struct glyph_lut {
-    uint32_t pixel[256];
-    uint32_t alpha_mask;
-};
+typedef xirr_glyph_blend glyph_lut;
 
 static void build_glyph_lut(const xirr_pixel_view *v, const xirr_rgb *fg, const xirr_rgb *bg, glyph_lut *lut)
 {
@@ -349,21 +346,46 @@ static void draw_glyph_ink_over(const xirr_pixel_view *v, const xirr_glyph_cover
     }
 }
 
+// The blend table of fg over bg in v's channel order, from the cache when it holds it (a text view
+// has a handful of colours, and a table costs a thousand instructions to build).
+static const glyph_lut *cached_lut(xirr_text_blend_cache *cache, const xirr_pixel_view *v, const xirr_rgb *fg,
+                                   const xirr_rgb *bg, glyph_lut *scratch)
+{
+    if (!cache) {
+        build_glyph_lut(v, fg, bg, scratch);
+        return scratch;
+    }
+    const uint32_t key[7] = {fg->red & 255, fg->green & 255, fg->blue & 255, bg->red & 255, bg->green & 255,
+                             bg->blue & 255,
+                             (uint32_t)v->red_offset | (uint32_t)v->green_offset << 2 | (uint32_t)v->blue_offset << 4 |
+                                 (uint32_t)v->alpha_offset << 6};
+    for (int i = 0; i < cache->used; i++)
+        if (__builtin_memcmp(cache->entry[i].key, key, sizeof(key)) == 0)
+            return &cache->entry[i].table;
+    int slot = cache->used < XIRR_TEXT_BLEND_CACHE ? cache->used++ : cache->next++ % XIRR_TEXT_BLEND_CACHE;
+    __builtin_memcpy(cache->entry[slot].key, key, sizeof(key));
+    glyph_lut *lut = &cache->entry[slot].table;
+    build_glyph_lut(v, fg, bg, lut);
+    return lut;
+}
+
 void xirr_pv_draw_text_run(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
                            const xirr_glyph_ink *ink, const char *text, int32_t len, int32_t x, int32_t y,
-                           const xirr_rgb *fg, const xirr_rgb *bg, const xirr_rgb *under)
+                           const xirr_rgb *fg, const xirr_rgb *bg, const xirr_rgb *under,
+                           xirr_text_blend_cache *cache)
 {
     if (!text || !glyphs || !ink || !fg || len <= 0 || view_empty(v)) return;
     if (x > v->width || y > v->height) return;
-    glyph_lut lut;
+    glyph_lut scratch;
+    const glyph_lut *table;
     uint32_t under_word = 0;
     if (bg) {
-        build_glyph_lut(v, fg, bg, &lut);
+        table = cached_lut(cache, v, fg, bg, &scratch);
     } else {
         // With no known background the look-up never matches: the key has a nonzero alpha byte.
         const xirr_rgb none = {0, 0, 0};
-        build_glyph_lut(v, fg, under ? under : &none, &lut);
-        under_word = under ? lut.pixel[0] : lut.alpha_mask;
+        table = cached_lut(cache, v, fg, under ? under : &none, &scratch);
+        under_word = under ? table->pixel[0] : table->alpha_mask;
     }
     const uint32_t cr = fg->red & 255, cg = fg->green & 255, cb = fg->blue & 255;
     int64_t pen = x;
@@ -376,9 +398,9 @@ void xirr_pv_draw_text_run(const xirr_pixel_view *v, const xirr_glyph_coverage *
         if (pen + g->width > 0 && g->coverage) {
             if (bg) {
                 xirr_coverage_view c = xirr_coverage_of_glyph(g);
-                draw_glyph_lut(v, &c, pen, y, &lut);
+                draw_glyph_lut(v, &c, pen, y, table);
             } else if (ink[code].bottom > ink[code].top) {
-                draw_glyph_ink_over(v, g, &ink[code], pen, y, &lut, under_word, cr, cg, cb);
+                draw_glyph_ink_over(v, g, &ink[code], pen, y, table, under_word, cr, cg, cb);
             }
         }
         pen += g->width;

@@ -91,13 +91,14 @@ struct glyph_painter : xirr_text_painter {
     const xirr_glyph_ink *ink;
     int32_t top;
     xirr_rgb background;
+    xirr_text_blend_cache *blends;
     void draw_run(const char *text, int32_t len, int32_t x, int32_t y, const uint32_t rgb[3], int32_t selected) override
     {
         if (len > XIRR_TEXT_APPEND_MAX) len = XIRR_TEXT_APPEND_MAX;
         xirr_rgb fg = {rgb[0], rgb[1], rgb[2]};
         static const xirr_rgb selection = {64, 64, 64};
         xirr_pv_draw_text_run(view, glyphs, ink, text, len, x, y - top, &fg, selected ? &selection : nullptr,
-                              &background);
+                              &background, blends);
     }
 };
 }  // namespace
@@ -132,6 +133,7 @@ void xirr_textctrl::paint_band(const xirr_pixel_view *view, int32_t top, int32_t
     painter.ink = ink;
     painter.top = top;
     painter.background = bg;
+    painter.blends = &blends;
     paint_rows(&painter, top, bottom, ink_reach);
 }
 

@@ -99,4 +99,5 @@ private:
     const xirr_glyph_coverage *const *ink_glyphs = nullptr;
     xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
     int32_t ink_reach = 0;
+    xirr_text_blend_cache blends = {};
 };

@@ -594,6 +594,8 @@ TEST(PixelView, TextRunsDrawTheSamePixelsAsPlainText)
               (std::vector<int>{'|' % 3, 7 - '|' % 2, '|' % 2, 3 + '|' % 4 - ('|' / 2) % 2}));
 
     const xirr_rgb bg = {12, 34, 56}, fg = {200, 150, 100}, sel = {64, 64, 64};
+    // One cache across every case, so tables come from it as well as being built.
+    static xirr_text_blend_cache blends = {};
     struct run_case {
         const char *name;
         std::string text;
@@ -634,7 +636,7 @@ TEST(PixelView, TextRunsDrawTheSamePixelsAsPlainText)
             else
                 xirr_pv_draw_text_transparent(&want.v, table, prefix.c_str(), c.x, c.y, &fg);
             xirr_pv_draw_text_run(&got.v, table, ink, c.text.data(), len, c.x, c.y, &fg, c.opaque ? &sel : nullptr,
-                                  &bg);
+                                  &bg, variant == 2 ? &blends : nullptr);
             EXPECT_TRUE(got.same_pixels(want)) << "background variant " << variant;
             EXPECT_TRUE(got.outside_untouched());
         }
@@ -642,6 +644,6 @@ TEST(PixelView, TextRunsDrawTheSamePixelsAsPlainText)
     // Without a background named the blend is the plain one everywhere.
     canvas want(20, 8), got(20, 8);
     xirr_pv_draw_text_transparent(&want.v, table, "ab|", 0, 0, &fg);
-    xirr_pv_draw_text_run(&got.v, table, ink, "ab|", 3, 0, 0, &fg, nullptr, nullptr);
+    xirr_pv_draw_text_run(&got.v, table, ink, "ab|", 3, 0, 0, &fg, nullptr, nullptr, &blends);
     EXPECT_TRUE(got.same_pixels(want));
 }
