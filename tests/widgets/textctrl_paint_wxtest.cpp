@@ -216,3 +216,27 @@ TEST(TextPaint, TicksOnAShownWindowPaintOnlyTheNewRows)
     EXPECT_GE(f.text->paints.partial - before.partial, 8);
     EXPECT_TRUE(f.paint_matches_whole());
 }
+
+// A top-down view (the popups' kind): new lines fill the view downward and the rows above them stay;
+// once the view is full, further lines fall below it and nothing is drawn.
+TEST(TextPaint, TopDownViewsDrawOnlyTheNewLinesUntilTheyFallBelowTheView)
+{
+    paint_fixture f;
+    f.text->top_down = 1;
+    f.text->request_repaint();
+    ASSERT_TRUE(f.paint_matches_whole());
+    const int visible = f.text->get_visible_line_count();
+    int64_t partial = f.text->paints.partial;
+    for (int k : {1, 2, 1, 3}) {
+        SCOPED_TRACE("lines added: " + std::to_string(k));
+        f.lines(k);
+        EXPECT_TRUE(f.paint_matches_whole());
+        EXPECT_EQ(f.text->paints.partial, ++partial);
+    }
+    f.lines(visible + 2);
+    EXPECT_TRUE(f.paint_matches_whole());
+    const auto before = f.text->paints;
+    f.lines(2);
+    EXPECT_TRUE(f.paint_matches_whole());
+    EXPECT_EQ(f.text->paints.idle, before.idle + 1);
+}
