@@ -19,6 +19,7 @@
 
 #include "ansi_scan.h"
 #include "debug_log.h"
+#include "slab_alloc.h"
 #include "text_pool.h"
 
 // ---- [pool] -----------------------------------------------------------------------------------
@@ -37,7 +38,9 @@ static void chunk_give(xirr_textctrl_chunk *c)
 
 // Source runs live one after the other in blocks of 64 KiB: each run is a header, its shown bytes padded
 // to 4 and, for a run whose saved form differs, the length and bytes of what arrived, padded to 4. A
-// relayout and a save walk them oldest first; the caps release whole blocks from the front.
+// relayout and a save walk them oldest first; the caps release whole blocks from the front. The blocks
+// come from slabs (slab_alloc.h): 64 KiB with the block's own header, so 32 fill a 2 MiB slab that a
+// flood faults in at once where huge pages are offered, and blocks a trim releases are reused first.
 struct xirr_text_model::arena_block {
     arena_block *next;
     size_t size;
@@ -81,7 +84,10 @@ size_t read_record(const char *at, source_header *h, const char **raw, int32_t *
 }
 }  // namespace
 
-#define ARENA_BLOCK_BYTES 65536
+#define ARENA_BLOCK_BYTES 65536   // the whole block, header included
+
+// Bytes of a block that holds size bytes of runs (members only: the block's type is the model's).
+#define ARENA_BYTES(size) (offsetof(arena_block, data) + (size_t)(size))
 
 char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code,
                                    int32_t attributes, int32_t flags, const char *raw, int32_t raw_len)
@@ -89,8 +95,9 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t
     if (!raw) raw_len = -1;
     size_t need = source_record_size(len, raw_len);
     if (!arena_last || arena_last->size - arena_last->used < need) {
-        size_t size = need > ARENA_BLOCK_BYTES ? need : ARENA_BLOCK_BYTES;
-        arena_block *b = (arena_block *)malloc(offsetof(arena_block, data) + size);
+        size_t size = ARENA_BLOCK_BYTES - offsetof(arena_block, data);
+        if (need > size) size = need;   // a run too long for a block gets a block of its own
+        arena_block *b = (arena_block *)xirr_slab_take(ARENA_BYTES(size));
         if (!b) return nullptr;
         b->next = nullptr;
         b->size = size;
@@ -101,7 +108,7 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t
         else
             arena_first = b;
         arena_last = b;
-        arena_total += offsetof(arena_block, data) + size;
+        arena_total += ARENA_BYTES(size);
     }
     char *at = arena_last->data + arena_last->used;
     if (code < INT16_MIN) code = INT16_MIN;
@@ -123,7 +130,7 @@ void xirr_text_model::arena_release()
 {
     while (arena_first) {
         arena_block *n = arena_first->next;
-        free(arena_first);
+        xirr_slab_give(arena_first, ARENA_BYTES(arena_first->size));
         arena_first = n;
     }
     arena_last = nullptr;
@@ -772,8 +779,8 @@ int32_t xirr_text_model::trim_lines(int32_t target)
 
     while (arena_first != b) {
         arena_block *n = arena_first->next;
-        arena_total -= offsetof(arena_block, data) + arena_first->size;
-        free(arena_first);
+        arena_total -= ARENA_BYTES(arena_first->size);
+        xirr_slab_give(arena_first, ARENA_BYTES(arena_first->size));
         arena_first = n;
     }
     start_offset = at;
