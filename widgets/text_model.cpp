@@ -856,31 +856,44 @@ void xirr_text_model::get_max_char_size(int32_t *width, int32_t *height)
 
 // ---- [paint] ----------------------------------------------------------------------------------
 
-void xirr_text_model::paint(xirr_text_painter *painter)
+void xirr_text_model::paint(xirr_text_painter *painter) { paint_rows(painter, INT32_MIN, INT32_MAX, 0); }
+
+// The walk is the same for a band as for the whole view, so a band draws exactly what a full paint
+// draws there; lines wholly outside the band are only stepped over.
+void xirr_text_model::paint_rows(xirr_text_painter *painter, int32_t top, int32_t bottom, int32_t reach)
 {
     if (line_height < 1) {
         XIRR_LOG(2, "Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
         return;
     }
     if (!painter) return;
+    if (reach < line_height) reach = line_height;
     pthread_mutex_lock(&text_mutex);
     if (top_down) {
         if (view_height >= 1) {
             int32_t y = 0;
             for (int32_t i = view_line < 0 ? 0 : view_line; i <= current_line && y < view_height; i++) {
-                render_line(painter, i, y);
+                if (y >= bottom) break;
+                if ((int64_t)y + reach > top) render_line(painter, i, y);
                 y += line_height;
             }
         }
     } else if (view_height > 1 && view_line >= 0) {
         int32_t y = view_height - 1 - line_height;
         for (int32_t i = view_line; i >= 0; i--) {
-            render_line(painter, i, y);
+            if ((int64_t)y + reach <= top) break;
+            if (y < bottom) render_line(painter, i, y);
             y -= line_height;
             if (y <= -line_height) break;
         }
     }
     pthread_mutex_unlock(&text_mutex);
+}
+
+int64_t xirr_text_model::line_top(int32_t index) const
+{
+    if (top_down) return ((int64_t)index - (view_line < 0 ? 0 : view_line)) * line_height;
+    return (int64_t)view_height - 1 - line_height - ((int64_t)view_line - index) * line_height;
 }
 
 void xirr_text_model::render_line(xirr_text_painter *painter, int32_t index, int32_t y)
