@@ -111,13 +111,35 @@ void xirr_ansi_model::lines_trimmed(int32_t count)
 
 // ---- [parser] ---------------------------------------------------------------------------------
 
-// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes.
+// A colour sequence that moved the colour away from the one applied last leaves color_pending; the
+// colour in force is then applied (even when the sequences led back to the same colour, as applying
+// each of them would have) before the next text and at the end of the read.
+void xirr_ansi_model::apply_pending_color()
+{
+    color_pending = 0;
+    last_applied_attributes = -1;
+    process_ansi_color();
+}
+
+// A colour chosen since the last text is applied before the run goes on.
+inline void xirr_ansi_model::hand_on_pending(const char *run, int32_t len, int clean)
+{
+    if (color_pending) apply_pending_color();
+    hand_on(run, len, clean);
+}
+
+// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes. A run that
+// holds only printable ASCII (and the line feed that ends it) is "clean" and the text control takes it
+// without filtering it again. A colour sequence whose bytes are all in this read is decoded in one step,
+// and the colour it selects is applied once, when text next needs it (a "ESC[1m ESC[31m" pair costs one
+// application, not two).
 void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
 {
     if (length <= 0 || !bytes) return;
     changed = 1;
     char run[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
     int32_t n = 0;
+    int clean = 1;
     const unsigned char *p = (const unsigned char *)bytes;
     const unsigned char *end = p + length;
     while (p < end) {
@@ -132,8 +154,9 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
                 n += (int32_t)(q - p);
                 p = q;
                 if (n == XIRR_ANSI_RUN_BYTES) {
-                    hand_on(run, n);
+                    hand_on_pending(run, n, clean);
                     n = 0;
+                    clean = 1;
                 }
                 continue;
             }
@@ -142,8 +165,21 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
         if (parser_state == 1) {
             if (c == 27) {
                 if (n) {
-                    hand_on(run, n);
+                    hand_on_pending(run, n, clean);
                     n = 0;
+                    clean = 1;
+                }
+                // "ESC [ digits m" all here, with at most seven digits (no saturation): one step.
+                if (p < end && *p == '[') {
+                    const unsigned char *q = p + 1;
+                    const unsigned char *limit = end - q > 8 ? q + 8 : end;
+                    int32_t value = 0;
+                    while (q < limit && *q >= '0' && *q <= '9') value = value * 16 + (*q++ - '0');
+                    if (q < limit && *q == 'm') {
+                        apply_sgr(value);
+                        p = q + 1;
+                        continue;
+                    }
                 }
                 parser_state = 2;
                 escape_substate = 0;
@@ -151,10 +187,12 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
                 continue;
             } else if (c == '\t' || (c >= 28 && c < 32)) {
                 run[n++] = (char)c;
+                clean = 0;
             } else if (c == '\n') {
                 run[n++] = '\n';
-                hand_on(run, n);
+                hand_on_pending(run, n, clean);
                 n = 0;
+                clean = 1;
                 process_ansi_color();
                 continue;
             } else if (c >= 128) {
@@ -163,8 +201,9 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
                 continue;   // other control bytes and DEL vanish
             }
             if (n == XIRR_ANSI_RUN_BYTES) {
-                hand_on(run, n);
+                hand_on_pending(run, n, clean);
                 n = 0;
+                clean = 1;
             }
         } else if (escape_substate == 0) {
             if (c == '[') {
@@ -175,7 +214,10 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             if (c == 'c') {
                 attributes = 0;
                 color_code = 0x37;
-                process_ansi_color();
+                if (color_pending)
+                    apply_pending_color();
+                else
+                    process_ansi_color();
                 push_line_feeds(2 * text->get_visible_line_count() + 1);
             } else {
                 XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
@@ -191,19 +233,25 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             }
             parser_state = 1;
             if (c == 'm') {
-                apply_parameter(parameter);
-                process_ansi_color();
+                apply_sgr(parameter);
             } else {
                 XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
             }
         }
     }
-    if (n) hand_on(run, n);
+    if (n) hand_on_pending(run, n, clean);
+    if (color_pending) apply_pending_color();
 }
 
 void xirr_ansi_model::push_line_feeds(int32_t count)
 {
-    for (int32_t i = 0; i < count; i++) hand_on("\n", 1);
+    for (int32_t i = 0; i < count; i++) hand_on("\n", 1, 1);
+}
+
+void xirr_ansi_model::apply_sgr(int32_t value)
+{
+    apply_parameter(value);
+    if (attributes != last_applied_attributes || color_code != last_applied_color_code) color_pending = 1;
 }
 
 void xirr_ansi_model::apply_parameter(int32_t value)
@@ -324,7 +372,7 @@ void xirr_ansi_model::set_run_color(int32_t packed, int32_t code, int32_t attrs)
 // One flag for all displays: line_completed is never entered again while it runs.
 static int line_collection_guard = 0;
 
-void xirr_ansi_model::hand_on(const char *run, int32_t len)
+void xirr_ansi_model::hand_on(const char *run, int32_t len, int clean)
 {
     if (len <= 0) return;
     if (current_attributes != run_attributes || current_color != run_color) {
@@ -344,9 +392,23 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
     }
     pending_len = (int32_t)((int64_t)pending_len + len > INT32_MAX ? INT32_MAX : pending_len + len);
     // While updates are suspended the control's colours are not set: the run carries the stretch's own.
-    uint32_t rgb[3];
-    unpack(run_color, rgb);
-    text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
+    if (clean) {
+        uint8_t rgb8[3];
+        if (updates_suspended) {
+            rgb8[0] = (uint8_t)((uint32_t)run_color >> 16);
+            rgb8[1] = (uint8_t)((uint32_t)run_color >> 8);
+            rgb8[2] = (uint8_t)run_color;
+        } else {
+            rgb8[0] = (uint8_t)text->text_color[0];
+            rgb8[1] = (uint8_t)text->text_color[1];
+            rgb8[2] = (uint8_t)text->text_color[2];
+        }
+        text->append_clean_run(run, len, rgb8, run_color_code, run_attributes, flags);
+    } else {
+        uint32_t rgb[3];
+        unpack(run_color, rgb);
+        text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
+    }
     if (!collect_lines) {
         partial_line = run[len - 1] != '\n';
     } else if (!line_collection_guard) {

@@ -406,14 +406,65 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     }
     source_count++;
     if (layout_suspended) {
-        if (!unlaid_block) {
-            unlaid_block = arena_last;
-            unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
-        }
+        note_unlaid(copy);
         pthread_mutex_unlock(&text_mutex);
         return;
     }
     add_chunk_to_lines(copy, n, rgb, printable);
+    finish_append();
+}
+
+// The first run stored while layout is suspended is where resume_layout begins.
+void xirr_text_model::note_unlaid(const char *copy)
+{
+    if (!unlaid_block) {
+        unlaid_block = arena_last;
+        unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
+    }
+}
+
+// Hot path: the parser's runs are nearly all printable ASCII with at most a line feed at the end, and it
+// says so; such a run is stored as it is (no filtering pass, no copy through a buffer) and laid out
+// without looking for line feeds. Anything else takes append_filtered.
+void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint8_t rgb[3], int32_t code,
+                                       int32_t attributes, int32_t flags)
+{
+    if (!text || len <= 0 || len > XIRR_TEXT_APPEND_MAX || skip_leading_newlines) {
+        if (text && len >= 0) append_filtered(text, len, rgb, code, attributes, flags);
+        return;
+    }
+    int ends_line = text[len - 1] == '\n';
+    pthread_mutex_lock(&text_mutex);
+    if (ends_line) {
+        column = 0;
+    } else {
+        column += len;
+        if (column > (1 << 30)) column -= 1 << 29;
+    }
+    const char *copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
+    if (!copy) {
+        xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
+                     XIRR_SUB_GENERAL);
+        pthread_mutex_unlock(&text_mutex);
+        return;
+    }
+    source_count++;
+    if (layout_suspended) {
+        note_unlaid(copy);
+        pthread_mutex_unlock(&text_mutex);
+        return;
+    }
+    if (current_line < lines_created || get_line(current_line)) {
+        int32_t shown = len - ends_line;
+        if (shown > 0) add_to_current_line(copy, shown, rgb, 1);
+        if (ends_line) start_new_line(1);
+    }
+    finish_append();
+}
+
+// The end of every append, with the mutex held: the caps, then the unlock and the owner's trim notice.
+void xirr_text_model::finish_append()
+{
     int32_t dropped = 0;
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
         (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))

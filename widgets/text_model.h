@@ -166,6 +166,11 @@ public:
     // and attributes, and XIRR_RUN_* flags.
     void append_run(const char *text, int32_t len, const uint32_t *rgb, int32_t color_code, int32_t attributes,
                     int32_t flags);
+    // The same as append_run for a run that holds only bytes 32..126, with a line feed at most as its
+    // last byte (the caller vouches for it; the ANSI parser knows it of nearly every run), in the colour
+    // rgb: it is stored and laid out without a filtering pass.
+    void append_clean_run(const char *text, int32_t len, const uint8_t rgb[3], int32_t color_code,
+                          int32_t attributes, int32_t flags);
     // Hands every source run still kept to visit, oldest first, under the text mutex. A run the cap cut
     // in two is handed from the cut on (its raw bytes are then not handed).
     void walk_runs(xirr_text_run_visitor visit, void *context);
@@ -285,6 +290,8 @@ private:
     void arena_release();
     void append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
                          int32_t flags);
+    void note_unlaid(const char *copy);
+    void finish_append();
     int32_t enforce_caps();
     int32_t trim_lines(int32_t target);
     void render_line(xirr_text_painter *painter, int32_t index, int32_t y);
