@@ -47,6 +47,24 @@ void xirr_select_ansi_palette(int index)
     xirr_current_ansi_palette = &xirr_ansi_palettes[(index >= 0 && index <= 3) ? index : 0];
 }
 
+// Palette entries of the codes 0x30..0x37 (-1: 0x30 is no colour).
+static const int8_t entry_of_digit[8] = {-1,
+                                         XIRR_ANSI_RED,
+                                         XIRR_ANSI_GREEN,
+                                         XIRR_ANSI_YELLOW,
+                                         XIRR_ANSI_BLUE,
+                                         XIRR_ANSI_MAGENTA,
+                                         XIRR_ANSI_CYAN,
+                                         XIRR_ANSI_WHITE};
+
+// xirr_ansi_entry_of_code as a table look-up, for the parser's hot path.
+static inline int entry_of_code(int32_t code)
+{
+    if (code == 0) return XIRR_ANSI_DEFAULT;
+    uint32_t digit = (uint32_t)code - 0x30u;
+    return digit < 8 ? entry_of_digit[digit] : -1;
+}
+
 int xirr_ansi_entry_of_code(int32_t code)
 {
     switch (code) {
@@ -248,7 +266,7 @@ void xirr_ansi_model::push_line_feeds(int32_t count)
     for (int32_t i = 0; i < count; i++) hand_on("\n", 1, 1);
 }
 
-void xirr_ansi_model::apply_sgr(int32_t value)
+inline void xirr_ansi_model::apply_sgr(int32_t value)
 {
     apply_parameter(value);
     if (attributes != last_applied_attributes || color_code != last_applied_color_code) color_pending = 1;
@@ -292,7 +310,7 @@ void xirr_ansi_model::apply_ansi_pair(int32_t first, int32_t second)
 
 // ---- [color] ----------------------------------------------------------------------------------
 
-void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
+inline void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
 {
     uint32_t fg[3], bg[3];
     unpack(packed, fg);
@@ -306,7 +324,7 @@ void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
 void xirr_ansi_model::process_ansi_color()
 {
     if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
-    int entry = xirr_ansi_entry_of_code(color_code);
+    int entry = entry_of_code(color_code);
     if (entry < 0) {
         XIRR_LOG(2, "error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
         return;

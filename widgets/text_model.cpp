@@ -304,6 +304,42 @@ unsigned char xirr_textctrl_fold(unsigned char c)
     return c >= 0x80 ? (unsigned char)fold_table[c - 0x80] : c;
 }
 
+// The model whose append batch this thread is in (the first one opened, when batches of two nest) and
+// how deep: an append to it skips the mutex, which the batch already holds. Per thread, so no other
+// thread ever reads it.
+static thread_local struct {
+    const xirr_text_model *model;
+    int32_t depth;
+} batch_held;
+
+void xirr_text_model::begin_append_batch()
+{
+    pthread_mutex_lock(&text_mutex);
+    if (batch_held.model == this) {
+        batch_held.depth++;
+    } else if (!batch_held.model) {
+        batch_held.model = this;
+        batch_held.depth = 1;
+    }
+}
+
+void xirr_text_model::end_append_batch()
+{
+    if (batch_held.model == this && --batch_held.depth == 0) batch_held.model = nullptr;
+    pthread_mutex_unlock(&text_mutex);
+}
+
+// The append path's lock: nothing to do inside this thread's batch of this model.
+inline void xirr_text_model::append_lock()
+{
+    if (batch_held.model != this) pthread_mutex_lock(&text_mutex);
+}
+
+inline void xirr_text_model::append_unlock()
+{
+    if (batch_held.model != this) pthread_mutex_unlock(&text_mutex);
+}
+
 void xirr_text_model::append_text(const char *text)
 {
     if (!text) return;
@@ -342,7 +378,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
         }
         skip_leading_newlines = 0;
     }
-    pthread_mutex_lock(&text_mutex);
+    append_lock();
     // The TAB bound is checked per output byte; dropped bytes still move the column.
     char buffer[XIRR_TEXT_APPEND_MAX + 1];
     int32_t n = 0;
@@ -401,13 +437,13 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
-        pthread_mutex_unlock(&text_mutex);
+        append_unlock();
         return;
     }
     source_count++;
     if (layout_suspended) {
         note_unlaid(copy);
-        pthread_mutex_unlock(&text_mutex);
+        append_unlock();
         return;
     }
     add_chunk_to_lines(copy, n, rgb, printable);
@@ -434,24 +470,39 @@ void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint
         return;
     }
     int ends_line = text[len - 1] == '\n';
-    pthread_mutex_lock(&text_mutex);
+    append_lock();
     if (ends_line) {
         column = 0;
     } else {
         column += len;
         if (column > (1 << 30)) column -= 1 << 29;
     }
-    const char *copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
+    // The record goes straight into the last block when it fits (arena_store's layout, without a raw
+    // copy); otherwise arena_store finds room.
+    const char *copy;
+    size_t need = pad4(sizeof(source_header) + (size_t)len);
+    if (arena_last && arena_last->size - arena_last->used >= need) {
+        char *at = arena_last->data + arena_last->used;
+        source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)(flags | XIRR_RUN_PRINTABLE),
+                           (int16_t)(code < INT16_MIN ? INT16_MIN : (code > INT16_MAX ? INT16_MAX : code)),
+                           (uint8_t)attributes, 0};
+        memcpy(at, &h, sizeof(h));
+        memcpy(at + sizeof(h), text, (size_t)len);
+        arena_last->used += need;
+        copy = at + sizeof(h);
+    } else {
+        copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
+    }
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
-        pthread_mutex_unlock(&text_mutex);
+        append_unlock();
         return;
     }
     source_count++;
     if (layout_suspended) {
         note_unlaid(copy);
-        pthread_mutex_unlock(&text_mutex);
+        append_unlock();
         return;
     }
     if (current_line < lines_created || get_line(current_line)) {
@@ -469,7 +520,7 @@ void xirr_text_model::finish_append()
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
         (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))
         dropped = enforce_caps();
-    pthread_mutex_unlock(&text_mutex);
+    append_unlock();
     if (dropped > 0 && owner) owner->lines_trimmed(dropped);
 }
 
@@ -645,14 +696,6 @@ void xirr_text_model::set_view_size(int32_t width, int32_t height)
     }
     view_width = width;
     request_repaint();
-}
-
-void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3])
-{
-    for (int i = 0; i < 3; i++) {
-        text_color[i] = text_rgb[i];
-        background[i] = default_background[i] = background_rgb[i];
-    }
 }
 
 void xirr_text_model::relayout()
