@@ -146,115 +146,140 @@ inline void xirr_ansi_model::hand_on_pending(const char *run, int32_t len, int c
     hand_on(run, len, clean);
 }
 
-// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes. A run that
-// holds only printable ASCII (and the line feed that ends it) is "clean" and the text control takes it
-// without filtering it again. A colour sequence whose bytes are all in this read is decoded in one step,
-// and the colour it selects is applied once, when text next needs it (a "ESC[1m ESC[31m" pair costs one
-// application, not two).
+// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes. A run is
+// handed on straight from the read while its bytes arrived as they are shown, and is copied into a
+// buffer only from the first byte that is dropped or replaced (the CR of a line end, an 8-bit byte). A
+// run that holds only printable ASCII (and the line feed that ends it) is "clean" and the text control
+// takes it without filtering it again. A colour sequence whose bytes are all in this read is decoded in
+// one step, and the colour it selects is applied once, when text next needs it (a "ESC[1m ESC[31m"
+// pair costs one application, not two).
 void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
 {
     if (length <= 0 || !bytes) return;
     changed = 1;
-    char run[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
+    char buffer[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
+    const char *run = buffer;   // the run's n bytes: in buffer, or in place (then they end at p)
     int32_t n = 0;
     int clean = 1;
     const unsigned char *p = (const unsigned char *)bytes;
     const unsigned char *end = p + length;
     while (p < end) {
-        if (parser_state == 1) {
-            // Printable text is the common case: copy it in one stretch.
-            const unsigned char *q = p;
-            int32_t room = XIRR_ANSI_RUN_BYTES - n;
-            const unsigned char *stop = end - q < room ? end : q + room;
-            q = xirr_scan_printable(q, stop);
-            if (q > p) {
-                memcpy(run + n, p, (size_t)(q - p));
-                n += (int32_t)(q - p);
-                p = q;
-                if (n == XIRR_ANSI_RUN_BYTES) {
-                    hand_on_pending(run, n, clean);
-                    n = 0;
-                    clean = 1;
+        if (parser_state != 1) {
+            unsigned char c = *p++;
+            if (escape_substate == 0) {
+                if (c == '[') {
+                    escape_substate = 1;
+                    continue;
                 }
+                parser_state = 1;
+                if (c == 'c') {
+                    attributes = 0;
+                    color_code = 0x37;
+                    if (color_pending)
+                        apply_pending_color();
+                    else
+                        process_ansi_color();
+                    push_line_feeds(2 * text->get_visible_line_count() + 1);
+                } else {
+                    XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
+                }
+            } else {
+                if (c >= '0' && c <= '9') {
+                    // Digits are read as hexadecimal; a long parameter saturates.
+                    if (parameter < 0x7ffffff)
+                        parameter = parameter * 16 + (c - '0');
+                    else
+                        parameter = INT32_MAX;
+                    continue;
+                }
+                parser_state = 1;
+                if (c == 'm') {
+                    apply_sgr(parameter);
+                } else {
+                    XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
+                }
+            }
+            continue;
+        }
+
+        // Printable text is the common case: take it in one stretch.
+        if (n == 0) run = (const char *)p;
+        const unsigned char *stop = end - p < XIRR_ANSI_RUN_BYTES - n ? end : p + (XIRR_ANSI_RUN_BYTES - n);
+        const unsigned char *q = xirr_scan_printable(p, stop);
+        if (q > p) {
+            if (run == buffer) memcpy(buffer + n, p, (size_t)(q - p));
+            n += (int32_t)(q - p);
+            p = q;
+            if (n == XIRR_ANSI_RUN_BYTES) {
+                hand_on_pending(run, n, clean);
+                n = 0;
+                clean = 1;
                 continue;
             }
+            if (p == end) break;
         }
         unsigned char c = *p++;
-        if (parser_state == 1) {
-            if (c == 27) {
-                if (n) {
-                    hand_on_pending(run, n, clean);
-                    n = 0;
-                    clean = 1;
-                }
-                // "ESC [ digits m" all here, with at most seven digits (no saturation): one step.
+        if (c == 27) {
+            if (n) {
+                hand_on_pending(run, n, clean);
+                n = 0;
+                clean = 1;
+            }
+            // "ESC [ digits m" all here, with at most seven digits (no saturation): one step, and the
+            // next sequence straight after it too.
+            for (;;) {
                 if (p < end && *p == '[') {
-                    const unsigned char *q = p + 1;
-                    const unsigned char *limit = end - q > 8 ? q + 8 : end;
+                    const unsigned char *d = p + 1;
+                    const unsigned char *limit = end - d > 8 ? d + 8 : end;
                     int32_t value = 0;
-                    while (q < limit && *q >= '0' && *q <= '9') value = value * 16 + (*q++ - '0');
-                    if (q < limit && *q == 'm') {
+                    while (d < limit && *d >= '0' && *d <= '9') value = value * 16 + (*d++ - '0');
+                    if (d < limit && *d == 'm') {
                         apply_sgr(value);
-                        p = q + 1;
-                        continue;
+                        p = d + 1;
+                        if (p < end && *p == 27) {
+                            p++;
+                            continue;
+                        }
+                        break;
                     }
                 }
                 parser_state = 2;
                 escape_substate = 0;
                 parameter = 0;
-                continue;
-            } else if (c == '\t' || (c >= 28 && c < 32)) {
-                run[n++] = (char)c;
-                clean = 0;
-            } else if (c == '\n') {
-                run[n++] = '\n';
+                break;
+            }
+            continue;
+        }
+        if (c == '\t' || (c >= 28 && c < 32) || c == '\n') {
+            // Kept as it is.
+            if (run == buffer) buffer[n] = (char)c;
+            n++;
+            if (c == '\n') {
                 hand_on_pending(run, n, clean);
                 n = 0;
                 clean = 1;
                 process_ansi_color();
                 continue;
-            } else if (c >= 128) {
-                run[n++] = '.';
-            } else {
-                continue;   // other control bytes and DEL vanish
             }
-            if (n == XIRR_ANSI_RUN_BYTES) {
-                hand_on_pending(run, n, clean);
-                n = 0;
-                clean = 1;
+            clean = 0;
+        } else if (c >= 128) {
+            if (run != buffer) {
+                memcpy(buffer, run, (size_t)n);
+                run = buffer;
             }
-        } else if (escape_substate == 0) {
-            if (c == '[') {
-                escape_substate = 1;
-                continue;
-            }
-            parser_state = 1;
-            if (c == 'c') {
-                attributes = 0;
-                color_code = 0x37;
-                if (color_pending)
-                    apply_pending_color();
-                else
-                    process_ansi_color();
-                push_line_feeds(2 * text->get_visible_line_count() + 1);
-            } else {
-                XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
-            }
+            buffer[n++] = '.';
         } else {
-            if (c >= '0' && c <= '9') {
-                // Digits are read as hexadecimal; a long parameter saturates.
-                if (parameter < 0x7ffffff)
-                    parameter = parameter * 16 + (c - '0');
-                else
-                    parameter = INT32_MAX;
-                continue;
+            // Other control bytes and DEL vanish: the run goes on in the buffer.
+            if (run != buffer && n) {
+                memcpy(buffer, run, (size_t)n);
+                run = buffer;
             }
-            parser_state = 1;
-            if (c == 'm') {
-                apply_sgr(parameter);
-            } else {
-                XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
-            }
+            continue;
+        }
+        if (n == XIRR_ANSI_RUN_BYTES) {
+            hand_on_pending(run, n, clean);
+            n = 0;
+            clean = 1;
         }
     }
     if (n) hand_on_pending(run, n, clean);
