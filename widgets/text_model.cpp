@@ -514,7 +514,7 @@ void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint
 }
 
 // The end of every append, with the mutex held: the caps, then the unlock and the owner's trim notice.
-void xirr_text_model::finish_append()
+inline void xirr_text_model::finish_append()
 {
     int32_t dropped = 0;
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
@@ -557,7 +557,7 @@ void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const ui
     }
 }
 
-void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
+inline void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     xirr_textctrl_chunk *piece = chunk_take();
     piece->next = nullptr;
