@@ -230,10 +230,10 @@ void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
             for (;;) {
                 if (p < end && *p == '[') {
                     const unsigned char *d = p + 1;
-                    const unsigned char *limit = end - d > 8 ? d + 8 : end;
+                    const unsigned char *digits_end = end - d > 7 ? d + 7 : end;
                     int32_t value = 0;
-                    while (d < limit && *d >= '0' && *d <= '9') value = value * 16 + (*d++ - '0');
-                    if (d < limit && *d == 'm') {
+                    while (d < digits_end && *d >= '0' && *d <= '9') value = value * 16 + (*d++ - '0');
+                    if (d < end && *d == 'm') {
                         apply_sgr(value);
                         p = d + 1;
                         if (p < end && *p == 27) {
