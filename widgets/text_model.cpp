@@ -191,9 +191,18 @@ void xirr_text_model::clean_control_bytes()
 
 // ---- [lines] ----------------------------------------------------------------------------------
 
+// The model whose append batch this thread is in (the first one opened, when batches of two nest) and
+// how deep: an append to it skips the mutex, which the batch already holds. Per thread, so no other
+// thread ever reads it.
+static thread_local struct {
+    const xirr_text_model *model;
+    int32_t depth;
+} batch_held;
+
 xirr_text_model::xirr_text_model()
 {
-    // Recursive: a batch of appends holds it (begin_append_batch) while the appends take it again.
+    // Recursive: a batch of appends holds it (begin_append_batch) while a clear or a paint inside the batch
+    // takes it again.
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -208,6 +217,8 @@ xirr_text_model::~xirr_text_model()
     free(lines);
     arena_release();
     free_flashes();
+    // A batch left open is forgotten with its model.
+    if (batch_held.model == this) batch_held.model = nullptr;
     pthread_mutex_destroy(&text_mutex);
 }
 
@@ -303,14 +314,6 @@ unsigned char xirr_textctrl_fold(unsigned char c)
 {
     return c >= 0x80 ? (unsigned char)fold_table[c - 0x80] : c;
 }
-
-// The model whose append batch this thread is in (the first one opened, when batches of two nest) and
-// how deep: an append to it skips the mutex, which the batch already holds. Per thread, so no other
-// thread ever reads it.
-static thread_local struct {
-    const xirr_text_model *model;
-    int32_t depth;
-} batch_held;
 
 void xirr_text_model::begin_append_batch()
 {
