@@ -297,7 +297,7 @@ inline void xirr_ansi_model::apply_sgr(int32_t value)
     if (attributes != last_applied_attributes || color_code != last_applied_color_code) color_pending = 1;
 }
 
-void xirr_ansi_model::apply_parameter(int32_t value)
+inline void xirr_ansi_model::apply_parameter(int32_t value)
 {
     switch (value) {
     case 0: attributes = 0; color_code = 0; return;
