@@ -8,6 +8,12 @@
 // xvfb-run -a. Counters: longest_gap_ms (between two paints, from the first poll until the attempt was
 // reported closed), paints, attempt_ms (how long the attempt lasted). BM_TicksWithoutConnection runs the
 // same loop for 10 s without a connection: the paint gaps the machine itself gives, for comparison.
+//
+// BM_ConnectWithSlowLookup: the server is named ("localhost") and its name server takes 3 s to answer;
+// the answer is a closed port, so the attempt ends with the refused connect soon after the lookup. The
+// slow name server is getaddrinfo itself, defined in this program: it waits, then asks the C library's.
+// The file depends on nothing but the game connection's public interface, so it builds against an
+// older tree too (copy it into that tree's bench/) and measures that tree's connect the same way.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -18,11 +24,14 @@
 #include <wx/window.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +42,20 @@
 #include "tls_context.h"
 
 #include "bench_toolkit.h"
+
+// How long the stand-in name server takes (0: it answers at once). Set before a run, read by lookups.
+static std::atomic<int> slow_lookup_ms{0};
+
+// The name server of this program: every lookup of the game connection (or of its worker thread) comes
+// here, waits slow_lookup_ms, then gets the C library's answer.
+extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
+                           struct addrinfo **result)
+{
+    typedef int (*real_getaddrinfo)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
+    static real_getaddrinfo real = (real_getaddrinfo)dlsym(RTLD_NEXT, "getaddrinfo");
+    if (slow_lookup_ms.load() > 0) xirr_sleep_ms(slow_lookup_ms.load());
+    return real ? real(node, service, hints, result) : EAI_FAIL;
+}
 
 namespace {
 
@@ -100,8 +123,20 @@ int silent_listener(int *port)
     return fd;
 }
 
+// A loopback port that nothing listens on (a connect to it is refused), or 0.
+int closed_port()
+{
+    int port = 0;
+    int fd = silent_listener(&port);
+    if (fd < 0) return 0;
+    close(fd);
+    return port;
+}
+
 }  // namespace
 
+// with_connection 0: ticks only; 1: a silent server at 127.0.0.1; 2: "localhost" whose lookup takes
+// 3 s, then a closed port.
 static void run_ticks(benchmark::State &state, int with_connection)
 {
     if (!toolkit_ready()) {
@@ -117,7 +152,12 @@ static void run_ticks(benchmark::State &state, int with_connection)
             state.SkipWithError("cannot listen on loopback");
             return;
         }
-        setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        if (with_connection == 2) {
+            setenv("QUILLET_GAME_SERVER", ("localhost:" + std::to_string(closed_port())).c_str(), 1);
+            slow_lookup_ms.store(3000);
+        } else {
+            setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+        }
         wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 340));
         paint_window *window = new paint_window(frame);
         frame->Show();
@@ -148,6 +188,7 @@ static void run_ticks(benchmark::State &state, int with_connection)
         longest_ms = std::max(longest_ms, longest);
         paints += counted;
         attempt_ms += (timer.closed_us - timer.first_poll_us) / 1000.0;
+        slow_lookup_ms.store(0);
         delete connection;
         frame->Destroy();
         while (loop.Pending()) loop.Dispatch();
@@ -160,5 +201,7 @@ static void run_ticks(benchmark::State &state, int with_connection)
 
 static void BM_ConnectToSilentServer(benchmark::State &state) { run_ticks(state, 1); }
 static void BM_TicksWithoutConnection(benchmark::State &state) { run_ticks(state, 0); }
+static void BM_ConnectWithSlowLookup(benchmark::State &state) { run_ticks(state, 2); }
 BENCHMARK(BM_ConnectToSilentServer)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectWithSlowLookup)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TicksWithoutConnection)->Iterations(1)->Unit(benchmark::kMillisecond);

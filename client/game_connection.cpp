@@ -10,6 +10,7 @@
 #include "fixed_string.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
+#include "resolver.h"
 #include "server_address.h"
 #include "socket.h"
 #include "threads.h"
@@ -21,6 +22,7 @@ xirr_game_connection::xirr_game_connection(xirr_stream_sink *event_sink)
 
 xirr_game_connection::~xirr_game_connection()
 {
+    xirr_host_lookup_release(lookup);  // a lookup still running frees itself when it ends
     if (socket.get_state() != XIRR_TCP_UNCONNECTED) socket.close();
 }
 
@@ -51,23 +53,40 @@ int xirr_game_connection::connect(int32_t port)
     socket.enable_ssl();
     sink->show_connecting();
 
-    struct sockaddr_in address;
-    if (!xirr_resolve_host_address(server.host, &address)) {
-        XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s.\n", server.host,
-                 (int)port, "no address for the name");
-        close(GAME_CLOSED_NO_ADDRESS);
-        return 0;
-    }
-    XIRR_LOG(2, "xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", server.host, port);
-
-    socket.set_peer_name(server.host);
-    socket.set_known_servers(&known_servers);
+    // The name is looked up on a thread of its own; the polls that follow pick up the answer, so a slow
+    // name server never holds a tick. A dotted quad is answered at once and the TCP connect starts here.
     connecting = 1;
+    lookup = xirr_host_lookup_start(server.host);
+    return advance_lookup() < 0 ? 0 : 1;
+}
+
+// The lookup's answer, once there is one, starts the TCP connect. 0 while the lookup runs; 1 when the
+// connect has started (or is already complete); -1 when the lookup or the start of the connect failed
+// (the connection is then closed and reported).
+int xirr_game_connection::advance_lookup()
+{
+    struct sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    int found = xirr_host_lookup_poll(lookup, &address);  // a NULL lookup (no memory) has failed
+    if (found == XIRR_LOOKUP_RUNNING) return 0;
+    xirr_host_lookup_release(lookup);
+    lookup = nullptr;
+    if (found != XIRR_LOOKUP_DONE) {
+        XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s.\n", connect_host,
+                 (int)connect_port, "no address for the name");
+        close(GAME_CLOSED_NO_ADDRESS);
+        return -1;
+    }
+    XIRR_LOG(2, "xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_host,
+             (int)connect_port);
+
+    socket.set_peer_name(connect_host);
+    socket.set_known_servers(&known_servers);
     connect_deadline_us = xirr_gettimeofday_useconds() + (int64_t)connect_timeout_ms * 1000;
-    int result = socket.start_nonblocking_connect(&address, port);
+    int result = socket.start_nonblocking_connect(&address, connect_port);
     if (result < 0) {
         fail_connect();
-        return 0;
+        return -1;
     }
     if (result == 1) finish_connect();
     return 1;
@@ -75,6 +94,10 @@ int xirr_game_connection::connect(int32_t port)
 
 void xirr_game_connection::advance_connect()
 {
+    if (lookup) {
+        advance_lookup();
+        return;
+    }
     int result;
     if (socket.state == XIRR_TCP_UNCONNECTED) {
         result = -1;  // closed under the connect; last_error says why
@@ -264,6 +287,8 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
 void xirr_game_connection::close_quietly()
 {
     connecting = 0;
+    xirr_host_lookup_release(lookup);  // never waits: a lookup still running frees itself when it ends
+    lookup = nullptr;
     socket.close();
     held_at = 0;
     held_count = 0;

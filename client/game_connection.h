@@ -4,9 +4,11 @@
 //
 // It has no thread of its own. The frame's 20 ms tick calls poll(); the first poll connects, later ones
 // read what is waiting (for at most the time budget), frame it and write the outgoing buffer once.
-// Only the name lookup blocks. The TCP connect (at most GAME_CONNECT_TIMEOUT_MS) and the TLS handshake
-// (the socket's handshake_timeout_ms) advance a step on each poll, so a server that accepts and never
-// speaks costs each tick one look at the socket and the window keeps painting. Every line for the
+// Nothing blocks: the name lookup runs on a worker thread (resolver.h) whose answer a poll picks up; the
+// TCP connect (at most GAME_CONNECT_TIMEOUT_MS, counted from the answer) and the TLS handshake (the
+// socket's handshake_timeout_ms) advance a step on each poll, so a slow name server or a server that
+// accepts and never speaks costs each tick one look and the window keeps painting. A close or the end
+// of the connection object while a lookup runs lets go of it without waiting. Every line for the
 // server goes through the outgoing buffer (outgoing_buffer.h); the connection empties it when a
 // connection is made and on close, and writes from its front.
 //
@@ -33,6 +35,7 @@
 #include <cstdint>
 
 #include "known_servers.h"
+#include "resolver.h"
 #include "stream_framing.h"
 #include "tcp_socket.h"
 
@@ -74,12 +77,14 @@ public:
     // host) with TLS; port < 1 means the server's own port. The polls that follow finish it; the one
     // that completes it queues the identification line "_Quillet UUID VERSION" and reports
     // show_connected. 1 when the connect is under way (or a connect already was: it goes on); 0 when
-    // the lookup or the start of the connect failed: the connection is then closed and reported
-    // (show_connection_closed) with GAME_CLOSED_NO_ADDRESS or GAME_CLOSED_NO_CONNECT.
+    // it failed at once (a dotted quad is answered without a lookup, so its TCP connect starts here):
+    // the connection is then closed and reported (show_connection_closed) with GAME_CLOSED_NO_ADDRESS
+    // or GAME_CLOSED_NO_CONNECT. A name that is still being looked up gives 1; a later poll reports
+    // GAME_CLOSED_NO_ADDRESS when it does not resolve.
     int connect(int32_t port);
 
-    // One tick: starts the connect on the first call ever; while connecting, advances the TCP connect or
-    // the TLS handshake one step, or asks the player about the certificate (a failure closes and reports
+    // One tick: starts the connect on the first call ever; while connecting, picks up the lookup's
+    // answer (and starts the TCP connect), or advances the TCP connect or the TLS handshake one step, or asks the player about the certificate (a failure closes and reports
     // the connection; the tick that completes it neither reads nor writes); once connected, reads and
     // frames until the socket is empty or budget_us has passed, the time checked after every record and
     // full text run (the rest waits for the next tick: bytes already read are held and framed first, in
@@ -106,7 +111,7 @@ public:
 
     // 1 while the socket is connected (TLS done and the server trusted).
     int is_connected();
-    // 1 while a connect is under way (TCP connect, TLS handshake or the player's answer).
+    // 1 while a connect is under way (name lookup, TCP connect, TLS handshake or the player's answer).
     int is_connecting() const { return connecting; }
 
     // Frames bytes as if the server had sent them (the frame's stream routing and tests).
@@ -153,6 +158,7 @@ private:
     };
 
     void advance_connect();
+    int advance_lookup();
     int ask_player();
     void finish_connect();
     void fail_connect();
@@ -164,6 +170,7 @@ private:
     char piece[GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
     int32_t held_at = 0;
     int32_t connecting = 0;     // a connect is under way
+    xirr_host_lookup *lookup = nullptr;  // the name lookup of the connect while it runs; owned (released)
     int32_t asking = 0;         // the consent hook is running
     int64_t connect_deadline_us = 0;  // when the TCP connect (not the handshake) gives up
     char connect_host[256] = {0};     // the server being connected to, for the log and the question

@@ -46,8 +46,8 @@ extern int32_t xirr_open_socket_count;
 int xirr_is_ipv4_dotted_quad(const char *text);
 // Fills family (AF_INET) and the IPv4 address of *address; the port is left alone. A dotted quad is
 // converted from its decimal values (never as octal); anything else goes through getaddrinfo (IPv4
-// only), which blocks the calling thread. 1 on success; 0 (address untouched, nothing logged) when the
-// name does not resolve or an argument is NULL.
+// only), which blocks the calling thread (resolver.h runs it on a thread of its own). 1 on success; 0
+// (address untouched, nothing logged) when the name does not resolve or an argument is NULL.
 int xirr_resolve_host_address(const char *host, struct sockaddr_in *address);
 // Start-up hook before every lookup; nothing to do on this platform.
 void xirr_network_startup();

@@ -12,6 +12,8 @@
 #include "byte_server.h"
 #include "debug_log.h"
 #include "game_connection.h"
+#include "gated_lookup.h"
+#include "resolver.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "test_env.h"
@@ -242,6 +244,110 @@ TEST_F(game_connection, a_close_while_connecting_ends_the_attempt)
     EXPECT_EQ(connection.is_connecting(), 0);
     EXPECT_EQ(connection.socket.state, XIRR_TCP_UNCONNECTED);
     silent.stop();
+}
+
+// The server's name is looked up by a name server that takes its time: every tick meanwhile returns at
+// once, and the connect goes on from the answer.
+TEST_F(game_connection, a_slow_lookup_never_holds_a_tick_and_the_connect_goes_on_after_it)
+{
+    qtest::gated_lookup_install();
+    start_server(qtest::tls_behaviour::echo);
+    setenv("QUILLET_GAME_SERVER", ("localhost:" + std::to_string(server.port())).c_str(), 1);
+    qtest::set_log_level(2);
+    connection.poll(10000);  // the first tick starts the connect with the lookup
+    for (int i = 0; i < 20; i++) {
+        connection.poll(10000);  // returns though the name server has not answered
+        xirr_sleep_ms(5);
+    }
+    ASSERT_TRUE(qtest::gated_lookup_wait_started(1, 10000));
+    EXPECT_EQ(qtest::gated_lookup_ended(), 0);
+    EXPECT_EQ(sink.story(), "connecting");
+    EXPECT_EQ(connection.is_connecting(), 1);
+    EXPECT_EQ(connection.is_connected(), 0);
+    EXPECT_EQ(connection.socket.state, XIRR_TCP_UNCONNECTED);
+
+    qtest::gated_lookup_open();
+    ASSERT_TRUE(poll_until([&] { return sink.count("connected") > 0; }));
+    EXPECT_EQ(sink.story(), "connecting; connected ''");
+    EXPECT_EQ(connection.is_connected(), 1);
+    EXPECT_TRUE(qtest::log_has("dns lookup ok, address 'localhost', port " + std::to_string(server.port())));
+    EXPECT_TRUE(qtest::gated_lookup_uninstall());
+}
+
+// A disconnect while the name is looked up ends the attempt at once and for good: the late answer
+// starts no connect. The same for a connection object that goes away meanwhile (the frame closing):
+// its lookup is left to end on its own and touches nothing of it. A new connect afterwards works.
+TEST_F(game_connection, a_close_or_the_end_of_the_connection_during_a_lookup_leaves_it_behind)
+{
+    qtest::gated_lookup_install();
+    start_server(qtest::tls_behaviour::echo);
+    setenv("QUILLET_GAME_SERVER", ("localhost:" + std::to_string(server.port())).c_str(), 1);
+    connection.connect(0);
+    connection.poll(10000);
+    ASSERT_EQ(connection.is_connecting(), 1);
+    connection.close("Disconnecting.");
+    EXPECT_EQ(connection.is_connecting(), 0);
+
+    recording_sink other_sink;
+    xirr_game_connection *other = new xirr_game_connection(&other_sink);
+    other->known_servers.set_directory(qtest::home().c_str());
+    other->connect(0);
+    other->poll(10000);
+    ASSERT_EQ(other->is_connecting(), 1);
+    delete other;
+    ASSERT_TRUE(qtest::gated_lookup_wait_started(2, 10000));
+
+    qtest::gated_lookup_open();
+    ASSERT_TRUE(qtest::gated_lookup_wait_freed(10000));  // both workers ended and freed their lookups
+    for (int i = 0; i < 10; i++) {
+        connection.poll(10000);
+        xirr_sleep_ms(5);
+    }
+    EXPECT_EQ(sink.story(), "connecting; closed Disconnecting.");
+    EXPECT_EQ(other_sink.story(), "connecting");
+    EXPECT_EQ(connection.socket.state, XIRR_TCP_UNCONNECTED);
+    EXPECT_EQ(server.handshakes(), 0);
+
+    ASSERT_TRUE(connect_and_wait());
+    EXPECT_EQ(connection.is_connected(), 1);
+    EXPECT_EQ(sink.story(), "connecting; closed Disconnecting.; connecting; connected ''");
+    EXPECT_TRUE(qtest::gated_lookup_uninstall());
+}
+
+// A name that does not resolve shows the same text as ever, whether the name server says so late or
+// the name is refused without asking one; the log names host and port.
+TEST_F(game_connection, a_name_that_does_not_resolve_is_reported_as_before)
+{
+    struct row {
+        const char *name;
+        std::string host;
+        bool stand_in;  // the gated name server, answering "not found"
+    };
+    const row rows[] = {
+        {"name server answers not found", "localhost", true},
+        {"a label too long for any name", std::string(64, 'a') + ".invalid", false},
+    };
+    for (const row &r : rows) {
+        if (r.stand_in) {
+            qtest::gated_lookup_install();
+            qtest::gated_lookup_set_found(false);
+        }
+        setenv("QUILLET_GAME_SERVER", (r.host + ":4000").c_str(), 1);
+        qtest::set_log_level(1);
+        qtest::clear_log();
+        sink.events.clear();
+        connection.connect(0);
+        if (r.stand_in) {
+            connection.poll(10000);
+            EXPECT_EQ(connection.is_connecting(), 1) << r.name;
+            qtest::gated_lookup_open();
+        }
+        ASSERT_TRUE(poll_until([&] { return !connection.is_connecting(); })) << r.name;
+        EXPECT_EQ(sink.story(), "connecting; closed Unable to look up address for game server.") << r.name;
+        EXPECT_TRUE(qtest::log_has("connection to '" + r.host + "' port 4000 failed: no address for the name"))
+            << r.name << ": " << qtest::log_text();
+        if (r.stand_in) EXPECT_TRUE(qtest::gated_lookup_uninstall()) << r.name;
+    }
 }
 
 TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_the_tick)

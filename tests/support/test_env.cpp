@@ -19,6 +19,7 @@ namespace qtest {
 
 static std::string g_home;
 static std::string g_log;
+static pid_t g_home_owner = 0;  // a forked child that calls exit() must not remove its parent's HOME
 
 static int remove_entry(const char *p, const struct stat *, int, struct FTW *)
 {
@@ -27,6 +28,7 @@ static int remove_entry(const char *p, const struct stat *, int, struct FTW *)
 
 static void remove_home()
 {
+    if (getpid() != g_home_owner) return;
     if (!g_home.empty() && g_home.rfind("/tmp/quillet-test-", 0) == 0)
         nftw(g_home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
@@ -40,6 +42,7 @@ void setup_process(const char *argv0)
         exit(2);
     }
     g_home = dir;
+    g_home_owner = getpid();
     setenv("HOME", dir, 1);
     // Nothing but loopback: port 9 on 127.0.0.1 is closed on these machines; tests that need a peer
     // set their own.
