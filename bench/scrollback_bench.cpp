@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ansi_parser.h"
+#include "slab_alloc.h"
 #include "text_model.h"
 #include "text_pool.h"
 
@@ -83,16 +84,20 @@ long resident_bytes()
     return pages_resident * sysconf(_SC_PAGESIZE);
 }
 
-// Heap bytes in use, with the pool's blocks replaced by the records actually handed out (pool blocks are
-// never freed, so the heap alone would count a block a previous benchmark left half used, or miss
-// records it left on the free list).
+// Heap and slab bytes in use, with the pool's blocks replaced by the records actually handed out (pool
+// blocks are never freed, so the heap alone would count a block a previous benchmark left half used, or
+// miss records it left on the free list). Slab bytes are the blocks handed out (text blocks and pool
+// chunks), as the heap's figure is the chunks allocated.
 double accounted_bytes()
 {
     struct mallinfo2 mi = mallinfo2();
     int64_t taken = 0, pool_bytes = 0;
     xirr_text_pool_stats(&taken, nullptr, &pool_bytes);
+    xirr_slab_statistics slabs;
+    xirr_slab_stats(&slabs);
     int64_t slot = ((int64_t)sizeof(xirr_textctrl_chunk) + 7) & ~(int64_t)7;
-    return (double)mi.uordblks + (double)mi.hblkhd - (double)pool_bytes + (double)(taken * slot);
+    return (double)mi.uordblks + (double)mi.hblkhd + (double)slabs.used_bytes - (double)pool_bytes +
+           (double)(taken * slot);
 }
 
 }  // namespace

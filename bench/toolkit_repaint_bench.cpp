@@ -81,8 +81,10 @@ struct shown_display {
 
 }  // namespace
 
-// A full repaint of the text view: refresh, then the toolkit paints it and the server takes the pixels.
-static void BM_ToolkitRepaintTextView(benchmark::State &state)
+// A full repaint of the text view: a repaint request (which makes the text control draw everything
+// again), then the toolkit paints it and the server takes the pixels. With refresh_only, the window is
+// only invalidated: a text control that knows nothing changed draws nothing and the paint is the blit.
+static void repaint_text_view(benchmark::State &state, bool refresh_only)
 {
     if (!toolkit_ready()) {
         state.SkipWithError("no display");
@@ -97,7 +99,10 @@ static void BM_ToolkitRepaintTextView(benchmark::State &state)
     s.text->Update();
     const int64_t text0 = s.text_paints, display0 = s.display_paints, frame0 = s.frame_paints;
     for (auto _ : state) {
-        s.text->refresh();
+        if (refresh_only)
+            s.text->refresh();
+        else
+            s.text->request_repaint();
         s.text->Update();
     }
     s.text->Update();
@@ -108,7 +113,10 @@ static void BM_ToolkitRepaintTextView(benchmark::State &state)
     state.counters["frame_paints/iter"] = (double)(s.frame_paints - frame0) / (double)state.iterations();
     s.close();
 }
+static void BM_ToolkitRepaintTextView(benchmark::State &state) { repaint_text_view(state, false); }
 BENCHMARK(BM_ToolkitRepaintTextView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+static void BM_ToolkitRefreshUnchangedTextView(benchmark::State &state) { repaint_text_view(state, true); }
+BENCHMARK(BM_ToolkitRefreshUnchangedTextView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One tick that brings a line of coloured text: the display is told, then the frame paints whatever the
 // line invalidated (the text view, and the display around it when it asks to be painted).

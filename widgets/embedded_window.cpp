@@ -142,7 +142,7 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
-    repaint_internal(bitmap);
+    update_bitmap(bitmap);
     bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
 }
 

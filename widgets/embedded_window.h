@@ -2,12 +2,11 @@
 // helpers many panels share.
 //
 // The widget owns an off-screen xirr_bitmap of its own size, kept in the screen store (bitmap.h) so the
-// blit needs no conversion. On every paint the subclass draws the whole widget into it (repaint_internal)
-// and the base copies it to the screen in one blit, leaving out the rectangles of shown child windows
-// (they paint themselves; a paint whose damage lies wholly under them draws nothing at all); there is no
-// dirty flag, and every state change ends with refresh(). The
-// background is never erased (paint background style, erase events consumed), so repaints do not
-// flicker.
+// blit needs no conversion. On every paint the subclass brings it up to date (update_bitmap: by default
+// the whole widget drawn again by repaint_internal) and the base copies it to the screen in one blit,
+// leaving out the rectangles of shown child windows (they paint themselves; a paint whose damage lies
+// wholly under them draws nothing at all). Every state change ends with refresh(). The background is
+// never erased (paint background style, erase events consumed), so repaints do not flicker.
 //
 // The animation list and the standard 16-step flash live in animation.h. Main thread only.
 #pragma once
@@ -34,6 +33,10 @@ public:
     virtual void resized(int size_changed) = 0;
     // Slot 2: draw the whole widget into bitmap (the widget's own, at its current size).
     virtual void repaint_internal(xirr_bitmap *bitmap) = 0;
+    // What a paint event draws into the widget's own bitmap before the blit. The base draws it whole
+    // (repaint_internal); a widget that knows what changed since its last paint may draw only that, as
+    // long as the bitmap ends up as repaint_internal would leave it.
+    virtual void update_bitmap(xirr_bitmap *bitmap) { repaint_internal(bitmap); }
     // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
     // never meant to be reached: it logs at level 1 and returns 0.
     virtual int animation_callback(int ms);

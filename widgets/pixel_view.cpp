@@ -125,10 +125,10 @@ void xirr_pv_clear(const xirr_pixel_view *v, const xirr_rgb *colour)
     pattern[v->alpha_offset] = 255;
     uint32_t word;
     __builtin_memcpy(&word, pattern, 4);
-    for (int64_t y = 0; y < v->height; y++) {
-        uint8_t *p = pixel_at(v, 0, y);
-        for (int32_t x = 0; x < v->width; x++, p += 4) __builtin_memcpy(p, &word, 4);
-    }
+    // The first row pixel by pixel, the others copied from it (a wide copy costs a fraction per pixel).
+    uint8_t *first = pixel_at(v, 0, 0);
+    for (int32_t x = 0; x < v->width; x++) __builtin_memcpy(first + (int64_t)x * 4, &word, 4);
+    for (int64_t y = 1; y < v->height; y++) __builtin_memcpy(pixel_at(v, 0, y), first, (size_t)v->width * 4);
 }
 
 void xirr_pv_set_pixel(const xirr_pixel_view *v, int64_t x, int64_t y, const xirr_rgb *colour)
@@ -164,10 +164,7 @@ static bool clip_placement(const xirr_pixel_view *v, int64_t x, int64_t y, int64
 // Opaque glyph pixels depend only on the coverage, so a text call computes the 256 possible results once
 // (as whole pixels with the alpha byte zero) and each glyph pixel is one table load and one
 // read-modify-write that keeps the alpha. This is the inner loop of every text repaint.
-struct glyph_lut {
-    uint32_t pixel[256];
-    uint32_t alpha_mask;
-};
+typedef xirr_glyph_blend glyph_lut;
 
 static void build_glyph_lut(const xirr_pixel_view *v, const xirr_rgb *fg, const xirr_rgb *bg, glyph_lut *lut)
 {
@@ -287,6 +284,127 @@ void xirr_pv_draw_text_transparent(const xirr_pixel_view *v, const xirr_glyph_co
 {
     if (!colour) return;
     draw_text_common(v, glyphs, text, x, y, colour, nullptr);
+}
+
+void xirr_glyph_ink_bounds(const xirr_glyph_coverage *const *glyphs, xirr_glyph_ink *ink)
+{
+    for (int i = 0; i < XIRR_GLYPH_COUNT; i++) {
+        xirr_glyph_ink box = {0, 0, 0, 0};
+        const xirr_glyph_coverage *g = glyphs ? glyphs[i] : nullptr;
+        if (g && g->coverage && g->width > 0 && g->height > 0) {
+            int32_t top = g->height, bottom = 0, left = g->width, right = 0;
+            for (int32_t row = 0; row < g->height; row++) {
+                const uint8_t *s = g->coverage + (int64_t)row * g->width;
+                for (int32_t col = 0; col < g->width; col++) {
+                    if (!s[col]) continue;
+                    if (row < top) top = row;
+                    bottom = row + 1;
+                    if (col < left) left = col;
+                    if (col + 1 > right) right = col + 1;
+                }
+            }
+            if (bottom > top) box = xirr_glyph_ink{top, bottom, left, right};
+        }
+        ink[i] = box;
+    }
+}
+
+// A transparent glyph over a known background: inside its ink box only, and where the pixel is still
+// the background, one table look-up (lut holds the blends of the ink over it, alpha bytes zero).
+// Elsewhere (ink of a neighbour that reaches over, a selection) the plain blend.
+static void draw_glyph_ink_over(const xirr_pixel_view *v, const xirr_glyph_coverage *g, const xirr_glyph_ink *box,
+                                int64_t x, int64_t y, const glyph_lut *lut, uint32_t under_word, uint32_t cr,
+                                uint32_t cg, uint32_t cb)
+{
+    int64_t c0, c1, r0, r1;
+    if (!clip_placement(v, x + box->left, y + box->top, box->right - box->left, box->bottom - box->top, &c0, &c1,
+                        &r0, &r1))
+        return;
+    const uint32_t keep = lut->alpha_mask;
+    const int ro = v->red_offset, go = v->green_offset, bo = v->blue_offset;
+    for (int64_t row = r0; row < r1; row++) {
+        const uint8_t *s = g->coverage + (row - y) * g->width + (c0 - x);
+        uint8_t *p = pixel_at(v, c0, row);
+        for (int64_t col = c0; col < c1; col++, p += 4, s++) {
+            const uint32_t a = *s;
+            if (a == 0) continue;
+            uint32_t old;
+            __builtin_memcpy(&old, p, 4);
+            if ((old & ~keep) == under_word) {
+                const uint32_t out = (old & keep) | lut->pixel[a];
+                __builtin_memcpy(p, &out, 4);
+                continue;
+            }
+            const uint32_t na = 255 - a;
+            const uint8_t r = (uint8_t)((cr * a + p[ro] * na) >> 8);
+            const uint8_t gg = (uint8_t)((cg * a + p[go] * na) >> 8);
+            const uint8_t b = (uint8_t)((cb * a + p[bo] * na) >> 8);
+            p[ro] = r;
+            p[go] = gg;
+            p[bo] = b;
+        }
+    }
+}
+
+// The blend table of fg over bg in v's channel order, from the cache when it holds it (a text view
+// has a handful of colours, and a table costs a thousand instructions to build).
+static const glyph_lut *cached_lut(xirr_text_blend_cache *cache, const xirr_pixel_view *v, const xirr_rgb *fg,
+                                   const xirr_rgb *bg, glyph_lut *scratch)
+{
+    if (!cache) {
+        build_glyph_lut(v, fg, bg, scratch);
+        return scratch;
+    }
+    const uint32_t key[7] = {fg->red & 255, fg->green & 255, fg->blue & 255, bg->red & 255, bg->green & 255,
+                             bg->blue & 255,
+                             (uint32_t)v->red_offset | (uint32_t)v->green_offset << 2 | (uint32_t)v->blue_offset << 4 |
+                                 (uint32_t)v->alpha_offset << 6};
+    for (int i = 0; i < cache->used; i++)
+        if (__builtin_memcmp(cache->entry[i].key, key, sizeof(key)) == 0)
+            return &cache->entry[i].table;
+    int slot = cache->used < XIRR_TEXT_BLEND_CACHE ? cache->used++ : cache->next++ % XIRR_TEXT_BLEND_CACHE;
+    __builtin_memcpy(cache->entry[slot].key, key, sizeof(key));
+    glyph_lut *lut = &cache->entry[slot].table;
+    build_glyph_lut(v, fg, bg, lut);
+    return lut;
+}
+
+void xirr_pv_draw_text_run(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
+                           const xirr_glyph_ink *ink, const char *text, int32_t len, int32_t x, int32_t y,
+                           const xirr_rgb *fg, const xirr_rgb *bg, const xirr_rgb *under,
+                           xirr_text_blend_cache *cache)
+{
+    if (!text || !glyphs || !ink || !fg || len <= 0 || view_empty(v)) return;
+    if (x > v->width || y > v->height) return;
+    glyph_lut scratch;
+    const glyph_lut *table;
+    uint32_t under_word = 0;
+    if (bg) {
+        table = cached_lut(cache, v, fg, bg, &scratch);
+    } else {
+        // With no known background the look-up never matches: the key has a nonzero alpha byte.
+        const xirr_rgb none = {0, 0, 0};
+        table = cached_lut(cache, v, fg, under ? under : &none, &scratch);
+        under_word = under ? table->pixel[0] : table->alpha_mask;
+    }
+    const uint32_t cr = fg->red & 255, cg = fg->green & 255, cb = fg->blue & 255;
+    int64_t pen = x;
+    const unsigned char *t = (const unsigned char *)text, *end = t + len;
+    for (; t < end && *t; t++) {
+        const int code = *t & 127;
+        const xirr_glyph_coverage *g = glyphs[code];
+        if (!g) continue;
+        if (pen >= v->width) break;  // every later glyph lies to the right of the view
+        if (pen + g->width > 0 && g->coverage) {
+            if (bg) {
+                xirr_coverage_view c = xirr_coverage_of_glyph(g);
+                draw_glyph_lut(v, &c, pen, y, table);
+            } else if (ink[code].bottom > ink[code].top) {
+                draw_glyph_ink_over(v, g, &ink[code], pen, y, table, under_word, cr, cg, cb);
+            }
+        }
+        pen += g->width;
+    }
 }
 
 void xirr_glyph_text_extent(const xirr_glyph_coverage *const *glyphs, const char *text, int32_t *width,

@@ -92,6 +92,43 @@ void xirr_pv_draw_text(const xirr_pixel_view *v, const xirr_glyph_coverage *cons
                        int32_t x, int32_t y, const xirr_rgb *fg, const xirr_rgb *bg);
 void xirr_pv_draw_text_transparent(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
                                    const char *text, int32_t x, int32_t y, const xirr_rgb *colour);
+// Where a glyph has ink: rows [top, bottom) and columns [left, right) of its coverage hold every
+// nonzero byte; top == bottom when it has none (a space). Text drawing that knows these skips blank
+// glyphs, rows and columns, which are most of a text view.
+struct xirr_glyph_ink {
+    int32_t top, bottom, left, right;
+};
+// Fills ink[XIRR_GLYPH_COUNT] from the glyph table (entries without a glyph get an empty box). Scans
+// every coverage byte once: call it when the table changes, not per paint. Cannot fail.
+void xirr_glyph_ink_bounds(const xirr_glyph_coverage *const *glyphs, xirr_glyph_ink *ink);
+
+// Blend tables of recent colour pairs for xirr_pv_draw_text_run. Owned by the caller, zero-initialised
+// ({}), used with one view's channel order at a time or any (the order is part of the key).
+// One table: the 256 blends as whole pixels with the alpha byte zero, and the alpha byte's mask.
+struct xirr_glyph_blend {
+    uint32_t pixel[256];
+    uint32_t alpha_mask;
+};
+#define XIRR_TEXT_BLEND_CACHE 8
+struct xirr_text_blend_cache {
+    struct {
+        uint32_t key[7];
+        xirr_glyph_blend table;
+    } entry[XIRR_TEXT_BLEND_CACHE];
+    int32_t used;
+    int32_t next;
+};
+
+// len bytes of text (a NUL ends it early) with the same pixels as xirr_pv_draw_text (bg given) or
+// xirr_pv_draw_text_transparent (bg NULL) of that text, faster: transparent glyphs touch only their
+// ink box, and where the pixel under them is `under` (the view's background, say) the blend is a table
+// look-up. under may be NULL (every pixel blended). ink holds xirr_glyph_ink_bounds of glyphs. cache
+// may be NULL (the blend table is then built for this call).
+void xirr_pv_draw_text_run(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
+                           const xirr_glyph_ink *ink, const char *text, int32_t len, int32_t x, int32_t y,
+                           const xirr_rgb *fg, const xirr_rgb *bg, const xirr_rgb *under,
+                           xirr_text_blend_cache *cache);
+
 // Text size from the glyph table: NULL text leaves the outputs untouched (each may be NULL); empty
 // text or text without glyphs gives 0 x 0; else the sum of the widths and the last glyph's height.
 void xirr_glyph_text_extent(const xirr_glyph_coverage *const *glyphs, const char *text, int32_t *width,

@@ -19,6 +19,7 @@
 
 #include "ansi_scan.h"
 #include "debug_log.h"
+#include "slab_alloc.h"
 #include "text_pool.h"
 
 // ---- [pool] -----------------------------------------------------------------------------------
@@ -37,7 +38,9 @@ static void chunk_give(xirr_textctrl_chunk *c)
 
 // Source runs live one after the other in blocks of 64 KiB: each run is a header, its shown bytes padded
 // to 4 and, for a run whose saved form differs, the length and bytes of what arrived, padded to 4. A
-// relayout and a save walk them oldest first; the caps release whole blocks from the front.
+// relayout and a save walk them oldest first; the caps release whole blocks from the front. The blocks
+// come from slabs (slab_alloc.h): 64 KiB with the block's own header, so 32 fill a 2 MiB slab that a
+// flood faults in at once where huge pages are offered, and blocks a trim releases are reused first.
 struct xirr_text_model::arena_block {
     arena_block *next;
     size_t size;
@@ -81,7 +84,10 @@ size_t read_record(const char *at, source_header *h, const char **raw, int32_t *
 }
 }  // namespace
 
-#define ARENA_BLOCK_BYTES 65536
+#define ARENA_BLOCK_BYTES 65536   // the whole block, header included
+
+// Bytes of a block that holds size bytes of runs (members only: the block's type is the model's).
+#define ARENA_BYTES(size) (offsetof(arena_block, data) + (size_t)(size))
 
 char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code,
                                    int32_t attributes, int32_t flags, const char *raw, int32_t raw_len)
@@ -89,8 +95,9 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t
     if (!raw) raw_len = -1;
     size_t need = source_record_size(len, raw_len);
     if (!arena_last || arena_last->size - arena_last->used < need) {
-        size_t size = need > ARENA_BLOCK_BYTES ? need : ARENA_BLOCK_BYTES;
-        arena_block *b = (arena_block *)malloc(offsetof(arena_block, data) + size);
+        size_t size = ARENA_BLOCK_BYTES - offsetof(arena_block, data);
+        if (need > size) size = need;   // a run too long for a block gets a block of its own
+        arena_block *b = (arena_block *)xirr_slab_take(ARENA_BYTES(size));
         if (!b) return nullptr;
         b->next = nullptr;
         b->size = size;
@@ -101,7 +108,7 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t
         else
             arena_first = b;
         arena_last = b;
-        arena_total += offsetof(arena_block, data) + size;
+        arena_total += ARENA_BYTES(size);
     }
     char *at = arena_last->data + arena_last->used;
     if (code < INT16_MIN) code = INT16_MIN;
@@ -123,7 +130,7 @@ void xirr_text_model::arena_release()
 {
     while (arena_first) {
         arena_block *n = arena_first->next;
-        free(arena_first);
+        xirr_slab_give(arena_first, ARENA_BYTES(arena_first->size));
         arena_first = n;
     }
     arena_last = nullptr;
@@ -869,8 +876,8 @@ int32_t xirr_text_model::trim_lines(int32_t target)
 
     while (arena_first != b) {
         arena_block *n = arena_first->next;
-        arena_total -= offsetof(arena_block, data) + arena_first->size;
-        free(arena_first);
+        arena_total -= ARENA_BYTES(arena_first->size);
+        xirr_slab_give(arena_first, ARENA_BYTES(arena_first->size));
         arena_first = n;
     }
     start_offset = at;
@@ -946,31 +953,44 @@ void xirr_text_model::get_max_char_size(int32_t *width, int32_t *height)
 
 // ---- [paint] ----------------------------------------------------------------------------------
 
-void xirr_text_model::paint(xirr_text_painter *painter)
+void xirr_text_model::paint(xirr_text_painter *painter) { paint_rows(painter, INT32_MIN, INT32_MAX, 0); }
+
+// The walk is the same for a band as for the whole view, so a band draws exactly what a full paint
+// draws there; lines wholly outside the band are only stepped over.
+void xirr_text_model::paint_rows(xirr_text_painter *painter, int32_t top, int32_t bottom, int32_t reach)
 {
     if (line_height < 1) {
         XIRR_LOG(2, "Error in xirr_textctrl::repaint_internal(), font height %d.\n", line_height);
         return;
     }
     if (!painter) return;
+    if (reach < line_height) reach = line_height;
     pthread_mutex_lock(&text_mutex);
     if (top_down) {
         if (view_height >= 1) {
             int32_t y = 0;
             for (int32_t i = view_line < 0 ? 0 : view_line; i <= current_line && y < view_height; i++) {
-                render_line(painter, i, y);
+                if (y >= bottom) break;
+                if ((int64_t)y + reach > top) render_line(painter, i, y);
                 y += line_height;
             }
         }
     } else if (view_height > 1 && view_line >= 0) {
         int32_t y = view_height - 1 - line_height;
         for (int32_t i = view_line; i >= 0; i--) {
-            render_line(painter, i, y);
+            if ((int64_t)y + reach <= top) break;
+            if (y < bottom) render_line(painter, i, y);
             y -= line_height;
             if (y <= -line_height) break;
         }
     }
     pthread_mutex_unlock(&text_mutex);
+}
+
+int64_t xirr_text_model::line_top(int32_t index) const
+{
+    if (top_down) return ((int64_t)index - (view_line < 0 ? 0 : view_line)) * line_height;
+    return (int64_t)view_height - 1 - line_height - ((int64_t)view_line - index) * line_height;
 }
 
 void xirr_text_model::render_line(xirr_text_painter *painter, int32_t index, int32_t y)

@@ -208,6 +208,12 @@ public:
     // Walks the visible rows and hands every run to the painter; the caller has filled the background.
     // Logs and draws nothing when the line height is below 1; a null painter draws nothing.
     void paint(xirr_text_painter *painter);
+    // The same for rows [top, bottom) of the view only: the lines whose rows [y, y + reach) meet them, in
+    // the order paint() hands them (reach is the tallest glyph; below line_height it counts as that).
+    // The painter clips to the band itself.
+    void paint_rows(xirr_text_painter *painter, int32_t top, int32_t bottom, int32_t reach);
+    // The row where paint() puts the top of line index (outside the view for lines it does not show).
+    int64_t line_top(int32_t index) const;
     // Pixel width of len bytes of text from the width table.
     int32_t text_width(const char *text, int32_t len) const;
     // Notes whether the printable bytes 32..126 are all equally wide; whoever writes width_table calls it

@@ -1,4 +1,5 @@
-// text_pool.cpp - the chunk record pool of the text controls: one bulk pool of 256 KiB chunks.
+// text_pool.cpp - the chunk record pool of the text controls: one bulk pool of 256 KiB chunks (eight to a
+// slab, so a flood faults the records in 2 MiB at a time where huge pages are offered).
 #include "text_pool.h"
 
 #include "bulk_pool.h"
@@ -10,9 +11,9 @@ static int64_t records_free = 0;
 
 void *xirr_text_pool_take(void)
 {
-    if (!chunk_pool.free_list) {
+    if (chunk_pool.empty()) {
         // Count what the new chunk brings (slots are rounded up to a multiple of 8).
-        int64_t slot = ((int64_t)sizeof(xirr_textctrl_chunk) + 7) & ~(int64_t)7;
+        int64_t slot = chunk_pool.slot;
         records_free += 0x40000 / slot > 0 ? 0x40000 / slot : 1;
     }
     records_free--;

@@ -1,7 +1,7 @@
 // text_pool.h - the process-wide pool of text chunk records shared by every text control.
 //
 // Records are handed out uninitialised and taken back in constant time; the blocks they are carved
-// from are never returned to the system. Main thread only (no lock).
+// from (slab blocks of 256 KiB, slab_alloc.h) are never returned to the system. Main thread only (no lock).
 #pragma once
 
 #include <cstdint>

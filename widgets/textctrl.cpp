@@ -83,41 +83,178 @@ void xirr_textctrl::resized(int size_changed)
 }
 
 namespace {
-// Draws the model's runs with the font's glyph coverage, in one pixel pass over the bitmap.
+// Draws the model's runs with the font's glyph coverage, into a band of rows of the bitmap: view is the
+// band, top the band's first row in the whole view.
 struct glyph_painter : xirr_text_painter {
     const xirr_pixel_view *view;
     const xirr_glyph_coverage *const *glyphs;
+    const xirr_glyph_ink *ink;
+    int32_t top;
+    xirr_rgb background;
+    xirr_text_blend_cache *blends;
     void draw_run(const char *text, int32_t len, int32_t x, int32_t y, const uint32_t rgb[3], int32_t selected) override
     {
-        char buffer[XIRR_TEXT_APPEND_MAX + 1];
         if (len > XIRR_TEXT_APPEND_MAX) len = XIRR_TEXT_APPEND_MAX;
-        memcpy(buffer, text, (size_t)len);
-        buffer[len] = 0;
         xirr_rgb fg = {rgb[0], rgb[1], rgb[2]};
-        if (selected) {
-            static const xirr_rgb selection = {64, 64, 64};
-            xirr_pv_draw_text(view, glyphs, buffer, x, y, &fg, &selection);
-        } else {
-            xirr_pv_draw_text_transparent(view, glyphs, buffer, x, y, &fg);
-        }
+        static const xirr_rgb selection = {64, 64, 64};
+        xirr_pv_draw_text_run(view, glyphs, ink, text, len, x, y - top, &fg, selected ? &selection : nullptr,
+                              &background, blends);
     }
 };
 }  // namespace
+
+void xirr_textctrl::prepare_ink(const xirr_glyph_coverage *const *glyphs)
+{
+    if (glyphs == ink_glyphs) return;
+    xirr_glyph_ink_bounds(glyphs, ink);
+    ink_reach = 0;
+    for (int c = 0; c < XIRR_GLYPH_COUNT; c++)
+        if (glyphs[c] && glyphs[c]->height > ink_reach) ink_reach = glyphs[c]->height;
+    ink_glyphs = glyphs;
+}
+
+void xirr_textctrl::paint_band(const xirr_pixel_view *view, int32_t top, int32_t bottom)
+{
+    if (top < 0) top = 0;
+    if (bottom > view->height) bottom = view->height;
+    if (top >= bottom) return;
+    xirr_pixel_view band = *view;
+    band.data = view->data + (int64_t)top * view->stride;
+    band.height = bottom - top;
+    xirr_rgb bg = {background[0], background[1], background[2]};
+    xirr_pv_clear(&band, &bg);
+    paints.rows_drawn += bottom - top;
+    if (!font) return;
+    const xirr_glyph_coverage *const *glyphs = font->coverage_table();
+    prepare_ink(glyphs);
+    glyph_painter painter;
+    painter.view = &band;
+    painter.glyphs = glyphs;
+    painter.ink = ink;
+    painter.top = top;
+    painter.background = bg;
+    painter.blends = &blends;
+    paint_rows(&painter, top, bottom, ink_reach);
+}
+
+void xirr_textctrl::take_shown_state(const xirr_bitmap *bmp, shown_state *s)
+{
+    *s = shown_state{};
+    s->bitmap = bmp;
+    s->width = bmp->GetWidth();
+    s->height = bmp->GetHeight();
+    s->view_width = view_width;
+    s->view_height = view_height;
+    s->line_height = line_height;
+    s->glyphs = font ? font->coverage_table() : nullptr;
+    for (int i = 0; i < 3; i++) s->background[i] = background[i];
+    s->relayout_count = relayout_count;
+    s->lines_dropped = lines_dropped;
+    s->top_down = top_down;
+    s->view_line = view_line;
+    s->current_line = current_line;
+    s->selection_present = selection_present;
+    if (selection_present) {
+        s->sel_start = sel_start;
+        s->sel_end = sel_end;
+    }
+    xirr_textctrl_line *line = line_record(current_line);
+    for (xirr_textctrl_chunk *p = line ? line->first : nullptr; p; p = p->next) {
+        s->current_pieces++;
+        s->current_bytes += p->length;
+        s->current_width += p->width;
+        s->current_last = p;
+    }
+}
 
 void xirr_textctrl::repaint_internal(xirr_bitmap *bmp)
 {
     xirr_bitmap_pixels pixels(*bmp);
     if (!pixels.ok()) return;
-    xirr_rgb bg = {background[0], background[1], background[2]};
-    xirr_pv_clear(&pixels.view, &bg);
     if (!font) {
+        xirr_rgb bg = {background[0], background[1], background[2]};
+        xirr_pv_clear(&pixels.view, &bg);
         paint(nullptr);   // logs the missing font height
         return;
     }
-    glyph_painter painter;
-    painter.view = &pixels.view;
-    painter.glyphs = font->coverage_table();
-    paint(&painter);
+    pthread_mutex_lock(&text_mutex);
+    paint_band(&pixels.view, 0, pixels.view.height);
+    if (bmp == bitmap) {
+        take_shown_state(bmp, &shown);
+        shown_valid = 1;
+    }
+    paints.whole++;
+    pthread_mutex_unlock(&text_mutex);
+}
+
+// 1 when the bitmap was brought up to date from what it showed, 0 when it must be drawn whole.
+int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
+{
+    const shown_state &was = shown;
+    if (now.bitmap != was.bitmap || now.width != was.width || now.height != was.height ||
+        now.view_width != was.view_width || now.view_height != was.view_height || now.width != now.view_width ||
+        now.height != now.view_height || now.line_height != was.line_height || now.line_height < 1 ||
+        now.glyphs != was.glyphs || !now.glyphs || memcmp(now.background, was.background, sizeof(now.background)) ||
+        now.relayout_count != was.relayout_count || now.lines_dropped != was.lines_dropped ||
+        now.top_down != was.top_down || now.selection_present != was.selection_present ||
+        now.current_line < was.current_line || now.view_line < 0 || was.view_line < 0)
+        return 0;
+    if (now.selection_present &&
+        (now.sel_start.line != was.sel_start.line || now.sel_start.offset != was.sel_start.offset ||
+         now.sel_end.line != was.sel_end.line || now.sel_end.offset != was.sel_end.offset))
+        return 0;
+    const int changed = now.current_line != was.current_line || now.current_pieces != was.current_pieces ||
+                        now.current_bytes != was.current_bytes || now.current_width != was.current_width ||
+                        now.current_last != was.current_last;
+    // Only a view that follows the text moves without a repaint request, and only downward.
+    const int64_t moved_lines = (int64_t)now.view_line - was.view_line;
+    if (moved_lines < 0 || (moved_lines > 0 && (!changed || now.top_down))) return 0;
+    const int64_t shift = moved_lines * now.line_height;
+    const int32_t h = now.view_height;
+    if (shift >= h) return 0;
+    if (!changed) {
+        paints.idle++;
+        return 1;
+    }
+    // Rows from the top of the line that was last when the bitmap was drawn (it may have grown) down to
+    // the bottom are drawn again; everything above it comes from lines that appends leave alone.
+    int64_t first = line_top(was.current_line);
+    if (first < 0) first = 0;
+    if (first > h - shift) first = h - shift;
+    if (first >= h) {
+        paints.idle++;
+        return 1;
+    }
+    xirr_bitmap_pixels pixels(*bmp);
+    if (!pixels.ok()) return 0;
+    const xirr_pixel_view *v = &pixels.view;
+    if (shift > 0) {
+        memmove(v->data, v->data + shift * v->stride, (size_t)((h - shift) * v->stride));
+        paints.rows_moved += h - shift;
+        // A glyph taller than a line reaches into the row below; the full paint leaves out a line that
+        // sits wholly above the view, so the top rows that line's ink reached before the move are drawn
+        // again.
+        if (ink_reach > now.line_height) paint_band(v, 0, ink_reach - now.line_height);
+    }
+    paint_band(v, (int32_t)first, h);
+    paints.partial++;
+    return 1;
+}
+
+void xirr_textctrl::update_bitmap(xirr_bitmap *bmp)
+{
+    if (bmp != bitmap || !font) {
+        repaint_internal(bmp);
+        return;
+    }
+    pthread_mutex_lock(&text_mutex);
+    shown_state now;
+    take_shown_state(bmp, &now);
+    if (shown_valid && paint_changes(bmp, now))
+        shown = now;
+    else
+        repaint_internal(bmp);
+    pthread_mutex_unlock(&text_mutex);
 }
 
 int xirr_textctrl::animation_callback(int ms)
@@ -127,6 +264,7 @@ int xirr_textctrl::animation_callback(int ms)
 
 void xirr_textctrl::request_repaint()
 {
+    shown_valid = 0;
     refresh();
 }
 

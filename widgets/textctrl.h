@@ -9,6 +9,7 @@
 #pragma once
 
 #include "embedded_window.h"
+#include "pixel_view.h"
 #include "text_model.h"
 
 class xirr_font;
@@ -34,7 +35,14 @@ public:
 
     // xirr_embedded_window
     void resized(int size_changed) override;
+    // Draws the whole view into bitmap (any bitmap of the view's size).
     void repaint_internal(xirr_bitmap *bitmap) override;
+    // A paint of the window's own bitmap draws only what changed since the last one: nothing when the
+    // view shows what it showed; when lines came in at the end, the rows already drawn move up by a
+    // copy and only the rows of the newest lines are drawn. Anything else (a scroll, a selection, a
+    // resize, a relayout, colours, the font, dropped lines) draws it whole. The result is always the
+    // bitmap repaint_internal would draw.
+    void update_bitmap(xirr_bitmap *bitmap) override;
     int animation_callback(int ms) override;
 
     // xirr_text_model hooks
@@ -50,6 +58,46 @@ public:
     void mouse_event_handler(wxMouseCaptureLostEvent &event);
     void focus_handler(wxFocusEvent &event);
 
+    // What the paints did since construction (tests and benchmarks read them).
+    struct paint_counts {
+        int64_t whole;     // paints that drew the whole view
+        int64_t partial;   // paints that drew a band (rows moved up first when the view followed)
+        int64_t idle;      // paints that found nothing changed and drew nothing
+        int64_t rows_drawn;
+        int64_t rows_moved;
+    };
+    paint_counts paints = {0, 0, 0, 0, 0};
+
 private:
+    // What the bitmap shows: everything a paint depends on other than the lines before the current one,
+    // which appends never change (anything that does goes through request_repaint or is compared here).
+    struct shown_state {
+        const xirr_bitmap *bitmap;
+        int32_t width, height;
+        int32_t view_width, view_height, line_height;
+        const xirr_glyph_coverage *const *glyphs;
+        uint32_t background[3];
+        int32_t relayout_count;
+        int64_t lines_dropped;
+        int32_t top_down, view_line, current_line;
+        int32_t selection_present;
+        xirr_text_point sel_start, sel_end;
+        // The current line, which appends may still change: its pieces' count, bytes, width, last piece.
+        int32_t current_pieces, current_bytes, current_width;
+        const void *current_last;
+    };
+    void take_shown_state(const xirr_bitmap *bmp, shown_state *s);
+    void prepare_ink(const xirr_glyph_coverage *const *glyphs);
+    // Clears rows [top, bottom) of view and draws the text there; 1 when it could.
+    void paint_band(const xirr_pixel_view *view, int32_t top, int32_t bottom);
+    int paint_changes(xirr_bitmap *bmp, const shown_state &now);
+
     xirr_font *font = nullptr;   // not owned
+    shown_state shown = {};
+    int32_t shown_valid = 0;     // 0: the next paint of the own bitmap draws it whole
+    // Ink boxes of ink_glyphs' glyphs and the tallest glyph (how far a line's ink reaches down).
+    const xirr_glyph_coverage *const *ink_glyphs = nullptr;
+    xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
+    int32_t ink_reach = 0;
+    xirr_text_blend_cache blends = {};
 };

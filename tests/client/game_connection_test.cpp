@@ -141,9 +141,12 @@ TEST_F(game_connection, identification_line_goes_out_one_tick_after_connecting)
 {
     start_server(qtest::tls_behaviour::echo);
     connection.poll(10000);  // starts the connect; the handshake goes on over the next ticks
-    EXPECT_EQ(sink.story(), "connecting");
-    EXPECT_EQ(connection.is_connecting(), 1);
-    EXPECT_EQ(connection.is_connected(), 0);
+    // Usually still connecting here; a loopback peer that answers between the tick's two handshake steps
+    // (this thread descheduled in between) lets the handshake finish in this first tick.
+    if (connection.is_connected() == 0) {
+        EXPECT_EQ(sink.story(), "connecting");
+        EXPECT_EQ(connection.is_connecting(), 1);
+    }
     // The tick that completes the connect queues the line but neither reads nor writes.
     ASSERT_TRUE(poll_until([&] { return sink.count("connected") > 0; }));
     EXPECT_EQ(sink.story(), "connecting; connected ''");

@@ -562,3 +562,88 @@ TEST(PixelView, PolygonAboveTheViewFillsAsIfUnclipped)
     EXPECT_TRUE(c.is(15, 11, kRed));
     EXPECT_TRUE(tall.outside_untouched() && shortv.outside_untouched() && c.outside_untouched());
 }
+
+// The run drawing of the text view must leave exactly the pixels of the plain text calls: glyphs with
+// blank rows and columns and wholly blank ones, every kind of clipping, a background that matches the
+// one named as under the text only in places (neighbouring ink, a selection), a NUL inside the bytes,
+// high bytes, and a run shorter than its string.
+TEST(PixelView, TextRunsDrawTheSamePixelsAsPlainText)
+{
+    std::mt19937 random(7);
+    // Glyphs 5 x 7 with ink in a box that differs per glyph; ' ' is blank, '|' full, '\x01' has none.
+    std::vector<std::vector<uint8_t>> store(XIRR_GLYPH_COUNT);
+    std::vector<xirr_glyph_coverage> glyphs(XIRR_GLYPH_COUNT);
+    const xirr_glyph_coverage *table[XIRR_GLYPH_COUNT] = {};
+    for (int code = 32; code < 127; code++) {
+        const int w = 3 + code % 4, h = 7;
+        store[code].assign((size_t)(w * h), 0);
+        if (code != ' ') {
+            const int top = code % 3, bottom = h - code % 2, left = code % 2, right = w - (code / 2) % 2;
+            for (int y = top; y < bottom; y++)
+                for (int x = left; x < right; x++)
+                    store[code][(size_t)(y * w + x)] = code == '|' ? 255 : (uint8_t)(random() % 4 == 0 ? 0 : random() % 256);
+        }
+        glyphs[code] = xirr_glyph_coverage{w, h, store[code].data()};
+        table[code] = &glyphs[code];
+    }
+    xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
+    xirr_glyph_ink_bounds(table, ink);
+    EXPECT_EQ(ink[' '].top, ink[' '].bottom);
+    EXPECT_EQ(ink[1].top, ink[1].bottom);
+    EXPECT_EQ((std::vector<int>{ink['|'].top, ink['|'].bottom, ink['|'].left, ink['|'].right}),
+              (std::vector<int>{'|' % 3, 7 - '|' % 2, '|' % 2, 3 + '|' % 4 - ('|' / 2) % 2}));
+
+    const xirr_rgb bg = {12, 34, 56}, fg = {200, 150, 100}, sel = {64, 64, 64};
+    // One cache across every case, so tables come from it as well as being built.
+    static xirr_text_blend_cache blends = {};
+    struct run_case {
+        const char *name;
+        std::string text;
+        int len;        // -1: the whole string
+        int x, y;
+        bool opaque;
+    };
+    const run_case cases[] = {
+        {"plain words", "Hello, world | gjpqy", -1, 1, 2, false},
+        {"opaque (selected)", "Sel ected |", -1, 3, 1, true},
+        {"clipped left and top", "clipped |||", -1, -7, -3, false},
+        {"clipped right and bottom", "right edge ||| and beyond", -1, 30, 8, false},
+        {"only blanks", "      ", -1, 0, 0, false},
+        {"a NUL ends the run", std::string("ab\0cd", 5), 5, 2, 2, false},
+        {"high bytes fold, no-glyph bytes skip", "\xc1\x01\xe2z", -1, 0, 4, false},
+        {"shorter than the string", "abcdefgh", 3, 5, 5, false},
+        {"opaque and clipped", "|x|", -1, -4, 9, true},
+        {"wholly outside", "far", -1, 90, 0, false},
+    };
+    for (const run_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int variant = 0; variant < 3; variant++) {
+            // 0: all background; 1: noise in places; 2: a selection-coloured block under the text.
+            canvas want(48, 14), got(48, 14);
+            for (int y = 0; y < 14; y++)
+                for (int x = 0; x < 48; x++) {
+                    xirr_rgb p = bg;
+                    if (variant == 1 && random() % 3 == 0) p = xirr_rgb{(uint32_t)(random() % 256), (uint32_t)(random() % 256), (uint32_t)(random() % 256)};
+                    if (variant == 2 && x >= 10 && x < 25) p = sel;
+                    const int a = (int)(random() % 256);
+                    want.set(x, y, (int)p.red, (int)p.green, (int)p.blue, a);
+                    got.set(x, y, (int)p.red, (int)p.green, (int)p.blue, a);
+                }
+            const int len = c.len < 0 ? (int)c.text.size() : c.len;
+            const std::string prefix = c.text.substr(0, (size_t)len);   // what the plain calls see
+            if (c.opaque)
+                xirr_pv_draw_text(&want.v, table, prefix.c_str(), c.x, c.y, &fg, &sel);
+            else
+                xirr_pv_draw_text_transparent(&want.v, table, prefix.c_str(), c.x, c.y, &fg);
+            xirr_pv_draw_text_run(&got.v, table, ink, c.text.data(), len, c.x, c.y, &fg, c.opaque ? &sel : nullptr,
+                                  &bg, variant == 2 ? &blends : nullptr);
+            EXPECT_TRUE(got.same_pixels(want)) << "background variant " << variant;
+            EXPECT_TRUE(got.outside_untouched());
+        }
+    }
+    // Without a background named the blend is the plain one everywhere.
+    canvas want(20, 8), got(20, 8);
+    xirr_pv_draw_text_transparent(&want.v, table, "ab|", 0, 0, &fg);
+    xirr_pv_draw_text_run(&got.v, table, ink, "ab|", 3, 0, 0, &fg, nullptr, nullptr, &blends);
+    EXPECT_TRUE(got.same_pixels(want));
+}

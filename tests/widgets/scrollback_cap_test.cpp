@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bulk_pool.h"
 #include "scrollback_export.h"
+#include "slab_alloc.h"
 #include "test_env.h"
 #include "text_fixture.h"
 
@@ -191,6 +193,41 @@ TEST(ScrollbackCap, TheTextCapReleasesWholeBlocks)
     // the saved text begins at a line start and holds every line kept
     std::string saved = saved_text(c.display);
     EXPECT_EQ(saved.size(), (size_t)c.text.current_line * 61);
+}
+
+// The text the cap drops is reused for new text rather than new memory being mapped, and a model that
+// goes away gives its text blocks back (the piece records stay with the process-wide pool).
+TEST(ScrollbackCap, TrimmedTextIsReusedAndAClosedScrollbackGivesItsMemoryBack)
+{
+    xirr_slab_statistics s0;
+    xirr_slab_stats(&s0);
+    int32_t pool0 = 0;
+    xirr_bulk_allocate_statistics(nullptr, &pool0);
+    const int64_t cap = 1 << 20;
+    {
+        capped c(0, cap);
+        std::string batch;
+        for (int i = 0; i < 5; i++) batch += std::string(60, (char)('a' + i)) + "\n";
+        int64_t fed = 0;
+        while (fed < (16 << 20)) {
+            c.text.append_text(batch.c_str());
+            fed += (int64_t)batch.size();
+        }
+        ASSERT_GT(c.text.lines_dropped, 200000);
+        xirr_slab_statistics s1;
+        xirr_slab_stats(&s1);
+        // Sixteen times the cap went through; what is mapped stays within the cap's own slab or two and
+        // the pool's.
+        EXPECT_LE(s1.mapped_bytes - s0.mapped_bytes, 3 * (int64_t)XIRR_SLAB_BYTES);
+        EXPECT_GE(s1.used_bytes - s0.used_bytes, cap * 7 / 8);
+    }
+    xirr_slab_statistics s2;
+    xirr_slab_stats(&s2);
+    int32_t pool2 = 0;
+    xirr_bulk_allocate_statistics(nullptr, &pool2);
+    const int64_t pool_bytes = (int64_t)(pool2 - pool0) * (256 << 10);   // the record pool's slab blocks
+    EXPECT_EQ(s2.used_bytes - s0.used_bytes, pool_bytes);
+    EXPECT_LE(s2.mapped_bytes - s0.mapped_bytes, pool_bytes + 2 * (int64_t)XIRR_SLAB_BYTES);
 }
 
 TEST(ScrollbackCap, AnEndlessLineIsNotCutAndTheRestIsUnharmed)
