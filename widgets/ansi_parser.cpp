@@ -47,6 +47,24 @@ void xirr_select_ansi_palette(int index)
     xirr_current_ansi_palette = &xirr_ansi_palettes[(index >= 0 && index <= 3) ? index : 0];
 }
 
+// Palette entries of the codes 0x30..0x37 (-1: 0x30 is no colour).
+static const int8_t entry_of_digit[8] = {-1,
+                                         XIRR_ANSI_RED,
+                                         XIRR_ANSI_GREEN,
+                                         XIRR_ANSI_YELLOW,
+                                         XIRR_ANSI_BLUE,
+                                         XIRR_ANSI_MAGENTA,
+                                         XIRR_ANSI_CYAN,
+                                         XIRR_ANSI_WHITE};
+
+// xirr_ansi_entry_of_code as a table look-up, for the parser's hot path.
+static inline int entry_of_code(int32_t code)
+{
+    if (code == 0) return XIRR_ANSI_DEFAULT;
+    uint32_t digit = (uint32_t)code - 0x30u;
+    return digit < 8 ? entry_of_digit[digit] : -1;
+}
+
 int xirr_ansi_entry_of_code(int32_t code)
 {
     switch (code) {
@@ -111,102 +129,175 @@ void xirr_ansi_model::lines_trimmed(int32_t count)
 
 // ---- [parser] ---------------------------------------------------------------------------------
 
-// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes.
+// A colour sequence that moved the colour away from the one applied last leaves color_pending; the
+// colour in force is then applied (even when the sequences led back to the same colour, as applying
+// each of them would have) before the next text and at the end of the read.
+void xirr_ansi_model::apply_pending_color()
+{
+    color_pending = 0;
+    last_applied_attributes = -1;
+    process_ansi_color();
+}
+
+// A colour chosen since the last text is applied before the run goes on.
+inline void xirr_ansi_model::hand_on_pending(const char *run, int32_t len, int clean)
+{
+    if (color_pending) apply_pending_color();
+    hand_on(run, len, clean);
+}
+
+// Hot path: one pass over the bytes; plain text is gathered into runs of at most 256 bytes. A run is
+// handed on straight from the read while its bytes arrived as they are shown, and is copied into a
+// buffer only from the first byte that is dropped or replaced (the CR of a line end, an 8-bit byte). A
+// run that holds only printable ASCII (and the line feed that ends it) is "clean" and the text control
+// takes it without filtering it again. A colour sequence whose bytes are all in this read is decoded in
+// one step, and the colour it selects is applied once, when text next needs it (a "ESC[1m ESC[31m"
+// pair costs one application, not two).
 void xirr_ansi_model::process_ansi_text(const char *bytes, int32_t length)
 {
     if (length <= 0 || !bytes) return;
     changed = 1;
-    char run[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
+    char buffer[XIRR_ANSI_RUN_BYTES + 1];   // room for the terminator
+    const char *run = buffer;   // the run's n bytes: in buffer, or in place (then they end at p)
     int32_t n = 0;
+    int clean = 1;
     const unsigned char *p = (const unsigned char *)bytes;
     const unsigned char *end = p + length;
     while (p < end) {
-        if (parser_state == 1) {
-            // Printable text is the common case: copy it in one stretch.
-            const unsigned char *q = p;
-            int32_t room = XIRR_ANSI_RUN_BYTES - n;
-            const unsigned char *stop = end - q < room ? end : q + room;
-            q = xirr_scan_printable(q, stop);
-            if (q > p) {
-                memcpy(run + n, p, (size_t)(q - p));
-                n += (int32_t)(q - p);
-                p = q;
-                if (n == XIRR_ANSI_RUN_BYTES) {
-                    hand_on(run, n);
-                    n = 0;
+        if (parser_state != 1) {
+            unsigned char c = *p++;
+            if (escape_substate == 0) {
+                if (c == '[') {
+                    escape_substate = 1;
+                    continue;
                 }
+                parser_state = 1;
+                if (c == 'c') {
+                    attributes = 0;
+                    color_code = 0x37;
+                    if (color_pending)
+                        apply_pending_color();
+                    else
+                        process_ansi_color();
+                    push_line_feeds(2 * text->get_visible_line_count() + 1);
+                } else {
+                    XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
+                }
+            } else {
+                if (c >= '0' && c <= '9') {
+                    // Digits are read as hexadecimal; a long parameter saturates.
+                    if (parameter < 0x7ffffff)
+                        parameter = parameter * 16 + (c - '0');
+                    else
+                        parameter = INT32_MAX;
+                    continue;
+                }
+                parser_state = 1;
+                if (c == 'm') {
+                    apply_sgr(parameter);
+                } else {
+                    XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
+                }
+            }
+            continue;
+        }
+
+        // Printable text is the common case: take it in one stretch.
+        if (n == 0) run = (const char *)p;
+        const unsigned char *stop = end - p < XIRR_ANSI_RUN_BYTES - n ? end : p + (XIRR_ANSI_RUN_BYTES - n);
+        const unsigned char *q = xirr_scan_printable(p, stop);
+        if (q > p) {
+            if (run == buffer) memcpy(buffer + n, p, (size_t)(q - p));
+            n += (int32_t)(q - p);
+            p = q;
+            if (n == XIRR_ANSI_RUN_BYTES) {
+                hand_on_pending(run, n, clean);
+                n = 0;
+                clean = 1;
                 continue;
             }
+            if (p == end) break;
         }
         unsigned char c = *p++;
-        if (parser_state == 1) {
-            if (c == 27) {
-                if (n) {
-                    hand_on(run, n);
-                    n = 0;
+        if (c == 27) {
+            if (n) {
+                hand_on_pending(run, n, clean);
+                n = 0;
+                clean = 1;
+            }
+            // "ESC [ digits m" all here, with at most seven digits (no saturation): one step, and the
+            // next sequence straight after it too.
+            for (;;) {
+                if (p < end && *p == '[') {
+                    const unsigned char *d = p + 1;
+                    const unsigned char *digits_end = end - d > 7 ? d + 7 : end;
+                    int32_t value = 0;
+                    while (d < digits_end && *d >= '0' && *d <= '9') value = value * 16 + (*d++ - '0');
+                    if (d < end && *d == 'm') {
+                        apply_sgr(value);
+                        p = d + 1;
+                        if (p < end && *p == 27) {
+                            p++;
+                            continue;
+                        }
+                        break;
+                    }
                 }
                 parser_state = 2;
                 escape_substate = 0;
                 parameter = 0;
-                continue;
-            } else if (c == '\t' || (c >= 28 && c < 32)) {
-                run[n++] = (char)c;
-            } else if (c == '\n') {
-                run[n++] = '\n';
-                hand_on(run, n);
+                break;
+            }
+            continue;
+        }
+        if (c == '\t' || (c >= 28 && c < 32) || c == '\n') {
+            // Kept as it is.
+            if (run == buffer) buffer[n] = (char)c;
+            n++;
+            if (c == '\n') {
+                hand_on_pending(run, n, clean);
                 n = 0;
+                clean = 1;
                 process_ansi_color();
                 continue;
-            } else if (c >= 128) {
-                run[n++] = '.';
-            } else {
-                continue;   // other control bytes and DEL vanish
             }
-            if (n == XIRR_ANSI_RUN_BYTES) {
-                hand_on(run, n);
-                n = 0;
+            clean = 0;
+        } else if (c >= 128) {
+            if (run != buffer) {
+                memcpy(buffer, run, (size_t)n);
+                run = buffer;
             }
-        } else if (escape_substate == 0) {
-            if (c == '[') {
-                escape_substate = 1;
-                continue;
-            }
-            parser_state = 1;
-            if (c == 'c') {
-                attributes = 0;
-                color_code = 0x37;
-                process_ansi_color();
-                push_line_feeds(2 * text->get_visible_line_count() + 1);
-            } else {
-                XIRR_LOG(2, "process_ansi_code(1) - got unhandled code %d.\n", (int)c);
-            }
+            buffer[n++] = '.';
         } else {
-            if (c >= '0' && c <= '9') {
-                // Digits are read as hexadecimal; a long parameter saturates.
-                if (parameter < 0x7ffffff)
-                    parameter = parameter * 16 + (c - '0');
-                else
-                    parameter = INT32_MAX;
-                continue;
+            // Other control bytes and DEL vanish: the run goes on in the buffer.
+            if (run != buffer && n) {
+                memcpy(buffer, run, (size_t)n);
+                run = buffer;
             }
-            parser_state = 1;
-            if (c == 'm') {
-                apply_parameter(parameter);
-                process_ansi_color();
-            } else {
-                XIRR_LOG(2, "process_ansi_code(2) - ignoring unhandled code %d.\n", (int)c);
-            }
+            continue;
+        }
+        if (n == XIRR_ANSI_RUN_BYTES) {
+            hand_on_pending(run, n, clean);
+            n = 0;
+            clean = 1;
         }
     }
-    if (n) hand_on(run, n);
+    if (n) hand_on_pending(run, n, clean);
+    if (color_pending) apply_pending_color();
 }
 
 void xirr_ansi_model::push_line_feeds(int32_t count)
 {
-    for (int32_t i = 0; i < count; i++) hand_on("\n", 1);
+    for (int32_t i = 0; i < count; i++) hand_on("\n", 1, 1);
 }
 
-void xirr_ansi_model::apply_parameter(int32_t value)
+inline void xirr_ansi_model::apply_sgr(int32_t value)
+{
+    apply_parameter(value);
+    if (attributes != last_applied_attributes || color_code != last_applied_color_code) color_pending = 1;
+}
+
+inline void xirr_ansi_model::apply_parameter(int32_t value)
 {
     switch (value) {
     case 0: attributes = 0; color_code = 0; return;
@@ -244,7 +335,7 @@ void xirr_ansi_model::apply_ansi_pair(int32_t first, int32_t second)
 
 // ---- [color] ----------------------------------------------------------------------------------
 
-void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
+inline void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
 {
     uint32_t fg[3], bg[3];
     unpack(packed, fg);
@@ -258,7 +349,7 @@ void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
 void xirr_ansi_model::process_ansi_color()
 {
     if (attributes == last_applied_attributes && color_code == last_applied_color_code) return;
-    int entry = xirr_ansi_entry_of_code(color_code);
+    int entry = entry_of_code(color_code);
     if (entry < 0) {
         XIRR_LOG(2, "error in xirr_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code);
         return;
@@ -324,7 +415,7 @@ void xirr_ansi_model::set_run_color(int32_t packed, int32_t code, int32_t attrs)
 // One flag for all displays: line_completed is never entered again while it runs.
 static int line_collection_guard = 0;
 
-void xirr_ansi_model::hand_on(const char *run, int32_t len)
+void xirr_ansi_model::hand_on(const char *run, int32_t len, int clean)
 {
     if (len <= 0) return;
     if (current_attributes != run_attributes || current_color != run_color) {
@@ -344,9 +435,23 @@ void xirr_ansi_model::hand_on(const char *run, int32_t len)
     }
     pending_len = (int32_t)((int64_t)pending_len + len > INT32_MAX ? INT32_MAX : pending_len + len);
     // While updates are suspended the control's colours are not set: the run carries the stretch's own.
-    uint32_t rgb[3];
-    unpack(run_color, rgb);
-    text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
+    if (clean) {
+        uint8_t rgb8[3];
+        if (updates_suspended) {
+            rgb8[0] = (uint8_t)((uint32_t)run_color >> 16);
+            rgb8[1] = (uint8_t)((uint32_t)run_color >> 8);
+            rgb8[2] = (uint8_t)run_color;
+        } else {
+            rgb8[0] = (uint8_t)text->text_color[0];
+            rgb8[1] = (uint8_t)text->text_color[1];
+            rgb8[2] = (uint8_t)text->text_color[2];
+        }
+        text->append_clean_run(run, len, rgb8, run_color_code, run_attributes, flags);
+    } else {
+        uint32_t rgb[3];
+        unpack(run_color, rgb);
+        text->append_run(run, len, updates_suspended ? rgb : nullptr, run_color_code, run_attributes, flags);
+    }
     if (!collect_lines) {
         partial_line = run[len - 1] != '\n';
     } else if (!line_collection_guard) {

@@ -171,9 +171,14 @@ public:
     void lines_trimmed(int32_t count) override;
 
 private:
-    void hand_on(const char *run, int32_t len);
+    // clean: the run holds only bytes 32..126, and a line feed at most as its last byte.
+    void hand_on(const char *run, int32_t len, int clean = 0);
+    void hand_on_pending(const char *run, int32_t len, int clean);
+    void apply_pending_color();
+    void apply_sgr(int32_t value);
     void apply_parameter(int32_t value);
     void set_control_colors(int32_t packed, int32_t attributes);
     void push_line_feeds(int32_t count);
     int32_t pending_len = 0;
+    int32_t color_pending = 0;   // a colour sequence was read but its colour not yet applied
 };

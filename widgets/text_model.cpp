@@ -198,9 +198,18 @@ void xirr_text_model::clean_control_bytes()
 
 // ---- [lines] ----------------------------------------------------------------------------------
 
+// The model whose append batch this thread is in (the first one opened, when batches of two nest) and
+// how deep: an append to it skips the mutex, which the batch already holds. Per thread, so no other
+// thread ever reads it.
+static thread_local struct {
+    const xirr_text_model *model;
+    int32_t depth;
+} batch_held;
+
 xirr_text_model::xirr_text_model()
 {
-    // Recursive: a batch of appends holds it (begin_append_batch) while the appends take it again.
+    // Recursive: a batch of appends holds it (begin_append_batch) while a clear or a paint inside the batch
+    // takes it again.
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -215,6 +224,8 @@ xirr_text_model::~xirr_text_model()
     free(lines);
     arena_release();
     free_flashes();
+    // A batch left open is forgotten with its model.
+    if (batch_held.model == this) batch_held.model = nullptr;
     pthread_mutex_destroy(&text_mutex);
 }
 
@@ -311,6 +322,34 @@ unsigned char xirr_textctrl_fold(unsigned char c)
     return c >= 0x80 ? (unsigned char)fold_table[c - 0x80] : c;
 }
 
+void xirr_text_model::begin_append_batch()
+{
+    pthread_mutex_lock(&text_mutex);
+    if (batch_held.model == this) {
+        batch_held.depth++;
+    } else if (!batch_held.model) {
+        batch_held.model = this;
+        batch_held.depth = 1;
+    }
+}
+
+void xirr_text_model::end_append_batch()
+{
+    if (batch_held.model == this && --batch_held.depth == 0) batch_held.model = nullptr;
+    pthread_mutex_unlock(&text_mutex);
+}
+
+// The append path's lock: nothing to do inside this thread's batch of this model.
+inline void xirr_text_model::append_lock()
+{
+    if (batch_held.model != this) pthread_mutex_lock(&text_mutex);
+}
+
+inline void xirr_text_model::append_unlock()
+{
+    if (batch_held.model != this) pthread_mutex_unlock(&text_mutex);
+}
+
 void xirr_text_model::append_text(const char *text)
 {
     if (!text) return;
@@ -349,7 +388,7 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
         }
         skip_leading_newlines = 0;
     }
-    pthread_mutex_lock(&text_mutex);
+    append_lock();
     // The TAB bound is checked per output byte; dropped bytes still move the column.
     char buffer[XIRR_TEXT_APPEND_MAX + 1];
     int32_t n = 0;
@@ -408,24 +447,90 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
-        pthread_mutex_unlock(&text_mutex);
+        append_unlock();
         return;
     }
     source_count++;
     if (layout_suspended) {
-        if (!unlaid_block) {
-            unlaid_block = arena_last;
-            unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
-        }
-        pthread_mutex_unlock(&text_mutex);
+        note_unlaid(copy);
+        append_unlock();
         return;
     }
     add_chunk_to_lines(copy, n, rgb, printable);
+    finish_append();
+}
+
+// The first run stored while layout is suspended is where resume_layout begins.
+void xirr_text_model::note_unlaid(const char *copy)
+{
+    if (!unlaid_block) {
+        unlaid_block = arena_last;
+        unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
+    }
+}
+
+// Hot path: the parser's runs are nearly all printable ASCII with at most a line feed at the end, and it
+// says so; such a run is stored as it is (no filtering pass, no copy through a buffer) and laid out
+// without looking for line feeds. Anything else takes append_filtered.
+void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint8_t rgb[3], int32_t code,
+                                       int32_t attributes, int32_t flags)
+{
+    if (!text || len <= 0 || len > XIRR_TEXT_APPEND_MAX || skip_leading_newlines) {
+        if (text && len >= 0) append_filtered(text, len, rgb, code, attributes, flags);
+        return;
+    }
+    int ends_line = text[len - 1] == '\n';
+    append_lock();
+    if (ends_line) {
+        column = 0;
+    } else {
+        column += len;
+        if (column > (1 << 30)) column -= 1 << 29;
+    }
+    // The record goes straight into the last block when it fits (arena_store's layout, without a raw
+    // copy); otherwise arena_store finds room.
+    const char *copy;
+    size_t need = pad4(sizeof(source_header) + (size_t)len);
+    if (arena_last && arena_last->size - arena_last->used >= need) {
+        char *at = arena_last->data + arena_last->used;
+        source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)(flags | XIRR_RUN_PRINTABLE),
+                           (int16_t)(code < INT16_MIN ? INT16_MIN : (code > INT16_MAX ? INT16_MAX : code)),
+                           (uint8_t)attributes, 0};
+        memcpy(at, &h, sizeof(h));
+        memcpy(at + sizeof(h), text, (size_t)len);
+        arena_last->used += need;
+        copy = at + sizeof(h);
+    } else {
+        copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
+    }
+    if (!copy) {
+        xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
+                     XIRR_SUB_GENERAL);
+        append_unlock();
+        return;
+    }
+    source_count++;
+    if (layout_suspended) {
+        note_unlaid(copy);
+        append_unlock();
+        return;
+    }
+    if (current_line < lines_created || get_line(current_line)) {
+        int32_t shown = len - ends_line;
+        if (shown > 0) add_to_current_line(copy, shown, rgb, 1);
+        if (ends_line) start_new_line(1);
+    }
+    finish_append();
+}
+
+// The end of every append, with the mutex held: the caps, then the unlock and the owner's trim notice.
+inline void xirr_text_model::finish_append()
+{
     int32_t dropped = 0;
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
         (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))
         dropped = enforce_caps();
-    pthread_mutex_unlock(&text_mutex);
+    append_unlock();
     if (dropped > 0 && owner) owner->lines_trimmed(dropped);
 }
 
@@ -462,7 +567,7 @@ void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const ui
     }
 }
 
-void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
+inline void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     xirr_textctrl_chunk *piece = chunk_take();
     piece->next = nullptr;
@@ -601,14 +706,6 @@ void xirr_text_model::set_view_size(int32_t width, int32_t height)
     }
     view_width = width;
     request_repaint();
-}
-
-void xirr_text_model::set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3])
-{
-    for (int i = 0; i < 3; i++) {
-        text_color[i] = text_rgb[i];
-        background[i] = default_background[i] = background_rgb[i];
-    }
 }
 
 void xirr_text_model::relayout()

@@ -154,7 +154,15 @@ public:
     // The size of the area the text is drawn in. A width change lays out again (the first call too);
     // a height change alone does not. Requests a repaint.
     void set_view_size(int32_t width, int32_t height);
-    void set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3]);
+    // The colour of text appended from now on and the background (inline: the ANSI parser sets them at
+    // every colour change).
+    void set_colors(const uint32_t text_rgb[3], const uint32_t background_rgb[3])
+    {
+        for (int i = 0; i < 3; i++) {
+            text_color[i] = text_rgb[i];
+            background[i] = default_background[i] = background_rgb[i];
+        }
+    }
     void set_owner(xirr_text_owner *o) { owner = o; }
 
     // -- text --
@@ -166,17 +174,22 @@ public:
     // and attributes, and XIRR_RUN_* flags.
     void append_run(const char *text, int32_t len, const uint32_t *rgb, int32_t color_code, int32_t attributes,
                     int32_t flags);
+    // The same as append_run for a run that holds only bytes 32..126, with a line feed at most as its
+    // last byte (the caller vouches for it; the ANSI parser knows it of nearly every run), in the colour
+    // rgb: it is stored and laid out without a filtering pass.
+    void append_clean_run(const char *text, int32_t len, const uint8_t rgb[3], int32_t color_code,
+                          int32_t attributes, int32_t flags);
     // Hands every source run still kept to visit, oldest first, under the text mutex. A run the cap cut
     // in two is handed from the cut on (its raw bytes are then not handed).
     void walk_runs(xirr_text_run_visitor visit, void *context);
     // Rewrites every shown control byte below 32 other than TAB, CR and LF as "." in the kept runs.
     void clean_control_bytes();
     // Brackets a batch of appends (the frame's tick reading the server): the text mutex is taken once
-    // for the whole batch, and each append inside re-enters it for the cost of a counter instead of an
-    // atomic lock and unlock. The mutex is recursive, so whatever else runs in the batch and locks it
-    // (a clear, a paint) still works. Calls pair up, on the thread that appends.
-    void begin_append_batch() { pthread_mutex_lock(&text_mutex); }
-    void end_append_batch() { pthread_mutex_unlock(&text_mutex); }
+    // for the whole batch, and an append inside it on the same thread does not touch the mutex at all.
+    // The mutex is recursive, so whatever else runs in the batch and locks it (a clear, a paint) still
+    // works. Calls pair up, on the thread that appends; batches of two models may nest.
+    void begin_append_batch();
+    void end_append_batch();
     void relayout();
     void clear();
     // While layout is suspended appended runs are kept but not laid out (nothing of them shows);
@@ -291,6 +304,10 @@ private:
     void arena_release();
     void append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
                          int32_t flags);
+    void append_lock();
+    void append_unlock();
+    void note_unlaid(const char *copy);
+    void finish_append();
     int32_t enforce_caps();
     int32_t trim_lines(int32_t target);
     void render_line(xirr_text_painter *painter, int32_t index, int32_t y);

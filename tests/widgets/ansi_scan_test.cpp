@@ -11,7 +11,7 @@ TEST(AnsiScan, StopsAtTheFirstByteOutsideItsClassForEveryValueAndPosition)
     for (int with_del = 0; with_del <= 1; with_del++) {
         for (int b = 0; b < 256; b++) {
             bool plain = b >= 32 && (with_del ? b < 127 : b < 128);
-            for (size_t len = 1; len <= 19; len++) {
+            for (size_t len = 1; len <= 35; len++) {
                 for (size_t at = 0; at < len; at++) {
                     // neighbours that sit at the edges of the class (0x7f, 0x20, 0x7e) and after it (0xff)
                     std::string s(len, with_del ? '~' : '\x7f');
