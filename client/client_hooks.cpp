@@ -168,7 +168,7 @@ const xirr_client_hooks *xirr_get_client_hooks() { return &client_hooks; }
 void install_client_hooks()
 {
     static const xirr_text_hooks text_hooks = {open_url, transfer_focus_main, hook_refresh_status_bar,
-                                               hook_url_hotlinking, hook_compact_mode};
+                                               hook_url_hotlinking, hook_compact_mode, nullptr};
     xirr_set_text_hooks(&text_hooks);
     static const xirr_main_window_hooks mw_hooks = {hook_mw_scrollbar, hook_automap_display,
                                                     hook_group_status_display, hook_in_play};

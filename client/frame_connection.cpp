@@ -30,7 +30,7 @@ void xirr_mw::socket_handler()
     int starved = paint_owed == 1 && xirr_gettimeofday_useconds() - last_read_end_us < MW_STARVED_GAP_US;
     if (starved) paint_owed = 2;
     int64_t framed = connection.bytes_framed;
-    connection.poll(MW_READ_BUDGET_US, !starved);
+    connection.poll(read_budget_us, !starved);
     if (!starved) {
         int owed = connection.bytes_framed != framed ? 1 : 0;
         last_read_end_us = xirr_gettimeofday_useconds();
@@ -55,7 +55,7 @@ void xirr_mw::socket_idle_read(wxIdleEvent &event)
         return;
     }
     int64_t framed = connection.bytes_framed;
-    connection.read_more(MW_READ_BUDGET_US);
+    connection.read_more(read_budget_us);
     if (connection.bytes_framed != framed) {
         last_read_end_us = xirr_gettimeofday_useconds();
         if (!paint_owed) paint_owed_since_us = last_read_end_us;

@@ -108,6 +108,7 @@ public:
     int64_t last_read_end_us = 0;  // wall clock when the last tick's reading ended
     int64_t paint_owed_since_us = 0;  // wall clock when paint_owed last became non-zero
     int32_t idle_waits_for_paint = 0;  // idle reading stopped for an overdue paint (socket_idle_read)
+    int64_t read_budget_us = MW_READ_BUDGET_US;  // one tick's or idle slice's reading (tests shorten it)
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);

@@ -349,7 +349,9 @@ TEST_F(game_connection, a_name_that_does_not_resolve_is_reported_as_before)
         EXPECT_EQ(sink.story(), "connecting; closed Unable to look up address for game server.") << r.name;
         EXPECT_TRUE(qtest::log_has("connection to '" + r.host + "' port 4000 failed: no address for the name"))
             << r.name << ": " << qtest::log_text();
-        if (r.stand_in) EXPECT_TRUE(qtest::gated_lookup_uninstall()) << r.name;
+        if (r.stand_in) {
+            EXPECT_TRUE(qtest::gated_lookup_uninstall()) << r.name;
+        }
     }
 }
 

@@ -176,6 +176,7 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     start_server(qtest::tls_behaviour::echo);
     open_frame();
     ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
+    frame->read_budget_us = 1000;  // a fast build would take the whole flood in one 10 ms tick
     // 60,000 lines echoed back: far more than one tick's reading can frame and show.
     std::string flood;
     char line[32];

@@ -129,7 +129,7 @@ std::string varied_transcript()
     s += "\x1b[5mblink\x1b[7m reverse\x1b[22m normal\x1b[0m\r\n";
     s += "\x1b[1m\x1b[0msame again\x1b[36m\x1b[37m\x1b[36mcyan\r\n";
     s += "\x1b[99mignored\x1b[99999999m\x1b[123456789m too long\x1b[3Zx\x1b[1;31mpair\x1b[m\r\n";
-    s += "tab\there\x1c\x1d\x1e\x1fctl\x01\x7f gone \xe9t\xe9 \xff\r\n";
+    s += "tab\there\x1c\x1d\x1e\x1f" "ctl\x01\x7f gone \xe9t\xe9 \xff\r\n";
     s += "\x1bxunknown escape\r\n";
     s += std::string(300, 'L') + "\r\n";
     for (int i = 0; i < 4; i++) s += "a long line of words that wraps past the edge of an eighty column view once ";
