@@ -19,6 +19,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[ -x "$bench" ] || { echo "ansi_ingest_callgrind: no $bench (a build with -DQUILLET_BENCH=ON; --bench PATH)" >&2; exit 1; }
 out=$(mktemp "${TMPDIR:-/tmp}/ansi-ingest-callgrind.XXXXXX")
 trap 'rm -f "$out"' EXIT
 result=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*ingest_pieces*' \

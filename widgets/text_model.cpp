@@ -110,18 +110,26 @@ char *xirr_text_model::arena_store(const char *bytes, int32_t len, const uint8_t
         arena_last = b;
         arena_total += ARENA_BYTES(size);
     }
-    char *at = arena_last->data + arena_last->used;
-    if (code < INT16_MIN) code = INT16_MIN;
-    if (code > INT16_MAX) code = INT16_MAX;
-    source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)(flags | (raw ? XIRR_RUN_RAW_COPY : 0)),
-                       (int16_t)code, (uint8_t)attributes, 0};
-    memcpy(at, &h, sizeof(h));
-    if (len > 0) memcpy(at + sizeof(h), bytes, (size_t)len);
+    char *copy = arena_put(need, bytes, len, rgb, code, attributes, flags | (raw ? XIRR_RUN_RAW_COPY : 0));
     if (raw) {
-        char *r = at + pad4(sizeof(h) + (size_t)len);
+        char *r = copy - sizeof(source_header) + pad4(sizeof(source_header) + (size_t)len);
         memcpy(r, &raw_len, sizeof(raw_len));
         if (raw_len > 0) memcpy(r + sizeof(raw_len), raw, (size_t)raw_len);
     }
+    return copy;
+}
+
+// Writes a run's header and shown bytes at the end of the last block, which has need bytes free (the
+// record's whole size: any raw copy goes after the shown bytes); returns where the shown bytes are.
+inline char *xirr_text_model::arena_put(size_t need, const char *bytes, int32_t len, const uint8_t rgb[3],
+                                        int32_t code, int32_t attributes, int32_t flags)
+{
+    char *at = arena_last->data + arena_last->used;
+    if (code < INT16_MIN) code = INT16_MIN;
+    if (code > INT16_MAX) code = INT16_MAX;
+    source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)flags, (int16_t)code, (uint8_t)attributes, 0};
+    memcpy(at, &h, sizeof(h));
+    if (len > 0) memcpy(at + sizeof(h), bytes, (size_t)len);
     arena_last->used += need;
     return at + sizeof(h);
 }
@@ -444,20 +452,28 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     const char *raw = (altered && (flags & XIRR_RUN_EXPORT)) ? text : nullptr;
     if (printable) flags |= XIRR_RUN_PRINTABLE;
     const char *copy = arena_store(buffer, n, rgb, code, attributes, flags, raw, len);
+    if (!stored_or_unlaid(copy)) return;
+    add_chunk_to_lines(copy, n, rgb, printable);
+    finish_append();
+}
+
+// After a run is stored: 1 when it is to be laid out now; 0 (the mutex released) when storing failed,
+// which is logged, or layout is suspended (the first such run is noted for resume_layout).
+inline int32_t xirr_text_model::stored_or_unlaid(const char *copy)
+{
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
                      XIRR_SUB_GENERAL);
         append_unlock();
-        return;
+        return 0;
     }
     source_count++;
     if (layout_suspended) {
         note_unlaid(copy);
         append_unlock();
-        return;
+        return 0;
     }
-    add_chunk_to_lines(copy, n, rgb, printable);
-    finish_append();
+    return 1;
 }
 
 // The first run stored while layout is suspended is where resume_layout begins.
@@ -487,34 +503,15 @@ void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint
         column += len;
         if (column > (1 << 30)) column -= 1 << 29;
     }
-    // The record goes straight into the last block when it fits (arena_store's layout, without a raw
-    // copy); otherwise arena_store finds room.
+    // The record goes straight into the last block when it fits (no raw copy); otherwise arena_store
+    // finds room.
     const char *copy;
     size_t need = pad4(sizeof(source_header) + (size_t)len);
-    if (arena_last && arena_last->size - arena_last->used >= need) {
-        char *at = arena_last->data + arena_last->used;
-        source_header h = {len, {rgb[0], rgb[1], rgb[2]}, (uint8_t)(flags | XIRR_RUN_PRINTABLE),
-                           (int16_t)(code < INT16_MIN ? INT16_MIN : (code > INT16_MAX ? INT16_MAX : code)),
-                           (uint8_t)attributes, 0};
-        memcpy(at, &h, sizeof(h));
-        memcpy(at + sizeof(h), text, (size_t)len);
-        arena_last->used += need;
-        copy = at + sizeof(h);
-    } else {
+    if (arena_last && arena_last->size - arena_last->used >= need)
+        copy = arena_put(need, text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE);
+    else
         copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
-    }
-    if (!copy) {
-        xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
-                     XIRR_SUB_GENERAL);
-        append_unlock();
-        return;
-    }
-    source_count++;
-    if (layout_suspended) {
-        note_unlaid(copy);
-        append_unlock();
-        return;
-    }
+    if (!stored_or_unlaid(copy)) return;
     if (current_line < lines_created || get_line(current_line)) {
         int32_t shown = len - ends_line;
         if (shown > 0) add_to_current_line(copy, shown, rgb, 1);

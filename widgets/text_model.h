@@ -301,6 +301,9 @@ private:
     void empty_lines();
     char *arena_store(const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
                       int32_t flags, const char *raw, int32_t raw_len);
+    char *arena_put(size_t need, const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code,
+                    int32_t attributes, int32_t flags);
+    int32_t stored_or_unlaid(const char *copy);
     void arena_release();
     void append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
                          int32_t flags);
