@@ -58,6 +58,19 @@ int system_huge = -1;           // read from /sys once; -1 until then
 int64_t mapped_bytes = 0, used_bytes = 0, slabs_unmapped = 0;
 int32_t huge_slabs = 0;
 
+// Slabs faulted in ahead of need by a worker thread, where slabs get huge pages. A flood grows the
+// scrollback by a few hundred megabytes a second, and the kernel's zeroing of each new huge page at its
+// first touch took about a quarter of the window's thread; the worker pays it on another core. At most
+// READY_MAX slabs wait (not counted in mapped_bytes); a slab taken from them wakes the worker.
+const int32_t READY_MAX = 4;
+char *ready[READY_MAX];
+int32_t ready_count = 0;
+int32_t ready_target = READY_MAX;   // xirr_slab_set_ready_ahead
+int ready_worker_state = 0;     // 0 not started, 1 running, -1 could not start or could not map: off
+int ready_worker_busy = 0;      // mapping or touching a slab, outside the mutex
+pthread_cond_t ready_wanted = PTHREAD_COND_INITIALIZER;
+pthread_cond_t ready_worker_idle = PTHREAD_COND_INITIALIZER;
+
 int class_of(size_t block_bytes)
 {
     int c = 0;
@@ -133,6 +146,99 @@ void carve(slab *s, size_t block_bytes)
 }
 
 // Maps a new aligned slab and lists it; null when the system has no memory (logged).
+// A 2 MiB region on a 2 MiB boundary (twice the size is mapped, then the unaligned ends go back, as a
+// huge page must start on its own size). Null when the system gives no memory; errno says why.
+char *map_aligned_region()
+{
+    void *raw = mmap(nullptr, 2 * XIRR_SLAB_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    uintptr_t at = ((uintptr_t)raw + XIRR_SLAB_BYTES - 1) & ~(uintptr_t)(XIRR_SLAB_BYTES - 1);
+    size_t head = at - (uintptr_t)raw;
+    if (head) munmap(raw, head);
+    size_t tail = XIRR_SLAB_BYTES - head;
+    if (tail) munmap((char *)at + XIRR_SLAB_BYTES, tail);
+    return (char *)at;
+}
+
+// The worker: keeps READY_MAX slabs mapped, asked for huge pages and touched, while slabs get huge pages.
+// It holds the mutex only to look at and fill the list, never while it maps or touches.
+void *ready_worker(void *)
+{
+    pthread_mutex_lock(&slab_mutex);
+    for (;;) {
+        while (ready_count >= ready_target || want_huge() != 1) pthread_cond_wait(&ready_wanted, &slab_mutex);
+        ready_worker_busy = 1;
+        pthread_mutex_unlock(&slab_mutex);
+        char *base = map_aligned_region();
+        if (base && madvise(base, XIRR_SLAB_BYTES, MADV_HUGEPAGE) != 0) {
+            int e = errno;
+            munmap(base, XIRR_SLAB_BYTES);
+            errno = e;
+            base = nullptr;
+        }
+        int why = errno;
+        if (base) {
+            size_t page = (size_t)sysconf(_SC_PAGESIZE);
+            for (size_t o = 0; o < XIRR_SLAB_BYTES; o += page) ((volatile char *)base)[o] = 0;
+        }
+        pthread_mutex_lock(&slab_mutex);
+        ready_worker_busy = 0;
+        pthread_cond_broadcast(&ready_worker_idle);
+        if (!base) {
+            // No memory now or no huge pages after all: slabs are mapped where they are needed, as before.
+            ready_worker_state = -1;
+            pthread_mutex_unlock(&slab_mutex);
+            xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_POOL, "Slabs are no longer faulted in ahead: %s.",
+                          strerror(why));
+            return nullptr;
+        }
+        if (ready_count < ready_target && want_huge() == 1)
+            ready[ready_count++] = base;
+        else
+            munmap(base, XIRR_SLAB_BYTES);
+    }
+}
+
+// A child made by fork has no worker, and the mutex must not be left held by a thread that is not there.
+void fork_prepare()
+{
+    pthread_mutex_lock(&slab_mutex);
+}
+void fork_parent()
+{
+    pthread_mutex_unlock(&slab_mutex);
+}
+void fork_child()
+{
+    ready_worker_state = 0;
+    ready_worker_busy = 0;
+    pthread_mutex_unlock(&slab_mutex);
+}
+
+// Called with the mutex held, after a slab was mapped or taken from the ready list.
+void want_ready_slabs()
+{
+    if (want_huge() != 1 || ready_worker_state < 0) return;
+    if (ready_worker_state == 0) {
+        static int fork_handlers = 0;
+        if (!fork_handlers) fork_handlers = pthread_atfork(fork_prepare, fork_parent, fork_child) == 0 ? 1 : 0;
+        pthread_attr_t attr;
+        pthread_t thread;
+        pthread_attr_init(&attr);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        ready_worker_state = pthread_create(&thread, &attr, ready_worker, nullptr) == 0 ? 1 : -1;
+        pthread_attr_destroy(&attr);
+        if (ready_worker_state < 0) return;
+    }
+    pthread_cond_signal(&ready_wanted);
+}
+
+// Called with the mutex held: waiting slabs beyond keep go back to the system.
+void drop_ready_slabs(int32_t keep)
+{
+    while (ready_count > keep) munmap(ready[--ready_count], XIRR_SLAB_BYTES);
+}
+
 slab *map_slab()
 {
     if (table_count == table_capacity) {
@@ -144,31 +250,30 @@ slab *map_slab()
     }
     slab *s = (slab *)malloc(sizeof(slab));
     if (!s) return nullptr;
-    // Twice the size, then the unaligned ends go back: the slab starts on a 2 MiB boundary, as a huge
-    // page must.
-    void *raw = mmap(nullptr, 2 * XIRR_SLAB_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_POOL, "Error in xirr_slab_take(), mmap of %d KiB failed: %s.",
-                      (int)(2 * XIRR_SLAB_BYTES >> 10), strerror(errno));
-        free(s);
-        return nullptr;
-    }
-    uintptr_t at = ((uintptr_t)raw + XIRR_SLAB_BYTES - 1) & ~(uintptr_t)(XIRR_SLAB_BYTES - 1);
-    size_t head = at - (uintptr_t)raw;
-    if (head) munmap(raw, head);
-    size_t tail = XIRR_SLAB_BYTES - head;
-    if (tail) munmap((char *)at + XIRR_SLAB_BYTES, tail);
-    s->base = (char *)at;
     s->huge = 0;
-    if (want_huge()) {
+    if (ready_count > 0 && want_huge() == 1) {
+        s->base = ready[--ready_count];   // asked for huge pages and touched by the worker
+        s->huge = 1;
+    } else {
+        s->base = map_aligned_region();
+        if (!s->base) {
+            xirr_warningf(XIRR_WARN_RESOURCE, XIRR_SUB_POOL,
+                          "Error in xirr_slab_take(), mmap of %d KiB failed: %s.", (int)(2 * XIRR_SLAB_BYTES >> 10),
+                          strerror(errno));
+            free(s);
+            return nullptr;
+        }
+    }
+    if (!s->huge && want_huge()) {
         if (madvise(s->base, XIRR_SLAB_BYTES, MADV_HUGEPAGE) == 0)
             s->huge = 1;
         else
             xirr_warningf(XIRR_WARN_DETAIL, XIRR_SUB_POOL, "Slab without huge pages: madvise failed: %s.",
                           strerror(errno));
-    } else if (huge_setting == 0) {
+    } else if (!s->huge && huge_setting == 0) {
         madvise(s->base, XIRR_SLAB_BYTES, MADV_NOHUGEPAGE);   // also where the system's mode is "always"
     }
+    want_ready_slabs();
     SLAB_POISON(s->base, XIRR_SLAB_BYTES);
     int32_t i = table_search(s->base);
     memmove(table + i + 1, table + i, (size_t)(table_count - i) * sizeof(*table));
@@ -310,6 +415,7 @@ void xirr_slab_stats(xirr_slab_statistics *out)
     out->slabs = table_count;
     out->huge_slabs = huge_slabs;
     out->slabs_unmapped = slabs_unmapped;
+    out->ready_bytes = (int64_t)ready_count * (int64_t)XIRR_SLAB_BYTES;
     pthread_mutex_unlock(&slab_mutex);
 }
 
@@ -317,6 +423,7 @@ void xirr_slab_set_huge_pages(int mode)
 {
     pthread_mutex_lock(&slab_mutex);
     huge_setting = mode < 0 ? -1 : mode > 0 ? 1 : 0;
+    if (want_huge() != 1) drop_ready_slabs(0);
     pthread_mutex_unlock(&slab_mutex);
 }
 
@@ -326,4 +433,15 @@ int xirr_slab_huge_pages(void)
     int h = want_huge();
     pthread_mutex_unlock(&slab_mutex);
     return h;
+}
+
+void xirr_slab_set_ready_ahead(int slabs)
+{
+    pthread_mutex_lock(&slab_mutex);
+    ready_target = slabs < 0 ? 0 : slabs > READY_MAX ? READY_MAX : slabs;
+    drop_ready_slabs(ready_target);
+    while (ready_worker_busy) pthread_cond_wait(&ready_worker_idle, &slab_mutex);
+    drop_ready_slabs(ready_target);
+    if (ready_count < ready_target && ready_worker_state > 0) pthread_cond_signal(&ready_wanted);
+    pthread_mutex_unlock(&slab_mutex);
 }

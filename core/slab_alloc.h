@@ -15,6 +15,8 @@
 //
 // Sizes: a power of two from 64 KiB to 2 MiB comes from a slab; any other size is mapped on its own
 // (rounded up to whole pages) and unmapped when given back. Blocks are handed out uninitialised.
+// Where slabs get huge pages, a worker thread (started with the first slab) keeps up to four slabs mapped
+// and faulted in ahead, so the kernel's zeroing of new memory is paid off the window's thread.
 // Thread-safe (one mutex, taken once per block, not per byte).
 #pragma once
 
@@ -38,6 +40,7 @@ struct xirr_slab_statistics {
     int32_t slabs;          // slabs mapped now
     int32_t huge_slabs;     // of those, slabs asked for huge pages
     int64_t slabs_unmapped; // slabs returned to the system since the start
+    int64_t ready_bytes;    // slabs faulted in ahead by the worker, waiting to be used (not in mapped_bytes)
 };
 // Fills *out (a snapshot). Cannot fail.
 void xirr_slab_stats(xirr_slab_statistics *out);
@@ -49,3 +52,7 @@ void xirr_slab_stats(xirr_slab_statistics *out);
 void xirr_slab_set_huge_pages(int mode);
 // 1 when a slab mapped now would be asked for huge pages, else 0.
 int xirr_slab_huge_pages(void);
+// How many slabs the worker keeps faulted in ahead: 0 to 4 (4 at start); 0 stops it. Waiting slabs beyond
+// the new number are unmapped, and the call returns once no slab is being mapped, so that a test can look
+// at the address space without a mapping arriving under it.
+void xirr_slab_set_ready_ahead(int slabs);

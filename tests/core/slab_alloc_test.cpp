@@ -76,7 +76,15 @@ int has_flag(const std::string &vm_flags, const char *flag)
 
 }  // namespace
 
-TEST(SlabAlloc, SizesThatFitASlab)
+// These look at the address space and the counts; the worker that faults slabs in ahead is stopped
+// for them, so that no mapping of its own arrives in the middle.
+class SlabAlloc : public ::testing::Test {
+protected:
+    void SetUp() override { xirr_slab_set_ready_ahead(0); }
+    void TearDown() override { xirr_slab_set_ready_ahead(4); }
+};
+
+TEST_F(SlabAlloc, SizesThatFitASlab)
 {
     struct {
         size_t bytes;
@@ -88,7 +96,7 @@ TEST(SlabAlloc, SizesThatFitASlab)
     for (const auto &c : cases) EXPECT_EQ(xirr_slab_fits(c.bytes), c.fits) << c.bytes;
 }
 
-TEST(SlabAlloc, BlocksGivenBackAreReusedBeforeANewSlabIsMapped)
+TEST_F(SlabAlloc, BlocksGivenBackAreReusedBeforeANewSlabIsMapped)
 {
     xirr_slab_statistics s0 = stats();
     std::vector<char *> blocks;
@@ -119,7 +127,7 @@ TEST(SlabAlloc, BlocksGivenBackAreReusedBeforeANewSlabIsMapped)
     for (char *b : blocks) xirr_slab_give(b, K64);
 }
 
-TEST(SlabAlloc, EmptySlabsGoBackToTheSystemButOneIsKeptAside)
+TEST_F(SlabAlloc, EmptySlabsGoBackToTheSystemButOneIsKeptAside)
 {
     xirr_slab_statistics s0 = stats();
     std::vector<char *> blocks;
@@ -155,7 +163,7 @@ TEST(SlabAlloc, EmptySlabsGoBackToTheSystemButOneIsKeptAside)
     xirr_slab_give(again, 128 << 10);
 }
 
-TEST(SlabAlloc, OtherSizesAreMappedOnTheirOwnAndUnmappedWhenGivenBack)
+TEST_F(SlabAlloc, OtherSizesAreMappedOnTheirOwnAndUnmappedWhenGivenBack)
 {
     xirr_slab_statistics s0 = stats();
     const size_t odd = 100000;
@@ -171,7 +179,7 @@ TEST(SlabAlloc, OtherSizesAreMappedOnTheirOwnAndUnmappedWhenGivenBack)
     EXPECT_EQ(xirr_slab_take(0), nullptr);
 }
 
-TEST(SlabAlloc, ABlockNotFromASlabIsRefusedWithAMessage)
+TEST_F(SlabAlloc, ABlockNotFromASlabIsRefusedWithAMessage)
 {
     qtest::set_log_level(1);
     xirr_slab_statistics s0 = stats();
@@ -188,7 +196,7 @@ TEST(SlabAlloc, ABlockNotFromASlabIsRefusedWithAMessage)
     EXPECT_EQ(stats().used_bytes, s0.used_bytes);
 }
 
-TEST(SlabAlloc, HugePagesAreAskedForOnlyWhenTheSettingSaysSo)
+TEST_F(SlabAlloc, HugePagesAreAskedForOnlyWhenTheSettingSaysSo)
 {
     // A kernel built without transparent huge pages has no such file and refuses both advices.
     std::string system_setting;
@@ -253,4 +261,41 @@ TEST(BulkPool, ANewChunkIsTouchedOnlyWhereObjectsAreHandedOut)
     xirr_bulk_allocate_statistics(nullptr, &chunks1);
     EXPECT_EQ(chunks1, chunks0 + 1);
     xirr_slab_set_huge_pages(-1);
+}
+
+// Where slabs get huge pages, the worker keeps slabs mapped and faulted in ahead of need: the next slab
+// is in memory before it is asked for, and the worker refills what was taken. Without huge pages nothing
+// is faulted in ahead (blocks never used stay untouched).
+TEST(SlabAllocAhead, SlabsAreFaultedInAheadOnlyWhereHugePagesAre)
+{
+    auto ready_slabs_become = [](int n) {
+        for (int i = 0; i < 1000 && stats().ready_bytes != (int64_t)n * (int64_t)XIRR_SLAB_BYTES; i++) usleep(10000);
+        return stats().ready_bytes == (int64_t)n * (int64_t)XIRR_SLAB_BYTES;
+    };
+    const int pages = (int)(XIRR_SLAB_BYTES / (size_t)sysconf(_SC_PAGESIZE));
+    xirr_slab_set_huge_pages(1);
+    xirr_slab_set_ready_ahead(2);
+    std::vector<char *> held;
+    held.push_back((char *)xirr_slab_take(XIRR_SLAB_BYTES));   // wakes the worker
+    ASSERT_TRUE(ready_slabs_become(2)) << stats().ready_bytes;
+    int64_t mapped0 = stats().mapped_bytes;
+    char *b = (char *)xirr_slab_take(XIRR_SLAB_BYTES);
+    held.push_back(b);
+    EXPECT_EQ(resident_pages(b, XIRR_SLAB_BYTES), pages);
+    EXPECT_EQ(stats().mapped_bytes, mapped0 + (int64_t)XIRR_SLAB_BYTES);   // waiting slabs are not counted
+    EXPECT_TRUE(has_flag(vm_flags_of(b), "hg"));
+    EXPECT_TRUE(ready_slabs_become(2)) << stats().ready_bytes;
+
+    xirr_slab_set_huge_pages(0);
+    xirr_slab_set_ready_ahead(2);   // returns once the worker maps nothing
+    EXPECT_EQ(stats().ready_bytes, 0);
+    char *c = (char *)xirr_slab_take(XIRR_SLAB_BYTES);
+    held.push_back(c);
+    EXPECT_EQ(resident_pages(c, XIRR_SLAB_BYTES), 0);
+    usleep(100000);
+    EXPECT_EQ(stats().ready_bytes, 0);
+
+    for (char *h : held) xirr_slab_give(h, XIRR_SLAB_BYTES);
+    xirr_slab_set_huge_pages(-1);
+    xirr_slab_set_ready_ahead(4);
 }
