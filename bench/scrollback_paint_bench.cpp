@@ -36,21 +36,32 @@ static void coloured_line(int i, std::string *line)
     *line += "\r\n";
 }
 
-static void BM_RepaintFullView(benchmark::State &state)
+// A 1600x1000 ANSI display in a frame of its own (destroy its parent when done) holding FILLED_LINES
+// coloured lines; null (the benchmark skipped) without a display.
+const int FILLED_LINES = 2000;
+static xirr_ansi_display *filled_display(benchmark::State &state)
 {
     if (!toolkit_ready()) {
         state.SkipWithError("no display");
-        return;
+        return nullptr;
     }
     wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1100));
     xirr_ansi_display *display = new xirr_ansi_display(frame, wxID_ANY, "output");
     display->set_size(1600 + display->get_scrollbar_width() + 4, 1004);
-    xirr_textctrl *text = display->get_textctrl();
     std::string line;
-    for (int i = 0; i < 2000; i++) {
+    for (int i = 0; i < FILLED_LINES; i++) {
         coloured_line(i, &line);
         display->process_ansi_text(line.data(), (int32_t)line.size());
     }
+    return display;
+}
+
+static void BM_RepaintFullView(benchmark::State &state)
+{
+    xirr_ansi_display *display = filled_display(state);
+    if (!display) return;
+    wxWindow *frame = display->GetParent();
+    xirr_textctrl *text = display->get_textctrl();
     for (auto _ : state) {
         text->repaint_internal(text->bitmap);
         benchmark::ClobberMemory();
@@ -66,20 +77,12 @@ BENCHMARK(BM_RepaintFullView)->Unit(benchmark::kMillisecond);
 // one line and the new line's rows are drawn (xirr_textctrl::update_bitmap, as a paint event calls it).
 static void BM_PaintOneNewLine(benchmark::State &state)
 {
-    if (!toolkit_ready()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1700, 1100));
-    xirr_ansi_display *display = new xirr_ansi_display(frame, wxID_ANY, "output");
-    display->set_size(1600 + display->get_scrollbar_width() + 4, 1004);
+    xirr_ansi_display *display = filled_display(state);
+    if (!display) return;
+    wxWindow *frame = display->GetParent();
     xirr_textctrl *text = display->get_textctrl();
     std::string line;
-    int i = 0;
-    for (; i < 2000; i++) {
-        coloured_line(i, &line);
-        display->process_ansi_text(line.data(), (int32_t)line.size());
-    }
+    int i = FILLED_LINES;
     text->update_bitmap(text->bitmap);
     const auto before = text->paints;
     for (auto _ : state) {

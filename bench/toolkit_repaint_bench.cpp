@@ -81,21 +81,28 @@ struct shown_display {
 
 }  // namespace
 
+// Opens the shown display, or skips the benchmark (no display, or the view never painted); 1 when open.
+static int open_or_skip(benchmark::State &state, shown_display &s)
+{
+    if (!toolkit_ready()) {
+        state.SkipWithError("no display");
+        return 0;
+    }
+    if (!s.open()) {
+        state.SkipWithError("the text view was never painted");
+        s.close();
+        return 0;
+    }
+    return 1;
+}
+
 // A full repaint of the text view: a repaint request (which makes the text control draw everything
 // again), then the toolkit paints it and the server takes the pixels. With refresh_only, the window is
 // only invalidated: a text control that knows nothing changed draws nothing and the paint is the blit.
 static void repaint_text_view(benchmark::State &state, bool refresh_only)
 {
-    if (!toolkit_ready()) {
-        state.SkipWithError("no display");
-        return;
-    }
     shown_display s;
-    if (!s.open()) {
-        state.SkipWithError("the text view was never painted");
-        s.close();
-        return;
-    }
+    if (!open_or_skip(state, s)) return;
     s.text->Update();
     const int64_t text0 = s.text_paints, display0 = s.display_paints, frame0 = s.frame_paints;
     for (auto _ : state) {
@@ -122,16 +129,8 @@ BENCHMARK(BM_ToolkitRefreshUnchangedTextView)->Unit(benchmark::kMillisecond)->Mi
 // line invalidated (the text view, and the display around it when it asks to be painted).
 static void BM_ToolkitTickOneLine(benchmark::State &state)
 {
-    if (!toolkit_ready()) {
-        state.SkipWithError("no display");
-        return;
-    }
     shown_display s;
-    if (!s.open()) {
-        state.SkipWithError("the text view was never painted");
-        s.close();
-        return;
-    }
+    if (!open_or_skip(state, s)) return;
     s.frame->Update();
     static const char line[] = "\x1b[1m\x1b[32mA new line of text arrives with \x1b[0mcolour in it.\r\n";
     const int64_t text0 = s.text_paints, display0 = s.display_paints, frame0 = s.frame_paints;
