@@ -10,7 +10,9 @@ jobs=$(nproc)
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_SANITIZE=ON -DQUILLET_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 status=0
-(cd "$build" && xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+# -noreset: the X server does not reset each time its last client leaves, so a test connecting just then
+# is not cut off.
+(cd "$build" && xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
   ctest --output-on-failure --timeout 300 -j "$jobs" "$@") || status=$?
 
 # The fuzz build: clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, only the fuzz

@@ -33,6 +33,8 @@ static void remove_home()
         nftw(g_home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+void discard_home() { remove_home(); }
+
 void setup_process(const char *argv0)
 {
     char tmpl[] = "/tmp/quillet-test-XXXXXX";

@@ -13,6 +13,8 @@
 namespace qtest {
 
 void setup_process(const char *argv0);
+// Removes the private HOME now (a process about to exec itself again would otherwise leave it behind).
+void discard_home();
 // The private HOME of this process.
 const std::string &home();
 // A path inside HOME.

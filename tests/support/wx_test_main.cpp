@@ -6,7 +6,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "test_env.h"
 #include "wx_env.h"
@@ -31,8 +36,32 @@ wxIMPLEMENT_APP_NO_MAIN(qtest_app);
 
 wxFrame *qtest::parent_frame() { return g_parent; }
 
+// The toolkit could not open the display. On the shared test X server this has happened about once in
+// a few thousand process starts with nothing wrong in the test, so before any test has run the process
+// starts itself again (same arguments, a fresh HOME) up to twice, a moment later, and then gives up.
+static void start_again_or_give_up(const std::vector<std::string> &args)
+{
+    const char *tried = getenv("QTEST_DISPLAY_ATTEMPT");
+    int attempt = tried ? atoi(tried) : 1;
+    if (attempt >= 3) {
+        fprintf(stderr, "wxEntryStart failed (display %s, %d attempts)\n", getenv("DISPLAY"), attempt);
+        exit(2);
+    }
+    fprintf(stderr, "wxEntryStart failed (display %s, attempt %d): starting again\n", getenv("DISPLAY"), attempt);
+    setenv("QTEST_DISPLAY_ATTEMPT", std::to_string(attempt + 1).c_str(), 1);
+    qtest::discard_home();
+    usleep(500 * 1000 * attempt);
+    std::vector<char *> argv;
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    perror("execv");
+    exit(2);
+}
+
 int main(int argc, char **argv)
 {
+    const std::vector<std::string> args(argv, argv + argc);  // before GoogleTest takes its flags out
     testing::InitGoogleTest(&argc, argv);
     qtest::setup_process(argv[0]);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
@@ -41,10 +70,8 @@ int main(int argc, char **argv)
         return 2;
     }
     wxSetAssertHandler(fail_on_assert);
-    if (!wxEntryStart(argc, argv)) {
-        fprintf(stderr, "wxEntryStart failed\n");
-        return 2;
-    }
+    if (!wxEntryStart(argc, argv)) start_again_or_give_up(args);
+    unsetenv("QTEST_DISPLAY_ATTEMPT");
     wxInitAllImageHandlers();
     g_parent = new wxFrame(nullptr, wxID_ANY, "quillet tests", wxDefaultPosition, wxSize(800, 600));
     int rc = RUN_ALL_TESTS();
