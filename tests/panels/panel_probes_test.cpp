@@ -182,11 +182,13 @@ TEST(panel_probes, group_rows_side_by_side_fill_toward_their_edge)
     struct bar {
         int32_t x, fill;
         std::string bright, dark;
-    } bars[] = {{4, 24, health_bright, health_dark}, {55, 24, mana_bright, mana_dark}, {106, 12, move_bright, move_dark}};
+    } bars[] = {
+        {4, 24, health_bright, health_dark}, {55, 24, mana_bright, mana_dark}, {106, 12, move_bright, move_dark}};
     const int32_t top = 16, L = 48;
 
     for (int32_t placement : {1, 2}) {
-        SCOPED_TRACE(placement == 1 ? "beside the output: fills from the left" : "over the output: fills from the right");
+        SCOPED_TRACE(placement == 1 ? "beside the output: fills from the left"
+                                    : "over the output: fills from the right");
         qtest::pixels px(160, xirr_group_required_height(list, 24, 13));
         ASSERT_EQ(px.h, 26);
         xirr_group_render(&px.view, font.table, list, px.w, px.h, 24, 13, placement, horizontal, &frame_grey);
@@ -294,7 +296,8 @@ TEST(panel_probes, sky_sunset_glow_on_the_right_edge)
             EXPECT_EQ(px.hex(174, y), hex_of(r.sky)) << "left of the glow";
             EXPECT_EQ(px.hex(100, y), hex_of(r.sky));
             EXPECT_EQ(px.hex(5, y), hex_of(r.sky)) << "no glow on the left at sunset";
-            for (int32_t x : {175, 187, 198}) EXPECT_EQ(px.hex(x, y), hex_of(gradient(r.sky, r.glow, 26, x - 174))) << x;
+            for (int32_t x : {175, 187, 198})
+                EXPECT_EQ(px.hex(x, y), hex_of(gradient(r.sky, r.glow, 26, x - 174))) << x;
             EXPECT_EQ(px.hex(199, y), hex_of(white));
         }
     }
