@@ -1,6 +1,6 @@
 // attach_audio.h - the client's side of audio: output started with the frame and released on every way
 // out, the sound switch's start and stop, "sound" records played from the sound pack, and the
-// sound-pack updater started after the frame is shown with its exit hook installed.
+// sound-pack updater started after the frame is shown, its notices printed as client messages.
 //
 // Main thread only.
 #pragma once
