@@ -584,28 +584,31 @@ static int open_target_folder(const char *destination, const char *relative)
     return target;
 }
 
+// Sends "Unable to update file '<name>' - <why>".
+void mzu_file_updater::unable_to(const mzu_file_manifest_entry *e, const char *why)
+{
+    xirr_fixed_string msg;
+    msg.append("Unable to update file '");
+    msg.append(e->name);
+    msg.append("' - ");
+    msg.append(why);
+    message(msg.c_str());
+}
+
 // Puts the downloaded file in place as leaf in the folder target. 1 done; 0 failed (the message is sent
 // here). Only a file of exactly the size the manifest gives replaces the old one, by a rename: the old
 // file is never deleted first, so a failure leaves it whole.
 int mzu_file_updater::install_file(const mzu_file_manifest_entry *e, int target, const char *leaf)
 {
-    auto unable_to = [this, e](const char *why) {
-        xirr_fixed_string msg;
-        msg.append("Unable to update file '");
-        msg.append(e->name);
-        msg.append("' - ");
-        msg.append(why);
-        message(msg.c_str());
-    };
     struct stat st;
     if (fstatat(download_folder_fd, download_leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         (int64_t)st.st_size != (int64_t)e->size) {
-        unable_to("size does not match the manifest.");
+        unable_to(e, "size does not match the manifest.");
         download_failed_count++;
         return 0;
     }
     if (renameat(download_folder_fd, download_leaf.c_str(), target, leaf) != 0) {
-        unable_to("cannot write new version.");
+        unable_to(e, "cannot write new version.");
         failed_count++;
         return 0;
     }
@@ -643,14 +646,6 @@ int mzu_file_updater::transfer(xirr_pointer_list *files, const char *host, const
 
     for (int32_t i = 0; i < files->count && stop_reason == MZU_STOP_NONE; i++) {
         const mzu_file_manifest_entry *e = (const mzu_file_manifest_entry *)files->storage[i];
-        auto unable_to = [this, e](const char *why) {
-            xirr_fixed_string msg;
-            msg.append("Unable to update file '");
-            msg.append(e->name);
-            msg.append("' - ");
-            msg.append(why);
-            message(msg.c_str());
-        };
         xirr_fixed_string relative;
         if (!mzu_safe_relative_name(e->name, &relative)) continue;  // refused before the list was made
         if (verbose) {
@@ -672,7 +667,7 @@ int mzu_file_updater::transfer(xirr_pointer_list *files, const char *host, const
         int target = open_target_folder(destination_directory, relative.c_str());
         if (target < 0) {
             int no_room = is_no_room(errno);
-            unable_to("cannot create directory.");
+            unable_to(e, "cannot create directory.");
             failed_count++;
             if (no_room) stop_for_room();
             continue;
@@ -684,7 +679,7 @@ int mzu_file_updater::transfer(xirr_pointer_list *files, const char *host, const
         done_bytes += e->size;
         if (verbose) messagef("Received %10.0f / %10.0f bytes.", done_bytes, total_bytes);
         if (!ok) {
-            unable_to("download failed.");
+            unable_to(e, "download failed.");
             download_failed_count++;
             if (is_no_room(last_write_errno)) stop_for_room();
         } else if (install_file(e, target, leaf)) {

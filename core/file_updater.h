@@ -171,6 +171,7 @@ private:
     void messagef(const char *format, ...) __attribute__((format(printf, 2, 3)));
     int is_own_file(const char *relative) const;
     void refuse(const char *name, const char *why);
+    void unable_to(const mzu_file_manifest_entry *e, const char *why);
     int check_pack_limits(const mzu_file_manifest *remote);
     int transfer(xirr_pointer_list *files, const char *host, const char *remote_directory);
     int install_file(const mzu_file_manifest_entry *e, int target, const char *leaf);
