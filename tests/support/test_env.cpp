@@ -116,6 +116,8 @@ int with_file_size_limit(uint64_t limit, const std::function<int()> &save)
 
 void clear_log()
 {
+    // A line logged before and again after the clear must show up again: the log forgets it first.
+    xirr_client_debug_log_end_repeats();
     if (truncate(g_log.c_str(), 0) != 0 && errno != ENOENT) perror("truncate debug log");
 }
 
