@@ -43,6 +43,8 @@ void frame_stop_audio() { stop_audio(); }
 
 void frame_release_audio() { release_audio(); }
 
+void frame_poll_sounds() { xirr_soundpack::poll(); }
+
 // Ends the process the way the exit countdown does (the client hooks' exit, _exit by default).
 static void end_process(int status)
 {
