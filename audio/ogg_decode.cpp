@@ -60,8 +60,8 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
                     path ? path : "(null)");
         return XIRR_OGG_CANNOT_OPEN;
     }
-    // The size is checked before a byte is read, and the reading stops one byte past the limit, so a
-    // file that grows meanwhile is refused too.
+    // The size is checked before a byte is read, and the reading stops one byte past it: a file that
+    // changes size meanwhile is being written, and is left for a later request.
     struct stat st;
     int64_t file_size = fstat(fileno(f), &st) == 0 ? (int64_t)st.st_size : -1;
     if (file_size < 0 || file_size > XIRR_SOUND_FILE_MAX) {
@@ -71,24 +71,19 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
         fclose(f);
         return XIRR_OGG_TOO_LARGE;
     }
-    uint8_t *bytes = (uint8_t *)malloc((size_t)XIRR_SOUND_FILE_MAX + 1);
+    uint8_t *bytes = (uint8_t *)malloc((size_t)file_size + 1);
     if (!bytes) {
         fclose(f);
         return XIRR_OGG_TOO_LARGE;
     }
-    size_t length = fread(bytes, 1, (size_t)XIRR_SOUND_FILE_MAX + 1, f);
+    size_t length = fread(bytes, 1, (size_t)file_size + 1, f);
     int read_error = ferror(f);
     fclose(f);
     int result;
-    if (read_error) {
-        xirr_warningf(XIRR_WARN_MALFORMED, XIRR_SUB_OGG, "Warning in xirr_ogg_decode_from_file_to_memory() - unable to read file '%s'.",
-                    path);
-        result = XIRR_OGG_CANNOT_OPEN;
-    } else if (length > (size_t)XIRR_SOUND_FILE_MAX) {
+    if (read_error || length != (size_t)file_size) {
         xirr_warningf(XIRR_WARN_MALFORMED, XIRR_SUB_OGG,
-                    "Warning in xirr_ogg_decode_from_file_to_memory() - file '%s' grew past the %d bytes a sound file may hold.",
-                    path, (int)XIRR_SOUND_FILE_MAX);
-        result = XIRR_OGG_TOO_LARGE;
+                    "Warning in xirr_ogg_decode_from_file_to_memory() - unable to read file '%s' whole.", path);
+        result = XIRR_OGG_CANNOT_OPEN;
     } else {
         result = xirr_ogg_decode_from_memory(bytes, (int64_t)length, max_size, clip);
     }

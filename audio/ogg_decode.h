@@ -23,7 +23,7 @@ struct decoded_clip {
 };
 
 #define XIRR_OGG_DECODED 0
-#define XIRR_OGG_CANNOT_OPEN 1   // missing, a link, not a regular file, or unreadable
+#define XIRR_OGG_CANNOT_OPEN 1   // missing, a link, not a regular file, unreadable, or changing size
 #define XIRR_OGG_BAD_FORMAT 2    // not Ogg Vorbis, no stream information, a bitstream error, no length or
                                  // no samples, cut short (no end-of-stream page)
 #define XIRR_OGG_TOO_LARGE 3     // a file over XIRR_SOUND_FILE_MAX, decoded samples over the limit, a

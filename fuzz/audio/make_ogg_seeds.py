@@ -7,7 +7,8 @@
 #   fuzz/audio/make_ogg_seeds.py ENCODER OUT_DIR
 #
 # ENCODER is the test encoder program (build-test/tests/test_ogg_encoder). Deterministic: the same
-# encoder makes the same files.
+# encoder makes the same files. The crash-* files beside them are inputs the fuzz target found, kept as
+# they were; this script leaves them alone.
 import math
 import os
 import random
