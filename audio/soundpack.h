@@ -38,7 +38,10 @@
 #define XIRR_SOUND_REGISTRY_MAX 4096            // effects the registry keeps at most
 #define XIRR_SOUND_MAX_PLAYOUTS 3               // players alive at once per sound
 #define XIRR_SOUND_FADE_MS 5
-#define XIRR_SOUND_LATE_MS 1000                 // a request still waiting for its decode after this is dropped
+// A record still waiting for its sound's decode after this long is dropped: a second behind the text it
+// came with, a sound no longer belongs to it. A decode takes 5 to 80 ms (the longest sound) on the
+// decoder thread, so only a backlog of many new sounds at once reaches it.
+#define XIRR_SOUND_LATE_MS 1000
 
 // States of a sound effect.
 #define XIRR_SOUND_UNTRIED 0   // not tried yet, not found (tried again next time), or freed from the cache

@@ -5,8 +5,9 @@
 //
 // BM_RecordForNewSound/<case>: each iteration writes the case's file under a new name in the pack folder
 // and hands a "sound" record for it to xirr_soundpack::parse_audio_tag. Counters: window_ms, the longest
-// time one record held the calling thread; settled_ms, the longest time from the record until the sound
-// was decoded (or refused). The cases: a 0.25 s clip followed by 100 KB, 400 KB, 1 MB and 1.6 MB of junk
+// time one record held the calling thread (window_cpu_ms: the thread's own CPU time in it, without the
+// waits for a core on a busy machine); settled_ms, the longest time from the record until the sound was
+// decoded (or refused). The cases: a 0.25 s clip followed by 100 KB, 400 KB, 1 MB and 1.6 MB of junk
 // (an Ogg reader that hunts backwards from the end for the last page goes quadratic there), the longest
 // sound that plays (ten seconds of stereo noise), and 50 MB of clip and junk.
 //
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "config_dir.h"
@@ -46,6 +48,15 @@ using steady = std::chrono::steady_clock;
 double ms_since(steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(steady::now() - start).count();
+}
+
+// CPU time of the calling thread, in ms: the work a call did, without the time the thread waited for a
+// core on a busy machine.
+double thread_cpu_ms()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1000.0 + (double)t.tv_nsec / 1e6;
 }
 
 std::string &pack_dir()
@@ -178,13 +189,15 @@ void BM_RecordForNewSound(benchmark::State &state)
     static int serial;
     int which = (int)state.range(0);
     std::string data = case_file(which);
-    double window_ms = 0, settled_ms = 0;
+    double window_ms = 0, window_cpu_ms = 0, settled_ms = 0;
     for (auto _ : state) {
         std::string name = "bench/" + std::string(case_names[which]) + "_" + std::to_string(serial++);
         write_file(pack_dir() + "/" + name.substr(6) + ".tmp", data);
         rename((pack_dir() + "/" + name.substr(6) + ".tmp").c_str(), (pack_dir() + "/" + name + ".ogg").c_str());
         steady::time_point start = steady::now();
+        double cpu = thread_cpu_ms();
         xirr_soundpack::parse_audio_tag(name.c_str());
+        window_cpu_ms = std::max(window_cpu_ms, thread_cpu_ms() - cpu);
         window_ms = std::max(window_ms, ms_since(start));
         wait_settled("soundpack/" + name + ".ogg");
         settled_ms = std::max(settled_ms, ms_since(start));
@@ -192,6 +205,7 @@ void BM_RecordForNewSound(benchmark::State &state)
     }
     state.SetLabel(case_names[which]);
     state.counters["window_ms"] = window_ms;
+    state.counters["window_cpu_ms"] = window_cpu_ms;
     state.counters["settled_ms"] = settled_ms;
     state.counters["file_kb"] = (double)data.size() / 1000.0;
 }
@@ -217,12 +231,14 @@ void BM_ManyDistinctSounds(benchmark::State &state)
         unlink(link_path.c_str());
         if (link(file.c_str(), link_path.c_str()) != 0) abort();
     }
-    double window_ms = 0;
+    double window_ms = 0, window_cpu_ms = 0;
     for (auto _ : state) {
         for (int64_t i = 0; i < count; i++) {
             std::string name = "bench/many" + std::to_string(i);
             steady::time_point start = steady::now();
+            double cpu = thread_cpu_ms();
             xirr_soundpack::parse_audio_tag(name.c_str());
+            window_cpu_ms = std::max(window_cpu_ms, thread_cpu_ms() - cpu);
             window_ms = std::max(window_ms, ms_since(start));
             wait_settled("soundpack/" + name + ".ogg");
         }
@@ -233,6 +249,7 @@ void BM_ManyDistinctSounds(benchmark::State &state)
     state.counters["peak_rss_mb"] = (double)usage.ru_maxrss / 1024.0;
     state.counters["rss_mb"] = rss_mb();
     state.counters["window_ms"] = window_ms;
+    state.counters["window_cpu_ms"] = window_cpu_ms;
 #ifdef XIRR_SOUND_CACHE_BUDGET
     state.counters["decoded_mb"] = (double)xirr_soundpack::cache_bytes() / 1e6;
 #endif
