@@ -134,11 +134,21 @@ std::string encode(int frames, int channels)
     return read_file(out);
 }
 
+// Junk made of false page starts: every 64 bytes "OggS" and a header claiming 255 segments, so each one
+// asks for a page of some 32 KB whose checksum must be worked out before it can be refused.
 std::string junk(size_t bytes)
 {
-    std::string out(bytes, '\0');
+    std::string out;
+    out.reserve(bytes + 64);
     uint32_t seed = 7;
-    for (char &c : out) c = (char)next_random(seed);
+    while (out.size() < bytes) {
+        std::string fake = std::string("OggS\0\0", 6);
+        while (fake.size() < 26) fake += (char)next_random(seed);
+        fake += (char)255;
+        while (fake.size() < 64) fake += (char)next_random(seed);
+        out += fake;
+    }
+    out.resize(bytes);
     return out;
 }
 
