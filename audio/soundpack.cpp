@@ -1,15 +1,21 @@
-// soundpack.cpp - the sound registry, lookup of custom and pack sounds, loading and playback of "sound"
-// records (see soundpack.h). The updater thread is in soundpack_updater.cpp.
+// soundpack.cpp - the sound registry, lookup of custom and pack sounds, the decoder thread, the cache of
+// decoded sounds, and playback of "sound" records (see soundpack.h). The updater thread is in
+// soundpack_updater.cpp.
 //
 // Index:
 //   [SECTION] names
 //   [SECTION] registry
 //   [SECTION] loading
+//   [SECTION] cache
+//   [SECTION] decoder thread
 //   [SECTION] lookup and playback
 #include "soundpack.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "audio_objects.h"
 #include "audio_output.h"
@@ -18,6 +24,7 @@
 #include "file_updater.h"
 #include "fixed_string.h"
 #include "hash_table.h"
+#include "threads.h"
 #include "words.h"
 
 //-----------------------------------------------------------------------------
@@ -159,7 +166,19 @@ sound_effect *xirr_soundpack::find_or_create_sound(const char *key)
 // [SECTION] loading
 //-----------------------------------------------------------------------------
 
-int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
+// The outcome of one lookup or file load, made without touching the effect (the decoder thread makes
+// it), then applied to the effect on the main thread.
+struct sound_load {
+    int32_t outcome = XIRR_SOUND_UNTRIED;  // PACK, CUSTOM, FAILED, or UNTRIED when no file was found
+    int32_t custom_failed = 0;             // the custom file opened and was refused
+    uint8_t *data = nullptr;               // owned until applied
+    int64_t size = 0;
+    int32_t channels = 0;
+};
+
+// Decodes the file at path into out. 0 when it cannot be opened (out unchanged); 1 when out was settled
+// to XIRR_SOUND_PACK (with data) or XIRR_SOUND_FAILED.
+static int decode_file(const char *path, sound_load *out)
 {
     FILE *probe = xirr_open_regular_file(path);
     if (!probe) return 0;
@@ -177,14 +196,14 @@ int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
         } else {
             xirr_ogg_fade_in(&clip, XIRR_SOUND_FADE_MS);
             xirr_ogg_fade_out(&clip, XIRR_SOUND_FADE_MS);
-            effect->data = clip.data;
-            effect->size = clip.size;
-            effect->channels = clip.channels;
-            effect->state = XIRR_SOUND_PACK;
+            out->data = clip.data;
+            out->size = clip.size;
+            out->channels = clip.channels;
+            out->outcome = XIRR_SOUND_PACK;
             return 1;
         }
         free(clip.data);
-        effect->state = XIRR_SOUND_FAILED;
+        out->outcome = XIRR_SOUND_FAILED;
         return 1;
     }
     if (result == XIRR_OGG_CANNOT_OPEN) {
@@ -197,85 +216,315 @@ int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
         XIRR_LOG(2, "Error in xirr_soundpack::load_from_file() - file '%s' exceeds available decode space.\n", path);
     else
         XIRR_LOG(2, "Error in xirr_soundpack::load_from_file() - decode failed for file '%s'.\n", path);
-    effect->state = XIRR_SOUND_FAILED;
+    out->outcome = XIRR_SOUND_FAILED;
     return 1;
+}
+
+// The sound name inside a key made by get_sound_data or parse_audio_tag: the key less "soundpack/" and
+// ".ogg". 1 when the key has that form.
+static int sound_name_of_key(const char *key, xirr_fixed_string *name)
+{
+    static const char prefix[] = "soundpack/", suffix[] = ".ogg";
+    size_t n = strlen(key), p = sizeof prefix - 1, s = sizeof suffix - 1;
+    name->clear();
+    if (n < p + s || strncmp(key, prefix, p) != 0 || strcmp(key + n - s, suffix) != 0) return 0;
+    name->append_bytes(key + p, (int32_t)(n - p - s));
+    return !name->is_full();
+}
+
+// Looks a sound up the way a first request does: the custom file (unless it failed before), then the
+// pack file; logs each step. Touches no effect, so the decoder thread runs it.
+static void resolve_sound(const char *key, int32_t custom_failed, sound_load *out)
+{
+    *out = sound_load();
+    xirr_fixed_string name, shown, path;
+    printable_copy(key, &shown);
+    if (!sound_name_of_key(key, &name)) {
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' not found.\n", shown.c_str());
+        return;
+    }
+    // A custom file that opens but fails sends the lookup on to the pack; the failure is remembered, so
+    // that file is not decoded again on every request while the pack is missing.
+    if (!custom_failed && custom_path(name.c_str(), &path)) {
+        int opened = decode_file(path.c_str(), out);
+        if (opened && out->outcome == XIRR_SOUND_PACK) {
+            out->outcome = XIRR_SOUND_CUSTOM;
+            XIRR_LOG(3, "xirr_soundpack::get_sound_data() - got custom sound '%s'.\n", name.c_str());
+            return;
+        }
+        if (opened) {
+            out->outcome = XIRR_SOUND_UNTRIED;
+            out->custom_failed = 1;
+        } else {
+            XIRR_LOG(3,
+                     "xirr_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back "
+                     "to normal locations.\n",
+                     shown.c_str());
+        }
+    }
+    if (!pack_path(key, &path) || !decode_file(path.c_str(), out)) {
+        out->outcome = XIRR_SOUND_UNTRIED;
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' not found.\n", shown.c_str());
+        return;
+    }
+    if (out->outcome == XIRR_SOUND_PACK)
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - loaded sound '%s'.\n", shown.c_str());
+    else
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' failed decode.\n", shown.c_str());
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] cache
+//-----------------------------------------------------------------------------
+
+// Main thread only. Loaded effects form a list from the most recently played (newest) to the least;
+// cache_total is the sum of their sizes.
+static sound_effect *cache_newest, *cache_oldest;
+static int64_t cache_total;
+static int64_t cache_budget = XIRR_SOUND_CACHE_BUDGET;
+static int32_t late_limit_ms = XIRR_SOUND_LATE_MS;
+
+static void cache_unlink(sound_effect *e)
+{
+    if (e->newer) e->newer->older = e->older;
+    else cache_newest = e->older;
+    if (e->older) e->older->newer = e->newer;
+    else cache_oldest = e->newer;
+    e->newer = e->older = nullptr;
+}
+
+static void cache_link_newest(sound_effect *e)
+{
+    e->older = cache_newest;
+    e->newer = nullptr;
+    if (cache_newest) cache_newest->newer = e;
+    cache_newest = e;
+    if (!cache_oldest) cache_oldest = e;
+}
+
+static void cache_touch(sound_effect *e)
+{
+    if (e == cache_newest) return;
+    cache_unlink(e);
+    cache_link_newest(e);
+}
+
+static int32_t playouts_of(sound_effect *e)
+{
+    pthread_mutex_lock(&e->mutex);
+    int32_t n = e->playout_count;
+    pthread_mutex_unlock(&e->mutex);
+    return n;
+}
+
+// Frees the least recently played sounds until the cache is within its budget, passing over keep (the
+// sound just loaded, about to play) and every sound a player still reads. Each eviction is one free().
+static void cache_trim(sound_effect *keep)
+{
+    for (sound_effect *e = cache_oldest; e && cache_total > cache_budget;) {
+        sound_effect *newer = e->newer;
+        if (e != keep && playouts_of(e) == 0) {
+            cache_unlink(e);
+            cache_total -= e->size;
+            free(e->data);
+            e->data = nullptr;
+            e->size = 0;
+            e->channels = 0;
+            e->state = XIRR_SOUND_UNTRIED;
+            if (xirr_debug_level >= 3) {
+                xirr_fixed_string shown;
+                printable_copy(e->name, &shown);
+                XIRR_LOG(3, "xirr_soundpack - freed sound '%s' from memory (decoded sounds over %lld bytes).\n",
+                         shown.c_str(), (long long)cache_budget);
+            }
+        }
+        e = newer;
+    }
+}
+
+// Gives a load's outcome to its effect and counts its data in the cache. An effect already holding data
+// keeps it (a direct load came first) and the new data is freed.
+static void apply_load(sound_effect *effect, sound_load *load)
+{
+    if (load->custom_failed) effect->custom_failed = 1;
+    if (effect->data) {
+        free(load->data);
+    } else if (load->data) {
+        effect->data = load->data;
+        effect->size = load->size;
+        effect->channels = load->channels;
+        effect->state = load->outcome;
+        cache_link_newest(effect);
+        cache_total += effect->size;
+        cache_trim(effect);
+    } else {
+        effect->state = load->outcome;
+    }
+    load->data = nullptr;
+}
+
+int64_t xirr_soundpack::cache_bytes() { return cache_total; }
+
+void xirr_soundpack::set_cache_budget(int64_t bytes) { cache_budget = bytes < 0 ? 0 : bytes; }
+
+void xirr_soundpack::set_late_limit_ms(int32_t milliseconds) { late_limit_ms = milliseconds < 0 ? 0 : milliseconds; }
+
+int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
+{
+    sound_load load;
+    if (!decode_file(path, &load)) return 0;
+    apply_load(effect, &load);
+    return 1;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] decoder thread
+//-----------------------------------------------------------------------------
+
+// One lookup handed to the decoder thread. The main thread makes it and deletes it; the thread fills in
+// load. At most one per effect (its decoding flag), so the queue is bounded by the registry.
+struct sound_job {
+    sound_effect *effect;   // the thread reads only its name, which never changes
+    int32_t custom_failed;  // the effect's, when handed over
+    sound_load load;
+    sound_job *next = nullptr;
+};
+
+// Constant-initialised and never destroyed: the thread waits on them until the process ends.
+static pthread_mutex_t decoder_mutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t decoder_has_work = PTHREAD_COND_INITIALIZER;
+static pthread_cond_t decoder_went_quiet = PTHREAD_COND_INITIALIZER;
+static sound_job *jobs_first, *jobs_last;   // waiting, oldest first (decoder_mutex)
+static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex)
+static int32_t decoder_busy;                // the thread is working on a job (decoder_mutex)
+static int32_t decoder_started;             // main thread
+static std::atomic<int32_t> decoder_finished{0};  // done list not empty: poll's one cheap check
+
+static void decoder_thread(void *)
+{
+    pthread_mutex_lock(&decoder_mutex);
+    for (;;) {
+        while (!jobs_first) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
+        sound_job *job = jobs_first;
+        jobs_first = job->next;
+        if (!jobs_first) jobs_last = nullptr;
+        decoder_busy = 1;
+        pthread_mutex_unlock(&decoder_mutex);
+
+        resolve_sound(job->effect->name, job->custom_failed, &job->load);
+
+        pthread_mutex_lock(&decoder_mutex);
+        job->next = nullptr;
+        if (done_last) done_last->next = job;
+        else done_first = job;
+        done_last = job;
+        decoder_busy = 0;
+        decoder_finished.store(1);
+        pthread_cond_broadcast(&decoder_went_quiet);
+    }
+}
+
+// Hands the effect's lookup to the decoder thread (started on first use). 1 when handed over.
+static int hand_to_decoder(sound_effect *effect)
+{
+    if (!decoder_started) {
+        if (!xirr_thread_create("sound decoder", decoder_thread, nullptr)) {
+            XIRR_LOG(1, "Error in xirr_soundpack - unable to start the sound decoder thread.\n");
+            return 0;
+        }
+        decoder_started = 1;
+    }
+    sound_job *job = new (std::nothrow) sound_job;
+    if (!job) return 0;
+    job->effect = effect;
+    job->custom_failed = effect->custom_failed;
+    pthread_mutex_lock(&decoder_mutex);
+    if (jobs_last) jobs_last->next = job;
+    else jobs_first = job;
+    jobs_last = job;
+    pthread_cond_signal(&decoder_has_work);
+    pthread_mutex_unlock(&decoder_mutex);
+    effect->decoding = 1;
+    return 1;
+}
+
+int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
+{
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += timeout_ms / 1000;
+    deadline.tv_nsec += (long)(timeout_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    pthread_mutex_lock(&decoder_mutex);
+    int rc = 0;
+    while ((jobs_first || decoder_busy) && rc != ETIMEDOUT)
+        rc = pthread_cond_timedwait(&decoder_went_quiet, &decoder_mutex, &deadline);
+    int quiet = !jobs_first && !decoder_busy;
+    pthread_mutex_unlock(&decoder_mutex);
+    poll();
+    return quiet;
 }
 
 //-----------------------------------------------------------------------------
 // [SECTION] lookup and playback
 //-----------------------------------------------------------------------------
 
-sound_effect *xirr_soundpack::get_sound_data(const char *name)
+static int64_t monotonic_us()
 {
-    if (!name) name = "";
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
+// The effect of a sound name, made when new; NULL (logged) when the registry cannot give one.
+static sound_effect *effect_for_name(const char *name)
+{
     xirr_fixed_string key;
     key.append("soundpack/");
     key.append(name);
     key.append(".ogg");
-    sound_effect *effect = key.is_full() ? nullptr : find_or_create_sound(key.c_str());
+    sound_effect *effect = key.is_full() ? nullptr : xirr_soundpack::find_or_create_sound(key.c_str());
     if (!effect) {
         xirr_fixed_string shown;
         printable_copy(key.c_str(), &shown);
         XIRR_LOG(1, "xirr_soundpack::get_sound_data() - could not create sound effect for name '%s', wtf?\n",
                  shown.c_str());
-        return nullptr;
     }
-    xirr_fixed_string shown;  // the key as logged: a name from the server may hold control bytes
-    printable_copy(effect->name, &shown);
-    xirr_fixed_string path;
-    if (effect->state == XIRR_SOUND_UNTRIED) {
-        // A custom file that opens but fails goes back to untried, so the pack is tried next; the failure
-        // is remembered, so that file is not decoded again on every request while the pack is missing.
-        if (!effect->custom_failed && custom_path(name, &path)) {
-            int opened = load_from_file(effect, path.c_str());
-            if (opened && effect->state == XIRR_SOUND_PACK) {
-                effect->state = XIRR_SOUND_CUSTOM;
-            } else if (opened) {
-                effect->state = XIRR_SOUND_UNTRIED;
-                effect->custom_failed = 1;
-            } else {
-                XIRR_LOG(3,
-                         "xirr_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back "
-                         "to normal locations.\n",
-                         shown.c_str());
-            }
-        }
-    }
-    if (effect->state == XIRR_SOUND_FAILED) return nullptr;
-    if (effect->state == XIRR_SOUND_CUSTOM) {
-        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - got custom sound '%s'.\n", name);
-        return effect;
-    }
-    if (effect->state == XIRR_SOUND_PACK) return effect;
-
-    if (!pack_path(effect->name, &path) || !load_from_file(effect, path.c_str())) {
-        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' not found.\n", shown.c_str());
-        return nullptr;
-    }
-    if (effect->state == XIRR_SOUND_PACK) {
-        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - loaded sound '%s'.\n", shown.c_str());
-        return effect;
-    }
-    XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' failed decode.\n", shown.c_str());
-    return nullptr;
+    return effect;
 }
 
-void xirr_soundpack::parse_audio_tag(const char *data)
+sound_effect *xirr_soundpack::get_sound_data(const char *name)
 {
-    xirr_fixed_string name;
-    name.copy_word(data ? data : "");
-    sound_effect *effect = get_sound_data(name.c_str());
-    if (!effect) {
-        xirr_fixed_string shown;
-        printable_copy(data ? data : "", &shown);
-        XIRR_LOG(1, "xirr_soundpack::parse_audio_tag - no sound available for '%s'\n", shown.c_str());
-        return;
+    if (!name) name = "";
+    sound_effect *effect = effect_for_name(name);
+    if (!effect || effect->state == XIRR_SOUND_FAILED) return nullptr;
+    if (!effect->data) {
+        sound_load load;
+        resolve_sound(effect->name, effect->custom_failed, &load);
+        apply_load(effect, &load);
+        return effect->data ? effect : nullptr;
     }
+    cache_touch(effect);
+    if (effect->state == XIRR_SOUND_CUSTOM)
+        XIRR_LOG(3, "xirr_soundpack::get_sound_data() - got custom sound '%s'.\n", name);
+    return effect;
+}
+
+static void report_no_sound(const char *data)
+{
+    xirr_fixed_string shown;
+    printable_copy(data ? data : "", &shown);
+    XIRR_LOG(1, "xirr_soundpack::parse_audio_tag - no sound available for '%s'\n", shown.c_str());
+}
+
+// Starts one player on a loaded effect, unless three already play it.
+static void play_effect(sound_effect *effect)
+{
     reap_audio_objects();
-    pthread_mutex_lock(&effect->mutex);
-    int32_t playing = effect->playout_count;
-    pthread_mutex_unlock(&effect->mutex);
-    if (playing >= XIRR_SOUND_MAX_PLAYOUTS) {
+    if (playouts_of(effect) >= XIRR_SOUND_MAX_PLAYOUTS) {
         XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", effect->name);
         return;
     }
@@ -286,4 +535,85 @@ void xirr_soundpack::parse_audio_tag(const char *data)
     else
         XIRR_LOG(1, "xirr_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", effect->name,
                  (int)effect->channels);
+}
+
+// The requests that waited for an effect's lookup: each plays now, or is dropped when it waited past the
+// late limit, or is reported when the lookup found no usable sound.
+static void settle_waiting(sound_effect *effect)
+{
+    int32_t waiting = effect->waiting;
+    effect->waiting = 0;
+    xirr_fixed_string name;
+    sound_name_of_key(effect->name, &name);
+    int64_t now = monotonic_us();
+    for (int32_t i = 0; i < waiting; i++) {
+        if (!effect->data) {
+            report_no_sound(name.c_str());
+            continue;
+        }
+        int64_t waited_ms = (now - effect->waiting_since_us[i]) / 1000;
+        if (waited_ms > late_limit_ms) {
+            XIRR_LOG(3, "xirr_soundpack::poll() - sound '%s' was ready %lld ms after it was asked for: too late, not played.\n",
+                     name.c_str(), (long long)waited_ms);
+            continue;
+        }
+        cache_touch(effect);
+        play_effect(effect);
+    }
+}
+
+void xirr_soundpack::poll()
+{
+    if (!decoder_finished.load()) return;
+    pthread_mutex_lock(&decoder_mutex);
+    sound_job *job = done_first;
+    done_first = done_last = nullptr;
+    decoder_finished.store(0);
+    pthread_mutex_unlock(&decoder_mutex);
+    while (job) {
+        sound_job *next = job->next;
+        sound_effect *effect = job->effect;
+        apply_load(effect, &job->load);
+        effect->decoding = 0;
+        settle_waiting(effect);
+        delete job;
+        job = next;
+    }
+    // Sounds that were playing when the last load came may be free to go now.
+    if (cache_total > cache_budget) cache_trim(nullptr);
+}
+
+void xirr_soundpack::parse_audio_tag(const char *data)
+{
+    poll();
+    xirr_fixed_string name;
+    name.copy_word(data ? data : "");
+    sound_effect *effect = effect_for_name(name.c_str());
+    if (!effect || effect->state == XIRR_SOUND_FAILED) {
+        report_no_sound(data);
+        return;
+    }
+    if (effect->data) {
+        cache_touch(effect);
+        if (effect->state == XIRR_SOUND_CUSTOM)
+            XIRR_LOG(3, "xirr_soundpack::get_sound_data() - got custom sound '%s'.\n", name.c_str());
+        play_effect(effect);
+        return;
+    }
+    // Not in memory: the decoder thread looks it up, and poll() plays it when ready.
+    if (effect->waiting >= XIRR_SOUND_MAX_PLAYOUTS) {
+        XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", effect->name);
+        return;
+    }
+    if (!effect->decoding && !hand_to_decoder(effect)) {
+        report_no_sound(data);
+        return;
+    }
+    effect->waiting_since_us[effect->waiting++] = monotonic_us();
+    if (xirr_debug_level >= 3) {
+        xirr_fixed_string shown;
+        printable_copy(effect->name, &shown);
+        XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - sound '%s' is being decoded; it plays when ready.\n",
+                 shown.c_str());
+    }
 }

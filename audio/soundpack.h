@@ -1,18 +1,30 @@
 // soundpack.h - the sound pack: sounds that "sound" records ask for, looked up in the player's own
-// "custom" folder first and then in the pack, decoded once into the sound registry, and played by memory
-// players; and the background thread that keeps the pack current from the game's web host.
+// "custom" folder first and then in the pack, decoded on a worker thread, kept in a cache of decoded
+// sounds with a byte budget, and played by memory players; and the background thread that keeps the pack
+// current from the game's web host.
 //
 // Names from the server become paths only as safe relative names: components joined by single "/", no
 // empty, "." or ".." component, no backslash or control byte, never the updater's own files or folders,
 // and a key that fits whole. A name that fails is refused, never cut. Files are opened without following
-// links and must be regular files (ogg_decode.h).
+// links and must be regular files of at most XIRR_SOUND_FILE_MAX bytes (ogg_decode.h, sound_limits.h).
 //
-// The registry is made on first use and never destroyed: its effects' data is read by the audio thread
-// for the whole run. Lookups are hashed; the registry holds at most XIRR_SOUND_REGISTRY_MAX effects, after
-// which new names are refused (logged), so a server cannot grow it without bound.
+// The registry is made on first use and never destroyed, and so are its effects (a name, a state and a
+// playout count each): players hold a pointer to their effect. Lookups are hashed; the registry holds at
+// most XIRR_SOUND_REGISTRY_MAX effects, after which new names are refused (logged), so a server cannot grow
+// it without bound.
 //
-// Playback and lookup run on the main thread (decoding blocks it for one file). The updater runs on its
-// own thread and shares only the debug log and the pack folder with the main thread.
+// Decoded sounds are the cache: each loaded effect's data counts towards XIRR_SOUND_CACHE_BUDGET bytes,
+// and past it the least recently played are freed and go back to untried (decoded again when next asked
+// for). An effect whose playout count is not 0 is never freed: its players read its data on the audio
+// thread until they are reaped, on the main thread, which is the only thread that frees.
+//
+// Threads. A "sound" record never decodes on the window's thread: parse_audio_tag plays a sound already
+// in memory at once, and otherwise hands the lookup and decode to the "sound decoder" thread and returns.
+// The window's tick calls poll(), which takes in the finished decodes and plays the requests that waited
+// for them, or drops those that waited longer than the late limit (a sound far behind the text it came
+// with is worse than none). The decoder reads only an effect's name, which never changes, and returns
+// its result in a record of its own; every field of an effect is changed on the main thread. The updater
+// runs on its own thread and shares only the debug log and the pack folder with the main thread.
 #pragma once
 
 #include <pthread.h>
@@ -20,21 +32,25 @@
 #include <cstdint>
 
 #include "ogg_decode.h"
+#include "sound_limits.h"
 
 #define XIRR_SOUND_NAME_MAX 999                 // characters of a registry key
 #define XIRR_SOUND_REGISTRY_MAX 4096            // effects the registry keeps at most
-#define XIRR_SOUND_DECODE_LIMIT 1764000         // ten seconds of 44100 Hz stereo 16-bit sound
 #define XIRR_SOUND_MAX_PLAYOUTS 3               // players alive at once per sound
 #define XIRR_SOUND_FADE_MS 5
+// A record still waiting for its sound's decode after this long is dropped: a second behind the text it
+// came with, a sound no longer belongs to it. A decode takes 5 to 80 ms (the longest sound) on the
+// decoder thread, so only a backlog of many new sounds at once reaches it.
+#define XIRR_SOUND_LATE_MS 1000
 
 // States of a sound effect.
-#define XIRR_SOUND_UNTRIED 0   // not tried yet, or the file was not found (tried again next time)
+#define XIRR_SOUND_UNTRIED 0   // not tried yet, not found (tried again next time), or freed from the cache
 #define XIRR_SOUND_PACK 3      // loaded from the sound pack
 #define XIRR_SOUND_CUSTOM 5    // loaded from the custom folder
 #define XIRR_SOUND_FAILED 99   // refused for good in this run
 
 struct sound_effect {
-    uint8_t *data = nullptr;   // decoded clip (owned, never freed: players on the audio thread read it)
+    uint8_t *data = nullptr;   // decoded clip (owned; freed only by the cache, never while players read it)
     int64_t size = 0;          // bytes in data
     int32_t channels = 0;      // 1 or 2 once loaded
     char name[XIRR_SOUND_NAME_MAX + 1] = {0};  // the key: "soundpack/", the sound name and ".ogg"
@@ -43,6 +59,11 @@ struct sound_effect {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // guards playout_count
     int32_t playout_count = 0;                          // memory players alive on this effect
     int32_t custom_failed = 0;  // the custom file opened but was refused: not tried again this run
+    // The cache (main thread): neighbours in the recently-played list while data is held, newest first.
+    sound_effect *newer = nullptr, *older = nullptr;
+    int32_t decoding = 0;       // a lookup and decode for it is with the decoder thread
+    int32_t waiting = 0;        // requests waiting for that decode, at most XIRR_SOUND_MAX_PLAYOUTS
+    int64_t waiting_since_us[XIRR_SOUND_MAX_PLAYOUTS] = {0};  // when each came
 };
 
 // Changes an effect's playout count by delta under its mutex (the players call it).
@@ -51,17 +72,33 @@ void sound_effect_change_playouts(sound_effect *effect, int32_t delta);
 class xirr_soundpack {
 public:
     // Plays the sound named by the first word of data (up to NUL, TAB, LF or space; NULL is empty).
-    // A sound that cannot be had is logged at level 1; a fourth player of one sound is dropped.
+    // Main thread; never decodes: a sound in memory plays at once (a fourth player of one sound is
+    // dropped), any other is handed to the decoder thread and plays from poll() when ready. A sound that
+    // cannot be had is logged at level 1, at once or when its lookup ends.
     static void parse_audio_tag(const char *data);
+    // Takes in the decodes the decoder thread has finished and plays or drops the requests that waited
+    // for them. Main thread; the window's tick calls it. Costs a load of one atomic when nothing finished.
+    static void poll();
     // The loaded effect for a sound name, trying the custom folder, then the pack; NULL when neither
-    // gives a usable sound (a missing file is tried again on the next request; a bad one never).
+    // gives a usable sound (a missing file is tried again on the next request; a bad one never). Decodes
+    // on the calling thread when the sound is not in memory: for tests and tools, never the window.
     static sound_effect *get_sound_data(const char *name);
     // The effect of a key, made when new (state untried). NULL for a key longer than
     // XIRR_SOUND_NAME_MAX, when the registry is full, or without memory.
     static sound_effect *find_or_create_sound(const char *key);
-    // 0 when the file cannot be opened (effect unchanged); 1 when the effect's state was settled to
-    // XIRR_SOUND_PACK (data taken) or XIRR_SOUND_FAILED.
+    // Decodes the file at path into the effect on the calling thread. 0 when the file cannot be opened
+    // (effect unchanged); 1 when the effect's state was settled to XIRR_SOUND_PACK (data taken, counted
+    // in the cache) or XIRR_SOUND_FAILED.
     static int load_from_file(sound_effect *effect, const char *path);
+    // Waits up to timeout_ms for the decoder thread to finish every lookup handed to it, then polls.
+    // 1 when it had finished, 0 when the time ran out. For tests and benchmarks.
+    static int wait_for_decoder(int32_t timeout_ms);
+    // Decoded bytes held in memory now (main thread).
+    static int64_t cache_bytes();
+    // Changes the cache's budget (XIRR_SOUND_CACHE_BUDGET at start) and the late limit for requests
+    // waiting on a decode (XIRR_SOUND_LATE_MS); tests shrink them. The budget applies from the next load.
+    static void set_cache_budget(int64_t bytes);
+    static void set_late_limit_ms(int32_t milliseconds);
     // Number of effects in the registry (tests, diagnostics).
     static int32_t registry_count();
 

@@ -90,7 +90,7 @@ int32_t xirr_soundpack::updater_pass()
         updater.verbose = 0;
         updater.callback_user = nullptr;
         updater.message_callback = updater_message;
-        updater.max_file_bytes = XIRR_SOUND_FILE_MAX_BYTES;
+        updater.max_file_bytes = XIRR_SOUND_FILE_MAX;
         if (!updater.set_destination_directory(folder.c_str())) {
             XIRR_LOG(3, "Unable to access destination directory '%s', aborting update.\n", folder.c_str());
         } else if (temporary_path.is_full() || !updater.set_temporary_file(temporary_path.c_str())) {

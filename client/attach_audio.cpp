@@ -40,6 +40,8 @@ void frame_stop_audio() { stop_audio(); }
 
 void frame_release_audio() { release_audio(); }
 
+void frame_poll_sounds() { xirr_soundpack::poll(); }
+
 // Something the sound-pack updater must tell the player: printed as a client message on the main thread
 // (the updater calls this on its own thread).
 static void updater_notice(const char *text)

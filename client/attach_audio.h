@@ -16,6 +16,8 @@ int frame_start_audio();
 void frame_stop_audio();
 // Closes the stream and shuts the audio library down; called on every way the client ends.
 void frame_release_audio();
+// The tick's share: plays the "sound" records whose sounds the decoder thread has made ready since.
+void frame_poll_sounds();
 // Start-up's last step: installs the updater's notice hook (its texts reach the player as client
 // messages on the main thread) and starts the sound-pack updater thread.
 void start_soundpack_updater();

@@ -308,6 +308,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
         focus_pending = 0;
     }
     socket_handler();
+    frame_poll_sounds();
     run_widget_animations(MW_TICK_MS);
     if (login_state == 2 && client_status_dirty) send_client_status();
     if (pending_messages_waiting) print_pending_messages();

@@ -1,11 +1,15 @@
 // ogg_decode_test.cpp - whole-file decoding of Ogg files made at test time (mono, stereo, other rates,
-// too long, chained, damaged, not Ogg at all, a FIFO, a link), and the fades of a clip's ends.
+// too long, chained, damaged, not Ogg at all, a FIFO, a link, junk after the last page, the file size
+// limit, pages that lie about the length), the fuzz corpus (inputs that once crashed the decoder among
+// them) decoded under the sanitizers, and the fades of a clip's ends.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "audio_fixture.h"
 #include "ogg_decode.h"
+#include "sound_limits.h"
 
 namespace {
 
@@ -152,6 +156,115 @@ TEST(OggDecode, ChainedStreams)
     clip_holder m;
     EXPECT_EQ(XIRR_OGG_BAD_FORMAT, xirr_ogg_decode_from_file_to_memory(mixed.c_str(), 1764000, &m.clip));
     EXPECT_EQ(nullptr, m.clip.data);
+}
+
+// Bytes that are not pages after a whole clip (a pack file with junk appended) are ignored: the clip
+// decodes to its length. Junk full of false page starts costs a scan, no more. The file size limit
+// holds for the bytes on disk, junk included.
+TEST(OggDecode, JunkAfterTheLastPageIsIgnoredUpToTheFileLimit)
+{
+    std::string clip_path = file_in_home("clip.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(11025, 1, 440, 8000), 1, 44100, clip_path));
+    std::string clip = qtest::read_file(clip_path);
+    uint32_t seed = 5;
+    auto noise = [&seed](size_t n) {
+        std::string out(n, '\0');
+        for (char &c : out) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
+        return out;
+    };
+    // A false page start every 64 bytes, each claiming a full-size page whose checksum cannot hold.
+    std::string captures;
+    while (captures.size() < 200000) {
+        std::string fake = std::string("OggS\0\0", 6) + noise(20) + std::string(1, (char)255) + std::string(255, (char)255);
+        captures += fake.substr(0, 64);
+    }
+    struct row { const char *name; std::string bytes; int result; } rows[] = {
+        {"noise", clip + noise(300000), XIRR_OGG_DECODED},
+        {"false page starts", clip + captures, XIRR_OGG_DECODED},
+        {"zeros", clip + std::string(100000, '\0'), XIRR_OGG_DECODED},
+        {"up to the limit", clip + noise(XIRR_SOUND_FILE_MAX - clip.size()), XIRR_OGG_DECODED},
+        {"one byte over the limit", clip + noise(XIRR_SOUND_FILE_MAX + 1 - clip.size()), XIRR_OGG_TOO_LARGE},
+        {"junk first", noise(5000) + clip, XIRR_OGG_DECODED},
+    };
+    for (const row &r : rows) {
+        std::string path = file_in_home("junk.ogg");
+        ASSERT_TRUE(qtest::write_file(path, r.bytes));
+        clip_holder h;
+        ASSERT_EQ(r.result, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip)) << r.name;
+        if (r.result == XIRR_OGG_DECODED) {
+            EXPECT_EQ(11025 * 2, h.clip.size) << r.name;
+            EXPECT_EQ(1, h.clip.channels) << r.name;
+        }
+    }
+    EXPECT_TRUE(qtest::log_has("holds 1048577 bytes, more than the 1048576 a sound file may."));
+}
+
+// The length the pages claim is what is checked against the limit before decoding; pages that claim
+// less than they hold give what they claim, pages that claim more give what they hold.
+TEST(OggDecode, PagesThatLieAboutTheLength)
+{
+    std::string path = file_in_home("lie.ogg");
+    ASSERT_TRUE(atest::encode_ogg(atest::sine_pcm(22050, 1, 440, 8000), 1, 44100, path));
+    std::string bytes = qtest::read_file(path);
+    // The last page's granule position (bytes 6..13 of its header) rewritten, its checksum made good.
+    size_t last = bytes.rfind("OggS");
+    ASSERT_NE(std::string::npos, last);
+    auto with_granule = [&](int64_t granule) {
+        std::string out = bytes;
+        for (int i = 0; i < 8; i++) out[last + 6 + i] = (char)((uint64_t)granule >> (8 * i));
+        for (int i = 0; i < 4; i++) out[last + 22 + i] = 0;
+        uint32_t crc = 0;
+        for (size_t i = last; i < out.size(); i++) {
+            crc ^= (uint32_t)(uint8_t)out[i] << 24;
+            for (int b = 0; b < 8; b++) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+        for (int i = 0; i < 4; i++) out[last + 22 + i] = (char)(crc >> (8 * i));
+        return out;
+    };
+    // Claiming more, the last block comes whole: up to one short block's frames past the truth.
+    struct row { int64_t granule; int result; int32_t min_size, max_size; } rows[] = {
+        {22050, XIRR_OGG_DECODED, 44100, 44100},         // the truth (the checksum code is right)
+        {1000, XIRR_OGG_DECODED, 2000, 2000},            // claims less: cut there
+        {800000, XIRR_OGG_DECODED, 44100, 44100 + 512},  // claims more, within the limit: what it holds
+        {(int64_t)1 << 40, XIRR_OGG_TOO_LARGE, 0, 0},    // claims more than the limit: refused undecoded
+        {-5, XIRR_OGG_BAD_FORMAT, 0, 0},
+    };
+    for (const row &r : rows) {
+        ASSERT_TRUE(qtest::write_file(path, with_granule(r.granule)));
+        clip_holder h;
+        EXPECT_EQ(r.result, xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &h.clip)) << r.granule;
+        EXPECT_GE(h.clip.size, r.min_size) << r.granule;
+        EXPECT_LE(h.clip.size, r.max_size) << r.granule;
+    }
+}
+
+// Every file of the fuzz target's corpus: real sounds, cut, bit-flipped, spliced, and the inputs that
+// made the decoder divide by zero while it still seeked right after opening. Under the sanitizers a
+// fault is a crash; here each file decodes or is refused, with nothing left allocated when refused.
+TEST(OggDecode, FuzzCorpusIncludingInputsThatOnceCrashed)
+{
+    std::string dir = std::string(QUILLET_SOURCE_DIR) + "/fuzz/corpus/ogg_decode";
+    DIR *d = opendir(dir.c_str());
+    ASSERT_NE(nullptr, d) << dir;
+    int files = 0, crashers = 0;
+    while (struct dirent *entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name[0] == '.') continue;
+        files++;
+        crashers += name.compare(0, 6, "crash-") == 0;
+        clip_holder h;
+        int result = xirr_ogg_decode_from_file_to_memory((dir + "/" + name).c_str(), 1764000, &h.clip);
+        EXPECT_TRUE(result == XIRR_OGG_DECODED || result == XIRR_OGG_BAD_FORMAT || result == XIRR_OGG_TOO_LARGE) << name;
+        if (result == XIRR_OGG_DECODED) {
+            EXPECT_GT(h.clip.size, 0) << name;
+            EXPECT_LE(h.clip.size, 1764000) << name;
+        } else {
+            EXPECT_EQ(nullptr, h.clip.data) << name;
+        }
+    }
+    closedir(d);
+    EXPECT_GT(files, 0);
+    EXPECT_GT(crashers, 0) << "the inputs that crashed the decoder are kept in the corpus";
 }
 
 TEST(OggFade, EndsFadeOverFiveMillisecondsCountingInterleavedSamples)

@@ -1,6 +1,7 @@
 // soundpack_test.cpp - "sound" records played from the pack: lookup order (the player's custom folder
 // first), what is remembered after a failure, names that must never become paths, the registry's
-// bounds, and the limit of three players per sound.
+// bounds, the limit of three players per sound, records that wait for the decoder thread, and the cache
+// of decoded sounds with its byte budget.
 #include "audio_fixture.h"
 #include "audio_objects.h"
 #include "debug_log.h"
@@ -130,9 +131,18 @@ TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
     ASSERT_TRUE(atest::put_ogg("soundpack/combat/hit1.ogg", tone, 1));
     atest::mixer_on on;
     xirr_soundpack::parse_audio_tag("combat/hit1 with more words\tand a tab");
-    sound_effect *e = xirr_soundpack::get_sound_data("combat/hit1");
+    sound_effect *e = xirr_soundpack::find_or_create_sound("soundpack/combat/hit1.ogg");
     ASSERT_NE(nullptr, e);
+    // The record returned before the decode: only the main thread changes an effect, so nothing is
+    // loaded or playing until the decoder's result is taken in.
+    EXPECT_EQ(nullptr, e->data);
+    EXPECT_EQ(1, e->decoding);
+    EXPECT_EQ(0, audio_active_object_count());
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
     EXPECT_EQ(1, e->playout_count);
+    EXPECT_EQ(0, e->decoding);
+    EXPECT_TRUE(qtest::log_has("sound 'soundpack/combat/hit1.ogg' is being decoded; it plays when ready."));
+    // In memory now: the next records play at once, without the decoder.
     xirr_soundpack::parse_audio_tag("combat/hit1");
     xirr_soundpack::parse_audio_tag("combat/hit1");
     EXPECT_EQ(3, e->playout_count);
@@ -157,7 +167,110 @@ TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
     qtest::clear_log();
     qtest::set_log_level(1);
     xirr_soundpack::parse_audio_tag(" starts with a space");
-    EXPECT_TRUE(qtest::log_has("no sound available for ' starts with a space'"));
     xirr_soundpack::parse_audio_tag(nullptr);
-    EXPECT_TRUE(qtest::log_has("no sound available for ''"));
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    EXPECT_EQ(2, atest::log_count("no sound available for ''")) << qtest::log_text();
+}
+
+TEST(SoundPack, RecordsWaitingForTheDecoderPlayWhenReadyOrAreDropped)
+{
+    qtest::set_log_level(3);
+    ASSERT_TRUE(atest::put_ogg("soundpack/ui/bell.ogg", tone, 1));
+    ASSERT_TRUE(atest::put_ogg("soundpack/ui/late.ogg", tone2, 2));
+    atest::mixer_on on;
+
+    // Five records in a row for a sound not in memory: three play (waiting for the decode, or at once
+    // if it was taken in meanwhile), the rest are dropped, and one lookup serves them all.
+    for (int i = 0; i < 5; i++) xirr_soundpack::parse_audio_tag("ui/bell");
+    sound_effect *bell = xirr_soundpack::find_or_create_sound("soundpack/ui/bell.ogg");
+    ASSERT_NE(nullptr, bell);
+    EXPECT_EQ(2, atest::log_count("too many simultaneous playouts of 'soundpack/ui/bell.ogg'"));
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    EXPECT_EQ(3, bell->playout_count);
+    EXPECT_EQ(0, bell->waiting);
+    EXPECT_EQ(1, atest::log_count("loaded sound 'soundpack/ui/bell.ogg'"));
+
+    // A record whose sound was ready only after the late limit is dropped, not played behind its text.
+    xirr_soundpack::set_late_limit_ms(0);
+    xirr_soundpack::parse_audio_tag("ui/late");
+    usleep(5000);
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    sound_effect *late = xirr_soundpack::find_or_create_sound("soundpack/ui/late.ogg");
+    ASSERT_NE(nullptr, late);
+    EXPECT_NE(nullptr, late->data) << "decoded and kept";
+    EXPECT_EQ(0, late->playout_count);
+    EXPECT_TRUE(qtest::log_has("sound 'ui/late' was ready ")) << qtest::log_text();
+    EXPECT_TRUE(qtest::log_has("too late, not played."));
+    // Now in memory, it plays at once whatever the limit.
+    xirr_soundpack::parse_audio_tag("ui/late");
+    EXPECT_EQ(1, late->playout_count);
+    xirr_soundpack::set_late_limit_ms(XIRR_SOUND_LATE_MS);
+
+    // A sound that is missing, or refused, is reported when its lookup ends, once per waiting record;
+    // the missing one is looked for again by the next record, the refused one never.
+    ASSERT_TRUE(atest::put_ogg("soundpack/ui/odd.ogg", atest::sine_pcm(4800, 1, 440, 9000, 48000), 1, 48000));
+    qtest::clear_log();
+    xirr_soundpack::parse_audio_tag("ui/nowhere");
+    xirr_soundpack::parse_audio_tag("ui/nowhere");
+    xirr_soundpack::parse_audio_tag("ui/odd");
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    EXPECT_EQ(2, atest::log_count("no sound available for 'ui/nowhere'"));
+    EXPECT_EQ(1, atest::log_count("no sound available for 'ui/odd'"));
+    xirr_soundpack::parse_audio_tag("ui/nowhere");
+    xirr_soundpack::parse_audio_tag("ui/odd");
+    EXPECT_EQ(2, atest::log_count("no sound available for 'ui/odd'")) << "refused at once, no new lookup";
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    EXPECT_EQ(3, atest::log_count("no sound available for 'ui/nowhere'"));
+    EXPECT_EQ(1, atest::log_count("had unusable sample rate 48000"));
+}
+
+TEST(SoundPack, DecodedSoundsBeyondTheBudgetAreFreedLeastRecentlyPlayedFirstButNeverWhilePlaying)
+{
+    qtest::set_log_level(3);
+    const char *names[] = {"cache/a", "cache/b", "cache/c", "cache/d"};
+    for (const char *n : names) ASSERT_TRUE(atest::put_ogg(std::string("soundpack/") + n + ".ogg", tone, 1));
+    const int64_t clip = 4410 * 2;               // bytes of each decoded sound
+    xirr_soundpack::set_cache_budget(2 * clip);  // room for two
+    atest::mixer_on on;
+    auto effect = [](const char *n) { return xirr_soundpack::find_or_create_sound((std::string("soundpack/") + n + ".ogg").c_str()); };
+    auto play = [](const char *n) {
+        xirr_soundpack::parse_audio_tag(n);
+        ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    };
+    auto finish_all = [] {
+        int16_t l, r;
+        for (int i = 0; i < 4411 && audio_active_object_count(); i++) mix_audio_sample(&l, &r);
+        ASSERT_EQ(0, audio_active_object_count());
+        reap_audio_objects();
+    };
+
+    // a and b are playing when c arrives: nothing can be freed, so the cache holds three for now.
+    play("cache/a");
+    play("cache/b");
+    play("cache/c");
+    EXPECT_EQ(1, effect("cache/a")->playout_count);
+    EXPECT_EQ(3 * clip, xirr_soundpack::cache_bytes());
+    for (const char *n : {"cache/a", "cache/b", "cache/c"}) EXPECT_NE(nullptr, effect(n)->data) << n;
+
+    // Once they end, the next load frees down to the budget: the least recently played go first, and
+    // a played again just now stays.
+    finish_all();
+    xirr_soundpack::parse_audio_tag("cache/a");
+    EXPECT_EQ(1, effect("cache/a")->playout_count) << "in memory: played at once";
+    finish_all();
+    play("cache/d");
+    EXPECT_EQ(2 * clip, xirr_soundpack::cache_bytes());
+    EXPECT_EQ(nullptr, effect("cache/b")->data);
+    EXPECT_EQ(nullptr, effect("cache/c")->data);
+    EXPECT_EQ(XIRR_SOUND_UNTRIED, effect("cache/b")->state);
+    EXPECT_NE(nullptr, effect("cache/a")->data);
+    EXPECT_NE(nullptr, effect("cache/d")->data);
+    EXPECT_TRUE(qtest::log_has("freed sound 'soundpack/cache/b.ogg' from memory"));
+
+    // A freed sound is decoded again when asked for, and plays.
+    finish_all();
+    play("cache/b");
+    EXPECT_EQ(1, effect("cache/b")->playout_count);
+    EXPECT_EQ(2, atest::log_count("loaded sound 'soundpack/cache/b.ogg'"));
+    EXPECT_EQ(2 * clip, xirr_soundpack::cache_bytes());
 }

@@ -230,7 +230,7 @@ TEST(SoundPackUpdater, FileLargerThanASoundMayBeIsNeverFetched)
 {
     served_pack pack;
     pack.files = {{"small.ogg", "small"}};
-    pack.extra_lines = {"0123456789abcdef " + std::to_string(XIRR_SOUND_FILE_MAX_BYTES + 1) + " huge.ogg"};
+    pack.extra_lines = {"0123456789abcdef " + std::to_string(XIRR_SOUND_FILE_MAX + 1) + " huge.ogg"};
     pack.publish();
     qtest::web_reply huge;
     huge.body = "x";
