@@ -54,8 +54,9 @@ typedef int (*mzu_filter_fn)(const char *file_name);
 #define MZU_PACK_MAX_DEPTH 16
 #define MZU_MAX_FILE_BYTES (16LL * 1024 * 1024)
 // Each download's deadline: a fixed allowance plus its size at the slowest rate a working connection
-// keeps up (64 kbit/s). A 100 KB sound gets 42 s, a 2 MiB one 286 s, the largest manifest about 17 min;
-// a server sending a byte a second fails after 30 s plus the size's share, however it times the bytes.
+// keeps up (64 kbit/s). A 100 KB sound gets 42 s, a 1 MiB one (the largest sound file) 158 s, the largest
+// manifest about 17 min; a server sending a byte a second fails after 30 s plus the size's share, however
+// it times the bytes.
 #define MZU_DOWNLOAD_GRACE_MS 30000
 #define MZU_DOWNLOAD_MIN_BYTES_PER_SECOND 8192
 // Refused names logged by name in one pass; the rest are counted in one line.
