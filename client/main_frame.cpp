@@ -23,6 +23,12 @@
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "threads.h"
+#include "window_placement.h"
+
+// Where the floating map first opens, in the frame's client area: this far left of its right edge (the
+// direction and hint buttons' column and a little air) and this far down.
+#define FLOATING_MAP_RIGHT_MARGIN 110
+#define FLOATING_MAP_TOP 8
 
 xirr_mw *main_frame;
 int32_t frame_constructed;
@@ -200,6 +206,8 @@ void xirr_mw::layout()
         automap->get_size(&w, &h);
         automap->floating_frame()->SetClientSize(w > 1 ? w : 1, h > 1 ? h : 1);
         automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
+        // A larger map must not grow off the screen.
+        if (automap->floating_frame()->IsShown()) show_floating_map();
     }
     apply_layout_result(compute_frame_layout(layout_input()));
 }
@@ -215,7 +223,8 @@ void xirr_mw::place_automap()
         automap->get_size(&w, &h);
         automap->reparent(floating);
         automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
-        floating->Show(c->get_automap_display() != 0);
+        if (c->get_automap_display()) show_floating_map();
+        else floating->Hide();
         floating->Refresh();
         return;
     }
@@ -247,8 +256,25 @@ void xirr_mw::show_automap()
         if (floating) floating->Hide();
         return;
     }
-    if (floating && !c->get_automap_docked()) floating->Show();
+    if (floating && !c->get_automap_docked()) show_floating_map();
     automap->set_visible(1);
+}
+
+void xirr_mw::show_floating_map()
+{
+    wxTopLevelWindow *floating = automap ? wxDynamicCast(automap->floating_frame(), wxTopLevelWindow) : nullptr;
+    if (!floating) return;
+    if (!floating_map_placed) {
+        // Left to itself the window manager may put it anywhere, partly below the screen included.
+        floating_map_placed = 1;
+        int cw = 0, ch = 0;
+        GetClientSize(&cw, &ch);
+        wxPoint at = ClientToScreen(wxPoint(cw - floating->GetSize().x - FLOATING_MAP_RIGHT_MARGIN, FLOATING_MAP_TOP));
+        xirr_place_window(floating, at.x, at.y, XIRR_PLACE_KEEP_SIZE);
+    } else {
+        xirr_keep_window_inside(floating, XIRR_PLACE_KEEP_SIZE);
+    }
+    floating->Show();
 }
 
 void xirr_mw::apply_main_font()
