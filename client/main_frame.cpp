@@ -29,6 +29,9 @@
 // direction and hint buttons' column and a little air) and this far down.
 #define FLOATING_MAP_RIGHT_MARGIN 110
 #define FLOATING_MAP_TOP 8
+// The least client size of the frame when its menu bar is narrower (see the constructor).
+#define MW_LEAST_CLIENT_W 320
+#define MW_LEAST_CLIENT_H 120
 
 xirr_mw *main_frame;
 int32_t frame_constructed;
@@ -85,6 +88,10 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     }
     input_window->SetFocus();
     build_menu_bar();
+    // Narrower than its menu bar (or with no room below it) the toolkit cannot lay the frame out and fails
+    // an assertion on every layout; the window manager keeps the frame at least this large.
+    int least_w = menu_bar ? menu_bar->GetBestSize().x : 0;
+    SetMinClientSize(wxSize(least_w > MW_LEAST_CLIENT_W ? least_w : MW_LEAST_CLIENT_W, MW_LEAST_CLIENT_H));
 
     create_panels();
     place_automap();
