@@ -25,8 +25,10 @@
 #include "threads.h"
 #include "window_placement.h"
 
-// Where the floating map first opens, in the frame's client area: this far left of its right edge (the
-// direction and hint buttons' column and a little air) and this far down.
+// Where the floating map first opens: this far right of the frame, at its top; or, without room there,
+// in the frame's client area this far left of its right edge (the direction and hint buttons' column and
+// a little air) and this far down.
+#define FLOATING_MAP_GAP 4
 #define FLOATING_MAP_RIGHT_MARGIN 110
 #define FLOATING_MAP_TOP 8
 // The least client size of the frame when its menu bar is narrower (see the constructor).
@@ -272,11 +274,19 @@ void xirr_mw::show_floating_map()
     wxTopLevelWindow *floating = automap ? wxDynamicCast(automap->floating_frame(), wxTopLevelWindow) : nullptr;
     if (!floating) return;
     if (!floating_map_placed) {
-        // Left to itself the window manager may put it anywhere, partly below the screen included.
+        // Left to itself the window manager may put it anywhere, partly below the screen included. Beside
+        // the frame's right edge it covers no text; where the screen has no room there, inside the frame at
+        // the top right of the text.
         floating_map_placed = 1;
-        int cw = 0, ch = 0;
-        GetClientSize(&cw, &ch);
-        wxPoint at = ClientToScreen(wxPoint(cw - floating->GetSize().x - FLOATING_MAP_RIGHT_MARGIN, FLOATING_MAP_TOP));
+        wxRect frame_rect = GetScreenRect();
+        xirr_place_rect area = xirr_work_area_of(this);
+        int32_t w = floating->GetSize().x;
+        wxPoint at(frame_rect.GetRight() + 1 + FLOATING_MAP_GAP, frame_rect.y);
+        if (area.w > 0 && (int64_t)at.x + w > (int64_t)area.x + area.w) {
+            int cw = 0, ch = 0;
+            GetClientSize(&cw, &ch);
+            at = ClientToScreen(wxPoint(cw - w - FLOATING_MAP_RIGHT_MARGIN, FLOATING_MAP_TOP));
+        }
         xirr_place_window(floating, at.x, at.y, XIRR_PLACE_KEEP_SIZE);
     } else {
         xirr_keep_window_inside(floating, XIRR_PLACE_KEEP_SIZE);

@@ -126,8 +126,9 @@ public:
     void place_group_display();
     void show_automap();
     // Shows the floating map frame fully inside the screen's work area (window_placement.h): where it
-    // was, moved in as far as needed; the first time at the top right of the frame, clear of the button
-    // column. Also called when the map changes size, for a frame already shown.
+    // was, moved in as far as needed; the first time beside the frame's right edge (inside the frame at
+    // the top right of the text when the screen has no room there). Also called when the map changes
+    // size, for a frame already shown.
     void show_floating_map();
     void apply_main_font();
     void apply_button_font();
