@@ -7,8 +7,13 @@
 //   [SECTION] stream
 #include "audio_output.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <portaudio.h>
 #include <pthread.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "audio_objects.h"
 #include "debug_log.h"
@@ -159,14 +164,51 @@ static int audio_stream_callback(const void *input, void *output, unsigned long 
     return audio_fill_buffer((int16_t *)output, frame_count) ? paContinue : paComplete;
 }
 
+// Why the last start failed, in words for the player; empty after a start that worked.
+static char start_failure[160];
+
+static void set_start_failure(const char *why) { snprintf(start_failure, sizeof start_failure, "%s", why); }
+
+const char *audio_start_failure() { return start_failure; }
+
 static void log_pa_error(const char *function, const char *what, PaError code)
 {
     XIRR_LOG(2, "Error in %s(), '%s' - err code %d '%s'.\n", function, what, (int)code, Pa_GetErrorText(code));
+    snprintf(start_failure, sizeof start_failure, "%s: %s", what, Pa_GetErrorText(code));
+}
+
+// The audio libraries under PortAudio print to the terminal while they probe for devices: ALSA a line for
+// every device name that does not exist on this machine (about sixty without a sound card), JACK a few
+// for the server that is not running. None of it is for the player; it goes to the debug log instead.
+// Both handlers may be called on any thread; the debug log takes lines from any thread.
+static void alsa_message_to_log(const char *file, int line, const char *function, int err, const char *format, ...)
+{
+    if (xirr_debug_level.load(std::memory_order_relaxed) < 2) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);  // the library's own format, never outside text
+    va_end(args);
+    XIRR_LOG(2, "ALSA: %s:%d (%s) %s%s%s\n", file ? file : "?", line, function ? function : "?", text,
+             err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
+static void jack_message_to_log(const char *message) { XIRR_LOG(2, "JACK: %s\n", message ? message : ""); }
+
+static void quiet_audio_libraries()
+{
+    static int done;
+    if (done) return;
+    done = 1;
+    snd_lib_error_set_handler(alsa_message_to_log);
+    jack_set_error_function(jack_message_to_log);
+    jack_set_info_function(jack_message_to_log);
 }
 
 // Steps 4 to 9 of a start; 1 when the stream runs. On 0 the library is still initialised when it was.
 static int start_audio_internal(int *initialised)
 {
+    quiet_audio_libraries();
     PaError err = Pa_Initialize();
     if (err != paNoError) {
         log_pa_error("start_audio_internal", "unable to initialize", err);
@@ -176,11 +218,13 @@ static int start_audio_internal(int *initialised)
     PaDeviceIndex device = Pa_GetDefaultOutputDevice();
     if (device == paNoDevice) {
         XIRR_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "no device available");
+        set_start_failure("no audio output device was found");
         return 0;
     }
     const PaDeviceInfo *info = Pa_GetDeviceInfo(device);
     if (!info) {
         XIRR_LOG(2, "Error in %s() - %s.\n", "start_audio_internal", "bad device index");
+        set_start_failure("the default audio device could not be asked about");
         return 0;
     }
     PaStreamParameters parameters;
@@ -220,6 +264,7 @@ int start_audio()
     }
     reap_audio_objects();
     audio_enabled.store(1);
+    start_failure[0] = 0;
     int initialised = 0;
     if (start_audio_internal(&initialised)) {
         audio_starting.store(1);

@@ -32,9 +32,13 @@ extern std::atomic<int32_t> audio_enabled;
 extern std::atomic<int32_t> audio_starting;
 
 // Starts output on the default device. 1 when the stream runs; 0 after a failure, which is logged with
-// the library's code and text and leaves everything off. Refused (0) while a start is in progress or
+// the library's code and text and leaves everything off. The audio libraries' own messages (ALSA's and
+// JACK's device probing) go to the debug log at level 2, never to the terminal. Refused (0) while a start is in progress or
 // output is already on.
 int start_audio();
+// Why the last start_audio failed, in words ("no audio output device was found", or the step and the
+// library's text); empty when it worked or was refused. Owned here, valid until the next start.
+const char *audio_start_failure();
 // Stops output and deletes every sound object. When output is off it only logs.
 void stop_audio();
 // Stops and closes the stream and shuts the library down (the exit path). Leaves audio_enabled as it is;

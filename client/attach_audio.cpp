@@ -11,6 +11,8 @@
 #include "automap_state.h"
 #include "client_hooks.h"
 #include "debug_log.h"
+#include "file_updater.h"
+#include "fixed_string.h"
 #include "image_button.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -34,7 +36,24 @@ void attach_audio(xirr_mw *frame)
     c->SetSystemAudio(0);
 }
 
-int frame_start_audio() { return start_audio(); }
+int frame_start_audio()
+{
+    if (start_audio()) return 1;
+    // The switch goes back off by itself; without a word the player would think sounds were on.
+    if (main_frame) {
+        const char *why = audio_start_failure();
+        xirr_fixed_string message;
+        message.append("\nNo sound device could be opened, so sounds stay off");
+        if (why[0]) {
+            message.append(" (");
+            message.append(why);
+            message.append(")");
+        }
+        message.append(".\n");
+        main_frame->client_message(message.text);
+    }
+    return 0;
+}
 
 void frame_stop_audio() { stop_audio(); }
 

@@ -29,7 +29,7 @@ void xirr_mw::set_automap_display(int on)
     if (automap) {
         wxWindow *floating = automap->floating_frame();
         if (on) {
-            if (floating && !c->get_automap_docked()) floating->Show();
+            if (floating && !c->get_automap_docked()) show_floating_map();
             automap->set_visible(1);
         } else {
             automap->set_visible(0);

@@ -22,8 +22,11 @@
 
 // ---- decisions -------------------------------------------------------------------------------------
 
-xirr_file_action xirr_decide_file_command(xirr_file_command command, int connected, int32_t login_state)
+xirr_file_action xirr_decide_file_command(xirr_file_command command, int link, int32_t login_state)
 {
+    // A connect under way cannot be told "not connected": Disconnect is how the player stops waiting.
+    if (link == XIRR_LINK_CONNECTING && command == XIRR_FILE_DISCONNECT) return XIRR_ACT_CANCEL_CONNECT;
+    int connected = link == XIRR_LINK_CONNECTED;
     switch (command) {
     case XIRR_FILE_CONNECT:
         return connected ? XIRR_ACT_SAY_ALREADY_CONNECTED : XIRR_ACT_CONNECT;
@@ -118,6 +121,13 @@ private:
 
 int xirr_mw::socket_is_connected() { return connection.is_connected(); }
 
+// The connection's state for the File commands (XIRR_LINK_*).
+static int link_state(xirr_game_connection &connection)
+{
+    if (connection.is_connecting()) return XIRR_LINK_CONNECTING;
+    return connection.is_connected() ? XIRR_LINK_CONNECTED : XIRR_LINK_OFFLINE;
+}
+
 void xirr_mw::refresh_main_display()
 {
     if (main_window) main_window->refresh_display();
@@ -183,6 +193,10 @@ void xirr_mw::run_file_action(int32_t action)
         process_input_line("quit -check", 0);
         show_dialog_centered(pgm_exit_dialog);
         break;
+    case XIRR_ACT_CANCEL_CONNECT:
+        XIRR_LOG(2, "xirr_mw::verify_disconnect - the connect under way is cancelled.\n");
+        connection.close(GAME_CLOSED_CANCELLED);
+        break;
     case XIRR_ACT_SHUTDOWN:
     default:
         system_shutdown_handler();
@@ -192,13 +206,13 @@ void xirr_mw::run_file_action(int32_t action)
 
 void xirr_mw::menu_file_connect()
 {
-    run_file_action(xirr_decide_file_command(XIRR_FILE_CONNECT, socket_is_connected(), login_state));
+    run_file_action(xirr_decide_file_command(XIRR_FILE_CONNECT, link_state(connection), login_state));
     refresh_main_display();
 }
 
 void xirr_mw::verify_disconnect()
 {
-    int32_t action = xirr_decide_file_command(XIRR_FILE_DISCONNECT, socket_is_connected(), login_state);
+    int32_t action = xirr_decide_file_command(XIRR_FILE_DISCONNECT, link_state(connection), login_state);
     if (action == XIRR_ACT_NEWBIE_DISCONNECT_DIALOG || action == XIRR_ACT_DISCONNECT_DIALOG)
         XIRR_LOG(2, "xirr_mw::verify_disconnect\n");
     run_file_action(action);
@@ -215,7 +229,7 @@ void xirr_mw::raise_disconnect_dialog()
 void xirr_mw::menu_file_save_and_quit()
 {
     XIRR_LOG(2, "xirr_mw::menu_file_save_and_quit()\n");
-    run_file_action(xirr_decide_file_command(XIRR_FILE_SAVE_AND_QUIT, socket_is_connected(), login_state));
+    run_file_action(xirr_decide_file_command(XIRR_FILE_SAVE_AND_QUIT, link_state(connection), login_state));
 }
 
 void xirr_mw::menu_file_exit() { verify_program_exit(); }
@@ -223,7 +237,7 @@ void xirr_mw::menu_file_exit() { verify_program_exit(); }
 void xirr_mw::verify_program_exit()
 {
     XIRR_LOG(2, "xirr_mw::verify_program_exit()\n");
-    int32_t action = xirr_decide_file_command(XIRR_FILE_EXIT, socket_is_connected(), login_state);
+    int32_t action = xirr_decide_file_command(XIRR_FILE_EXIT, link_state(connection), login_state);
     if (action == XIRR_ACT_NEWBIE_QUIT_DIALOG)
         XIRR_LOG(2, "xirr_mw::verify_program_exit() - raising dialog for newbie create mode\n");
     run_file_action(action);

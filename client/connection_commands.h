@@ -25,6 +25,11 @@ enum xirr_file_command : int32_t {
     XIRR_FILE_COMMAND_COUNT
 };
 
+// The connection's state as the commands see it (the connected argument below).
+#define XIRR_LINK_OFFLINE 0
+#define XIRR_LINK_CONNECTED 1
+#define XIRR_LINK_CONNECTING 2  // a connect is under way: name lookup, TCP connect, TLS handshake or question
+
 // What a command does in a given state.
 enum xirr_file_action : int32_t {
     XIRR_ACT_SAY_ALREADY_CONNECTED,  // "\nYou are already connected to the server.\n"
@@ -37,10 +42,11 @@ enum xirr_file_action : int32_t {
     XIRR_ACT_NEWBIE_QUIT_DIALOG,
     XIRR_ACT_QUIT_CHECK_AND_EXIT_DIALOG,  // "quit -check" to the server, then the "Logoff Warning" dialog
     XIRR_ACT_SHUTDOWN,               // the exit countdown starts
+    XIRR_ACT_CANCEL_CONNECT,         // the connect under way ends: "Connection attempt cancelled."
 };
 
-// The action for a command, connection state (nonzero: connected) and login state. Cannot fail; an
-// unknown command gives XIRR_ACT_SAY_NOT_CONNECTED for none of them: it is never asked for.
+// The action for a command, connection state (XIRR_LINK_*) and login state. While connecting the commands
+// act as offline, except Disconnect, which ends the attempt. Cannot fail; an unknown command acts as Exit.
 xirr_file_action xirr_decide_file_command(xirr_file_command command, int connected, int32_t login_state);
 
 // Where a dialog of size dw x dh goes to be centred on a frame at (x, y) of outer size w x h: each

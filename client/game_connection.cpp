@@ -56,7 +56,7 @@ int xirr_game_connection::connect(int32_t port)
     // The name is looked up on a thread of its own; the polls that follow pick up the answer, so a slow
     // name server never holds a tick. A dotted quad is answered at once and the TCP connect starts here.
     connecting = 1;
-    lookup = xirr_host_lookup_start(server.host);
+    lookup = xirr_host_lookup_start(server.host, lookup_timeout_ms);
     return advance_lookup() < 0 ? 0 : 1;
 }
 
@@ -72,9 +72,17 @@ int xirr_game_connection::advance_lookup()
     xirr_host_lookup_release(lookup);
     lookup = nullptr;
     if (found != XIRR_LOOKUP_DONE) {
+        int timed_out = found == XIRR_LOOKUP_TIMED_OUT;
         XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s.\n", connect_host,
-                 (int)connect_port, "no address for the name");
-        close(GAME_CLOSED_NO_ADDRESS);
+                 (int)connect_port, timed_out ? "the name lookup timed out" : "no address for the name");
+        char reason[600];
+        int seconds = (int)((lookup_timeout_ms + 999) / 1000);
+        if (timed_out)
+            snprintf(reason, sizeof reason, "%s No name server answered for '%s' within %d %s.",
+                     GAME_CLOSED_NO_ADDRESS, connect_host, seconds, seconds == 1 ? "second" : "seconds");
+        else
+            snprintf(reason, sizeof reason, "%s No address was found for '%s'.", GAME_CLOSED_NO_ADDRESS, connect_host);
+        close(reason);
         return -1;
     }
     XIRR_LOG(2, "xirr_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n", connect_host,
@@ -161,20 +169,23 @@ void xirr_game_connection::fail_connect()
 {
     socket.close();
     connecting = 0;
-    log_connect_failure();
-    xirr_fixed_string reason;
-    reason.append(GAME_CLOSED_NO_CONNECT);
-    if (socket.trust.outcome == XIRR_TLS_TRUST_REFUSED && socket.trust.reason[0]) {
-        reason.append("\n");
-        reason.append(socket.trust.reason);
-    }
-    close(reason.text);
+    char reason[XIRR_CONNECT_REASON_SIZE];
+    explain_connect_failure(reason, sizeof reason);
+    close(reason);
 }
 
-// Why a connect failed, in words, for the debug log (the player sees "Unable to connect to server.").
-void xirr_game_connection::log_connect_failure()
+// Why a connect failed: in words for the debug log ("refused", with host, port and code), and for the
+// player as "Unable to connect to server." followed by a sentence saying why, into reason.
+void xirr_game_connection::explain_connect_failure(char *reason, size_t size)
 {
     const char *why;
+    char sentence[sizeof socket.trust.reason];
+    const char *host = connect_host;
+    int port = (int)connect_port;
+    int tls_seconds = (int)((socket.handshake_timeout_ms + 999) / 1000);
+    int connect_seconds = (int)((connect_timeout_ms + 999) / 1000);
+    const char *tls_unit = tls_seconds == 1 ? "second" : "seconds";
+    const char *connect_unit = connect_seconds == 1 ? "second" : "seconds";
     switch (socket.handshake_failure) {
     case XIRR_TCP_HANDSHAKE_REFUSED:
         switch (socket.trust.refusal) {
@@ -182,26 +193,63 @@ void xirr_game_connection::log_connect_failure()
         case XIRR_TLS_REFUSAL_DECLINED: why = "consent refused (the certificate was not trusted)"; break;
         default: why = "certificate refused"; break;
         }
+        // The trust decision's own sentence names the server and says what the player can do.
+        if (socket.trust.reason[0]) snprintf(sentence, sizeof sentence, "%s", socket.trust.reason);
+        else snprintf(sentence, sizeof sentence, "The certificate of %s port %d was refused.", host, port);
         break;
-    case XIRR_TCP_HANDSHAKE_TIMED_OUT: why = "TLS handshake timed out"; break;
-    case XIRR_TCP_HANDSHAKE_RESET: why = "reset during the TLS handshake"; break;
-    case XIRR_TCP_HANDSHAKE_PROTOCOL: why = "not TLS (the handshake failed)"; break;
+    case XIRR_TCP_HANDSHAKE_TIMED_OUT:
+        why = "TLS handshake timed out";
+        snprintf(sentence, sizeof sentence,
+                 "%s port %d took the connection but did not complete a secure (TLS) handshake within %d %s.",
+                 host, port, tls_seconds, tls_unit);
+        break;
+    case XIRR_TCP_HANDSHAKE_RESET:
+        why = "reset during the TLS handshake";
+        snprintf(sentence, sizeof sentence, "%s port %d reset the connection during the secure (TLS) handshake.",
+                 host, port);
+        break;
+    case XIRR_TCP_HANDSHAKE_PROTOCOL:
+        why = "not TLS (the handshake failed)";
+        snprintf(sentence, sizeof sentence, "%s port %d did not answer as a secure (TLS) game server.", host, port);
+        break;
     default:
         switch (socket.last_error) {
-        case XIRR_NET_REFUSED: why = "refused"; break;
-        case XIRR_NET_TIMEOUT: why = "connect timed out"; break;
+        case XIRR_NET_REFUSED:
+            why = "refused";
+            snprintf(sentence, sizeof sentence, "%s port %d refused the connection (no game server is listening there).",
+                     host, port);
+            break;
+        case XIRR_NET_TIMEOUT:
+            why = "connect timed out";
+            snprintf(sentence, sizeof sentence, "%s port %d did not answer within %d %s.", host, port,
+                     connect_seconds, connect_unit);
+            break;
         case XIRR_NET_NETWORK_RESET:
-        case XIRR_NET_BROKEN_PIPE: why = "reset"; break;
+        case XIRR_NET_BROKEN_PIPE:
+            why = "reset";
+            snprintf(sentence, sizeof sentence, "%s port %d reset the connection.", host, port);
+            break;
         case XIRR_NET_HOST_DOWN:
-        case XIRR_NET_HOST_UNREACHABLE: why = "host unreachable"; break;
+        case XIRR_NET_HOST_UNREACHABLE:
+            why = "host unreachable";
+            snprintf(sentence, sizeof sentence, "%s cannot be reached from this computer.", host);
+            break;
         case XIRR_NET_NETWORK_DOWN:
-        case XIRR_NET_NET_UNREACHABLE: why = "network unreachable"; break;
-        default: why = "failed"; break;
+        case XIRR_NET_NET_UNREACHABLE:
+            why = "network unreachable";
+            snprintf(sentence, sizeof sentence, "The network to %s cannot be reached from this computer.", host);
+            break;
+        default:
+            why = "failed";
+            snprintf(sentence, sizeof sentence, "The connection to %s port %d failed (code %d).", host, port,
+                     (int)socket.last_error);
+            break;
         }
     }
     XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n",
              connect_host, (int)connect_port, why, (int)socket.last_error);
     if (socket.trust.reason[0]) XIRR_LOG(1, "xirr_game_connection::connect() - %s\n", socket.trust.reason);
+    snprintf(reason, size, "%s %s", GAME_CLOSED_NO_CONNECT, sentence);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -24,14 +24,22 @@
 // socket, put the framing back to text and emptied the outgoing buffer when it calls
 // show_connection_closed; a closed connection is reported once, so the ticks after it are quiet.
 //
-// When a connect fails the player sees "Unable to connect to server.", followed by the certificate's
-// reason when there is one; the debug log says why at level 1, with host and port ("refused", "reset",
-// "not TLS", "TLS handshake timed out", "certificate refused", "downgrade refused", "consent refused",
-// ...).
+// When a connect fails the player sees "Unable to connect to server." followed by a sentence that says
+// why, with host and port ("... refused the connection", "... did not answer within 5 seconds", the
+// certificate's refusal, ...); a name that cannot be looked up, "Unable to look up address for game
+// server." followed by "No address was found for 'host'." or, past the lookup's time limit, "No name
+// server answered for 'host' within 10 seconds.". The debug log says why at level 1, with host and port
+// ("refused", "reset", "not TLS", "TLS handshake timed out", "certificate refused", "downgrade refused",
+// "consent refused", "the name lookup timed out", ...).
+//
+// The name lookup has a time limit (lookup_timeout_ms), and a connect while an earlier lookup of the same
+// name still hangs waits for that lookup instead of starting another (resolver.h): reconnecting while the
+// name server hangs costs no new thread.
 //
 // Main thread only. The sink must outlive the connection and is not owned.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "known_servers.h"
@@ -43,6 +51,11 @@
 
 // The TCP connect waits at most this long; the TLS handshake has its own bound (tcp_socket.h).
 #define GAME_CONNECT_TIMEOUT_MS 5000
+// The name lookup waits at most this long. A name server that answers at all does so within a few
+// seconds (the C library's resolver itself gives up on one after 5 s and tries again once).
+#define GAME_LOOKUP_TIMEOUT_MS 10000
+// Room for the player's message of a failed connect: the first sentence and the reason's.
+#define XIRR_CONNECT_REASON_SIZE (XIRR_TLS_REASON_SIZE + 64)
 // Bytes asked of the socket per read.
 #define GAME_READ_PIECE_SIZE 10000
 
@@ -51,6 +64,7 @@
 #define GAME_CLOSED_BY_SERVER "Connection closed by server."
 #define GAME_CLOSED_NO_ADDRESS "Unable to look up address for game server."
 #define GAME_CLOSED_NO_CONNECT "Unable to connect to server."
+#define GAME_CLOSED_CANCELLED "Connection attempt cancelled."
 
 // What the player is asked about a certificate that could not be verified. The pointers are only valid
 // during the hook's call.
@@ -131,6 +145,7 @@ public:
     int32_t connect_attempted = 0;       // set by the first poll, which connects
     int32_t was_connected = 0;           // set by the poll that completes the connect
     int32_t connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;  // bound on the TCP connect (tests shorten it)
+    int32_t lookup_timeout_ms = GAME_LOOKUP_TIMEOUT_MS;    // bound on the name lookup (tests shorten it)
     // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
@@ -176,7 +191,7 @@ private:
     int ask_player();
     void finish_connect();
     void fail_connect();
-    void log_connect_failure();
+    void explain_connect_failure(char *reason, size_t size);
 
     xirr_stream_sink *sink;
     relay framing_relay;

@@ -23,6 +23,17 @@
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "threads.h"
+#include "window_placement.h"
+
+// Where the floating map first opens: this far right of the frame, at its top; or, without room there,
+// in the frame's client area this far left of its right edge (the direction and hint buttons' column and
+// a little air) and this far down.
+#define FLOATING_MAP_GAP 4
+#define FLOATING_MAP_RIGHT_MARGIN 110
+#define FLOATING_MAP_TOP 8
+// The least client size of the frame when its menu bar is narrower (see the constructor).
+#define MW_LEAST_CLIENT_W 320
+#define MW_LEAST_CLIENT_H 120
 
 xirr_mw *main_frame;
 int32_t frame_constructed;
@@ -79,6 +90,10 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     }
     input_window->SetFocus();
     build_menu_bar();
+    // Narrower than its menu bar (or with no room below it) the toolkit cannot lay the frame out and fails
+    // an assertion on every layout; the window manager keeps the frame at least this large.
+    int least_w = menu_bar ? menu_bar->GetBestSize().x : 0;
+    SetMinClientSize(wxSize(least_w > MW_LEAST_CLIENT_W ? least_w : MW_LEAST_CLIENT_W, MW_LEAST_CLIENT_H));
 
     create_panels();
     place_automap();
@@ -200,6 +215,8 @@ void xirr_mw::layout()
         automap->get_size(&w, &h);
         automap->floating_frame()->SetClientSize(w > 1 ? w : 1, h > 1 ? h : 1);
         automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
+        // A larger map must not grow off the screen.
+        if (automap->floating_frame()->IsShown()) show_floating_map();
     }
     apply_layout_result(compute_frame_layout(layout_input()));
 }
@@ -215,7 +232,8 @@ void xirr_mw::place_automap()
         automap->get_size(&w, &h);
         automap->reparent(floating);
         automap->set_geometry(0, 0, w > 1 ? w : 1, h > 1 ? h : 1);
-        floating->Show(c->get_automap_display() != 0);
+        if (c->get_automap_display()) show_floating_map();
+        else floating->Hide();
         floating->Refresh();
         return;
     }
@@ -247,8 +265,33 @@ void xirr_mw::show_automap()
         if (floating) floating->Hide();
         return;
     }
-    if (floating && !c->get_automap_docked()) floating->Show();
+    if (floating && !c->get_automap_docked()) show_floating_map();
     automap->set_visible(1);
+}
+
+void xirr_mw::show_floating_map()
+{
+    wxTopLevelWindow *floating = automap ? wxDynamicCast(automap->floating_frame(), wxTopLevelWindow) : nullptr;
+    if (!floating) return;
+    if (!floating_map_placed) {
+        // Left to itself the window manager may put it anywhere, partly below the screen included. Beside
+        // the frame's right edge it covers no text; where the screen has no room there, inside the frame at
+        // the top right of the text.
+        floating_map_placed = 1;
+        wxRect frame_rect = GetScreenRect();
+        xirr_place_rect area = xirr_work_area_of(this);
+        int32_t w = floating->GetSize().x;
+        wxPoint at(frame_rect.GetRight() + 1 + FLOATING_MAP_GAP, frame_rect.y);
+        if (area.w > 0 && (int64_t)at.x + w > (int64_t)area.x + area.w) {
+            int cw = 0, ch = 0;
+            GetClientSize(&cw, &ch);
+            at = ClientToScreen(wxPoint(cw - w - FLOATING_MAP_RIGHT_MARGIN, FLOATING_MAP_TOP));
+        }
+        xirr_place_window(floating, at.x, at.y, XIRR_PLACE_KEEP_SIZE);
+    } else {
+        xirr_keep_window_inside(floating, XIRR_PLACE_KEEP_SIZE);
+    }
+    floating->Show();
 }
 
 void xirr_mw::apply_main_font()

@@ -99,6 +99,7 @@ public:
     int32_t pending_messages_waiting = 0;
     int32_t login_state = 0;
     int32_t last_client_width = -1, last_client_height = -1;
+    int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
     wxMenuBar *menu_bar = nullptr;
     int32_t popup_menu_count = 0;
     int32_t channel_divert_active = 0;
@@ -124,6 +125,11 @@ public:
     void place_automap();
     void place_group_display();
     void show_automap();
+    // Shows the floating map frame fully inside the screen's work area (window_placement.h): where it
+    // was, moved in as far as needed; the first time beside the frame's right edge (inside the frame at
+    // the top right of the text when the screen has no room there). Also called when the map changes
+    // size, for a frame already shown.
+    void show_floating_map();
     void apply_main_font();
     void apply_button_font();
     // The layout's inputs from the current settings and panel sizes.

@@ -20,6 +20,7 @@
 #include "panel_services.h"
 #include "popup_window.h"
 #include "themes.h"
+#include "window_placement.h"
 #include "words.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -182,7 +183,9 @@ void xirr_popup_button::toggle_state()
             if (reset & 2)
                 XIRR_LOG(2, "Warning in xirr_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
                          pos.y, sh);
-            window->Move(x, y);
+            // All of it on the screen (a saved place from a larger or another screen included): a window
+            // partly off it may have lost the very title bar that moves it.
+            xirr_place_window(window, x, y, XIRR_PLACE_MAY_SHRINK);
             if (services) services->transfer_focus_main(this);
         }
     }
@@ -361,6 +364,7 @@ void xirr_popup_manager::create_window(const char *data)
     d->get_textctrl()->top_down = 1;
     d->force_relayout();
 
+    // Hidden until opened: the saved place is checked against the screen when the window opens.
     window->Move(g.x, g.y);
     if (services) services->set_popup_geometry(name, g);
 

@@ -3,6 +3,7 @@
 
 #include <wx/event.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "bitmap.h"
@@ -60,19 +61,39 @@ void xirr_ansi_display::set_scrollbar_enabled(int flag)
     resized(1);
 }
 
+static int32_t at_least_1(int64_t v) { return v < 1 ? 1 : v > INT32_MAX ? INT32_MAX : (int32_t)v; }
+
+xirr_ansi_display_layout xirr_layout_ansi_display(int32_t width, int32_t height, int framed, int scrollbar_shown,
+                                                  int32_t sb_width, int32_t sb_min_height)
+{
+    xirr_ansi_display_layout out;
+    int64_t w = width, h = height;
+    out.scrollbar_w = at_least_1(sb_width);
+    out.scrollbar_h = at_least_1(h > sb_min_height ? h : sb_min_height);
+    out.scrollbar_x = (int32_t)(w - out.scrollbar_w);  // w is at most INT32_MAX, the scrollbar at least 1 wide
+    out.scrollbar_y = 0;
+    int32_t inset = framed ? 2 : 0;
+    out.text_x = inset;
+    out.text_y = inset;
+    out.text_w = at_least_1(w - 2 * inset - (scrollbar_shown ? out.scrollbar_w : 0));
+    out.text_h = at_least_1(h - 2 * inset);
+    return out;
+}
+
 void xirr_ansi_display::resized(int size_changed)
 {
     wxSize size = GetSize();
+    // The scroll bar's own size is what it asks for (its width, and the least height its arrows and thumb
+    // need); the toolkit keeps the answer.
+    wxSize least = scrollbar->GetBestSize();
     int sbw = scrollbar->GetSize().x;
-    if (sbw < 1) sbw = 1;
-    scrollbar->SetSize(size.x - sbw, 0, sbw, size.y < 1 ? 1 : size.y);
+    if (sbw < least.x) sbw = least.x;
+    xirr_ansi_display_layout l = xirr_layout_ansi_display(size.x, size.y, framed, scrollbar_shown, sbw, least.y);
+    scrollbar->SetSize(l.scrollbar_x, l.scrollbar_y, l.scrollbar_w, l.scrollbar_h);
     // Every resize returns the display to the newest text.
     resized_unlock();
     scrollbar->Show(scrollbar_shown != 0);
-    int inset = framed ? 2 : 0;
-    int w = size.x - 2 * inset - (scrollbar_shown ? sbw : 0);
-    int h = size.y - 2 * inset;
-    textctrl->set_position_and_size(inset, inset, w < 1 ? 1 : w, h < 1 ? 1 : h);
+    textctrl->set_position_and_size(l.text_x, l.text_y, l.text_w, l.text_h);
     sync_scrollbar();
 }
 

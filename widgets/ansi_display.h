@@ -28,6 +28,19 @@ public:
     void focus_handler(wxFocusEvent &event);
 };
 
+// Where a display of width x height puts its two children. The scrollbar stands at the right edge,
+// sb_width wide, as tall as the display but never shorter than sb_min_height: a native scroll bar given
+// less than its own minimum makes the toolkit fail an assertion on every layout (it computes a negative
+// size for its parts), while one taller than a tiny display is simply clipped by it. The text control
+// fills the rest inside the frame's inset (2 when framed), at least 1 x 1. No size below 1, whatever
+// the display's size (0 or negative while a frame is first laid out). Cannot fail.
+struct xirr_ansi_display_layout {
+    int32_t scrollbar_x = 0, scrollbar_y = 0, scrollbar_w = 1, scrollbar_h = 1;
+    int32_t text_x = 0, text_y = 0, text_w = 1, text_h = 1;
+};
+xirr_ansi_display_layout xirr_layout_ansi_display(int32_t width, int32_t height, int framed, int scrollbar_shown,
+                                                  int32_t sb_width, int32_t sb_min_height);
+
 class xirr_ansi_display : public xirr_embedded_window, public xirr_ansi_model {
 public:
     // A 20 x 20 child of parent with its text control (same id and name) and scrollbar; white text.

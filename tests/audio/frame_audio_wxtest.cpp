@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <string>
 #include <thread>
 
 #include "attach_audio.h"
@@ -13,11 +14,13 @@
 #include "image_button.h"
 #include "client_hooks.h"
 #include "config_dir.h"
+#include "display_text.h"
 #include "fifo_capture.h"
 #include "display_text.h"
 #include "main_window.h"
 #include "font.h"
 #include "main_frame.h"
+#include "main_window.h"
 #include "qconfig.h"
 #include "soundpack.h"
 #include "test_env.h"
@@ -77,6 +80,8 @@ TEST_F(FrameAudio, DeviceThatCannotOpenTurnsTheSwitchOffAndSwitchingOnSaysSo)
     EXPECT_TRUE(qtest::log_has("Warning in xirr_mw::delayed_initialization() - unable to open audio path.  Disabling in config.\n"));
     EXPECT_EQ(0, audio_enabled.load());
 
+    // Start-up switched sound off quietly; the player switching it on is told why nothing happens.
+    EXPECT_EQ(std::string::npos, qtest::display_text(frame->main_window).find("No sound device"));
     qtest::clear_log();
     frame->client_status_dirty = 0;
     QConfig::get()->SetSystemAudio(1);
@@ -84,6 +89,13 @@ TEST_F(FrameAudio, DeviceThatCannotOpenTurnsTheSwitchOffAndSwitchingOnSaysSo)
     EXPECT_EQ(1, frame->client_status_dirty);
     EXPECT_TRUE(qtest::log_has("QConfig::SetSystemAudio() - unable to start audio.  Disabling.\n"));
     EXPECT_EQ(0, audio_enabled.load());
+    std::string shown = qtest::display_text(frame->main_window);
+    size_t at = shown.find("No sound device could be opened, so sounds stay off (");
+    ASSERT_NE(std::string::npos, at) << shown;
+    EXPECT_NE(std::string::npos, shown.find(").", at)) << shown;
+    EXPECT_NE("", std::string(audio_start_failure()));
+    // The libraries' probing went to the debug log, not to the terminal.
+    EXPECT_TRUE(qtest::log_has("ALSA: ")) << qtest::log_text();
 }
 
 TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedAtExit)

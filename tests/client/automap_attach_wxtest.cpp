@@ -11,6 +11,7 @@
 #include "config_dir.h"
 #include "font.h"
 #include "main_frame.h"
+#include "window_placement.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "test_env.h"
@@ -39,7 +40,7 @@ protected:
         frame->tick_timer.Stop();
         frame->ping_timer.Stop();
         frame->save_timer.Stop();
-        // Off the visible screen: other tests take screenshots of the shared test display.
+        // Off the visible screen. The floating map comes inside the screen whenever it is shown.
         frame->Move(3000, 3000);
         frame->automap->floating_frame()->Move(3000, 3000);
         wxTheApp->ProcessPendingEvents();
@@ -149,4 +150,40 @@ TEST_F(AutomapAttach, size_operations_resize_the_panel_and_store_the_size)
     // A character's stored size reaches the panel when the settings are applied.
     xirr_qconfig_get_effects()->set_automap_map_size(13);
     EXPECT_EQ(frame->automap->cell_size(), 13);
+}
+
+// The floating map is shown fully inside the screen's work area: the first time (its frame far off the
+// screen here), when it was left hanging below the bottom edge (799, 873 on a 1000-pixel screen, as a
+// window manager once put it), and when a larger map makes it grow past the edge.
+TEST_F(AutomapAttach, the_floating_map_is_always_fully_inside_the_work_area)
+{
+    xirr_place_rect area = xirr_work_area_of(floating());
+    ASSERT_GT(area.w, 0);
+    ASSERT_GT(area.h, 0);
+    auto inside = [&](const char *when) {
+        wxRect r = floating()->GetScreenRect();
+        EXPECT_GE(r.x, area.x) << when;
+        EXPECT_GE(r.y, area.y) << when;
+        EXPECT_LE(r.x + r.width, area.x + area.w) << when;
+        EXPECT_LE(r.y + r.height, area.y + area.h) << when;
+    };
+    set_docked(0);
+    ASSERT_TRUE(floating()->IsShown());
+    inside("first shown, the main frame off the screen");
+
+    frame->set_automap_display(0);
+    floating()->Move(area.x + area.w - 801, area.y + area.h - 127);
+    frame->set_automap_display(1);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(floating()->IsShown());
+    inside("shown again after hanging below the bottom edge");
+    wxRect before = floating()->GetScreenRect();
+    EXPECT_EQ(before.x, area.x + area.w - 801) << "moved only as far as needed";
+
+    frame->Move(area.x + area.w - 300, area.y + area.h - 300);
+    frame->set_big_map();
+    frame->increase_automap_size();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_GT(floating()->GetSize().y, before.height);
+    inside("grown by a larger map");
 }

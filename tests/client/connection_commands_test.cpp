@@ -16,7 +16,7 @@ namespace {
 
 TEST(FileCommands, EveryConnectionAndLoginStateChoosesItsAction)
 {
-    // Rows: connected, login state, then the action of Connect, Disconnect, Save and Quit, Exit.
+    // Rows: connection (XIRR_LINK_*), login state, then the action of Connect, Disconnect, Save and Quit, Exit.
     struct row {
         int connected;
         int32_t state;
@@ -32,6 +32,9 @@ TEST(FileCommands, EveryConnectionAndLoginStateChoosesItsAction)
         {1, 2, XIRR_ACT_SAY_ALREADY_CONNECTED, XIRR_ACT_DISCONNECT_DIALOG, XIRR_ACT_SAVE_QUIT_DIALOG,
          XIRR_ACT_QUIT_CHECK_AND_EXIT_DIALOG},
         {1, 3, XIRR_ACT_SAY_ALREADY_CONNECTED, XIRR_ACT_DISCONNECT_NOW, XIRR_ACT_SHUTDOWN, XIRR_ACT_SHUTDOWN},
+        // A connect under way: Disconnect ends it (never "not connected"); the rest act as offline.
+        {XIRR_LINK_CONNECTING, 0, XIRR_ACT_CONNECT, XIRR_ACT_CANCEL_CONNECT, XIRR_ACT_SHUTDOWN, XIRR_ACT_SHUTDOWN},
+        {XIRR_LINK_CONNECTING, 3, XIRR_ACT_CONNECT, XIRR_ACT_CANCEL_CONNECT, XIRR_ACT_SHUTDOWN, XIRR_ACT_SHUTDOWN},
     };
     for (const row &r : rows) {
         SCOPED_TRACE("connected " + std::to_string(r.connected) + " state " + std::to_string(r.state));

@@ -171,4 +171,42 @@ TEST(FrameLayout, ZeroSizeFallsBackToLastSize)
     EXPECT_EQ(r.direction_buttons.x, 800 - 97 - 2);
 }
 
+// The frame passes through tiny sizes while it is first shown (a window manager may allocate it 1 x 1
+// before its real size, and a size of 0 falls back to a last size of -1 at the very first layout). No
+// panel may then get a width or height below 1: a scroll bar inside would be handed a negative size.
+TEST(FrameLayout, SmallFramesGiveNoPanelASizeBelowOne)
+{
+    const int32_t sizes[] = {0, 1, 2, 20, 46, 67, 97, 101, 160, 200};
+    const xirr_layout_rect xirr_layout_result::*rects[] = {
+        &xirr_layout_result::automap,      &xirr_layout_result::direction_buttons, &xirr_layout_result::hint_buttons,
+        &xirr_layout_result::group_display, &xirr_layout_result::fkey_row,         &xirr_layout_result::popup_buttons,
+        &xirr_layout_result::status_bar,   &xirr_layout_result::input_window,      &xirr_layout_result::status_display,
+        &xirr_layout_result::channel_window, &xirr_layout_result::main_window};
+    for (int32_t w : sizes)
+        for (int32_t h : sizes)
+            for (int32_t layout_kind : {0, 1, 2})
+                for (int32_t playing_with_channels : {0, 1})
+                    for (int32_t last : {-1, 0}) {
+                        xirr_layout_input in;
+                        in.width = w;
+                        in.height = h;
+                        in.last_width = last;
+                        in.last_height = last;
+                        in.current_layout = layout_kind;
+                        in.automap_width = 200;
+                        in.automap_height = 223;
+                        in.group_status_display = 1;
+                        in.group_required_height = 60;
+                        in.login_state = playing_with_channels ? 2 : 0;
+                        in.channel_window_enable = playing_with_channels;
+                        xirr_layout_result r = compute_frame_layout(in);
+                        for (auto member : rects) {
+                            const xirr_layout_rect &rect = r.*member;
+                            if (!rect.placed) continue;
+                            ASSERT_GE(rect.w, 1) << w << "x" << h << " layout " << layout_kind << " last " << last;
+                            ASSERT_GE(rect.h, 1) << w << "x" << h << " layout " << layout_kind << " last " << last;
+                        }
+                    }
+}
+
 }  // namespace

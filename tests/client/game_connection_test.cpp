@@ -201,7 +201,8 @@ TEST_F(game_connection, a_closed_port_is_reported_once_and_leaves_nothing_queued
     server.stop();
     point_at(port);
     for (int i = 0; i < 5; i++) connection.poll(10000);
-    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server.");
+    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server. 127.0.0.1 port " + std::to_string(port) +
+                                " refused the connection (no game server is listening there).");
     EXPECT_EQ(outgoing_length, 0);
 }
 
@@ -227,7 +228,9 @@ TEST_F(game_connection, a_silent_peer_never_holds_a_tick_and_is_given_up_at_the_
     int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
     EXPECT_GE(took_ms, 1400);
     EXPECT_LT(took_ms, 5000);
-    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server.");
+    EXPECT_EQ(sink.story(), "connecting; closed Unable to connect to server. 127.0.0.1 port " +
+                                std::to_string(silent.port()) +
+                                " took the connection but did not complete a secure (TLS) handshake within 2 seconds.");
     EXPECT_EQ(connection.is_connecting(), 0);
     silent.stop();
 }
@@ -279,7 +282,8 @@ TEST_F(game_connection, a_slow_lookup_never_holds_a_tick_and_the_connect_goes_on
 
 // A disconnect while the name is looked up ends the attempt at once and for good: the late answer
 // starts no connect. The same for a connection object that goes away meanwhile (the frame closing):
-// its lookup is left to end on its own and touches nothing of it. A new connect afterwards works.
+// its lookup is left to end on its own and touches nothing of it; started while the first still hung,
+// it waited for that same lookup rather than starting another. A new connect afterwards works.
 TEST_F(game_connection, a_close_or_the_end_of_the_connection_during_a_lookup_leaves_it_behind)
 {
     qtest::gated_lookup_install();
@@ -297,8 +301,9 @@ TEST_F(game_connection, a_close_or_the_end_of_the_connection_during_a_lookup_lea
     other->connect(0);
     other->poll(10000);
     ASSERT_EQ(other->is_connecting(), 1);
+    EXPECT_EQ(xirr_host_lookup_worker_count(), 1);
     delete other;
-    ASSERT_TRUE(qtest::gated_lookup_wait_started(2, 10000));
+    ASSERT_TRUE(qtest::gated_lookup_wait_started(1, 10000));
 
     qtest::gated_lookup_open();
     ASSERT_TRUE(qtest::gated_lookup_wait_freed(10000));  // both workers ended and freed their lookups
@@ -317,9 +322,47 @@ TEST_F(game_connection, a_close_or_the_end_of_the_connection_during_a_lookup_lea
     EXPECT_TRUE(qtest::gated_lookup_uninstall());
 }
 
-// A name that does not resolve shows the same text as ever, whether the name server says so late or
+// A name server that never answers: the attempt ends at the lookup's time limit with a message that says
+// so, and reconnecting again and again meanwhile (each attempt timing out or cancelled) starts no second
+// lookup: every attempt waits for the one that hangs, so no thread is left behind per attempt.
+TEST_F(game_connection, a_hung_name_server_times_out_and_reconnects_leave_one_lookup)
+{
+    qtest::gated_lookup_install();
+    setenv("QUILLET_GAME_SERVER", "localhost:4000", 1);
+    connection.lookup_timeout_ms = 200;
+    qtest::set_log_level(1);
+    int64_t start = xirr_gettimeofday_useconds();
+    connection.connect(0);
+    ASSERT_TRUE(poll_until([&] { return !connection.is_connecting(); }));
+    int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
+    EXPECT_GE(took_ms, 200);
+    EXPECT_LT(took_ms, 4000);
+    EXPECT_EQ(sink.story(), "connecting; closed Unable to look up address for game server. No name server answered "
+                            "for 'localhost' within 1 second.");
+    EXPECT_TRUE(qtest::log_has("connection to 'localhost' port 4000 failed: the name lookup timed out"));
+
+    for (int attempt = 0; attempt < 24; attempt++) {
+        connection.connect(0);
+        connection.poll(10000);
+        EXPECT_EQ(connection.is_connecting(), 1) << attempt;
+        if (attempt % 2) connection.close(GAME_CLOSED_CANCELLED);
+        else ASSERT_TRUE(poll_until([&] { return !connection.is_connecting(); })) << attempt;
+        // Counted by the lookups' start on this thread: the one hung worker, whatever the attempts did.
+        EXPECT_EQ(xirr_host_lookup_worker_count(), 1) << attempt;
+    }
+    EXPECT_EQ(qtest::gated_lookup_started(), 1);
+    EXPECT_EQ(sink.count("closed"), 25);
+    EXPECT_EQ(sink.count("closed " GAME_CLOSED_CANCELLED), 12);
+
+    // When the name server finally answers, the next attempt goes on from a fresh lookup as usual.
+    qtest::gated_lookup_open();
+    EXPECT_TRUE(qtest::gated_lookup_uninstall());
+    EXPECT_EQ(xirr_host_lookup_worker_count(), 0);
+}
+
+// A name that does not resolve keeps its text and names the host, whether the name server says so late or
 // the name is refused without asking one; the log names host and port.
-TEST_F(game_connection, a_name_that_does_not_resolve_is_reported_as_before)
+TEST_F(game_connection, a_name_that_does_not_resolve_is_reported_with_the_name)
 {
     struct row {
         const char *name;
@@ -346,7 +389,9 @@ TEST_F(game_connection, a_name_that_does_not_resolve_is_reported_as_before)
             qtest::gated_lookup_open();
         }
         ASSERT_TRUE(poll_until([&] { return !connection.is_connecting(); })) << r.name;
-        EXPECT_EQ(sink.story(), "connecting; closed Unable to look up address for game server.") << r.name;
+        EXPECT_EQ(sink.story(), "connecting; closed Unable to look up address for game server. No address was found for '" +
+                                    r.host + "'.")
+            << r.name;
         EXPECT_TRUE(qtest::log_has("connection to '" + r.host + "' port 4000 failed: no address for the name"))
             << r.name << ": " << qtest::log_text();
         if (r.stand_in) {
@@ -500,22 +545,32 @@ TEST_F(game_connection, closing_from_outside_empties_the_buffer_and_resets_the_f
     EXPECT_EQ(sink.events.back(), "closed Disconnecting.");
 }
 
-// A failed connect shows the same text as ever; the log says why at level 1, with host and port.
-TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
+// A failed connect keeps its text and says why in a second sentence, naming host and port ("PORT" below);
+// a refused certificate is told in the trust decision's own words (only their start is checked here).
+// The log says why at level 1, with host and port.
+TEST_F(game_connection, a_failed_connect_tells_the_player_and_the_log_why)
 {
     struct row {
         const char *name;
         std::string why;
+        std::string player;  // the whole message, or its start when it ends in "..."
     };
     const row rows[] = {
-        {"closed port", "refused"},
-        {"black hole", "connect timed out"},
-        {"plain text peer", "not TLS (the handshake failed)"},
-        {"peer that resets", "reset during the TLS handshake"},
-        {"silent peer", "TLS handshake timed out"},
-        {"certificate for another host, no one to ask", "consent refused"},
-        {"pinned certificate changed", "certificate refused"},
-        {"verified server now self-signed", "downgrade refused"},
+        {"closed port", "refused",
+         "127.0.0.1 port PORT refused the connection (no game server is listening there)."},
+        {"black hole", "connect timed out", "127.0.0.1 port PORT did not answer within 1 second."},
+        {"plain text peer", "not TLS (the handshake failed)",
+         "127.0.0.1 port PORT did not answer as a secure (TLS) game server."},
+        {"peer that resets", "reset during the TLS handshake",
+         "127.0.0.1 port PORT reset the connection during the secure (TLS) handshake."},
+        {"silent peer", "TLS handshake timed out",
+         "127.0.0.1 port PORT took the connection but did not complete a secure (TLS) handshake within 1 second."},
+        {"certificate for another host, no one to ask", "consent refused",
+         "Refused 127.0.0.1 port PORT: its certificate could not be verified (..."},
+        {"pinned certificate changed", "certificate refused",
+         "Refused 127.0.0.1 port PORT: its certificate has changed since it was first trusted..."},
+        {"verified server now self-signed", "downgrade refused",
+         "Refused 127.0.0.1 port PORT: its certificate could not be verified (..."},
     };
     for (const row &r : rows) {
         std::string name = r.name;
@@ -560,7 +615,14 @@ TEST_F(game_connection, a_failed_connect_logs_why_with_host_and_port)
         ASSERT_TRUE(connect_and_wait()) << name;
         EXPECT_EQ(connection.is_connected(), 0) << name;
         EXPECT_EQ(sink.count("closed"), 1) << name;
-        EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.", 0), 0u) << name;
+        std::string player = r.player;
+        player.replace(player.find("PORT"), 4, std::to_string(port));
+        player = "closed Unable to connect to server. " + player;
+        if (player.size() > 3 && player.compare(player.size() - 3, 3, "...") == 0)
+            EXPECT_EQ(sink.events.back().rfind(player.substr(0, player.size() - 3), 0), 0u)
+                << name << ": " << sink.events.back();
+        else
+            EXPECT_EQ(sink.events.back(), player) << name;
         std::string expected = "connection to '127.0.0.1' port " + std::to_string(port) + " failed: " + r.why;
         EXPECT_TRUE(qtest::log_has(expected)) << name << ": " << qtest::log_text();
         bytes.stop();
@@ -589,7 +651,7 @@ TEST_F(game_connection, first_use_asks_the_player_and_only_yes_pins)
     EXPECT_EQ(question.rfind(host_port + " it is self-signed", 0), 0u) << question;
     EXPECT_EQ(question.size() - question.find('|') - 1, 95u) << question;  // "AB:CD:..." of SHA-256
     EXPECT_EQ(sink.count("connected"), 0);
-    EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server.\nRefused 127.0.0.1 port " +
+    EXPECT_EQ(sink.events.back().rfind("closed Unable to connect to server. Refused 127.0.0.1 port " +
                                            std::to_string(server.port()) + ": ", 0),
               0u)
         << sink.events.back();
@@ -644,7 +706,7 @@ TEST_F(game_connection, a_verified_server_is_never_downgraded_and_nobody_is_aske
         EXPECT_EQ(connection.is_connected(), 0) << name;
         EXPECT_TRUE(consent.questions.empty()) << name;
         std::string shown = sink.events.back();
-        EXPECT_EQ(shown.rfind("closed Unable to connect to server.\nRefused 127.0.0.1 port " + std::to_string(port), 0),
+        EXPECT_EQ(shown.rfind("closed Unable to connect to server. Refused 127.0.0.1 port " + std::to_string(port), 0),
                   0u) << shown;
         EXPECT_NE(shown.find(connection.known_servers.file_path()), std::string::npos) << shown;
         EXPECT_TRUE(qtest::log_has("port " + std::to_string(port) + " failed: downgrade refused")) << qtest::log_text();

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app.h"
+#include "byte_server.h"
+#include "gated_lookup.h"
 #include "ansi_display.h"
 #include "client_hooks.h"
 #include "config_dir.h"
@@ -290,6 +292,51 @@ TEST_F(MainFrame, ClosedPortShowsConnectingThenTheFailureWithTheLoginHintOnce)
     EXPECT_EQ(count(text, "Connecting to server..."), 1) << text;
     EXPECT_EQ(count(text, "Unable to connect to server."), 1) << text;
     EXPECT_EQ(count(text, "To log in again"), 1) << text;
+}
+
+// File > Disconnect while the connect is under way ends it at once and says so, whichever step it waits
+// in: the name lookup (a name server that never answers), the TCP connect (a black-holed port) or the
+// TLS handshake (a server that accepts and never speaks). It never answers "not connected".
+TEST_F(MainFrame, DisconnectDuringAConnectAttemptEndsItAndSaysSo)
+{
+    for (const char *step : {"name lookup", "TCP connect", "TLS handshake"}) {
+        SCOPED_TRACE(step);
+        qtest::byte_server stalled;
+        std::string step_name = step;
+        if (step_name == "name lookup") {
+            qtest::gated_lookup_install();
+            setenv("QUILLET_GAME_SERVER", "localhost:4000", 1);
+        } else if (step_name == "TCP connect") {
+            ASSERT_EQ(stalled.start_black_hole(), 1);
+            setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
+        } else {
+            ASSERT_TRUE(stalled.start({qtest::byte_script{qtest::stall_ms(20000)}}));
+            setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(stalled.port())).c_str(), 1);
+        }
+        open_frame();
+        tick(3);
+        ASSERT_EQ(frame->connection.is_connecting(), 1) << shown();
+        int64_t start = xirr_gettimeofday_useconds();
+        frame->verify_disconnect();
+        int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
+        EXPECT_EQ(frame->connection.is_connecting(), 0);
+        EXPECT_LT(took_ms, 1000);  // generous: the attempt itself would have lasted 5 to 10 s
+        tick(5);
+        std::string text = shown();
+        EXPECT_EQ(count(text, "Connection attempt cancelled."), 1) << text;
+        EXPECT_EQ(count(text, "To log in again"), 1) << text;
+        EXPECT_EQ(count(text, "You are not connected to the server."), 0) << text;
+        EXPECT_EQ(count(text, "Unable to connect to server."), 0) << text;
+        EXPECT_EQ(frame->connection.socket.state, XIRR_TCP_UNCONNECTED);
+        // Disconnect again now says what it always said offline.
+        frame->verify_disconnect();
+        EXPECT_EQ(count(shown(), "You are not connected to the server."), 1) << shown();
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        frame = nullptr;
+        if (step_name == "name lookup") EXPECT_TRUE(qtest::gated_lookup_uninstall());
+        stalled.stop();
+    }
 }
 
 TEST_F(MainFrame, QueuedMessagesPrintOnTheNextTickInOrder)

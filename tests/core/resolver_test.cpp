@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "gated_lookup.h"
 #include "resolver.h"
@@ -108,10 +109,11 @@ TEST_F(resolver, polls_never_wait_for_a_slow_name_server)
 }
 
 // The caller lets go while the lookup waits: the release returns at once, and the worker frees the
-// lookup when the name server finally answers. Two lookups at once each keep their own answer.
+// lookup when the name server finally answers. Two lookups of different names at once each keep their own
+// answer.
 TEST_F(resolver, a_lookup_let_go_while_running_is_freed_by_its_worker)
 {
-    xirr_host_lookup *dropped = xirr_host_lookup_start("localhost");
+    xirr_host_lookup *dropped = xirr_host_lookup_start("dropped.example");
     xirr_host_lookup *kept = xirr_host_lookup_start("localhost");
     ASSERT_NE(dropped, nullptr);
     ASSERT_NE(kept, nullptr);
@@ -160,4 +162,105 @@ TEST_F(resolver, the_process_ends_while_a_lookup_hangs)
     ASSERT_EQ(done, child) << "the process did not end while its lookup hung";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// A name server that hangs: lookups of the same name started meanwhile (a player reconnecting again and
+// again) wait for the one worker that runs instead of each starting a thread, and all get its answer
+// once it comes.
+TEST_F(resolver, lookups_of_a_name_already_being_looked_up_share_its_worker)
+{
+    xirr_host_lookup *lookups[6];
+    for (xirr_host_lookup *&l : lookups) {
+        l = xirr_host_lookup_start("localhost", 0);
+        ASSERT_NE(l, nullptr);
+    }
+    // Counted when each lookup started, on this thread: no worker can have changed them yet.
+    EXPECT_EQ(xirr_host_lookup_worker_count(), 1);
+    EXPECT_EQ(xirr_host_lookup_live_count(), 1);
+    ASSERT_TRUE(qtest::gated_lookup_wait_started(1, 10000));
+    struct sockaddr_in a;
+    for (xirr_host_lookup *l : lookups) EXPECT_EQ(xirr_host_lookup_poll(l, &a), XIRR_LOOKUP_RUNNING);
+    // Letting go of some while it hangs leaves the others waiting for the same answer.
+    xirr_host_lookup_release(lookups[0]);
+    xirr_host_lookup_release(lookups[1]);
+    qtest::gated_lookup_open();
+    ASSERT_TRUE(qtest::gated_lookup_wait_ended(1, 10000));
+    for (int i = 2; i < 6; i++) {
+        int result = XIRR_LOOKUP_RUNNING;
+        memset(&a, 0, sizeof a);
+        for (int t = 0; t < 1000 && result == XIRR_LOOKUP_RUNNING; t++) {
+            result = xirr_host_lookup_poll(lookups[i], &a);
+            if (result == XIRR_LOOKUP_RUNNING) xirr_sleep_ms(5);
+        }
+        EXPECT_EQ(result, XIRR_LOOKUP_DONE) << i;
+        EXPECT_EQ(dotted(a), "127.0.0.1") << i;
+        xirr_host_lookup_release(lookups[i]);
+    }
+    EXPECT_EQ(qtest::gated_lookup_started(), 1);
+    EXPECT_TRUE(qtest::gated_lookup_wait_freed(10000));
+    // Once that worker has ended, a new lookup of the name asks the name server again.
+    for (int i = 0; i < 2000 && xirr_host_lookup_worker_count() > 0; i++) xirr_sleep_ms(5);
+    xirr_host_lookup *again = xirr_host_lookup_start("localhost", 0);
+    ASSERT_TRUE(qtest::gated_lookup_wait_started(2, 10000));
+    xirr_host_lookup_release(again);
+}
+
+// A lookup's time limit: once it passes the handle says so and keeps saying so, even after the answer
+// comes; a handle that joined later, with its own limit, still gets the answer. A limit of 0 waits.
+TEST_F(resolver, a_lookup_past_its_time_limit_times_out_and_stays_so)
+{
+    int64_t start = xirr_gettimeofday_useconds();
+    xirr_host_lookup *limited = xirr_host_lookup_start("localhost", 150);
+    ASSERT_NE(limited, nullptr);
+    struct sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    int result = XIRR_LOOKUP_RUNNING;
+    for (int i = 0; i < 1000 && result == XIRR_LOOKUP_RUNNING; i++) {
+        result = xirr_host_lookup_poll(limited, &a);
+        if (result == XIRR_LOOKUP_RUNNING) xirr_sleep_ms(5);
+    }
+    int64_t took_ms = (xirr_gettimeofday_useconds() - start) / 1000;
+    EXPECT_EQ(result, XIRR_LOOKUP_TIMED_OUT);
+    EXPECT_GE(took_ms, 150);
+    EXPECT_LT(took_ms, 5000);
+
+    xirr_host_lookup *patient = xirr_host_lookup_start("localhost", 0);
+    EXPECT_EQ(xirr_host_lookup_worker_count(), 1);
+    qtest::gated_lookup_open();
+    ASSERT_TRUE(qtest::gated_lookup_wait_ended(1, 10000));
+    result = XIRR_LOOKUP_RUNNING;
+    for (int i = 0; i < 1000 && result == XIRR_LOOKUP_RUNNING; i++) {
+        result = xirr_host_lookup_poll(patient, &a);
+        if (result == XIRR_LOOKUP_RUNNING) xirr_sleep_ms(5);
+    }
+    EXPECT_EQ(result, XIRR_LOOKUP_DONE);
+    EXPECT_EQ(xirr_host_lookup_poll(limited, &a), XIRR_LOOKUP_TIMED_OUT);
+    xirr_host_lookup_release(limited);
+    xirr_host_lookup_release(patient);
+    EXPECT_EQ(qtest::gated_lookup_started(), 1);
+}
+
+// Names that all hang cost at most XIRR_LOOKUP_MAX_WORKERS threads: one more name fails at once, while a
+// name already being looked up still joins its worker.
+TEST_F(resolver, hung_lookups_of_many_names_are_capped)
+{
+    qtest::gated_lookup_set_found(false);
+    std::vector<xirr_host_lookup *> hung;
+    for (int i = 0; i < XIRR_LOOKUP_MAX_WORKERS; i++) {
+        hung.push_back(xirr_host_lookup_start(("name" + std::to_string(i) + ".example").c_str(), 0));
+        ASSERT_NE(hung.back(), nullptr);
+    }
+    EXPECT_EQ(xirr_host_lookup_worker_count(), XIRR_LOOKUP_MAX_WORKERS);
+    struct sockaddr_in a;
+    xirr_host_lookup *one_more = xirr_host_lookup_start("one-more.example", 0);
+    ASSERT_NE(one_more, nullptr);
+    EXPECT_EQ(xirr_host_lookup_poll(one_more, &a), XIRR_LOOKUP_FAILED);
+    xirr_host_lookup *joined = xirr_host_lookup_start("name0.example", 0);
+    EXPECT_EQ(xirr_host_lookup_poll(joined, &a), XIRR_LOOKUP_RUNNING);
+    EXPECT_EQ(xirr_host_lookup_worker_count(), XIRR_LOOKUP_MAX_WORKERS);
+    xirr_host_lookup_release(one_more);
+    xirr_host_lookup_release(joined);
+    for (xirr_host_lookup *l : hung) xirr_host_lookup_release(l);
+    qtest::gated_lookup_open();
+    EXPECT_TRUE(qtest::gated_lookup_wait_freed(10000));
 }

@@ -15,6 +15,7 @@
 #include "font.h"
 #include "panel_services_fake.h"
 #include "popup_manager.h"
+#include "window_placement.h"
 #include "popup_window.h"
 #include "test_env.h"
 #include "textctrl.h"
@@ -297,6 +298,54 @@ TEST_F(PopupManager, OpeningBringsAFrameNearlyOffTheDisplayBackTo48)
     manager->toggle_window(1);
     EXPECT_TRUE(qtest::log_has("Y value -5 too near display edge 600, resetting.")) << qtest::log_text();
     EXPECT_FALSE(qtest::log_has("X value"));
+}
+
+// A saved place and size that the edge check lets stand but that leave part of the window off the screen
+// (from a larger screen, or a window grown past the edge) open fully inside the work area, moved only as
+// far as needed, and no larger than it.
+TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
+{
+    xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    ASSERT_GT(area.w, 200);
+    ASSERT_GT(area.h, 200);
+    services.screen_w = area.x + area.w;
+    services.screen_h = area.y + area.h;
+    struct row {
+        const char *name;
+        int32_t x, y, width, height;
+    } rows[] = {
+        {"hanging over the right and bottom edges", area.x + area.w - 200, area.y + area.h - 60, 300, 200},
+        {"larger than the screen", area.x + 10, area.y + 10, area.w + 400, area.h + 300},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        xirr_popup_geometry stored;
+        stored.x = r.x;
+        stored.y = r.y;
+        stored.width = r.width;
+        stored.height = r.height;
+        std::string name = r.width > area.w ? "big" : "edge";
+        services.geometries[name] = stored;
+        define(name);
+        xirr_popup_window *w = manager->find_window(name.c_str());
+        ASSERT_NE(w, nullptr);
+        xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
+        ASSERT_NE(b, nullptr);
+        b->toggle_state();
+        ASSERT_TRUE(w->IsShown());
+        wxRect got = w->GetScreenRect();
+        EXPECT_GE(got.x, area.x);
+        EXPECT_GE(got.y, area.y);
+        EXPECT_LE(got.x + got.width, area.x + area.w);
+        EXPECT_LE(got.y + got.height, area.y + area.h);
+        if (name == "edge") {
+            EXPECT_EQ(got.x + got.width, area.x + area.w) << "moved only as far as needed";
+            EXPECT_EQ(got.width, 300);
+        } else {
+            EXPECT_EQ(got.width, area.w);
+            EXPECT_EQ(got.height, area.h);
+        }
+    }
 }
 
 TEST_F(PopupManager, DestroyingSavesReportsTheDisplaysAndLeavesOnlyNotConnected)

@@ -38,7 +38,9 @@ int gated(const char *host, struct sockaddr_in *address)
         gate_opened().wait_for(lock, std::chrono::seconds(20), [] { return gate_open; });
         found = answer_found;
     }
-    int ok = found ? xirr_resolve_host_address(host, address) : 0;
+    // Every name that passes the gate is 127.0.0.1: the system's resolver is never asked, so no test
+    // sends a query to a name server.
+    int ok = found ? xirr_resolve_host_address("127.0.0.1", address) : 0;
     std::lock_guard<std::mutex> lock(gate_mutex());
     ended++;
     gate_opened().notify_all();

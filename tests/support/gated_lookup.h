@@ -1,6 +1,7 @@
 // gated_lookup.h - a stand-in name server for the resolver's tests: every lookup waits at a gate the
-// test opens (at most 20 s, so no test can hang on it), then answers "localhost" with 127.0.0.1, or
-// fails when told to. It counts the lookups that started and the ones that ended.
+// test opens (at most 20 s, so no test can hang on it), then answers any name with 127.0.0.1 (without
+// asking the system's resolver), or fails when told to. It counts the lookups that started and the ones
+// that ended.
 #pragma once
 
 #include <netinet/in.h>
