@@ -73,6 +73,9 @@ void xirr_ansi_display::resized(int size_changed)
     int w = size.x - 2 * inset - (scrollbar_shown ? sbw : 0);
     int h = size.y - 2 * inset;
     textctrl->set_position_and_size(inset, inset, w < 1 ? 1 : w, h < 1 ? 1 : h);
+    // A width change lays the text out again; a top-down view keeps its place there (its view line is its
+    // scroll position).
+    if (textctrl->top_down) scroll_position = textctrl->view_line;
     sync_scrollbar();
 }
 
