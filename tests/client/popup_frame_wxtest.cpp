@@ -208,6 +208,28 @@ TEST_F(PopupFrame, ChannelRecordsRouteTextToTheTabsAndTheMainWindowByTheDupeSett
     EXPECT_FALSE(qtest::log_has("display_socket_data(), null divert channel")) << qtest::log_text();
 }
 
+// With the channel window full, a new channel's text is never lost from the main window, even where the
+// player keeps channel text out of it.
+TEST_F(PopupFrame, AChannelBeyondTheLimitShowsItsTextInTheMainWindow)
+{
+    QConfig::get()->select_character("Kestrel");
+    QConfig::get()->set_channel_window_enable(1);
+    QConfig::get()->set_channel_window_dupe(0);
+    for (int i = 0; i < XIRR_CHANNEL_MAX; i++) {
+        record("chdiv", "c" + std::to_string(i));
+        text("c" + std::to_string(i) + " talk\n");
+        record("chudiv", "");
+    }
+    EXPECT_EQ(main_text().find("c7 talk"), std::string::npos);
+    record("chdiv", "one too many");
+    text("Vell says: can anyone hear me?\n");
+    record("chudiv", "");
+    EXPECT_NE(main_text().find("Vell says: can anyone hear me?"), std::string::npos);
+    auto *all = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("(all)", frame));
+    ASSERT_NE(all, nullptr);
+    EXPECT_NE(qtest::display_text(all).find("Vell says: can anyone hear me?"), std::string::npos);
+}
+
 TEST_F(PopupFrame, PopupsMenuListsNewestFirstSixteenAtMostAndResetsToNotConnected)
 {
     wxMenuBar *bar = new wxMenuBar;
