@@ -434,9 +434,15 @@ void xirr_channel_window::layout()
     paging_button->set_position_and_size(l.paging_x, l.paging_y, l.paging_side, l.paging_side);
     placeholder_tab->set_position_and_size(l.tab_x0, l.tab_y, l.tab_width, l.tab_height);
     placeholder_display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
+    // Every display has the same place, whatever the number of channels: only one not there yet (a new
+    // channel, or all of them after the window moved or changed size) is laid out, so a new channel costs
+    // the same however many there are, and a display the player scrolled back in is not unlocked by it.
+    const wxPoint display_at(l.display_x, l.display_y);
+    const wxSize display_size(l.display_width < 1 ? 1 : l.display_width, l.display_height < 1 ? 1 : l.display_height);
     int64_t k = 0;
     for (xirr_channel *c = channels; c; c = c->next) {
-        c->display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
+        if (c->display->GetPosition() != display_at || c->display->GetSize() != display_size)
+            c->display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
         if (c->page != page) continue;
         c->tab->Move((int)(l.tab_x0 + k * l.tab_step), l.tab_y);
         c->tab->set_size(l.tab_width, l.tab_height);

@@ -216,6 +216,28 @@ TEST_F(ChannelWindow, AChannelBeyondTheLimitGoesToAllAndTheCallerAndIsLoggedOnce
     w->clear_divert_channel();
 }
 
+// A new channel is laid out alone: the others keep their displays as they are (a new channel costs the
+// same however many there are), and one the player scrolled back in stays there, locked.
+TEST_F(ChannelWindow, ANewChannelLeavesTheOthersWhereThePlayerLeftThem)
+{
+    std::string talk;
+    for (int i = 0; i < 60; i++) talk += "gossip line " + std::to_string(i) + "\n";
+    say("gossip", talk.c_str());
+    w->show_channel("gossip");
+    xirr_ansi_display *gossip = w->find_channel("gossip")->display;
+    gossip->lock_scroll();
+    gossip->scroll_by(-20);
+    const int32_t view = gossip->get_textctrl()->view_line;
+    ASSERT_EQ(gossip->following, 0);
+    for (int i = 0; i < 5; i++) say(("new" + std::to_string(i)).c_str(), "hello\n");
+    EXPECT_EQ(gossip->following, 0);
+    EXPECT_EQ(gossip->get_textctrl()->view_line, view);
+    // A change of the window's size still lays every display out (and so returns it to the end).
+    w->set_geometry(0, 0, 700, 220);
+    EXPECT_EQ(gossip->GetSize().x, 700);
+    EXPECT_EQ(gossip->following, 1);
+}
+
 TEST_F(ChannelWindow, TextWithoutADiversionIsDroppedAndLogged)
 {
     w->display_socket_data("lost\n", 5);
