@@ -726,12 +726,14 @@ void xirr_text_model::set_view_size(int32_t width, int32_t height)
     request_repaint();
 }
 
+namespace {
 // A top-down view's place across a relayout: at the end when it showed the end, else on the line that
 // holds the first byte its top row showed (pieces point into the stored text, which stays where it is).
-struct xirr_text_model_view_anchor {
+struct view_anchor {
     int32_t at_end;
     const char *byte;
 };
+}  // namespace
 
 void xirr_text_model::relayout()
 {
@@ -740,7 +742,7 @@ void xirr_text_model::relayout()
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);
-    xirr_text_model_view_anchor anchor = {0, nullptr};
+    view_anchor anchor = {0, nullptr};
     if (top_down && lines_created > 0 && line_height >= 1) {
         anchor.at_end = (int64_t)view_line >= (int64_t)current_line + 1 - get_visible_line_count();
         xirr_textctrl_line *l = line_record(view_line);

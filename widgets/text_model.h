@@ -210,7 +210,6 @@ public:
     // at the end without one. The view goes to the first line (top-down) or follows the end; the owner
     // places it afterwards. Nothing happens when layout is not suspended.
     void resume_layout();
-    int layout_is_suspended() const { return staging != nullptr; }
     // The staging model while suspended, else null (tests and diagnostics).
     xirr_text_model *staging_text() { return staging; }
 
