@@ -30,7 +30,7 @@ public:
     void set_visible(int visible) override { w.set_visible(visible); }
     void repaint() override { w.show(w.visible); }
     void change_theme() override { w.change_theme(); }
-    void display_socket_data(const char *text, int32_t length) override { w.display_socket_data(text, length); }
+    int display_socket_data(const char *text, int32_t length) override { return w.display_socket_data(text, length); }
     void set_divert_channel(const char *name) override { w.set_divert_channel(name); }
     void clear_divert_channel() override { w.clear_divert_channel(); }
     void clear_all() override { w.clear_all(); }

@@ -171,8 +171,9 @@ void xirr_mw::show_connection_closed(const char *reason)
 void xirr_mw::route_text(const char *text, int32_t length)
 {
     if (channel_divert_active && channel_window) {
-        channel_window->display_socket_data(text, length);
-        if (QConfig::get()->get_channel_window_enable() && !QConfig::get()->get_channel_window_dupe()) return;
+        // Text no channel of its own took (its channel beyond the limit) is never left to "(all)" alone.
+        int taken = channel_window->display_socket_data(text, length);
+        if (taken && QConfig::get()->get_channel_window_enable() && !QConfig::get()->get_channel_window_dupe()) return;
         if (main_window) main_window->process_ansi_text(text, length);
         return;
     }

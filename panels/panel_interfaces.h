@@ -135,7 +135,9 @@ public:
 
 class xirr_channel_window_api : public virtual xirr_panel_geometry {
 public:
-    virtual void display_socket_data(const char *text, int32_t length) = 0;
+    // 1 when a channel of its own took the diverted text; 0 when the main window must show it (the
+    // channel was beyond the window's limit, or there is no diversion).
+    virtual int display_socket_data(const char *text, int32_t length) = 0;
     virtual void set_divert_channel(const char *name) = 0;
     virtual void clear_divert_channel() = 0;
     // Removes every channel ("//chanclear").

@@ -362,6 +362,8 @@ void xirr_popup_manager::create_window(const char *data)
     d->framed = 0;
     d->scroll_lock_disabled = 1;
     d->get_textctrl()->top_down = 1;
+    d->text->max_lines = XIRR_POPUP_MAX_LINES;
+    d->text->max_text_bytes = XIRR_POPUP_MAX_BYTES;
     d->force_relayout();
 
     // Hidden until opened: the saved place is checked against the screen when the window opens.

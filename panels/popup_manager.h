@@ -35,6 +35,11 @@ class xirr_font;
 #define XIRR_POPUP_NAME_MAX 99
 // At most this many popup windows exist at once; later definitions are refused with a message.
 #define XIRR_POPUP_WINDOW_MAX 64
+// Each popup's display keeps at most this many lines and bytes of text: a popup is a page the server
+// fills (an inventory, a list of players), and one filled by "append" keeps every listing, so these hold
+// months of them while 64 full popups stay within the displays' shared text budget (text_budget.h).
+#define XIRR_POPUP_MAX_LINES 100000
+#define XIRR_POPUP_MAX_BYTES ((int64_t)8 << 20)
 
 // ---- [definition] the "window_create" payload ---------------------------------------------------
 

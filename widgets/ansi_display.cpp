@@ -94,6 +94,9 @@ void xirr_ansi_display::resized(int size_changed)
     resized_unlock();
     scrollbar->Show(scrollbar_shown != 0);
     textctrl->set_position_and_size(l.text_x, l.text_y, l.text_w, l.text_h);
+    // A width change lays the text out again; a top-down view keeps its place there (its view line is its
+    // scroll position).
+    if (textctrl->top_down) scroll_position = textctrl->view_line;
     sync_scrollbar();
 }
 

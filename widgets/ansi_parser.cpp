@@ -565,10 +565,18 @@ void xirr_ansi_model::set_word_wrap(int flag)
 
 // ---- [scroll] ---------------------------------------------------------------------------------
 
+// A top-down view (a popup) shows its last page: the last line in the bottom row, or the first line in
+// the top row while everything fits. Its view line is the top row, so the last line there would leave
+// every row below it empty.
 void xirr_ansi_model::scroll_view_to_end()
 {
-    scroll_position = text->current_line;
-    text->scroll_to_line(text->current_line);
+    int32_t last = text->current_line;
+    if (text->top_down) {
+        int64_t top = (int64_t)last + 1 - text->get_visible_line_count();
+        last = top < 0 ? 0 : (int32_t)top;
+    }
+    scroll_position = last;
+    text->scroll_to_line(last);
     sync_scrollbar();
 }
 

@@ -104,7 +104,9 @@ public:
     int has_partial_line() const { return collect_lines ? line_buffer.size() > 0 : partial_line; }
 
     // -- batches and rebuilds --
-    // Text that arrives while suspended is kept but shows only at resume_updates, all at once.
+    // Text that arrives while suspended is laid out as it comes into the text control's staging text,
+    // held to the same caps, and shows only at resume_updates, all at once; what was shown stays shown
+    // (and scrollable) meanwhile, a clear included (text_model.h).
     void suspend_updates()
     {
         updates_suspended = 1;
@@ -127,6 +129,8 @@ public:
     void unlock_scroll() override;
     void scroll_up(int32_t lines) override;
     void scroll_down(int32_t lines) override;
+    // The view to the newest text: the last line in the bottom row (in a top-down view too; there the
+    // first line stays in the top row while everything fits).
     void scroll_view_to_end();
     void scroll_to_line(int32_t line);
     void scroll_to_position(int32_t position);

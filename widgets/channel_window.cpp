@@ -240,6 +240,7 @@ void xirr_channel_window::delete_channels()
         delete c;
     }
     shown_channel = other_page_channel = divert_channel = all_channel = nullptr;
+    channel_count = 0;
 }
 
 xirr_channel_window::~xirr_channel_window()
@@ -264,6 +265,15 @@ xirr_channel *xirr_channel_window::find_or_add_channel(const char *name, int all
 {
     if (!name) return nullptr;
     if (xirr_channel *found = find_channel(name)) return found;
+    if (!all && channel_count >= XIRR_CHANNEL_MAX) {
+        if (!limit_logged) {
+            limit_logged = 1;
+            XIRR_LOG(1, "The channel window holds its limit of %d channels: text for channel '%s' and any other new "
+                        "channel goes to the main window and to " XIRR_CHANNEL_ALL " (logged once).\n",
+                     XIRR_CHANNEL_MAX, name);
+        }
+        return nullptr;
+    }
 
     xirr_channel *c = new xirr_channel;
     safe_strcpy(c->name, name, (int)sizeof(c->name));
@@ -275,6 +285,9 @@ xirr_channel *xirr_channel_window::find_or_add_channel(const char *name, int all
     wxString wname = wxString::From8BitData(c->name);
     c->display = new xirr_channel_display(parent, wname, c->tab);
     c->display->Hide();
+    c->display->text->max_lines = XIRR_CHANNEL_MAX_LINES;
+    c->display->text->max_text_bytes = XIRR_CHANNEL_MAX_BYTES;
+    if (!all) channel_count++;
     if (main_font) c->display->change_font(main_font);
     if (all) {
         c->tab->SetToolTip("Display of all channels combined.");
@@ -309,13 +322,17 @@ xirr_channel *xirr_channel_window::set_divert_channel(const char *name)
 {
     if (!all_channel) all_channel = find_or_add_channel(XIRR_CHANNEL_ALL, 1);
     divert_channel = find_or_add_channel(name, 0);
+    divert_refused = name && !divert_channel;
+    safe_strcpy(diverted_name, name ? name : "", (int)sizeof(diverted_name));
     return divert_channel;
 }
 
 void xirr_channel_window::clear_divert_channel()
 {
-    if (!divert_channel) XIRR_LOG(1, "Error in xirr_channel_window::clear_divert_channel(), null divert channel?\n");
+    if (!divert_channel && !divert_refused)
+        XIRR_LOG(1, "Error in xirr_channel_window::clear_divert_channel(), null divert channel?\n");
     divert_channel = nullptr;
+    divert_refused = 0;
 }
 
 void xirr_channel_window::mark_tab(xirr_channel *c)
@@ -328,25 +345,34 @@ void xirr_channel_window::mark_tab(xirr_channel *c)
     tab->set_highlight(1);
 }
 
-void xirr_channel_window::display_socket_data(const char *bytes, int32_t length)
+int xirr_channel_window::display_socket_data(const char *bytes, int32_t length)
 {
+    if (divert_refused && all_channel) {
+        all_channel->display->process_ansi_text(bytes, length);
+        if (all_channel != shown_channel) mark_tab(all_channel);
+        return 0;
+    }
     if (!divert_channel || !all_channel) {
         XIRR_LOG(1, "Error in xirr_channel_window::display_socket_data(), null divert channel?\n");
-        return;
+        return 0;
     }
     divert_channel->display->process_ansi_text(bytes, length);
     if (divert_channel != shown_channel) mark_tab(divert_channel);
     all_channel->display->process_ansi_text(bytes, length);
     if (all_channel != shown_channel) mark_tab(all_channel);
+    return 1;
 }
 
 void xirr_channel_window::clear_all()
 {
-    // Keep a running diversion alive: its text must not be dropped for the rest of the block.
+    // Keep a running diversion alive: its text must not be dropped for the rest of the block (a channel
+    // that was beyond the limit gets its tab now).
     char diverted[XIRR_CHANNEL_NAME_MAX + 1];
-    int was_diverting = divert_channel != nullptr;
-    if (was_diverting) safe_strcpy(diverted, divert_channel->name, (int)sizeof(diverted));
+    int was_diverting = divert_channel != nullptr || divert_refused;
+    if (was_diverting) safe_strcpy(diverted, diverted_name, (int)sizeof(diverted));
     delete_channels();
+    limit_logged = 0;
+    divert_refused = 0;
     if (was_diverting) set_divert_channel(diverted);
     show(visible);
 }
@@ -415,9 +441,15 @@ void xirr_channel_window::layout()
     paging_button->set_position_and_size(l.paging_x, l.paging_y, l.paging_side, l.paging_side);
     placeholder_tab->set_position_and_size(l.tab_x0, l.tab_y, l.tab_width, l.tab_height);
     placeholder_display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
+    // Every display has the same place, whatever the number of channels: only one not there yet (a new
+    // channel, or all of them after the window moved or changed size) is laid out, so a new channel costs
+    // the same however many there are, and a display the player scrolled back in is not unlocked by it.
+    const wxPoint display_at(l.display_x, l.display_y);
+    const wxSize display_size(l.display_width < 1 ? 1 : l.display_width, l.display_height < 1 ? 1 : l.display_height);
     int64_t k = 0;
     for (xirr_channel *c = channels; c; c = c->next) {
-        c->display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
+        if (c->display->GetPosition() != display_at || c->display->GetSize() != display_size)
+            c->display->set_position_and_size(l.display_x, l.display_y, l.display_width, l.display_height);
         if (c->page != page) continue;
         c->tab->Move((int)(l.tab_x0 + k * l.tab_step), l.tab_y);
         c->tab->set_size(l.tab_width, l.tab_height);

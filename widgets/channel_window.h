@@ -25,6 +25,16 @@ struct xirr_channel;
 #define XIRR_CHANNEL_NAME_MAX 39
 #define XIRR_CHANNEL_ALL "(all)"
 
+// At most this many channels besides "(all)": two pages of tabs, sixteen to a page, where a tab of a
+// window a thousand pixels wide is down to about six characters of label. Text the server diverts to a
+// channel beyond the limit goes to "(all)" and to the main window (see display_socket_data), and the
+// refusal is logged once until the channels are cleared.
+#define XIRR_CHANNEL_MAX 32
+// Each channel's display (and "(all)") keeps at most this many lines and bytes of text: a conversation
+// log of a few months of a busy channel. The displays also share the text budget (text_budget.h).
+#define XIRR_CHANNEL_MAX_LINES 200000
+#define XIRR_CHANNEL_MAX_BYTES ((int64_t)32 << 20)
+
 // Tab states (the button state each one uses).
 #define XIRR_TAB_SHOWN 0   // the channel on show: lit face, white edges
 #define XIRR_TAB_UNSEEN 1  // text arrived while not shown: red label
@@ -124,15 +134,19 @@ public:
     void change_theme() override;
 
     // "chdiv": "(all)" made when missing, then the named channel (found or made) becomes the divert
-    // channel, which is returned (NULL for a NULL name: no diversion then).
+    // channel, which is returned. NULL for a NULL name (no diversion then) and for a new channel beyond
+    // XIRR_CHANNEL_MAX (the diversion then goes on without a channel of its own: see
+    // display_socket_data).
     xirr_channel *set_divert_channel(const char *name);
     // "chudiv": no divert channel (logged at level 1 when there was none).
     void clear_divert_channel();
+    // NULL for a NULL name, and for a new channel (not "(all)") beyond XIRR_CHANNEL_MAX, logged once.
     xirr_channel *find_or_add_channel(const char *name, int all);
     xirr_channel *find_channel(const char *name);
-    // Diverted text to the divert channel and "(all)", marking their tabs when not shown. Dropped with a
-    // level-1 message without a diversion.
-    void display_socket_data(const char *bytes, int32_t length);
+    // Diverted text to the divert channel and "(all)", marking their tabs when not shown; 1 then. 0 when
+    // no channel of its own took it, and the caller shows it in the main window: the diversion's channel
+    // was beyond the limit (the text went to "(all)" only), or there is no diversion (logged at level 1).
+    int display_socket_data(const char *bytes, int32_t length);
     // Deletes every channel ("//chanclear"); the placeholder returns. A diversion that is active stays
     // active: its channel (and "(all)") are made again, empty, so the text that follows still arrives.
     void clear_all();
@@ -163,6 +177,9 @@ public:
     xirr_channel_button *placeholder_tab;
     xirr_ansi_display *placeholder_display;
     xirr_channel *divert_channel = nullptr;
+    int32_t divert_refused = 0;    // the diversion's channel is beyond the limit
+    int32_t limit_logged = 0;      // the limit was logged since the channels were last cleared
+    int32_t channel_count = 0;     // channels besides "(all)"
     xirr_channel *all_channel = nullptr;
     xirr_channel *other_page_channel = nullptr;
     int32_t page = 0;
@@ -170,5 +187,6 @@ public:
 
 private:
     void mark_tab(xirr_channel *c);
+    char diverted_name[XIRR_CHANNEL_NAME_MAX + 1] = "";   // the diversion's channel, made or refused
     void delete_channels();
 };

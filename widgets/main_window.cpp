@@ -21,6 +21,8 @@ static int setting(int (*fn)(void), int fallback) { return fn ? fn() : fallback;
 xirr_main_window::xirr_main_window(wxWindow *parent, wxWindowID id, const wxString &name)
     : xirr_ansi_display(parent, id, name)
 {
+    // The player's own scrollback: popups and channels give up their text to the shared budget first.
+    text->budget_yields = 0;
 }
 
 wxWindow *xirr_main_window::text_window() { return get_textctrl(); }

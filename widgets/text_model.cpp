@@ -9,17 +9,20 @@
 //   [append]    filtering and laying out new text
 //   [wrap]      breaking over-wide lines
 //   [layout]    relayout and clear
-//   [caps]      dropping the oldest lines
+//   [suspend]   the staging text of a suspended layout
+//   [caps]      dropping the oldest lines (the caps and the shared budget)
 //   [scroll]    view line and ranges
 //   [paint]     the row walk
 #include "text_model.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ansi_scan.h"
 #include "debug_log.h"
 #include "slab_alloc.h"
+#include "text_budget.h"
 #include "text_pool.h"
 
 // ---- [pool] -----------------------------------------------------------------------------------
@@ -152,6 +155,18 @@ size_t xirr_text_model::memory_bytes() const
     return arena_total + (size_t)line_capacity * sizeof(xirr_textctrl_line);
 }
 
+int64_t xirr_text_model::holding() const
+{
+    return (int64_t)memory_bytes() + pieces_held * (int64_t)sizeof(xirr_textctrl_chunk);
+}
+
+// The budget hears of the holdings once they moved by a step since the last report (appends only).
+inline void xirr_text_model::note_holding()
+{
+    int64_t drift = holding() - budget_counted;
+    if (drift >= XIRR_TEXT_BUDGET_STEP || drift <= -XIRR_TEXT_BUDGET_STEP) xirr_text_budget_update(this, 1);
+}
+
 size_t xirr_text_model::run_header_bytes()
 {
     return sizeof(source_header);
@@ -186,6 +201,7 @@ void xirr_text_model::walk_runs(xirr_text_run_visitor visit, void *context)
 
 void xirr_text_model::clean_control_bytes()
 {
+    if (staging) staging->clean_control_bytes();
     pthread_mutex_lock(&text_mutex);
     for (arena_block *b = arena_first; b; b = b->next) {
         for (size_t at = b == arena_first ? start_offset : 0; at < b->used;) {
@@ -224,10 +240,13 @@ xirr_text_model::xirr_text_model()
     pthread_mutex_init(&text_mutex, &attributes);
     pthread_mutexattr_destroy(&attributes);
     for (int i = 0; i < 256; i++) width_table[i] = 0;
+    xirr_text_budget_join(this);
 }
 
 xirr_text_model::~xirr_text_model()
 {
+    delete staging;
+    xirr_text_budget_leave(this);
     for (int32_t i = 0; i < lines_created; i++) free_pieces(lines[i].first);
     free(lines);
     arena_release();
@@ -273,6 +292,7 @@ void xirr_text_model::free_pieces(xirr_textctrl_chunk *p)
     while (p) {
         xirr_textctrl_chunk *n = p->next;
         chunk_give(p);
+        pieces_held--;
         p = n;
     }
 }
@@ -367,6 +387,10 @@ void xirr_text_model::append_text(const char *text)
 void xirr_text_model::append_bytes(const char *text, int32_t len)
 {
     if (!text || len < 0) return;
+    if (staging) {
+        staging->append_run(text, len, text_color, 0, 0, 0);
+        return;
+    }
     uint8_t rgb[3] = {(uint8_t)text_color[0], (uint8_t)text_color[1], (uint8_t)text_color[2]};
     append_filtered(text, len, rgb, 0, 0, 0);
 }
@@ -376,6 +400,10 @@ void xirr_text_model::append_run(const char *text, int32_t len, const uint32_t *
 {
     if (!text || len < 0) return;
     const uint32_t *c = rgb ? rgb : text_color;
+    if (staging) {
+        staging->append_run(text, len, c, code, attributes, flags);
+        return;
+    }
     uint8_t rgb8[3] = {(uint8_t)c[0], (uint8_t)c[1], (uint8_t)c[2]};
     append_filtered(text, len, rgb8, code, attributes, flags);
 }
@@ -452,14 +480,13 @@ void xirr_text_model::append_filtered(const char *text, int32_t len, const uint8
     const char *raw = (altered && (flags & XIRR_RUN_EXPORT)) ? text : nullptr;
     if (printable) flags |= XIRR_RUN_PRINTABLE;
     const char *copy = arena_store(buffer, n, rgb, code, attributes, flags, raw, len);
-    if (!stored_or_unlaid(copy)) return;
+    if (!stored(copy)) return;
     add_chunk_to_lines(copy, n, rgb, printable);
     finish_append();
 }
 
-// After a run is stored: 1 when it is to be laid out now; 0 (the mutex released) when storing failed,
-// which is logged, or layout is suspended (the first such run is noted for resume_layout).
-inline int32_t xirr_text_model::stored_or_unlaid(const char *copy)
+// After a run is stored: 1 when it is to be laid out; 0 (logged, the mutex released) when storing failed.
+inline int32_t xirr_text_model::stored(const char *copy)
 {
     if (!copy) {
         xirr_warning("Error in xirr_textctrl::append_text(), out of memory for text.", XIRR_WARN_RESOURCE,
@@ -468,21 +495,7 @@ inline int32_t xirr_text_model::stored_or_unlaid(const char *copy)
         return 0;
     }
     source_count++;
-    if (layout_suspended) {
-        note_unlaid(copy);
-        append_unlock();
-        return 0;
-    }
     return 1;
-}
-
-// The first run stored while layout is suspended is where resume_layout begins.
-void xirr_text_model::note_unlaid(const char *copy)
-{
-    if (!unlaid_block) {
-        unlaid_block = arena_last;
-        unlaid_offset = (size_t)(copy - sizeof(source_header) - arena_last->data);
-    }
 }
 
 // Hot path: the parser's runs are nearly all printable ASCII with at most a line feed at the end, and it
@@ -491,6 +504,10 @@ void xirr_text_model::note_unlaid(const char *copy)
 void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint8_t rgb[3], int32_t code,
                                        int32_t attributes, int32_t flags)
 {
+    if (staging) {
+        staging->append_clean_run(text, len, rgb, code, attributes, flags);
+        return;
+    }
     if (!text || len <= 0 || len > XIRR_TEXT_APPEND_MAX || skip_leading_newlines) {
         if (text && len >= 0) append_filtered(text, len, rgb, code, attributes, flags);
         return;
@@ -511,7 +528,7 @@ void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint
         copy = arena_put(need, text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE);
     else
         copy = arena_store(text, len, rgb, code, attributes, flags | XIRR_RUN_PRINTABLE, nullptr, 0);
-    if (!stored_or_unlaid(copy)) return;
+    if (!stored(copy)) return;
     if (current_line < lines_created || get_line(current_line)) {
         int32_t shown = len - ends_line;
         if (shown > 0) add_to_current_line(copy, shown, rgb, 1);
@@ -520,13 +537,15 @@ void xirr_text_model::append_clean_run(const char *text, int32_t len, const uint
     finish_append();
 }
 
-// The end of every append, with the mutex held: the caps, then the unlock and the owner's trim notice.
+// The end of every append, with the mutex held: the caps and the shared budget, then the unlock and the
+// owner's trim notice.
 inline void xirr_text_model::finish_append()
 {
     int32_t dropped = 0;
     if ((max_lines > 0 && current_line >= max_lines && current_line >= cap_retry_line) ||
         (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes && (int64_t)arena_total >= cap_retry_bytes))
         dropped = enforce_caps();
+    note_holding();
     append_unlock();
     if (dropped > 0 && owner) owner->lines_trimmed(dropped);
 }
@@ -567,6 +586,7 @@ void xirr_text_model::add_chunk_to_lines(const char *text, int32_t len, const ui
 inline void xirr_text_model::add_to_current_line(const char *text, int32_t len, const uint8_t rgb[3], int printable)
 {
     xirr_textctrl_chunk *piece = chunk_take();
+    pieces_held++;
     piece->next = nullptr;
     piece->text = text;
     piece->length = len;
@@ -643,6 +663,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
         xirr_textctrl_chunk *rest_last = rest_first ? current_last : nullptr;
         if (break_at < break_piece->length) {
             xirr_textctrl_chunk *tail = chunk_take();
+            pieces_held++;
             tail->text = break_piece->text + break_at;
             tail->length = break_piece->length - break_at;
             tail->width = text_width(tail->text, tail->length);
@@ -705,6 +726,15 @@ void xirr_text_model::set_view_size(int32_t width, int32_t height)
     request_repaint();
 }
 
+namespace {
+// A top-down view's place across a relayout: at the end when it showed the end, else on the line that
+// holds the first byte its top row showed (pieces point into the stored text, which stays where it is).
+struct view_anchor {
+    int32_t at_end;
+    const char *byte;
+};
+}  // namespace
+
 void xirr_text_model::relayout()
 {
     relayout_count++;
@@ -712,13 +742,18 @@ void xirr_text_model::relayout()
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);
+    view_anchor anchor = {0, nullptr};
+    if (top_down && lines_created > 0 && line_height >= 1) {
+        anchor.at_end = (int64_t)view_line >= (int64_t)current_line + 1 - get_visible_line_count();
+        xirr_textctrl_line *l = line_record(view_line);
+        if (!anchor.at_end && l && l->first) anchor.byte = l->first->text;
+    }
     current_line = 0;
     view_line = 0;
     empty_lines();
     for (arena_block *b = arena_first; b; b = b->next) {
         b->first_line = current_line;
         for (size_t at = b == arena_first ? start_offset : 0; at < b->used;) {
-            if (b == unlaid_block && at == unlaid_offset) goto done;
             source_header h;
             const char *raw;
             int32_t raw_len;
@@ -728,12 +763,36 @@ void xirr_text_model::relayout()
             at += size;
         }
     }
-done:
+    if (anchor.at_end) {
+        int64_t top = (int64_t)current_line + 1 - get_visible_line_count();
+        view_line = top < 0 ? 0 : (int32_t)top;
+    } else if (anchor.byte) {
+        for (int32_t i = 0; i <= current_line && i < lines_created; i++) {
+            for (xirr_textctrl_chunk *p = lines[i].first; p; p = p->next)
+                if (anchor.byte >= p->text && anchor.byte < p->text + p->length) {
+                    view_line = i;
+                    goto placed;
+                }
+        }
+    }
+placed:
+    xirr_text_budget_update(this, 0);
     pthread_mutex_unlock(&text_mutex);
+    // The staging text follows every change of the metrics, the width and the wrap.
+    if (staging) {
+        staging->take_config_from(*this);
+        staging->relayout();
+    }
 }
 
 void xirr_text_model::clear()
 {
+    if (staging) {
+        // What is shown stays until resume_layout puts the staging text in its place.
+        staging->clear();
+        staging_replaces = 1;
+        return;
+    }
     clear_selection();
     request_repaint();
     pthread_mutex_lock(&text_mutex);
@@ -746,34 +805,130 @@ void xirr_text_model::clear()
     arena_release();
     cap_retry_line = 0;
     cap_retry_bytes = 0;
-    unlaid_block = nullptr;
-    unlaid_offset = 0;
     get_line(0);
+    xirr_text_budget_update(this, 0);
     pthread_mutex_unlock(&text_mutex);
+}
+
+// ---- [suspend] --------------------------------------------------------------------------------
+
+// What laying out depends on, and the caps and budget kind, from the shown model.
+void xirr_text_model::take_config_from(const xirr_text_model &shown)
+{
+    memcpy(width_table, shown.width_table, sizeof(width_table));
+    line_height = shown.line_height;
+    view_width = shown.view_width;
+    view_height = shown.view_height;
+    laid_out_width = shown.laid_out_width;
+    word_wrap = shown.word_wrap;
+    top_down = shown.top_down;
+    max_lines = shown.max_lines;
+    max_text_bytes = shown.max_text_bytes;
+    budget_yields = shown.budget_yields;
+    widths_changed();
+}
+
+int xirr_text_model::suspend_layout()
+{
+    if (staging) return 1;
+    xirr_text_model *s = new (std::nothrow) xirr_text_model();
+    if (!s) {
+        xirr_warning("Error in xirr_textctrl::suspend_layout(), out of memory: text is shown as it arrives.",
+                     XIRR_WARN_RESOURCE, XIRR_SUB_GENERAL);
+        return 0;
+    }
+    s->take_config_from(*this);
+    // Text goes on where the shown text ends (TAB stops, leading line feeds) until a clear.
+    s->column = column;
+    s->skip_leading_newlines = skip_leading_newlines;
+    staging = s;
+    staging_replaces = 0;
+    return 1;
+}
+
+// Swaps the stored text, the lines and everything that describes them with other's, which must be laid
+// out for the same metrics and width. Both mutexes are held by the caller.
+void xirr_text_model::take_content_of(xirr_text_model *o)
+{
+#define SWAP_FIELD(f)            \
+    do {                         \
+        auto kept = f;           \
+        f = o->f;                \
+        o->f = kept;             \
+    } while (0)
+    SWAP_FIELD(source_count);
+    SWAP_FIELD(current_last);
+    SWAP_FIELD(lines);
+    SWAP_FIELD(line_capacity);
+    SWAP_FIELD(lines_created);
+    SWAP_FIELD(current_width);
+    SWAP_FIELD(arena_first);
+    SWAP_FIELD(arena_last);
+    SWAP_FIELD(arena_total);
+    SWAP_FIELD(start_offset);
+    SWAP_FIELD(start_skip);
+    SWAP_FIELD(cap_retry_line);
+    SWAP_FIELD(cap_retry_bytes);
+    SWAP_FIELD(current_line);
+    SWAP_FIELD(column);
+    SWAP_FIELD(skip_leading_newlines);
+    SWAP_FIELD(pieces_held);
+#undef SWAP_FIELD
+}
+
+// Stores other's kept runs after this model's as they are (already filtered) and lays them out.
+void xirr_text_model::add_runs_of(xirr_text_model *o)
+{
+    struct adder {
+        static void visit(void *context, const xirr_text_run *r)
+        {
+            xirr_text_model *m = (xirr_text_model *)context;
+            const char *copy = m->arena_store(r->text, r->length, r->rgb, r->color_code, r->attributes,
+                                              r->flags & ~XIRR_RUN_RAW_COPY, r->raw, r->raw_length);
+            if (!copy) {
+                xirr_warning("Error in xirr_textctrl::resume_layout(), out of memory for text.", XIRR_WARN_RESOURCE,
+                             XIRR_SUB_GENERAL);
+                return;
+            }
+            m->source_count++;
+            m->add_chunk_to_lines(copy, r->length, r->rgb, r->flags & XIRR_RUN_PRINTABLE);
+        }
+    };
+    pthread_mutex_lock(&text_mutex);
+    o->walk_runs(adder::visit, this);
+    column = o->column;
+    skip_leading_newlines = o->skip_leading_newlines;
+    int32_t dropped = 0;
+    if ((max_lines > 0 && current_line >= max_lines) || (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes))
+        dropped = enforce_caps();
+    xirr_text_budget_update(this, 1);
+    pthread_mutex_unlock(&text_mutex);
+    if (dropped > 0 && owner) owner->lines_trimmed(dropped);
 }
 
 void xirr_text_model::resume_layout()
 {
-    layout_suspended = 0;
-    pthread_mutex_lock(&text_mutex);
-    for (arena_block *b = unlaid_block; b; b = b->next) {
-        if (b != unlaid_block) b->first_line = current_line;
-        for (size_t at = b == unlaid_block ? unlaid_offset : 0; at < b->used;) {
-            source_header h;
-            const char *raw;
-            int32_t raw_len;
-            size_t size = read_record(b->data + at, &h, &raw, &raw_len);
-            add_chunk_to_lines(b->data + at + sizeof(h), h.length, h.rgb, h.flags & XIRR_RUN_PRINTABLE);
-            at += size;
-        }
+    xirr_text_model *s = staging;
+    if (!s) return;
+    staging = nullptr;
+    if (staging_replaces) {
+        // One swap, whatever the size: the staging text was laid out as it arrived.
+        clear_selection();
+        pthread_mutex_lock(&text_mutex);
+        pthread_mutex_lock(&s->text_mutex);
+        take_content_of(s);
+        view_line = top_down ? 0 : current_line;
+        xirr_text_budget_update(s, 0);
+        xirr_text_budget_update(this, 0);
+        pthread_mutex_unlock(&s->text_mutex);
+        pthread_mutex_unlock(&text_mutex);
+        staging_replaces = 0;
+        request_repaint();
+    } else {
+        add_runs_of(s);
     }
-    unlaid_block = nullptr;
-    unlaid_offset = 0;
-    int32_t dropped = 0;
-    if ((max_lines > 0 && current_line >= max_lines) || (max_text_bytes > 0 && (int64_t)arena_total > max_text_bytes))
-        dropped = enforce_caps();
-    pthread_mutex_unlock(&text_mutex);
-    if (dropped > 0 && owner) owner->lines_trimmed(dropped);
+    // The old text (or the emptied staging model) goes now.
+    delete s;
 }
 
 // ---- [caps] -----------------------------------------------------------------------------------
@@ -798,6 +953,9 @@ int32_t xirr_text_model::enforce_caps()
         if (t > target) target = t;
     }
     int32_t dropped = target > 0 ? trim_lines(target) : 0;
+    if (dropped > 0)
+        XIRR_LOG(1, "The scrollback reached its cap: the oldest %d lines were dropped, %d lines and %lld bytes are kept.\n",
+                 dropped, current_line + 1, (long long)arena_total);
     if (dropped <= 0) {
         // Nowhere to cut yet (one endless line): look again after another sixteenth of the cap.
         cap_retry_line = current_line + (max_lines > 16 ? max_lines / 16 : 1);
@@ -881,9 +1039,30 @@ int32_t xirr_text_model::trim_lines(int32_t target)
     start_skip = (int32_t)(first_byte - (b->data + at + sizeof(source_header)));
     for (arena_block *x = arena_first; x; x = x->next) x->first_line = x->first_line - k < 0 ? 0 : x->first_line - k;
     lines_dropped += k;
-    XIRR_LOG(1, "The scrollback reached its cap: the oldest %d lines were dropped, %d lines and %lld bytes are kept.\n",
-             k, current_line + 1, (long long)arena_total);
     return k;
+}
+
+int32_t xirr_text_model::give_back(int64_t bytes, int64_t *holding_after)
+{
+    if (pthread_mutex_trylock(&text_mutex) != 0) return -1;
+    // What a cut can free: the text and the pieces (the line table keeps its size).
+    int64_t held = holding() - (int64_t)line_capacity * (int64_t)sizeof(xirr_textctrl_line);
+    int32_t dropped = 0;
+    if (held > 0 && bytes > 0 && current_line > 0) {
+        // The lines in proportion to the bytes asked for: pieces and text are spread over the lines.
+        int64_t target = (int64_t)current_line * (bytes < held ? bytes : held) / held + 1;
+        // At most up to the last line with text (an empty current line is no place to cut).
+        int64_t most = lines[current_line].first ? current_line : current_line - 1;
+        if (target > most) target = most;
+        if (target >= 1) dropped = trim_lines((int32_t)target);
+    }
+    *holding_after = holding();
+    pthread_mutex_unlock(&text_mutex);
+    if (dropped > 0) {
+        if (owner) owner->lines_trimmed(dropped);
+        request_repaint();
+    }
+    return dropped;
 }
 
 // ---- [scroll] ---------------------------------------------------------------------------------
@@ -931,8 +1110,11 @@ void xirr_text_model::get_view_range(int32_t *position, int32_t *range, int32_t 
     int32_t visible = get_visible_line_count();
     if (page) *page = visible;
     if (top_down) {
+        // The thumb reaches the end of the track when the last line is in the bottom row (or the view
+        // went past it), and fills the track while everything fits.
+        int64_t lines = (int64_t)current_line + 1, reach = (int64_t)view_line + visible;
         if (position) *position = view_line;
-        if (range) *range = current_line + visible + 1;
+        if (range) *range = clamp32(lines > reach ? lines : reach, 0, INT32_MAX);
     } else {
         if (position) *position = view_line - visible;
         if (range) *range = current_line;

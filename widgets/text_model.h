@@ -17,7 +17,14 @@
 // Caps: at most max_lines lines and max_text_bytes bytes of runs are kept. Beyond either the oldest
 // lines go in one block (down to seven eighths of the cap), cut after a line feed where there is one;
 // whole arena blocks are released, the view, the selection and the owner's scroll position move with the
-// text, and one line is logged.
+// text, and one line is logged. What every model holds also counts against one budget shared by all
+// displays (text_budget.h), which may take a model's oldest lines the same way.
+//
+// Suspended layout (a popup's "divert" ... "undivert"): what is shown stays as it is, scrollable, while
+// appended text goes to a staging model of the same metrics and caps, laid out as it arrives. A clear in
+// the meantime clears only the staging text; resume_layout then puts the staging text in the place of the
+// shown text in one step (no layout at that moment) and frees the old text, or, without a clear, adds the
+// staging runs after the shown ones.
 //
 // Index:
 //   [records]     chunk, line and flash records
@@ -191,16 +198,28 @@ public:
     void begin_append_batch();
     void end_append_batch();
     void relayout();
+    // Discards all text (while layout is suspended: the staging text only; what is shown goes at
+    // resume_layout).
     void clear();
-    // While layout is suspended appended runs are kept but not laid out (nothing of them shows);
-    // resume_layout lays out just those runs.
-    void suspend_layout() { layout_suspended = 1; }
+    // While layout is suspended appended text goes to a staging model and nothing of it shows; what is
+    // shown stays, with its view (see the top of this file). Suspending twice keeps the one staging text.
+    // 1 when suspended; 0 (logged) when the staging model could not be made: then text is appended and
+    // shown as ever.
+    int suspend_layout();
+    // Ends the suspension: the staging text takes the place of the shown text after a clear, or joins it
+    // at the end without one. The view goes to the first line (top-down) or follows the end; the owner
+    // places it afterwards. Nothing happens when layout is not suspended.
     void resume_layout();
+    // The staging model while suspended, else null (tests and diagnostics).
+    xirr_text_model *staging_text() { return staging; }
 
     // -- scrolling --
     int32_t get_visible_line_count();
     void scroll_to_line(int32_t line);
     int32_t scroll_to_top_line(int32_t line);
+    // The scrollbar's figures: page = visible rows; position = view line - page and range = current line,
+    // or in top-down mode position = view line and range = the line count or view line + page, whichever
+    // is more.
     void get_view_range(int32_t *position, int32_t *range, int32_t *page);
     void get_max_char_size(int32_t *width, int32_t *height);
 
@@ -282,6 +301,21 @@ public:
     // Bytes held by the model's own storage (arena, line table); chunk records counted separately.
     size_t memory_bytes() const;
     int32_t source_chunk_count() const { return source_count; }
+    // Bytes this model holds for the shared budget: stored text, line table and line pieces (the pieces
+    // come from a process-wide pool). A staging model holds its own.
+    int64_t holding() const;
+    // Drops the oldest lines that hold about bytes of the holdings, as a cap does (at a line start after a
+    // line feed), for the shared budget; *holding_after gets the holdings then. Returns the lines dropped,
+    // or -1 (nothing done) when the text mutex is held by another thread.
+    int32_t give_back(int64_t bytes, int64_t *holding_after);
+
+    // -- the shared budget's bookkeeping (text_budget.cpp) --
+    // 1 (default): gives up its oldest lines to the budget before the models that do not yield; the
+    // main window sets 0.
+    int32_t budget_yields = 1;
+    xirr_text_model *budget_prev = nullptr, *budget_next = nullptr;
+    int64_t budget_counted = 0;   // holdings as last reported to the budget
+    uint32_t budget_mark = 0;
     // Bytes of the header every source run carries.
     static size_t run_header_bytes();
     // Text of line index joined from its pieces into out (cleared first; at most 5999 bytes). 1 when the
@@ -303,16 +337,19 @@ private:
                       int32_t flags, const char *raw, int32_t raw_len);
     char *arena_put(size_t need, const char *bytes, int32_t len, const uint8_t rgb[3], int32_t code,
                     int32_t attributes, int32_t flags);
-    int32_t stored_or_unlaid(const char *copy);
+    int32_t stored(const char *copy);
     void arena_release();
     void append_filtered(const char *text, int32_t len, const uint8_t rgb[3], int32_t code, int32_t attributes,
                          int32_t flags);
     void append_lock();
     void append_unlock();
-    void note_unlaid(const char *copy);
     void finish_append();
     int32_t enforce_caps();
     int32_t trim_lines(int32_t target);
+    void note_holding();
+    void take_config_from(const xirr_text_model &shown);
+    void take_content_of(xirr_text_model *other);
+    void add_runs_of(xirr_text_model *other);
     void render_line(xirr_text_painter *painter, int32_t index, int32_t y);
     void normalize_selection();
     void arm_animation(int32_t count);
@@ -338,10 +375,11 @@ private:
     // After a trim that found no place to cut, the caps are looked at again only past these.
     int32_t cap_retry_line = 0;
     int64_t cap_retry_bytes = 0;
-    // The first run appended while layout was suspended (null block: none).
-    int32_t layout_suspended = 0;
-    arena_block *unlaid_block = nullptr;
-    size_t unlaid_offset = 0;
+    int64_t pieces_held = 0;   // line pieces taken from the pool and not given back
+    // While layout is suspended: the model appended text goes to (owned), and whether a clear came since
+    // (the staging text then replaces the shown text at resume).
+    xirr_text_model *staging = nullptr;
+    int32_t staging_replaces = 0;
 };
 
 

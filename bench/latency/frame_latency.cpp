@@ -12,7 +12,7 @@
 // The program ends when the main display shows the flood's last line, "flood end marker" (or the
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
-//           keys=N echo_median_ms=M echo_max_ms=X seconds=S
+//           keys=N echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
 // and a second line with where the main thread's wall time went while the flood came in, in ms per
 // second: inside the tick's handler (reading, framing, the text model), inside idle handlers (reading
 // on between ticks), inside paint handlers, inside any other handler, the thread's CPU time, and the
@@ -90,6 +90,14 @@ int64_t thread_cpu_us()
     struct rusage u;
     getrusage(RUSAGE_THREAD, &u);
     return (int64_t)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+// The process's peak resident memory so far, in MB of 2^20 bytes.
+double peak_rss_mb()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double)u.ru_maxrss / 1024.0;
 }
 
 double gap_percentile(std::vector<int64_t> times, int64_t from, int64_t to, double q, double *longest)
@@ -292,10 +300,11 @@ private:
             if (w.echo_sent[i] >= from && w.echo_sent[i] <= to) e.push_back(w.echo_ms[i]);
         std::sort(e.begin(), e.end());
         printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
-               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu\n",
+               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu "
+               "peak_rss_mb=%.0f\n",
                w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(),
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
-               (unsigned long long)w.bytes_seen);
+               (unsigned long long)w.bytes_seen, peak_rss_mb());
         double in[4] = {0, 0, 0, 0};
         for (const auto &s : w.spans) {
             int64_t a = std::max(s.from, from), b = std::min(s.to, to);

@@ -4,11 +4,18 @@
 #   logins  3000 "login" records in one write (81 KB), then a line of text
 #   text    coloured game text, 100,000 lines of about 90 bytes (9 MB)
 #   flood   morvane-sim's flood transcript (as bench/peers sends it), 30 MB sent as fast as it is read
+# and three where the flood's text goes elsewhere than the main window (morvane-sim --flood-route), for the
+# memory the displays hold as well as the gaps (the result line's peak_rss_mb):
+#   divert    all of it into one popup window between one "divert" and one "undivert" (300 MB)
+#   popups    20 popup windows filled in turns by "append" ... "unappend" (400 MB)
+#   channels  20 channels filled in turns by "chdiv" ... "chudiv" (400 MB)
+# --mb N sets the size of these three.
 # The client is bench/latency/frame_latency.cpp (the quillet program with watches on its event loop):
 # it types "x" every 250 ms and prints one "latency ..." line per run. Each case runs --runs times
 # (default 3) per build; with several --build options the builds take turns, round by round.
 #
-#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|all]
+#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|divert|popups|channels|all]
+#                        [--mb N]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -19,11 +26,13 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 builds=()
 runs=3
 which=all
+mb=
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
     --runs) runs=$2; shift ;;
     --case) which=$2; shift ;;
+    --mb) mb=$2; shift ;;
     *) echo "latency: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -87,10 +96,13 @@ run_one() {
   local build=$1 name=$2
   : >"$work/sim.log"
   local mode=(--mode script --script "$work/$name.script") at_once=()
-  if [ "$name" = flood ]; then
-    mode=(--mode flood --flood-mb 30 --seed 1 --flood-wait 300)
-    at_once=(--flood-at-once)
-  fi
+  case "$name" in
+    flood) mode=(--mode flood --flood-mb 30 --seed 1 --flood-wait 300) ;;
+    divert) mode=(--mode flood --flood-mb "${mb:-300}" --flood-route divert --seed 1 --flood-wait 300) ;;
+    popups) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route popups:20 --seed 1 --flood-wait 300) ;;
+    channels) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route channels:20 --seed 1 --flood-wait 300) ;;
+  esac
+  [ "$name" = logins ] || [ "$name" = text ] || at_once=(--flood-at-once)
   "$sim" "${mode[@]}" --once --exit-after 300 --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 1 600); do
@@ -112,7 +124,7 @@ run_one() {
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 
-cases=(logins text flood)
+cases=(logins text flood divert popups channels)
 [ "$which" = all ] || cases=("$which")
 for name in "${cases[@]}"; do
   for round in $(seq 1 "$runs"); do

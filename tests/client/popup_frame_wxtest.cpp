@@ -108,6 +108,73 @@ TEST_F(PopupFrame, PopupClosedOrDestroyedWhileTextIsDivertedToIt)
     EXPECT_NE(main_text().find("after the popups went"), std::string::npos);
 }
 
+// What a popup shows after each record, whether it is open while the records come or hidden and opened
+// afterwards: after "append" ... "unappend" its last listing, the last line in the bottom row and the
+// scrollbar's thumb at the end of its track; after "divert" ... "undivert" the place the player left it.
+TEST_F(PopupFrame, APopupShowsItsEndAfterUnappendAndThePlayersPlaceAfterUndivert)
+{
+    for (int open : {1, 0}) {
+        SCOPED_TRACE(open ? "open while the records come" : "hidden while the records come");
+        std::string name = open ? "Who" : "Who hidden";
+        record("window_create", name + "\nWho is on\n36 10\nwho\nnowrap\n");
+        xirr_popup_window *w = popups()->find_window(name.c_str());
+        ASSERT_NE(w, nullptr);
+        xirr_popup_button *button = static_cast<xirr_popup_button *>(w->controller);
+        xirr_ansi_display *d = w->display;
+        auto show = [&](bool on) {
+            if (w->IsShown() != on) button->toggle_state();
+            wxTheApp->ProcessPendingEvents();
+        };
+        // The rows the player reads once the window is open (a hidden one is opened to look, and hidden
+        // again for the next records).
+        auto seen = [&]() {
+            show(true);
+            std::vector<std::string> rows = qtest::display_rows(d);
+            show(open);
+            return rows;
+        };
+        show(open);
+
+        for (int k = 1; k <= 4; k++) {
+            SCOPED_TRACE("listing " + std::to_string(k));
+            record("append", name);
+            text("Players (" + std::to_string(k) + "):\n  Kestrel\n  Brannoc the guard\n");
+            record("unappend", "");
+            std::vector<std::string> rows = seen();
+            ASSERT_EQ(rows.size(), 10u);
+            // Three lines a listing and the empty line after the last: all of it while it fits, then
+            // the last ten lines.
+            int bottom = k < 4 ? 3 * k : 9;
+            EXPECT_EQ(rows[0], k < 4 ? "Players (1):" : "Players (2):");
+            EXPECT_EQ(rows[bottom - 3], "Players (" + std::to_string(k) + "):");
+            EXPECT_EQ(rows[bottom - 1], "  Brannoc the guard");
+            EXPECT_EQ(rows[bottom], "");
+            xirr_ansi_scrollbar *bar = d->get_scrollbar();
+            EXPECT_EQ(bar->GetThumbPosition() + bar->GetThumbSize(), bar->GetRange());
+        }
+
+        // A page the server replaces: the player's place is kept ("undivert" restores it).
+        auto page = [&](const std::string &tag) {
+            record("divert", name);
+            std::string t;
+            for (int i = 0; i < 40; i++) t += "entry " + std::to_string(i) + tag + "\n";
+            text(t);
+            record("undivert", "");
+        };
+        page("");
+        EXPECT_EQ(seen()[0], "entry 3");   // where the listings left the view
+        show(true);
+        d->scroll_by(17);                  // the player scrolls down
+        EXPECT_EQ(qtest::display_rows(d)[0], "entry 20");
+        show(open);
+        page(" again");
+        EXPECT_EQ(seen()[0], "entry 20 again");
+        EXPECT_NE(qtest::display_text(d).find("entry 39 again"), std::string::npos);
+        EXPECT_EQ(qtest::display_text(d).find("entry 1\n"), std::string::npos);
+        show(false);
+    }
+}
+
 TEST_F(PopupFrame, ChannelRecordsRouteTextToTheTabsAndTheMainWindowByTheDupeSetting)
 {
     QConfig::get()->select_character("Kestrel");
@@ -139,6 +206,28 @@ TEST_F(PopupFrame, ChannelRecordsRouteTextToTheTabsAndTheMainWindowByTheDupeSett
     ASSERT_NE(ooc, nullptr);
     EXPECT_NE(qtest::display_text(ooc).find("still diverted"), std::string::npos);
     EXPECT_FALSE(qtest::log_has("display_socket_data(), null divert channel")) << qtest::log_text();
+}
+
+// With the channel window full, a new channel's text is never lost from the main window, even where the
+// player keeps channel text out of it.
+TEST_F(PopupFrame, AChannelBeyondTheLimitShowsItsTextInTheMainWindow)
+{
+    QConfig::get()->select_character("Kestrel");
+    QConfig::get()->set_channel_window_enable(1);
+    QConfig::get()->set_channel_window_dupe(0);
+    for (int i = 0; i < XIRR_CHANNEL_MAX; i++) {
+        record("chdiv", "c" + std::to_string(i));
+        text("c" + std::to_string(i) + " talk\n");
+        record("chudiv", "");
+    }
+    EXPECT_EQ(main_text().find("c7 talk"), std::string::npos);
+    record("chdiv", "one too many");
+    text("Vell says: can anyone hear me?\n");
+    record("chudiv", "");
+    EXPECT_NE(main_text().find("Vell says: can anyone hear me?"), std::string::npos);
+    auto *all = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("(all)", frame));
+    ASSERT_NE(all, nullptr);
+    EXPECT_NE(qtest::display_text(all).find("Vell says: can anyone hear me?"), std::string::npos);
 }
 
 TEST_F(PopupFrame, PopupsMenuListsNewestFirstSixteenAtMostAndResetsToNotConnected)

@@ -163,7 +163,7 @@ struct fake_directions : fake_geometry, xirr_direction_buttons_api {
 
 struct fake_channels : fake_geometry, xirr_channel_window_api {
     fake_channels() { who = "channels"; }
-    void display_socket_data(const char *, int32_t) override {}
+    int display_socket_data(const char *, int32_t) override { return 1; }
     void set_divert_channel(const char *n) override { note("channels.divert " + str(n)); }
     void clear_divert_channel() override { note("channels.undivert"); }
     void clear_all() override { note("channels.clear_all"); }

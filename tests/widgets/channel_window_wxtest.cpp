@@ -183,6 +183,61 @@ TEST_F(ChannelWindow, ChanclearDuringADiversionKeepsTheDivertedChannel)
     EXPECT_TRUE(w->placeholder_tab->IsShown());
 }
 
+// Beyond XIRR_CHANNEL_MAX channels a new channel gets no tab: its diverted text goes to "(all)" and the
+// caller is told to show it in the main window; the refusal is logged once, and "//chanclear" makes room
+// (the running diversion then gets its channel).
+TEST_F(ChannelWindow, AChannelBeyondTheLimitGoesToAllAndTheCallerAndIsLoggedOnce)
+{
+    for (int i = 0; i < XIRR_CHANNEL_MAX; i++) say(("chan" + std::to_string(i)).c_str(), "hi\n");
+    ASSERT_EQ(w->channel_count, XIRR_CHANNEL_MAX);
+    qtest::clear_log();
+    EXPECT_EQ(w->set_divert_channel("late"), nullptr);
+    EXPECT_EQ(w->display_socket_data("late news\n", 10), 0);
+    EXPECT_NE(text_of("(all)").find("late news"), std::string::npos);
+    EXPECT_EQ(w->find_channel("late"), nullptr);
+    w->clear_divert_channel();
+    EXPECT_FALSE(qtest::log_has("null divert channel"));
+    // a known channel still works; a second refused one is not logged again
+    w->set_divert_channel("chan3");
+    EXPECT_EQ(w->display_socket_data("known\n", 6), 1);
+    w->clear_divert_channel();
+    w->set_divert_channel("later");
+    EXPECT_EQ(w->display_socket_data("later news\n", 11), 0);
+    std::string log = qtest::log_text();
+    size_t first = log.find("holds its limit of 32 channels: text for channel 'late'");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("holds its limit", first + 1), std::string::npos) << log;
+
+    w->clear_all();
+    ASSERT_NE(w->divert_channel, nullptr);
+    EXPECT_STREQ(w->divert_channel->name, "later");
+    EXPECT_EQ(w->display_socket_data("now in its own tab\n", 19), 1);
+    EXPECT_NE(text_of("later").find("now in its own tab"), std::string::npos);
+    w->clear_divert_channel();
+}
+
+// A new channel is laid out alone: the others keep their displays as they are (a new channel costs the
+// same however many there are), and one the player scrolled back in stays there, locked.
+TEST_F(ChannelWindow, ANewChannelLeavesTheOthersWhereThePlayerLeftThem)
+{
+    std::string talk;
+    for (int i = 0; i < 60; i++) talk += "gossip line " + std::to_string(i) + "\n";
+    say("gossip", talk.c_str());
+    w->show_channel("gossip");
+    xirr_ansi_display *gossip = w->find_channel("gossip")->display;
+    gossip->lock_scroll();
+    gossip->scroll_by(-20);
+    const int32_t view = gossip->get_textctrl()->view_line;
+    ASSERT_EQ(gossip->following, 0);
+    for (int i = 0; i < 5; i++) say(("new" + std::to_string(i)).c_str(), "hello\n");
+    EXPECT_EQ(gossip->following, 0);
+    EXPECT_EQ(gossip->get_textctrl()->view_line, view);
+    // A change of the window's size still lays every display out (and so returns it to the end).
+    w->set_geometry(0, 0, 700, 220);
+    EXPECT_EQ(gossip->GetSize().x, 700);
+    EXPECT_EQ(gossip->following, 1);
+}
+
 TEST_F(ChannelWindow, TextWithoutADiversionIsDroppedAndLogged)
 {
     w->display_socket_data("lost\n", 5);

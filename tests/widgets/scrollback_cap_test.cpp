@@ -11,6 +11,7 @@
 #include "scrollback_export.h"
 #include "slab_alloc.h"
 #include "test_env.h"
+#include "text_budget.h"
 #include "text_fixture.h"
 
 using namespace textfix;
@@ -244,4 +245,36 @@ TEST(ScrollbackCap, AnEndlessLineIsNotCutAndTheRestIsUnharmed)
     size_t shown = 0;
     for (int i = 0; i <= c.text.current_line; i++) shown += c.text.line(i).size();
     EXPECT_EQ(saved.size(), shown);
+}
+
+// Text diverted into a display (suspended, cleared, then resumed: a popup's "divert" ... "undivert") is
+// held to the display's caps while it comes, the display shows what it showed meanwhile, and the resume
+// puts it in place without laying anything out; the text it replaces is freed.
+TEST(ScrollbackCap, DivertedTextIsHeldToTheCapsAndReplacesTheShownTextInOneStep)
+{
+    capped c(100);
+    c.lines(0, 60);
+    const int32_t relayouts = c.text.relayout_count;
+    c.display.suspend_updates();
+    c.display.clear();
+    c.lines(1000, 3000);
+    // shown meanwhile: the text before the diversion
+    EXPECT_EQ(c.text.line(0), "line 0");
+    EXPECT_EQ(c.text.current_line, 60);
+    xirr_text_model *staging = c.text.staging_text();
+    ASSERT_NE(staging, nullptr);
+    EXPECT_LE(staging->current_line, 100);
+    EXPECT_GT(staging->lines_dropped, 1800);
+    const int64_t both = xirr_text_budget_total();
+
+    c.display.resume_updates();
+    EXPECT_EQ(c.text.relayout_count, relayouts);
+    EXPECT_EQ(c.text.staging_text(), nullptr);
+    EXPECT_LE(c.text.current_line, 100);
+    EXPECT_EQ(c.text.line(c.text.current_line - 1), "line 2999");
+    EXPECT_EQ(c.text.line(0).rfind("line 29", 0), 0u) << c.text.line(0);
+    EXPECT_EQ(c.display.scroll_position, c.text.current_line);
+    // The shared budget counts this one display's holdings, the old text gone.
+    EXPECT_LT(xirr_text_budget_total(), both);
+    EXPECT_EQ(xirr_text_budget_total(), c.text.holding());
 }

@@ -65,6 +65,36 @@ TEST(TextModelWrap, WiderControlRejoinsAndHeightAloneLaysNothingOut)
     EXPECT_EQ(m.current_line, 2);
 }
 
+// A relayout keeps a top-down view on what it showed (the end when it showed the end, else the line its
+// top row began with), and reaches the staging text of a suspended layout, so the resume lays nothing out.
+TEST(TextModelWrap, ARelayoutKeepsATopDownViewAndReachesTheStagingText)
+{
+    recording_model m(50, 10);
+    m.top_down = 1;
+    // 52 characters a row: two lines each at 50 glyphs, one at 100.
+    for (int i = 10; i < 40; i++) m.append_text(("row " + std::to_string(i) + " " + std::string(45, 'x') + "\n").c_str());
+    m.scroll_to_line(24);
+    ASSERT_EQ(m.line(24).rfind("row 22 ", 0), 0u);
+    m.set_view_size(100 * GLYPH, 10 * LINE);
+    EXPECT_EQ(m.view_line, 12);
+    EXPECT_EQ(m.line(m.view_line).rfind("row 22 ", 0), 0u);
+    m.scroll_to_line(21);   // the last page: rows 31..39 and the empty line
+    m.set_view_size(50 * GLYPH, 10 * LINE);
+    EXPECT_EQ(m.view_line, m.current_line + 1 - 10);
+    EXPECT_EQ(m.line(m.view_line + 8).rfind(std::string(45, 'x'), 0), 0u);
+
+    m.suspend_layout();
+    m.clear();
+    m.append_text(std::string(120, 'y').c_str());
+    EXPECT_EQ(m.line(0).rfind("row 10 ", 0), 0u);   // still shown until the resume
+    m.set_view_size(200 * GLYPH, 10 * LINE);
+    const int32_t relayouts = m.relayout_count;
+    m.resume_layout();
+    EXPECT_EQ(m.relayout_count, relayouts);
+    EXPECT_EQ(m.all_lines(), (strings{std::string(120, 'y')}));
+    EXPECT_EQ(m.view_line, 0);
+}
+
 TEST(TextModelWrap, WordWrapOffKeepsLongLines)
 {
     recording_model m(10);
@@ -253,7 +283,18 @@ TEST(TextModelPaint, TopDownShowsTheFirstLinesAndNeverPassesTheLastLine)
     int32_t pos, range, page;
     m.get_view_range(&pos, &range, &page);
     EXPECT_EQ(pos, m.current_line);
-    EXPECT_EQ(range, m.current_line + 10 + 1);
+    EXPECT_EQ(range, m.current_line + 10);   // the thumb at the end of the track
+    // The last line in the bottom row also puts the thumb at the end; a view from the top where all fits
+    // fills the track.
+    m.scroll_to_line(m.current_line + 1 - 10);
+    m.get_view_range(&pos, &range, &page);
+    EXPECT_EQ(pos + page, range);
+    recording_model few(80, 10);
+    few.top_down = 1;
+    few.append_text("a\nb\n");
+    few.get_view_range(&pos, &range, &page);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(range, page);
 }
 
 TEST(TextModelPaint, SelectionSplitsPiecesAtItsEdges)

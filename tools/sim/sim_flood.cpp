@@ -22,7 +22,63 @@ static const char *const bold_colours[] = {"\x1b[1m\x1b[31m", "\x1b[1m\x1b[32m",
                                            "\x1b[1m\x1b[34m", "\x1b[1m\x1b[35m", "\x1b[1m\x1b[36m",
                                            "\x1b[1m\x1b[37m"};
 
-void make_flood(flood_transcript &t, int megabytes, uint64_t seed)
+int parse_flood_route(const std::string &text, flood_route &out)
+{
+    out = flood_route();
+    if (text == "main")
+        return 1;
+    if (text == "divert") {
+        out.kind = flood_route::DIVERT;
+        return 1;
+    }
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return 0;
+    std::string kind = text.substr(0, colon);
+    long long n = 0;
+    if (!parse_int(text.substr(colon + 1), 1, 200, n))
+        return 0;
+    if (kind == "popups")
+        out.kind = flood_route::POPUPS;
+    else if (kind == "channels")
+        out.kind = flood_route::CHANNELS;
+    else
+        return 0;
+    out.count = (int)n;
+    return 1;
+}
+
+// Wraps the text of body (whole lines) as route says.
+static std::string routed(const std::string &body, const flood_route &route)
+{
+    if (route.kind == flood_route::MAIN)
+        return body;
+    if (route.kind == flood_route::DIVERT)
+        return record("window_create", "Flood\nFlood\n80 24\n\n") + record("divert", "Flood") + body +
+               short_record("undivert");
+    std::string out;
+    const bool popups = route.kind == flood_route::POPUPS;
+    if (popups)
+        for (int k = 1; k <= route.count; k++) {
+            std::string name = "Flood " + std::to_string(k);
+            out += record("window_create", name + "\n" + name + "\n80 24\n\n");
+        }
+    const size_t slice = popups ? 1000000 : 64000;
+    int turn = 0;
+    for (size_t at = 0; at < body.size();) {
+        size_t end = at + slice < body.size() ? body.find('\n', at + slice) : std::string::npos;
+        end = end == std::string::npos ? body.size() : end + 1;
+        int k = 1 + turn++ % route.count;
+        if (popups)
+            out += record("append", "Flood " + std::to_string(k)) + body.substr(at, end - at) + short_record("unappend");
+        else
+            out += record("chdiv", "flood" + std::to_string(k)) + body.substr(at, end - at) + short_record("chudiv");
+        at = end;
+    }
+    return out;
+}
+
+void make_flood(flood_transcript &t, int megabytes, uint64_t seed, const flood_route &route)
 {
     rng r(seed);
     const uint64_t target = (uint64_t)megabytes * 1000000ull;
@@ -74,6 +130,8 @@ void make_flood(flood_transcript &t, int megabytes, uint64_t seed)
             }
         }
     }
+    if (route.kind != flood_route::MAIN)
+        t.bytes = routed(t.bytes, route);
     t.bytes += record("login", "Flood");
     t.bytes += "flood end marker\r\n";
     t.lines++;

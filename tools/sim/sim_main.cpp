@@ -39,6 +39,7 @@ struct options {
     std::string mode = "world";
     std::string script;
     int flood_mb = 10;
+    sim::flood_route flood_route;
     long long seed = 1;
     int flood_wait_s = 60;
     bool plain = false;
@@ -57,6 +58,8 @@ const char usage[] =
     "  --mode MODE          world (default), script, flood or hostile\n"
     "  --script FILE        the steps for --mode script\n"
     "  --flood-mb N         transcript size for --mode flood, in MB of 1,000,000 bytes (default 10)\n"
+    "  --flood-route R      where the flood's text goes: main (default), divert (one popup window),\n"
+    "                       popups:N (N popup windows, appended in turn) or channels:N (N channels)\n"
     "  --seed N             transcript seed, and the hostile mode's (default 1)\n"
     "  --reset-after S      hostile mode: reset each session after S seconds (default 20, 0 = never)\n"
     "  --long-line-mb N     hostile mode: the one line without a line feed, in MB (default 100, 0 = none)\n"
@@ -130,6 +133,11 @@ int parse_options(int argc, char **argv, options &o, std::string &err)
             if (!number(1, 4096))
                 return 0;
             o.flood_mb = (int)n;
+        } else if (a == "--flood-route") {
+            if (!sim::parse_flood_route(v, o.flood_route)) {
+                err = "bad value '" + v + "' for --flood-route (main, divert, popups:N or channels:N)";
+                return 0;
+            }
         } else if (a == "--seed") {
             if (!number(0, 0x7fffffffffffffffll))
                 return 0;
@@ -261,7 +269,7 @@ int main(int argc, char **argv)
         return fail(err);
     }
     if (o.mode == "flood")
-        sim::make_flood(st.flood, o.flood_mb, (uint64_t)o.seed);
+        sim::make_flood(st.flood, o.flood_mb, (uint64_t)o.seed, o.flood_route);
 
     sim::tls_identity tls;
     if (!sim::make_tls_identity(tls, err)) {

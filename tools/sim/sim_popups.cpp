@@ -20,7 +20,7 @@ const popup_def extra_popups[] = {
     {"Mail", "Letters", "40 10", "", ""},
     {"Pets", "Pets", "30 8", "", ""},
     {"Recipes", "Recipes", "40 12", "", "nowrap"},
-    {"Bestiary", "Bestiary", "40 12", "", ""},
+    {"Bestiary", "Bestiary", "40 12", "bestiary", ""},
     {"Titles", "Titles", "30 8", "", ""},
     {"Friends", "Friends", "30 10", "", ""},
     {"Clan", "Clan roster", "36 10", "", ""},
@@ -50,6 +50,14 @@ std::string popup_page(const std::string &window, const std::string &name)
         body = "\x1b[1m\x1b[33mQuests of " + name + "\x1b[0m\r\n"
                "  The rat in the cellar (active)\r\n"
                "  A letter for Brannoc (done)\r\n";
+    } else if (window == "Bestiary") {
+        // Longer than the window: the server sends it whole each time, and the player's place in it is
+        // the client's to keep.
+        static const char *const beasts[] = {"rat", "bat", "wolf", "boar", "heron", "adder", "toad", "crow"};
+        body = "\x1b[1m\x1b[32mBestiary of " + name + "\x1b[0m\r\n";
+        for (int i = 1; i <= 60; i++)
+            body += "  " + std::to_string(i) + ". the " + beasts[i % 8] + " of the " +
+                    (i % 3 == 0 ? "moor" : i % 3 == 1 ? "fen" : "forest") + "\r\n";
     } else if (window == "Journal") {
         body = "\x1b[1m\x1b[36mJournal\x1b[0m\r\n"
                "  Day 1: arrived in Morvane.\r\n"

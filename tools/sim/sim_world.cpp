@@ -47,7 +47,7 @@ static const char help_text[] =
     "\r\n" C_YELLOW "Commands:" C_RESET "\r\n"
     "  look, scan, north/east/south/west/up/down (n e s w u d), recall\r\n"
     "  kill rat, flee, score, group, time, inventory, who\r\n"
-    "  say <text>, gossip <text>, ooc <text>, quests, journal\r\n"
+    "  say <text>, gossip <text>, ooc <text>, quests, journal, bestiary\r\n"
     "  wield, remove, sleep, wake, cast\r\n"
     "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, fclear, debughint, quit\r\n"
     "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
@@ -526,8 +526,8 @@ static void handle_command(session &s, const std::string &line, int depth)
         channel_talk(s, "gossip", rest);
     } else if (w == "ooc") {
         channel_talk(s, "ooc", rest);
-    } else if (w == "quests" || w == "journal") {
-        put(s, popup_page(w == "quests" ? "Quests" : "Journal", s.name));
+    } else if (w == "quests" || w == "journal" || w == "bestiary") {
+        put(s, popup_page(w == "quests" ? "Quests" : w == "journal" ? "Journal" : "Bestiary", s.name));
         say(s, "\r\nYou leaf through your notes.\r\n");
     } else if (w == "wield" || w == "remove") {
         s.wielding = w == "wield";
