@@ -76,7 +76,7 @@ void BM_FullRedraw(benchmark::State &state)
     }
     state.counters["map_px"] = (double)s.map_view()->width;
 }
-BENCHMARK(BM_FullRedraw)->Arg(11)->Arg(5)->Arg(15)->Arg(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->Arg(11)->Arg(5)->Arg(15)->Arg(31)->Arg(399)->Unit(benchmark::kMillisecond);
 
 // One tick of a running slide: the animation step and the view's repaint (map copy and marker).
 void BM_SlideTick(benchmark::State &state)

@@ -12,12 +12,15 @@
 // The program ends when the main display shows the flood's last line, "flood end marker" (or the
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
-//           keys=N echo_median_ms=M echo_max_ms=X seconds=S
-// and a second line with where the main thread's wall time went while the flood came in, in ms per
-// second: inside the tick's handler (reading, framing, the text model), inside idle handlers (reading
-// on between ticks), inside paint handlers, inside any other handler, the thread's CPU time, and the
-// rest of the wall time that no CPU was spent on (waiting in the event loop):
+//           keys=N echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
+// (R is the process's peak resident memory over the whole run) and a second line with where the main
+// thread's wall time went while the flood came in, in ms per second: inside the tick's handler
+// (reading, framing, the text model), inside idle handlers (reading on between ticks), inside paint
+// handlers, inside any other handler, the thread's CPU time, and the rest of the wall time that no CPU
+// was spent on (waiting in the event loop):
 //   duty tick_ms_per_s=T idle_ms_per_s=I paint_ms_per_s=P other_ms_per_s=O cpu_ms_per_s=C waiting_ms_per_s=W
+// With --automap-size N the map is set to cell size N on the first tick in play (after the character's
+// own settings were applied), as the player's size keys would.
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -92,6 +95,13 @@ int64_t thread_cpu_us()
     return (int64_t)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
 }
 
+double peak_rss_mb()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return (double)u.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
 double gap_percentile(std::vector<int64_t> times, int64_t from, int64_t to, double q, double *longest)
 {
     std::vector<double> gaps;
@@ -115,6 +125,8 @@ public:
             if (wxString(argv[i]) == "--max-seconds") max_seconds = atoi(wxString(argv[i + 1]).utf8_str());
         for (int i = 1; i < argc; i++)
             if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
+        for (int i = 1; i + 1 < argc; i++)
+            if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
         argc = 1;  // the client's own command line stays empty
         if (!xirr_gui_app::OnInit()) return false;
         frame = main_frame;
@@ -176,6 +188,10 @@ private:
             w.connected_seen = true;
             w.connected_us = t;
             frame->input_window->SetFocus();
+        }
+        if (automap_size > 0 && frame->login_state == 2) {
+            frame->set_automap_size(automap_size);
+            automap_size = 0;
         }
         SSL *ssl = frame->connection.socket.ssl;
         if (connected && ssl && SSL_get_rbio(ssl)) {
@@ -292,10 +308,11 @@ private:
             if (w.echo_sent[i] >= from && w.echo_sent[i] <= to) e.push_back(w.echo_ms[i]);
         std::sort(e.begin(), e.end());
         printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
-               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu\n",
+               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu "
+               "peak_rss_mb=%.1f\n",
                w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(),
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
-               (unsigned long long)w.bytes_seen);
+               (unsigned long long)w.bytes_seen, peak_rss_mb());
         double in[4] = {0, 0, 0, 0};
         for (const auto &s : w.spans) {
             int64_t a = std::max(s.from, from), b = std::min(s.to, to);
@@ -314,6 +331,7 @@ private:
     xirr_mw *frame = nullptr;
     Window xid = 0;  // the helper thread's own
     int max_seconds = 120;
+    int automap_size = 0;  // --automap-size: set once in play, then 0
     int64_t quiet_us = 1000000;  // connected this long before data counts as the flood
     int64_t started = 0;
     std::atomic<bool> stop{false};
