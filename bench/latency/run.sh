@@ -6,12 +6,16 @@
 #   flood   morvane-sim's flood transcript (as bench/peers sends it), 30 MB sent as fast as it is read
 #   map     a character in play with the map at cell size --map-size (default 399, the largest), then
 #           400 "map" records of a busy map (every room known, walls, doors, roads, markers), 10 back
-#           to back every 250 ms, so the map's queue stays full and its slides never rest
+#           to back every 250 ms, so the map's queue stays full and its slides never rest (docked, or
+#           with --map-floating in its own frame: a docked map that large covers the input line)
+#   opener  game text at 40 lines a second for 10 s while the main web page is opened once a second
+#           through an opener that keeps its "browser" in the foreground for 5 s
 # The client is bench/latency/frame_latency.cpp (the quillet program with watches on its event loop):
 # it types "x" every 250 ms and prints one "latency ..." line per run. Each case runs --runs times
 # (default 3) per build; with several --build options the builds take turns, round by round.
 #
-#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|map|all] [--map-size N]
+#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|map|opener|all]
+#                        [--map-size N] [--map-floating]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -24,12 +28,14 @@ builds=()
 runs=3
 which=all
 map_size=399
+map_floating=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
     --runs) runs=$2; shift ;;
     --case) which=$2; shift ;;
     --map-size) map_size=$2; shift ;;
+    --map-floating) map_floating=(--automap-floating) ;;
     *) echo "latency: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -82,9 +88,10 @@ awk 'BEGIN {
   print "wait 600000"
 }' >"$work/text.script"
 
-# The map flood. Every byte of a map record is at or above 64 (no ";" and, with seeds below 28, no
-# backslash to escape); the scroll letter walks through the eight directions.
-awk 'BEGIN {
+# The map flood. Every byte of a map record is at or above 64, so never ";"; a backslash is escaped for
+# the script. The scroll letter walks through the eight directions.
+awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+BEGIN {
   # In play at once, so the login is not counted as the flood (that starts after 1 s).
   print "record login Kestrel Two"
   print "wait 2000"
@@ -101,7 +108,7 @@ awk 'BEGIN {
       for (y = 0; y < 11; y++) {
         for (x = 0; x < 11; x++) {
           room = y * 11 + x
-          r = r sprintf("%c%c%c@", 64 + room % 35, 64 + mark[1 + room % 9], 64 + 1 + (room + i + k) % 27)
+          r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + (room + i + k) % 60) "@"
         }
         r = r "\\n"
       }
@@ -112,6 +119,20 @@ awk 'BEGIN {
   print "sendline flood end marker"
   print "wait 600000"
 }' >"$work/map.script"
+
+# Text at an even pace, so the main display paints every tick unless something holds the window.
+awk 'BEGIN {
+  print "wait 2000"
+  for (i = 0; i < 200; i++) {
+    printf "sendline the rat bites you, a narrow path leads north %d\n", i
+    printf "sendline gold coins lie here and the wind howls %d\n", i
+    print "wait 50"
+  }
+  print "sendline flood end marker"
+  print "wait 600000"
+}' >"$work/opener.script"
+printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
+chmod 700 "$work/browser.sh"
 
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -124,7 +145,12 @@ run_one() {
   local build=$1 name=$2
   : >"$work/sim.log"
   local mode=(--mode script --script "$work/$name.script") extra=()
-  [ "$name" = map ] && extra=(--automap-size "$map_size")
+  local opener=/bin/true
+  [ "$name" = map ] && extra=(--automap-size "$map_size" "${map_floating[@]}")
+  if [ "$name" = opener ]; then
+    extra=(--open-page-ms 1000)
+    opener="$work/browser.sh"
+  fi
   if [ "$name" = flood ]; then
     mode=(--mode flood --flood-mb 30 --seed 1 --flood-wait 300)
     extra=(--flood-at-once)
@@ -142,15 +168,15 @@ run_one() {
   rm -rf "$home"
   mkdir -m 700 "$home"
   HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
-    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
-    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty)' | tr '\n' ' ' || echo "latency: no result"
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
+    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map)' | tr '\n' ' ' || echo "latency: no result"
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 
-cases=(logins text flood map)
+cases=(logins text flood map opener)
 [ "$which" = all ] || cases=("$which")
 for name in "${cases[@]}"; do
   for round in $(seq 1 "$runs"); do
