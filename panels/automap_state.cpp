@@ -231,7 +231,7 @@ void xirr_automap_state::paint_view(const xirr_pixel_view *dst, xirr_automap_vie
     if (!holds(r) && !hold(r)) {
         if ((r[2] - r[0]) * (r[3] - r[1]) > XIRR_AUTOMAP_IMAGE_MAX_PIXELS) {
             // More than the image may hold: bands of rows, each rendered and drawn in turn.
-            const int64_t rows = XIRR_AUTOMAP_IMAGE_MAX_PIXELS / dst->width > 0 ? XIRR_AUTOMAP_IMAGE_MAX_PIXELS / dst->width : 1;
+            const int64_t fit = XIRR_AUTOMAP_IMAGE_MAX_PIXELS / dst->width, rows = fit > 0 ? fit : 1;
             xirr_automap_view_input band = *in;
             for (int32_t y = 0; y < dst->height; y += (int32_t)rows) {
                 const int32_t h = (int32_t)(dst->height - y < rows ? dst->height - y : rows);

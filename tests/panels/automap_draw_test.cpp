@@ -515,7 +515,8 @@ TEST(automap_draw, a_part_of_the_map_has_the_whole_maps_pixels)
         for (const part &p : parts) {
             qtest::pixels got(p.w, p.h);
             xirr_automap_render_part(&got.view, p.x, p.y, &g, c, 1);
-            EXPECT_EQ(qtest::rgb_differences(got, 0, 0, whole, p.x, p.y, p.w, p.h), 0) << "cell size " << c << ": " << p.what;
+            EXPECT_EQ(qtest::rgb_differences(got, 0, 0, whole, p.x, p.y, p.w, p.h), 0)
+                << "cell size " << c << ": " << p.what;
         }
     }
 }

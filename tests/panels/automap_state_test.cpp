@@ -275,7 +275,10 @@ qtest::pixels expected_part(const xirr_automap_state &s, const qtest::pixels &wh
     return out;
 }
 
-int differences(const qtest::pixels &a, const qtest::pixels &b) { return qtest::rgb_differences(a, 0, 0, b, 0, 0, a.w, a.h); }
+int differences(const qtest::pixels &a, const qtest::pixels &b)
+{
+    return qtest::rgb_differences(a, 0, 0, b, 0, 0, a.w, a.h);
+}
 
 }  // namespace
 
