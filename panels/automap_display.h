@@ -9,9 +9,8 @@
 // Geometry, with V = 18 * cell size + 3: the renderer is V x V; the panel is (V + 2) x (V + 23) with a
 // 20-pixel title strip in rows 1 to 20, a separator in row 21 and the renderer at (1, 22).
 //
-// Large maps: a window of more than XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS (the renderer from cell size 81 on,
-// the panel a size earlier; together 413 MB at cell size 399) keeps no bitmap of its whole size. Each of
-// its paints draws only what is both damaged and on screen (inside every parent and the screens), in
+// Large maps: a window of more than XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS (the panel and its renderer from cell
+// size 81 on; together 413 MB at cell size 399) keeps no bitmap of its whole size. Each of its paints draws only what is both damaged and on screen (inside every parent and the screens), in
 // pieces of at most XIRR_AUTOMAP_PIECE_SIDE pixels a side, each drawn and blitted where it belongs. A
 // smaller window paints as every embedded window does, from a bitmap of its own size.
 //
