@@ -10,9 +10,10 @@
 // 20-pixel title strip in rows 1 to 20, a separator in row 21 and the renderer at (1, 22).
 //
 // Large maps: a window of more than XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS (the panel and its renderer from cell
-// size 81 on; together 413 MB at cell size 399) keeps no bitmap of its whole size. Each of its paints draws only what is both damaged and on screen (inside every parent and the screens), in
-// pieces of at most XIRR_AUTOMAP_PIECE_SIDE pixels a side, each drawn and blitted where it belongs. A
-// smaller window paints as every embedded window does, from a bitmap of its own size.
+// size 81 on; together 413 MB at cell size 399) keeps no bitmap of its whole size. Each of its paints
+// draws only what is both damaged and on screen (inside every parent and the screens), in pieces of at
+// most XIRR_AUTOMAP_PIECE_SIDE pixels a side, each drawn and blitted where it belongs. A smaller window
+// paints as every embedded window does, from a bitmap of its own size.
 //
 // Ownership: the panel owns its renderer (a child window) and, through it, the state with its queue and
 // map image, all freed when the panel goes. The floating frame is the main frame's child and outlives
