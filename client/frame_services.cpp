@@ -49,6 +49,12 @@ void xirr_mw::queue_message(const char *text)
 int xirr_mw::open_browser(const char *url)
 {
     if (url && xirr_http_fork(url)) return 1;
+    apologize_for_browser(url);
+    return 0;
+}
+
+void xirr_mw::apologize_for_browser(const char *url)
+{
     queue_message("\n");
     queue_message("\n");
     queue_message("Sorry, but I can't seem open your browser.\n");
@@ -56,7 +62,6 @@ int xirr_mw::open_browser(const char *url)
     queue_message(url ? url : "(null)");
     queue_message("\n");
     queue_message("\n");
-    return 0;
 }
 
 void open_url(const char *url)

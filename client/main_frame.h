@@ -169,6 +169,8 @@ public:
     void begin_client_message();
     void queue_message(const char *text);
     int open_browser(const char *url);
+    // Queues the "can't open your browser" apology with the URL (NULL shows "(null)").
+    void apologize_for_browser(const char *url);
     void send_break();
     void send_abort();
     void freeze_scrolling();
@@ -286,7 +288,8 @@ public:
     void show_more_help();
     void show_version();
     void print_separator_line();
-    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it.
+    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it, and
+    // apologizes for any started opener that turned out not to run.
     void logo_clicked();
     void open_pending_url();
 

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "outgoing_buffer.h"
 #include "server_address.h"
+#include "url_opener.h"
 
 // clang-format off
 const xirr_web_page xirr_web_pages[XIRR_WEB_PAGE_COUNT] = {
@@ -286,6 +287,9 @@ void xirr_mw::logo_clicked()
 
 void xirr_mw::open_pending_url()
 {
+    // The opener is never waited for: one that could not run after all is known a little later.
+    xirr_fixed_string failed;
+    if (xirr_url_opener_take_failure(&failed)) apologize_for_browser(failed.text);
     if (!pending_url_waiting) return;
     pending_url_waiting = 0;
     int opened = open_browser(pending_url);

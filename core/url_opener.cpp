@@ -1,20 +1,18 @@
-// url_opener.cpp - the URL check and the opener start.
+// url_opener.cpp - the URL check, the opener start and its watcher thread (see url_opener.h).
 #include "url_opener.h"
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "child_process.h"
 #include "debug_log.h"
-
-// How long the caller may wait for the opener itself; a browser that it runs in the foreground is
-// reaped later instead.
-#define OPENER_WAIT_MS 1000
+#include "threads.h"
 
 static int has_prefix_nocase(const char *text, const char *prefix)
 {
@@ -59,6 +57,60 @@ int xirr_url_for_opener(const char *url, xirr_fixed_string *out)
     return !out->is_full();
 }
 
+namespace {
+
+// A started opener, owned by its watcher thread.
+struct opener_watch {
+    pid_t pid;
+    int64_t started_ms;
+    xirr_fixed_string url;
+};
+
+pthread_mutex_t failure_mutex = PTHREAD_MUTEX_INITIALIZER;
+xirr_fixed_string failed_url;  // guarded by failure_mutex
+int failure_waiting = 0;       // guarded by failure_mutex
+
+int64_t monotonic_ms()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Waits for the opener (on its own thread, never the window's) and judges how it ended.
+void watch_opener(void *argument)
+{
+    opener_watch *w = static_cast<opener_watch *>(argument);
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(w->pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // Reaped elsewhere (r < 0, ECHILD), or ended after its first second: it did run.
+    if (r == w->pid && monotonic_ms() - w->started_ms < XIRR_URL_OPENER_FAILURE_WINDOW_MS) {
+        int failed = 0;
+        if (WIFSIGNALED(status)) {
+            xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
+                          "Error in xirr_http_fork(), the URL opener was ended by signal %d.", WTERMSIG(status));
+            failed = 1;
+        } else if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
+            xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
+                          "Error in xirr_http_fork(), the URL opener could not run (exit status %d).",
+                          WEXITSTATUS(status));
+            failed = 1;
+        }
+        if (failed) {
+            pthread_mutex_lock(&failure_mutex);
+            failed_url.clear();
+            failed_url.append(w->url.text);
+            failure_waiting = 1;
+            pthread_mutex_unlock(&failure_mutex);
+        }
+    }
+    delete w;
+}
+
+}  // namespace
+
 int xirr_http_fork(const char *url)
 {
     xirr_fixed_string target;
@@ -69,39 +121,40 @@ int xirr_http_fork(const char *url)
     }
     const char *opener = getenv("QUILLET_URL_OPENER");
     if (!opener || !opener[0]) opener = "xdg-open";
+    // Made before the start: without it the child could not be watched, only reaped.
+    opener_watch *w = new (std::nothrow) opener_watch;
     char *argv[3] = {const_cast<char *>(opener), target.text, nullptr};
     pid_t pid = -1;
     int rc = xirr_spawn_detached(opener, argv, 1, &pid);
     if (rc != 0) {
         xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL, "xirr_http_fork() failed with errno %d.", rc);
+        delete w;
         return 0;
     }
-    int status = 0;
-    struct timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return 1;  // reaped elsewhere: it did start
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long waited_ms = (long)(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (waited_ms >= OPENER_WAIT_MS) {
-            xirr_reap_child_later(pid);
-            return 1;
-        }
-        usleep(10 * 1000);
+    if (!w) {
+        xirr_reap_child_later(pid);
+        return 1;
     }
-    if (WIFSIGNALED(status)) {
-        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
-                      "Error in xirr_http_fork(), the URL opener was ended by signal %d.",
-                      WTERMSIG(status));
-        return 0;
-    }
-    if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
-        xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
-                      "Error in xirr_http_fork(), the URL opener could not run (exit status %d).",
-                      WEXITSTATUS(status));
-        return 0;
+    w->pid = pid;
+    w->started_ms = monotonic_ms();
+    w->url.clear();
+    w->url.append(url);
+    if (!xirr_thread_create("URL opener watch", watch_opener, w)) {
+        delete w;
+        xirr_reap_child_later(pid);
     }
     return 1;
+}
+
+int xirr_url_opener_take_failure(xirr_fixed_string *url)
+{
+    pthread_mutex_lock(&failure_mutex);
+    int taken = failure_waiting;
+    if (taken && url) {
+        url->clear();
+        url->append(failed_url.text);
+    }
+    failure_waiting = 0;
+    pthread_mutex_unlock(&failure_mutex);
+    return taken;
 }

@@ -4,14 +4,26 @@
 // with the URL as its one argument, so nothing in a link from game text can run as a command. Only
 // http://, https:// and ftp:// links go through; a bare host ("www.example.com/x") gets "http://" in
 // front; anything else, and anything starting with "-", is refused.
+//
+// The caller never waits for the opener: it is started and handed to a watcher thread of its own,
+// which reaps it whenever it ends (a browser the opener runs in the foreground may live for hours).
+// An opener that turns out not to have run after all (it ends within its first second with exit
+// status 126 or 127, or by a signal) is logged there and reported through
+// xirr_url_opener_take_failure, which the window's tick polls.
 #pragma once
 
 #include "fixed_string.h"
 
+// How long after its start an opener's end still tells whether it ran: an opener that cannot run ends
+// at once, while one that ran may keep a browser open for hours and end any way it likes.
+#define XIRR_URL_OPENER_FAILURE_WINDOW_MS 1000
+
 // The argument the opener would get for url in out (cleared first): 1 when url is acceptable, else 0.
 int xirr_url_for_opener(const char *url, xirr_fixed_string *out);
-// Opens url. 1 when the opener ran: it exited with a status other than 126/127 or is still running
-// after a short bounded wait (then it is reaped in the background, so the caller never waits on a
-// browser). 0 when the URL was refused, the opener could not be started, exited 126/127 or was killed
-// by a signal (each logged).
+// Opens url without waiting for the opener. 1 when the opener was started (a later failure to run
+// comes through xirr_url_opener_take_failure); 0 when the URL was refused or the opener could not be
+// started: missing, not executable, or no process could be made (each logged).
 int xirr_http_fork(const char *url);
+// 1 with the URL (as given to xirr_http_fork) in url when a started opener failed to run since the last
+// call, else 0 (url untouched). Only the latest such failure is kept. Any thread; cannot fail.
+int xirr_url_opener_take_failure(xirr_fixed_string *url);

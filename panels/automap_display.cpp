@@ -4,10 +4,17 @@
 // Index:
 //   [mouse]     the pure mouse decision
 //   [title]     the pure title strip drawing
+//   [large]     painting a window too large for a bitmap of its own size
 //   [renderer]  xirr_automap_renderer
 //   [display]   xirr_automap_display
 //   [frame]     xirr_automap_frame
 #include "automap_display.h"
+
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/region.h>
+
+#include <algorithm>
 
 #include "automap_draw.h"
 #include "debug_log.h"
@@ -44,11 +51,13 @@ const char *xirr_automap_mouse(xirr_automap_state *s, int in_play, int kind, int
 
 // ---- [title] --------------------------------------------------------------------------------------
 
-void xirr_automap_draw_title(const xirr_pixel_view *v, const xirr_glyph_coverage *const *font, int32_t w, int32_t h,
-                             int in_play, int combat, const char *title, const xirr_rgb *border)
+void xirr_automap_draw_title_part(const xirr_pixel_view *v, int32_t ox, int32_t oy,
+                                  const xirr_glyph_coverage *const *font, int32_t w, int32_t h, int in_play,
+                                  int combat, const char *title, const xirr_rgb *border)
 {
     static const xirr_rgb black = {0, 0, 0}, white = {255, 255, 255}, light_red = {255, 128, 128};
-    xirr_pv_fill_rect(v, 1, 1, w - 2, 20, &black);
+    // Every coordinate below is the panel's, moved by the part's place.
+    xirr_pv_fill_rect(v, 1 - ox, 1 - oy, w - 2 - ox, 20 - oy, &black);
     int32_t tw = 0, th = 0;
     if (font) xirr_glyph_text_extent(font, "Combat!", &tw, &th);
     int32_t y = (20 - th) / 2 + 1;
@@ -56,23 +65,123 @@ void xirr_automap_draw_title(const xirr_pixel_view *v, const xirr_glyph_coverage
     if (x < 5) x = 5;
     if (font) {
         if (!in_play)
-            xirr_pv_draw_text_transparent(v, font, "  Map  ", x, y, &white);
+            xirr_pv_draw_text_transparent(v, font, "  Map  ", x - ox, y - oy, &white);
         else if (combat)
-            xirr_pv_draw_text_transparent(v, font, "Combat!", x, y, &light_red);
+            xirr_pv_draw_text_transparent(v, font, "Combat!", x - ox, y - oy, &light_red);
         else
-            xirr_pv_draw_text_transparent(v, font, title ? title : "", 4, y, &white);
+            xirr_pv_draw_text_transparent(v, font, title ? title : "", 4 - ox, y - oy, &white);
     }
     const xirr_rgb *b = border ? border : &white;
-    xirr_pv_draw_line(v, 0, 0, w - 1, 0, b);
-    xirr_pv_draw_line(v, 0, 0, 0, h - 1, b);
-    xirr_pv_draw_line(v, 0, h - 1, w - 1, h - 1, b);
-    xirr_pv_draw_line(v, w - 1, 0, w - 1, h - 1, b);
-    xirr_pv_draw_line(v, 0, 21, w - 1, 21, b);
-    xirr_pv_set_pixel(v, 0, 0, &black);
-    xirr_pv_set_pixel(v, w - 1, 0, &black);
-    xirr_pv_set_pixel(v, 0, h - 1, &black);
-    xirr_pv_set_pixel(v, w - 1, h - 1, &black);
+    xirr_pv_draw_line(v, -ox, -oy, w - 1 - ox, -oy, b);
+    xirr_pv_draw_line(v, -ox, -oy, -ox, h - 1 - oy, b);
+    xirr_pv_draw_line(v, -ox, h - 1 - oy, w - 1 - ox, h - 1 - oy, b);
+    xirr_pv_draw_line(v, w - 1 - ox, -oy, w - 1 - ox, h - 1 - oy, b);
+    xirr_pv_draw_line(v, -ox, 21 - oy, w - 1 - ox, 21 - oy, b);
+    xirr_pv_set_pixel(v, -ox, -oy, &black);
+    xirr_pv_set_pixel(v, w - 1 - ox, -oy, &black);
+    xirr_pv_set_pixel(v, -ox, h - 1 - oy, &black);
+    xirr_pv_set_pixel(v, w - 1 - ox, h - 1 - oy, &black);
 }
+
+void xirr_automap_draw_title(const xirr_pixel_view *v, const xirr_glyph_coverage *const *font, int32_t w, int32_t h,
+                             int in_play, int combat, const char *title, const xirr_rgb *border)
+{
+    xirr_automap_draw_title_part(v, 0, 0, font, w, h, in_play, combat, title, border);
+}
+
+// ---- [large] --------------------------------------------------------------------------------------
+
+int xirr_automap_keeps_whole_bitmap(int width, int height)
+{
+    return (int64_t)width * height <= XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS;
+}
+
+namespace {
+
+// Slots 4 and 5 of the automap's windows: the base's for a window that keeps a bitmap of its whole size.
+// A large one keeps a 1 x 1 bitmap (the base needs some bitmap), and is only moved and sized.
+void place_window(xirr_embedded_window *w, int x, int y, int width, int height, int move)
+{
+    if (xirr_automap_keeps_whole_bitmap(width, height)) {
+        if (move)
+            w->xirr_embedded_window::set_position_and_size(x, y, width, height);
+        else
+            w->xirr_embedded_window::set_size(width, height);
+        return;
+    }
+    if (w->bitmap->GetWidth() != 1 || w->bitmap->GetHeight() != 1) {
+        delete w->bitmap;
+        w->bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
+    }
+    if (move)
+        w->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+    else
+        w->SetSize(wxSize(width, height));
+    w->resized(1);
+}
+
+// The part of window's client area that is on screen, in its own coordinates: inside the client area
+// of every parent up to the top-level window, and inside the screens. Empty when none of it is.
+wxRect on_screen_part(wxWindow *window)
+{
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    wxRect part(origin, window->GetClientSize());
+    for (wxWindow *w = window; !w->IsTopLevel() && w->GetParent();) {
+        w = w->GetParent();
+        part.Intersect(wxRect(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize()));
+    }
+    wxRect screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); i++) screens.Union(wxDisplay(i).GetGeometry());
+    if (!screens.IsEmpty()) part.Intersect(screens);
+    part.Offset(-origin.x, -origin.y);
+    return part;
+}
+
+// The paint of the automap's windows: the base's for a window that keeps a bitmap of its whole size.
+// For a large one, what is damaged, on screen and not under a child window, in pieces of at most
+// XIRR_AUTOMAP_PIECE_SIDE square, each drawn by draw(view, x, y) into *piece (remade when its size
+// changes) and blitted where it belongs; prepare(box) first gets whatever the pieces share ready for
+// the box around them all. Memory and time follow the screen, not the window.
+template <class Prepare, class Draw>
+void paint_window(xirr_embedded_window *w, wxPaintEvent &event, xirr_bitmap **piece, Prepare prepare, Draw draw)
+{
+    const wxSize size = w->GetSize();
+    if (xirr_automap_keeps_whole_bitmap(size.x, size.y)) {
+        w->paint_handler(event);
+        return;
+    }
+    wxPaintDC dc(w);  // also validates the damaged region
+    if (!w->IsShown()) return;
+    wxRegion area;
+    xirr_window_own_area(w, &area);
+    area.Intersect(w->GetUpdateRegion());
+    const wxRect shown = on_screen_part(w);
+    if (shown.IsEmpty()) return;
+    area.Intersect(shown);
+    if (area.IsEmpty()) return;
+    prepare(area.GetBox());
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        for (int y = rect.y; y < rect.y + rect.height; y += XIRR_AUTOMAP_PIECE_SIDE)
+            for (int x = rect.x; x < rect.x + rect.width; x += XIRR_AUTOMAP_PIECE_SIDE) {
+                const wxRect part(x, y, std::min(XIRR_AUTOMAP_PIECE_SIDE, rect.x + rect.width - x),
+                                  std::min(XIRR_AUTOMAP_PIECE_SIDE, rect.y + rect.height - y));
+                if (!*piece || (*piece)->GetWidth() != part.width || (*piece)->GetHeight() != part.height) {
+                    delete *piece;
+                    *piece = new xirr_bitmap(part.width, part.height, XIRR_BITMAP_SCREEN);
+                }
+                {
+                    xirr_bitmap_pixels px(**piece);
+                    if (!px.ok()) continue;
+                    draw(&px.view, part.x, part.y);
+                }
+                const wxRegion only(part);
+                (*piece)->blit_to_paint_dc(dc, &only, part.x, part.y);
+            }
+    }
+}
+
+}  // namespace
 
 // ---- [renderer] -----------------------------------------------------------------------------------
 
@@ -99,6 +208,7 @@ int32_t stored_size(xirr_panel_services *services) { return services ? services-
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_automap_renderer, xirr_embedded_window)
+    EVT_PAINT(xirr_automap_renderer::paint_parts)
     EVT_MOUSE_EVENTS(xirr_automap_renderer::mouse_handler)
     EVT_SET_FOCUS(xirr_automap_renderer::focus_handler)
 wxEND_EVENT_TABLE()
@@ -112,10 +222,10 @@ xirr_automap_renderer::xirr_automap_renderer(wxWindow *parent, wxWindowID id, co
 {
 }
 
-void xirr_automap_renderer::repaint_internal(xirr_bitmap *b)
+xirr_automap_renderer::~xirr_automap_renderer() { delete piece; }
+
+xirr_automap_view_input xirr_automap_renderer::view_input(int32_t x, int32_t y)
 {
-    xirr_bitmap_pixels px(*b);
-    if (!px.ok()) return;
     xirr_automap_view_input in = {};
     in.in_play = services_in_play(services);
     in.view_size = state.view_size;
@@ -128,9 +238,42 @@ void xirr_automap_renderer::repaint_internal(xirr_bitmap *b)
     in.mouse_inside = state.mouse_inside;
     in.hover_sector = state.hover_sector;
     in.grid = &state.grid;
-    in.map = state.map_view();
     in.font = main_font ? main_font->coverage_table() : nullptr;
-    xirr_automap_draw_view(&px.view, &in);
+    in.origin_x = x;
+    in.origin_y = y;
+    return in;
+}
+
+void xirr_automap_renderer::draw_part(const xirr_pixel_view *v, int32_t x, int32_t y)
+{
+    xirr_automap_view_input in = view_input(x, y);
+    state.paint_view(v, &in);
+}
+
+void xirr_automap_renderer::prepare_part(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    xirr_automap_view_input in = view_input(x, y);
+    state.prepare_view(&in, width, height);
+}
+
+void xirr_automap_renderer::repaint_internal(xirr_bitmap *b)
+{
+    xirr_bitmap_pixels px(*b);
+    if (px.ok()) draw_part(&px.view, 0, 0);
+}
+
+void xirr_automap_renderer::set_position_and_size(int x, int y, int width, int height)
+{
+    place_window(this, x, y, width, height, 1);
+}
+
+void xirr_automap_renderer::set_size(int width, int height) { place_window(this, 0, 0, width, height, 0); }
+
+void xirr_automap_renderer::paint_parts(wxPaintEvent &event)
+{
+    paint_window(
+        this, event, &piece, [this](const wxRect &box) { prepare_part(box.x, box.y, box.width, box.height); },
+        [this](const xirr_pixel_view *v, int32_t x, int32_t y) { draw_part(v, x, y); });
 }
 
 void xirr_automap_renderer::mouse_handler(wxMouseEvent &event)
@@ -158,6 +301,7 @@ void xirr_automap_renderer::focus_handler(wxFocusEvent &event)
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_automap_display, xirr_embedded_window)
+    EVT_PAINT(xirr_automap_display::paint_parts)
     EVT_SET_FOCUS(xirr_automap_display::focus_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -172,6 +316,22 @@ xirr_automap_display::xirr_automap_display(wxWindow *parent, wxWindowID id, cons
     title.clear();
     refit();
     start_animation();
+}
+
+xirr_automap_display::~xirr_automap_display() { delete piece; }
+
+void xirr_automap_display::set_position_and_size(int x, int y, int width, int height)
+{
+    place_window(this, x, y, width, height, 1);
+}
+
+void xirr_automap_display::set_size(int width, int height) { place_window(this, 0, 0, width, height, 0); }
+
+void xirr_automap_display::paint_parts(wxPaintEvent &event)
+{
+    paint_window(
+        this, event, &piece, [](const wxRect &) {},
+        [this](const xirr_pixel_view *v, int32_t x, int32_t y) { draw_part(v, x, y); });
 }
 
 int32_t xirr_automap_display::get_width() { return GetSize().x; }
@@ -284,15 +444,25 @@ int xirr_automap_display::animation_callback(int ms)
     return 1;
 }
 
-void xirr_automap_display::repaint_internal(xirr_bitmap *b)
+void xirr_automap_display::draw_title_into(const xirr_pixel_view *v, int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    xirr_bitmap_pixels px(*b);
-    if (!px.ok()) return;
     xirr_rgb border = active_button_theme ? active_button_theme->colours[0] : xirr_rgb{255, 255, 255};
     if (flash_remaining > 0) border = (flash_remaining & 1) ? xirr_rgb{255, 255, 255} : xirr_rgb{0, 0, 0};
     int in_play = services && services->login_state() == 2;
-    xirr_automap_draw_title(&px.view, label_font ? label_font->coverage_table() : nullptr, px.view.width,
-                            px.view.height, in_play, combat, title.c_str(), &border);
+    xirr_automap_draw_title_part(v, x, y, label_font ? label_font->coverage_table() : nullptr, w, h, in_play, combat,
+                                 title.c_str(), &border);
+}
+
+void xirr_automap_display::draw_part(const xirr_pixel_view *v, int32_t x, int32_t y)
+{
+    const wxSize size = GetSize();
+    draw_title_into(v, x, y, size.x, size.y);
+}
+
+void xirr_automap_display::repaint_internal(xirr_bitmap *b)
+{
+    xirr_bitmap_pixels px(*b);
+    if (px.ok()) draw_title_into(&px.view, 0, 0, px.view.width, px.view.height);
 }
 
 void xirr_automap_display::focus_handler(wxFocusEvent &event)

@@ -9,6 +9,12 @@
 // Geometry, with V = 18 * cell size + 3: the renderer is V x V; the panel is (V + 2) x (V + 23) with a
 // 20-pixel title strip in rows 1 to 20, a separator in row 21 and the renderer at (1, 22).
 //
+// Large maps: a window of more than XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS (the panel and its renderer from cell
+// size 81 on; together 413 MB at cell size 399) keeps no bitmap of its whole size. Each of its paints
+// draws only what is both damaged and on screen (inside every parent and the screens), in pieces of at
+// most XIRR_AUTOMAP_PIECE_SIDE pixels a side, each drawn and blitted where it belongs. A smaller window
+// paints as every embedded window does, from a bitmap of its own size.
+//
 // Ownership: the panel owns its renderer (a child window) and, through it, the state with its queue and
 // map image, all freed when the panel goes. The floating frame is the main frame's child and outlives
 // closes; the panel keeps a pointer to it (not owned). The services pointer is the frame's and must
@@ -25,14 +31,31 @@
 #include "panel_interfaces.h"
 #include "panel_services.h"
 
+#define XIRR_AUTOMAP_WHOLE_BITMAP_PIXELS (2 << 20)  // 8 MiB: a window up to 1448 pixels square
+#define XIRR_AUTOMAP_PIECE_SIDE 2048                // 16 MiB at most for one piece of a larger one
+
+// 1 when a window of width x height keeps a bitmap of its whole size (see above).
+int xirr_automap_keeps_whole_bitmap(int width, int height);
+
 class xirr_automap_renderer : public xirr_embedded_window {
 public:
     // Cell size from the stored "automap_size" setting (at least 5); default position, 20 x 20.
     xirr_automap_renderer(wxWindow *parent, wxWindowID id, const wxString &name, xirr_panel_services *services);
+    ~xirr_automap_renderer();
 
     void resized(int size_changed) override {}
+    // The whole view into bitmap (any window size).
     void repaint_internal(xirr_bitmap *bitmap) override;
+    // Slots 4 and 5: as the base's, without a whole-size bitmap for a large window.
+    void set_position_and_size(int x, int y, int width, int height) override;
+    void set_size(int width, int height) override;
+    // The part of the view whose top-left is (x, y) into v (v's size).
+    void draw_part(const xirr_pixel_view *v, int32_t x, int32_t y);
+    // Renders what the view part at (x, y) of width x height shows of a large map, before its pieces.
+    void prepare_part(int32_t x, int32_t y, int32_t width, int32_t height);
 
+    // The paint: the base's while the window keeps a whole bitmap, else in pieces (see above).
+    void paint_parts(wxPaintEvent &event);
     void mouse_handler(wxMouseEvent &event);
     void focus_handler(wxFocusEvent &event);
 
@@ -40,6 +63,9 @@ public:
 
 private:
     xirr_panel_services *services;
+    xirr_bitmap *piece = nullptr;  // owned: the last piece painted while the window is large
+    // What the view drawing needs of the state and the frame, for the part at (x, y).
+    xirr_automap_view_input view_input(int32_t x, int32_t y);
     wxDECLARE_EVENT_TABLE();
 };
 
@@ -55,14 +81,28 @@ const char *xirr_automap_mouse(xirr_automap_state *state, int in_play, int kind,
 // fight, else the area name from x = 4), the border and separator in border, black corners.
 void xirr_automap_draw_title(const xirr_pixel_view *v, const xirr_glyph_coverage *const *label_font, int32_t w,
                              int32_t h, int in_play, int combat, const char *title, const xirr_rgb *border);
+// The same for the part of the panel whose top-left is (x, y): v (any size) gets the pixels that
+// xirr_automap_draw_title gives the whole panel there (it draws nothing over the renderer's place).
+void xirr_automap_draw_title_part(const xirr_pixel_view *v, int32_t x, int32_t y,
+                                  const xirr_glyph_coverage *const *label_font, int32_t w, int32_t h, int in_play,
+                                  int combat, const char *title, const xirr_rgb *border);
 
 class xirr_automap_display : public xirr_embedded_window, public xirr_automap_api, public xirr_overlay_panel {
 public:
     // Makes the renderer (named name + " renderer"), fits the panel and joins the animation list for good.
     xirr_automap_display(wxWindow *parent, wxWindowID id, const wxString &name, xirr_panel_services *services);
+    ~xirr_automap_display();
 
     void resized(int size_changed) override {}
+    // The whole panel into bitmap (any window size).
     void repaint_internal(xirr_bitmap *bitmap) override;
+    // Slots 4 and 5: as the base's, without a whole-size bitmap for a large window.
+    void set_position_and_size(int x, int y, int width, int height) override;
+    void set_size(int width, int height) override;
+    // The part of the panel whose top-left is (x, y) into v (v's size).
+    void draw_part(const xirr_pixel_view *v, int32_t x, int32_t y);
+    // The paint: the base's while the window keeps a whole bitmap, else in pieces (see above).
+    void paint_parts(wxPaintEvent &event);
     // Drives the renderer's animation and the border flash; always 1.
     int animation_callback(int ms) override;
 
@@ -107,6 +147,9 @@ public:
 private:
     xirr_panel_services *services;
     wxWindow *floating = nullptr;
+    xirr_bitmap *piece = nullptr;  // owned: the last piece painted while the window is large
+    // The title strip and border of a w x h panel, the part at (x, y) into v.
+    void draw_title_into(const xirr_pixel_view *v, int32_t x, int32_t y, int32_t w, int32_t h);
     wxDECLARE_EVENT_TABLE();
 };
 

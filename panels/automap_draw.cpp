@@ -73,49 +73,176 @@ void xirr_automap_terrain_colors(int32_t type, xirr_rgb *shadow, xirr_rgb *base,
     if (highlight) *highlight = h;
 }
 
+// ---- [canvas] -------------------------------------------------------------------------------------
+
 namespace {
 
-void line(const xirr_pixel_view *v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *colour)
+// Where drawing goes: a pixel view onto part of a larger picture (the map, or the view), whose pixel
+// (0, 0) is the picture's (ox, oy). The helpers take the picture's coordinates and clip to the part
+// pixel for pixel as the whole picture would: lines and single pixels by the primitives' exact
+// clipping, gradient rectangles one line at a time with the colour the whole rectangle gives that line
+// (the primitive restarts a gradient at the first visible column, which a part must not do).
+struct canvas {
+    const xirr_pixel_view *v;
+    int64_t ox, oy;
+    // 1 when nothing drawn for the cell at grid (x, y) can reach this part: whatever a pass draws for
+    // a cell stays within two cells of it on every side. Only saves time; clipping keeps it exact.
+    int misses(int x, int y, int32_t c) const
+    {
+        const int64_t x0 = (int64_t)c * (x - 2), x1 = (int64_t)c * (x + 3), y0 = (int64_t)c * (y - 2),
+                      y1 = (int64_t)c * (y + 3);
+        return x1 < ox || x0 >= ox + v->width || y1 < oy || y0 >= oy + v->height;
+    }
+};
+
+canvas whole(const xirr_pixel_view *v) { return {v, 0, 0}; }
+
+void line(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *colour)
 {
-    xirr_pv_draw_line(v, x1, y1, x2, y2, colour);
+    xirr_pv_draw_line(cv.v, x1 - cv.ox, y1 - cv.oy, x2 - cv.ox, y2 - cv.oy, colour);
 }
+
+void gradient_line(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *a,
+                   const xirr_rgb *b)
+{
+    xirr_pv_draw_gradient_line(cv.v, x1 - cv.ox, y1 - cv.oy, x2 - cv.ox, y2 - cv.oy, a, b);
+}
+
+void pixel(const canvas &cv, int64_t x, int64_t y, const xirr_rgb *colour)
+{
+    xirr_pv_set_pixel(cv.v, x - cv.ox, y - cv.oy, colour);
+}
+
+void pixel_rgb(const canvas &cv, int64_t x, int64_t y, int red, int green, int blue)
+{
+    xirr_pv_set_pixel_rgb(cv.v, x - cv.ox, y - cv.oy, red, green, blue);
+}
+
+// Coordinates of one picture are small (23 cells of at most 399 pixels, the view less): the int32
+// arguments of the rectangle primitives hold them and their differences.
+void rect(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *colour)
+{
+    xirr_pv_fill_rect(cv.v, (int32_t)(x1 - cv.ox), (int32_t)(y1 - cv.oy), (int32_t)(x2 - cv.ox),
+                      (int32_t)(y2 - cv.oy), colour);
+}
+
+// The colour of line k (0 the first) of a gradient of count lines from a to b, as the primitives
+// compute it: 8.8 fixed point, a step of (b - a) / (count + 1), added before each line.
+xirr_rgb gradient_colour(const xirr_rgb *a, const xirr_rgb *b, int64_t count, int64_t k)
+{
+    const int64_t divisor = count + 1;
+    auto channel = [&](uint32_t from, uint32_t to) {
+        const int64_t step = ((int64_t)to * 256 - (int64_t)from * 256) / divisor;
+        return (uint32_t)(uint8_t)(((int64_t)from * 256 + (k + 1) * step) >> 8);
+    };
+    return {channel(a->red, b->red), channel(a->green, b->green), channel(a->blue, b->blue)};
+}
+
+// xirr_pv_x_gradient_rect (colour changing along x) and xirr_pv_y_gradient_rect for a part.
+void x_gradient(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *a,
+                const xirr_rgb *b)
+{
+    const int64_t lo = x1 < x2 ? x1 : x2, hi = x1 < x2 ? x2 : x1;
+    const int64_t first = lo > cv.ox ? lo : cv.ox, last = hi < cv.ox + cv.v->width - 1 ? hi : cv.ox + cv.v->width - 1;
+    for (int64_t x = first; x <= last; x++) {
+        const xirr_rgb colour = gradient_colour(a, b, hi - lo + 1, x - lo);
+        rect(cv, x, y1, x, y2, &colour);
+    }
+}
+
+void y_gradient(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const xirr_rgb *a,
+                const xirr_rgb *b)
+{
+    const int64_t lo = y1 < y2 ? y1 : y2, hi = y1 < y2 ? y2 : y1;
+    const int64_t first = lo > cv.oy ? lo : cv.oy, last = hi < cv.oy + cv.v->height - 1 ? hi : cv.oy + cv.v->height - 1;
+    for (int64_t y = first; y <= last; y++) {
+        const xirr_rgb colour = gradient_colour(a, b, hi - lo + 1, y - lo);
+        rect(cv, x1, y, x2, y, &colour);
+    }
+}
+
+// ---- [texture random] -----------------------------------------------------------------------------
+
+// The platform's rand() after srand(), reproduced: glibc's additive feedback generator of degree 31
+// and separation 3, its state seeded with the 16807 multiplier and run on 310 draws. The textures come
+// out as they always have on this platform, while a draw costs a few instructions instead of a locked
+// library call (a large map draws millions of speckles), and nobody else's rand() use moves them.
+struct texture_random {
+    int32_t r[31];
+    int front = 3, rear = 0;
+
+    void seed(uint32_t s)
+    {
+        if (s == 0) s = 1;
+        r[0] = (int32_t)s;
+        int32_t word = (int32_t)s;
+        for (int i = 1; i < 31; i++) {
+            const long hi = word / 127773, lo = word % 127773;
+            long next = 16807 * lo - 2836 * hi;
+            if (next < 0) next += 2147483647;
+            word = (int32_t)next;
+            r[i] = word;
+        }
+        front = 3;
+        rear = 0;
+        for (int i = 0; i < 310; i++) draw();
+    }
+    int32_t draw()
+    {
+        const uint32_t value = (uint32_t)r[front] + (uint32_t)r[rear];
+        r[front] = (int32_t)value;
+        front = front == 30 ? 0 : front + 1;
+        rear = rear == 30 ? 0 : rear + 1;
+        return (int32_t)(value >> 1);
+    }
+};
+
+texture_random texture;
 
 int32_t seed_of(const xirr_automap_grid *g, int x, int y) { return xirr_automap_cell(g, x, y, XIRR_AMV_SEED); }
 
 // Seeds are combined in unsigned arithmetic: a seed from a byte above 127 doubled never overflows.
-void reseed(int32_t a, int32_t b_doubled_or_plain) { srand((unsigned)a ^ (unsigned)b_doubled_or_plain); }
+void reseed(int32_t a, int32_t b_doubled_or_plain) { texture.seed((unsigned)a ^ (unsigned)b_doubled_or_plain); }
 int32_t twice(int32_t seed) { return (int32_t)((uint32_t)seed * 2u); }
+int32_t next_random() { return texture.draw(); }
 
 }  // namespace
 
+void xirr_automap_texture_srand(uint32_t seed) { texture.seed(seed); }
+int32_t xirr_automap_texture_rand() { return texture.draw(); }
+
 // ---- [terrain] ------------------------------------------------------------------------------------
 
-void xirr_automap_draw_terrain(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+static void draw_terrain(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
     const int32_t h = c / 2;
     for (int y = 1; y < N; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x, y)) continue;
             xirr_rgb base = base_of(g, x, y);
-            xirr_pv_fill_rect(v, c * x - h + 1, c * y - h + 1, c * x - h + 2 * c, c * y - h + 2 * c, &base);
+            rect(cv, c * x - h + 1, c * y - h + 1, c * x - h + 2 * c, c * y - h + 2 * c, &base);
         }
     // Blends between rooms in a column, then in a row; an absent room counts as black.
     for (int y = 2; y <= 20; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x, y - 1) && !xirr_automap_room_drawn(g, x, y + 1)) continue;
             xirr_rgb a = base_of(g, x, y - 1), b = base_of(g, x, y + 1);
-            xirr_pv_y_gradient_rect(v, c * x + h + 3 - c, c * y + h, c * x + h + c - 1, c * y + h + 2, &a, &b);
+            y_gradient(cv, c * x + h + 3 - c, c * y + h, c * x + h + c - 1, c * y + h + 2, &a, &b);
         }
     for (int y = 1; y < N; y += 2)
         for (int x = 2; x <= 20; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x - 1, y) && !xirr_automap_room_drawn(g, x + 1, y)) continue;
             xirr_rgb a = base_of(g, x - 1, y), b = base_of(g, x + 1, y);
-            xirr_pv_x_gradient_rect(v, c * x + h, c * y + h + 3 - c, c * x + h + 2, c * y + h + c - 1, &a, &b);
+            x_gradient(cv, c * x + h, c * y + h + 3 - c, c * x + h + 2, c * y + h + c - 1, &a, &b);
         }
     // Corner blends: a 3 x 3 bilinear block; channels in signed arithmetic (a darker corner gives a
     // negative difference, which must truncate toward zero, not wrap).
     for (int y = 2; y <= 20; y += 2)
         for (int x = 2; x <= 20; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x - 1, y - 1) && !xirr_automap_room_drawn(g, x + 1, y - 1) &&
                 !xirr_automap_room_drawn(g, x - 1, y + 1) && !xirr_automap_room_drawn(g, x + 1, y + 1))
                 continue;
@@ -134,7 +261,7 @@ void xirr_automap_draw_terrain(const xirr_pixel_view *v, const xirr_automap_grid
                         int32_t R = cne[ch] + i * ((cse[ch] - cne[ch]) / 4);
                         out[ch] = L + j * ((R - L) / 4);
                     }
-                    xirr_pv_set_pixel_rgb(v, xm + j - 1, ym + i - 1, out[0], out[1], out[2]);
+                    pixel_rgb(cv, xm + j - 1, ym + i - 1, out[0], out[1], out[2]);
                 }
         }
     // Speckles, reproducible from the room's seed.
@@ -142,28 +269,30 @@ void xirr_automap_draw_terrain(const xirr_pixel_view *v, const xirr_automap_grid
     const int32_t count = (side * side) >> 5;
     for (int y = 1; y < N; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x, y)) continue;
             xirr_rgb shadow, highlight;
             xirr_automap_terrain_colors(xirr_automap_cell(g, x, y, XIRR_AMV_TERRAIN), &shadow, nullptr, &highlight);
-            srand((unsigned)seed_of(g, x, y));
+            texture.seed((unsigned)seed_of(g, x, y));
             int64_t x0 = c * x - h + 2, y0 = c * y - h + 2;
             for (int pass = 0; pass < 2; pass++)
                 for (int32_t n = 0; n < count; n++) {
-                    int64_t a = rand() & 32767;
-                    int64_t b = rand() & 32767;
-                    xirr_pv_set_pixel(v, x0 + ((side * a) >> 15), y0 + ((side * b) >> 15), pass ? &shadow : &highlight);
+                    int64_t a = next_random() & 32767;
+                    int64_t b = next_random() & 32767;
+                    pixel(cv, x0 + ((side * a) >> 15), y0 + ((side * b) >> 15), pass ? &shadow : &highlight);
                 }
         }
 }
 
 // ---- [corners] ------------------------------------------------------------------------------------
 
-void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+static void draw_corners(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
     const int32_t h = c / 2, q = c / 4;
     const xirr_rgb *W = &xirr_automap_white;
     for (int y = 0; y < N; y += 2)
         for (int x = 0; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             const int64_t y0 = c * y, xm = c * x + h, ym = c * y + h;
             uint32_t corner = (uint32_t)xirr_automap_cell(g, x, y, XIRR_AMV_WALL);
             int32_t low = corner & 63, high = (corner >> 16) & 63;
@@ -180,24 +309,24 @@ void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid
                 xirr_rgb a = base_of(g, x - 1, y - 1), b = base_of(g, x + 1, y + 1);
                 int upper = !(ne && (pn == 0 || pe == 0));
                 if (upper) {
-                    line(v, xm + 1, y0 + 1, xm + 1 + h, ym + 1, W);
-                    line(v, xm + 2, y0 + 1, xm + 1 + h, ym, W);
-                    line(v, xm + 3, y0 + 1, xm + 1 + h, ym - 1, W);
-                    line(v, xm + 3, y0, xm + 2 + h, ym - 1, W);
+                    line(cv, xm + 1, y0 + 1, xm + 1 + h, ym + 1, W);
+                    line(cv, xm + 2, y0 + 1, xm + 1 + h, ym, W);
+                    line(cv, xm + 3, y0 + 1, xm + 1 + h, ym - 1, W);
+                    line(cv, xm + 3, y0, xm + 2 + h, ym - 1, W);
                     for (int32_t k = 0; k < h; k++)
-                        xirr_pv_draw_gradient_line(v, xm, y0 + 1 + k, xm + 1 + h - k, ym + 2, &a, &b);
+                        gradient_line(cv, xm, y0 + 1 + k, xm + 1 + h - k, ym + 2, &a, &b);
                 }
                 if (!(sw && (ps == 0 || pw == 0))) {
-                    line(v, xm + 1 - h, ym + 1, xm, ym + h + 1, W);
-                    line(v, xm + 1 - h, ym + 2, xm, ym + h + 1, W);
-                    line(v, xm + 1 - h, ym + 3, xm - 1, ym + h + 1, W);
-                    line(v, xm - h, ym + 3, xm - 1, ym + h + 2, W);
+                    line(cv, xm + 1 - h, ym + 1, xm, ym + h + 1, W);
+                    line(cv, xm + 1 - h, ym + 2, xm, ym + h + 1, W);
+                    line(cv, xm + 1 - h, ym + 3, xm - 1, ym + h + 1, W);
+                    line(cv, xm - h, ym + 3, xm - 1, ym + h + 2, W);
                     for (int32_t k = 0; k < h; k++)
-                        xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym, xm + 2, ym + h + 1 - k, &a, &b);
+                        gradient_line(cv, xm + 1 - h + k, ym, xm + 2, ym + h + 1 - k, &a, &b);
                     if (upper && (low == 3 || low == 2)) {
                         const xirr_rgb *door = low == 3 ? &xirr_automap_door_red : &xirr_automap_door_green;
-                        line(v, xm + q, ym + 2 - q, xm + 2 - q, ym + q, door);
-                        line(v, xm + 1 + q, ym + 2 - q, xm + 2 - q, ym + q + 1, door);
+                        line(cv, xm + q, ym + 2 - q, xm + 2 - q, ym + q, door);
+                        line(cv, xm + 1 + q, ym + 2 - q, xm + 2 - q, ym + q + 1, door);
                     }
                 }
             }
@@ -205,48 +334,48 @@ void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid
                 xirr_rgb a = base_of(g, x - 1, y + 1), b = base_of(g, x + 1, y - 1);
                 int upper = !(nw && (pn == 0 || pw == 0));
                 if (upper) {
-                    line(v, xm + 1 - h, ym + 1, xm + 1, y0 + 1, W);
-                    line(v, xm + 1 - h, ym, xm, y0 + 1, W);
-                    line(v, xm + 1 - h, ym - 1, xm - 1, y0 + 1, W);
-                    line(v, xm - h, ym - 1, xm - 1, y0, W);
+                    line(cv, xm + 1 - h, ym + 1, xm + 1, y0 + 1, W);
+                    line(cv, xm + 1 - h, ym, xm, y0 + 1, W);
+                    line(cv, xm + 1 - h, ym - 1, xm - 1, y0 + 1, W);
+                    line(cv, xm - h, ym - 1, xm - 1, y0, W);
                     for (int32_t k = 0; k < h; k++)
-                        xirr_pv_draw_gradient_line(v, xm + 1 - h + k, ym + 2, xm + 2, y0 + 1 + k, &a, &b);
+                        gradient_line(cv, xm + 1 - h + k, ym + 2, xm + 2, y0 + 1 + k, &a, &b);
                 }
                 if (!(se && (ps == 0 || pe == 0))) {
-                    line(v, xm + 1, ym + h + 1, xm + 1 + h, ym + 1, W);
-                    line(v, xm + 2, ym + h + 1, xm + 1 + h, ym + 2, W);
-                    line(v, xm + 3, ym + h + 1, xm + 1 + h, ym + 3, W);
-                    line(v, xm + 3, ym + h + 2, xm + 2 + h, ym + 3, W);
+                    line(cv, xm + 1, ym + h + 1, xm + 1 + h, ym + 1, W);
+                    line(cv, xm + 2, ym + h + 1, xm + 1 + h, ym + 2, W);
+                    line(cv, xm + 3, ym + h + 1, xm + 1 + h, ym + 3, W);
+                    line(cv, xm + 3, ym + h + 2, xm + 2 + h, ym + 3, W);
                     for (int32_t k = 0; k < h; k++)
-                        xirr_pv_draw_gradient_line(v, xm, ym + h + 1 - k, xm + 1 + h - k, ym, &a, &b);
+                        gradient_line(cv, xm, ym + h + 1 - k, xm + 1 + h - k, ym, &a, &b);
                     if (upper && (high == 3 || high == 2)) {
                         const xirr_rgb *door = high == 3 ? &xirr_automap_door_red : &xirr_automap_door_green;
-                        line(v, xm + 2 - q, ym + 2 - q, xm + q, ym + q, door);
-                        line(v, xm + 2 - q, ym + 1 - q, xm + 1 + q, ym + q, door);
+                        line(cv, xm + 2 - q, ym + 2 - q, xm + q, ym + q, door);
+                        line(cv, xm + 2 - q, ym + 1 - q, xm + 1 + q, ym + q, door);
                     }
                 }
             }
             if (falling || rising) continue;
             // Wall stubs toward the walled passages next to the corner.
             if (y > 0 && pn != 0) {
-                line(v, xm, y0 + 1, xm, ym + 1, W);
-                line(v, xm + 1, y0, xm + 1, ym + 2, W);
-                line(v, xm + 2, y0 + 1, xm + 2, ym + 1, W);
+                line(cv, xm, y0 + 1, xm, ym + 1, W);
+                line(cv, xm + 1, y0, xm + 1, ym + 2, W);
+                line(cv, xm + 2, y0 + 1, xm + 2, ym + 1, W);
             }
             if (y <= 21 && ps != 0) {
-                line(v, xm, ym + 1, xm, ym + h + 1, W);
-                line(v, xm + 1, ym, xm + 1, ym + h + 2, W);
-                line(v, xm + 2, ym + 1, xm + 2, ym + h + 1, W);
+                line(cv, xm, ym + 1, xm, ym + h + 1, W);
+                line(cv, xm + 1, ym, xm + 1, ym + h + 2, W);
+                line(cv, xm + 2, ym + 1, xm + 2, ym + h + 1, W);
             }
             if (x > 0 && pw != 0) {
-                line(v, xm + 1 - h, ym, xm + 1, ym, W);
-                line(v, xm - h, ym + 1, xm + 2, ym + 1, W);
-                line(v, xm + 1 - h, ym + 2, xm + 1, ym + 2, W);
+                line(cv, xm + 1 - h, ym, xm + 1, ym, W);
+                line(cv, xm - h, ym + 1, xm + 2, ym + 1, W);
+                line(cv, xm + 1 - h, ym + 2, xm + 1, ym + 2, W);
             }
             if (x <= 21 && pe != 0) {
-                line(v, xm + 1, ym, xm + 1 + h, ym, W);
-                line(v, xm, ym + 1, xm + h + 2, ym + 1, W);
-                line(v, xm + 1, ym + 2, xm + 1 + h, ym + 2, W);
+                line(cv, xm + 1, ym, xm + 1 + h, ym, W);
+                line(cv, xm, ym + 1, xm + h + 2, ym + 1, W);
+                line(cv, xm + 1, ym + 2, xm + 1 + h, ym + 2, W);
             }
         }
 }
@@ -286,14 +415,14 @@ int has_road(const xirr_automap_grid *g, int x, int y)
 
 // A straight road or trail from start to end along one axis; horizontal when along_row. centre is the
 // other coordinate of its middle line.
-void straight_way(const xirr_pixel_view *v, int along_row, int road, int64_t start, int64_t end, int64_t centre)
+void straight_way(const canvas &cv, int along_row, int road, int64_t start, int64_t end, int64_t centre)
 {
     const xirr_rgb *dark = &xirr_automap_road_dark, *light = &xirr_automap_road_light;
     auto put = [&](int64_t along, int64_t across, const xirr_rgb *colour) {
         if (along_row)
-            xirr_pv_set_pixel(v, along, across, colour);
+            pixel(cv, along, across, colour);
         else
-            xirr_pv_set_pixel(v, across, along, colour);
+            pixel(cv, across, along, colour);
     };
     wiggle w;
     if (road) {
@@ -303,7 +432,7 @@ void straight_way(const xirr_pixel_view *v, int along_row, int road, int64_t sta
             put(p, o - 1, light);
             put(p, o + 1, light);
             put(p, o, dark);
-            w.step(rand());
+            w.step(next_random());
         }
         put(end + 1, centre - 1, light);
         put(end + 1, centre + 1, light);
@@ -313,83 +442,87 @@ void straight_way(const xirr_pixel_view *v, int along_row, int road, int64_t sta
     }
     for (int64_t p = start; p <= end; p++) {
         int64_t o = (start + 1 < p && p < end - 1) ? centre + 1 - w.offset() : centre;
-        if (rand() & 240) put(p, o, dark);
-        w.step(rand());
+        if (next_random() & 240) put(p, o, dark);
+        w.step(next_random());
     }
 }
 
 // A diagonal staircase of 2c steps from (px, py) toward the upper right (dir 1) or upper left (dir -1).
-void staircase(const xirr_pixel_view *v, int64_t px, int64_t py, int32_t c, int dir, int64_t end_x, int64_t end_y)
+void staircase(const canvas &cv, int64_t px, int64_t py, int32_t c, int dir, int64_t end_x, int64_t end_y)
 {
     const xirr_rgb *dark = &xirr_automap_road_dark;
     for (int32_t i = 0; i < 2 * c; i++) {
-        if (rand() & 1)
-            xirr_pv_set_pixel(v, px, py - 1, dark);
+        if (next_random() & 1)
+            pixel(cv, px, py - 1, dark);
         else
-            xirr_pv_set_pixel(v, px + dir, py, dark);
-        xirr_pv_set_pixel(v, px, py, dark);
+            pixel(cv, px + dir, py, dark);
+        pixel(cv, px, py, dark);
         px += dir;
         py -= 1;
     }
-    xirr_pv_set_pixel(v, end_x, end_y, dark);
+    pixel(cv, end_x, end_y, dark);
 }
 
 }  // namespace
 
-void xirr_automap_draw_roads(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+static void draw_roads(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
     const int32_t h = c / 2;
     const xirr_rgb *light = &xirr_automap_road_light;
     // Along a row.
     for (int y = 1; y < N; y += 2)
         for (int x = 2; x <= 20; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4) continue;
             if (!has_way(g, x - 1, y) || !has_way(g, x + 1, y)) continue;
             reseed(seed_of(g, x + 1, y), seed_of(g, x - 1, y));
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
-            straight_way(v, 1, has_road(g, x - 1, y) && has_road(g, x + 1, y), xc - c, xc + c - 1, yc);
+            straight_way(cv, 1, has_road(g, x - 1, y) && has_road(g, x + 1, y), xc - c, xc + c - 1, yc);
         }
     // Along a column.
     for (int y = 2; y <= 20; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (xirr_automap_cell(g, x, y, XIRR_AMV_WALL) == 4) continue;
             if (!has_way(g, x, y - 1) || !has_way(g, x, y + 1)) continue;
             reseed(seed_of(g, x, y + 1), twice(seed_of(g, x, y - 1)));
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
-            straight_way(v, 0, has_road(g, x, y - 1) && has_road(g, x, y + 1), yc - c, yc + c - 1, xc);
+            straight_way(cv, 0, has_road(g, x, y - 1) && has_road(g, x, y + 1), yc - c, yc + c - 1, xc);
         }
     // Diagonals through the corners: the low value pairs with SW-NE here, the high value with NW-SE.
     for (int y = 2; y <= 20; y += 2)
         for (int x = 2; x <= 20; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             uint32_t corner = (uint32_t)xirr_automap_cell(g, x, y, XIRR_AMV_WALL);
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
             if ((corner & 63) != 4 && has_way(g, x + 1, y - 1) && has_way(g, x - 1, y + 1)) {
                 reseed(seed_of(g, x - 1, y + 1), twice(seed_of(g, x + 1, y - 1)));
                 if (has_road(g, x + 1, y - 1) && has_road(g, x - 1, y + 1)) {
-                    line(v, xc - c - 1, yc + c, xc + c, yc - c - 1, light);
-                    line(v, xc - c, yc + c + 1, xc + c + 1, yc - c, light);
+                    line(cv, xc - c - 1, yc + c, xc + c, yc - c - 1, light);
+                    line(cv, xc - c, yc + c + 1, xc + c + 1, yc - c, light);
                 }
-                staircase(v, xc - c, yc + c, c, 1, xc + c, yc - c);
+                staircase(cv, xc - c, yc + c, c, 1, xc + c, yc - c);
             }
             if (((corner >> 16) & 63) != 4 && has_way(g, x - 1, y - 1) && has_way(g, x + 1, y + 1)) {
                 reseed(seed_of(g, x + 1, y + 1), twice(seed_of(g, x - 1, y - 1)));
                 if (has_road(g, x - 1, y - 1) && has_road(g, x + 1, y + 1)) {
-                    line(v, xc + c + 1, yc + c, xc - c, yc - c - 1, light);
-                    line(v, xc + c, yc + c + 1, xc - c - 1, yc - c, light);
+                    line(cv, xc + c + 1, yc + c, xc - c, yc - c - 1, light);
+                    line(cv, xc + c, yc + c + 1, xc - c - 1, yc - c, light);
                 }
-                staircase(v, xc + c, yc + c, c, -1, xc - c, yc - c);
+                staircase(cv, xc + c, yc + c, c, -1, xc - c, yc - c);
             }
         }
 }
 
 // ---- [markers] ------------------------------------------------------------------------------------
 
-void xirr_automap_draw_markers(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+static void draw_markers(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
     const int32_t h = c / 2, s = c - 2, d = c / 3;
     const xirr_rgb *B = &xirr_automap_black;
     for (int y = 1; y < N; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             if (!xirr_automap_room_drawn(g, x, y)) continue;
             int32_t marks = xirr_automap_cell(g, x, y, XIRR_AMV_MARKERS);
             int64_t xc = c * x + h + 1, yc = c * y + h + 1;
@@ -399,7 +532,7 @@ void xirr_automap_draw_markers(const xirr_pixel_view *v, const xirr_automap_grid
                 for (int i = 0; i < 8; i++) {
                     a += 2.3561944901925003;
                     int64_t qx = xc - (int64_t)(std::sin(a) * s), qy = yc - (int64_t)(std::cos(a) * s);
-                    line(v, px, py, qx, qy, B);
+                    line(cv, px, py, qx, qy, B);
                     px = qx;
                     py = qy;
                 }
@@ -407,17 +540,17 @@ void xirr_automap_draw_markers(const xirr_pixel_view *v, const xirr_automap_grid
             }
             if (marks & XIRR_AM_MARK_UP) {
                 int64_t t = yc - s;
-                line(v, xc, t, xc - d, t + d, B);
-                line(v, xc, t, xc + d, t + d, B);
-                line(v, xc, t + 1, xc - d, t + d + 1, B);
-                line(v, xc, t + 1, xc + d, t + d + 1, B);
+                line(cv, xc, t, xc - d, t + d, B);
+                line(cv, xc, t, xc + d, t + d, B);
+                line(cv, xc, t + 1, xc - d, t + d + 1, B);
+                line(cv, xc, t + 1, xc + d, t + d + 1, B);
             }
             if (marks & XIRR_AM_MARK_DOWN) {
                 int64_t b = yc + s;
-                line(v, xc, b, xc - d, b - d, B);
-                line(v, xc, b, xc + d, b - d, B);
-                line(v, xc, b - 1, xc - d, b - d - 1, B);
-                line(v, xc, b - 1, xc + d, b - d - 1, B);
+                line(cv, xc, b, xc - d, b - d, B);
+                line(cv, xc, b, xc + d, b - d, B);
+                line(cv, xc, b - 1, xc - d, b - d - 1, B);
+                line(cv, xc, b - 1, xc + d, b - d - 1, B);
             }
         }
 }
@@ -431,46 +564,76 @@ const xirr_rgb *door_colour(int32_t value)
 }
 }  // namespace
 
-void xirr_automap_draw_walls(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+static void draw_walls(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
     const int32_t h = c / 2;
     const xirr_rgb *W = &xirr_automap_white;
     for (int y = 0; y < N; y += 2)
         for (int x = 1; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             int32_t value = xirr_automap_cell(g, x, y, XIRR_AMV_WALL);
             int64_t X = c * x, Y = c * y;
             if (value == 4) {
-                line(v, X + 1, Y + h, X + c, Y + h, W);
-                line(v, X, Y + h + 1, X + c + 1, Y + h + 1, W);
-                line(v, X + 1, Y + h + 2, X + c, Y + h + 2, W);
+                line(cv, X + 1, Y + h, X + c, Y + h, W);
+                line(cv, X, Y + h + 1, X + c + 1, Y + h + 1, W);
+                line(cv, X + 1, Y + h + 2, X + c, Y + h + 2, W);
             } else if (const xirr_rgb *door = door_colour(value)) {
-                line(v, X + 1, Y + h + 1, X + c, Y + h + 1, door);
+                line(cv, X + 1, Y + h + 1, X + c, Y + h + 1, door);
             }
         }
     for (int y = 1; y < N; y += 2)
         for (int x = 0; x < N; x += 2) {
+            if (cv.misses(x, y, c)) continue;
             int32_t value = xirr_automap_cell(g, x, y, XIRR_AMV_WALL);
             int64_t X = c * x, Y = c * y;
             if (value == 4) {
-                line(v, X + h, Y + 1, X + h, Y + c, W);
-                line(v, X + h + 1, Y, X + h + 1, Y + c + 1, W);
-                line(v, X + h + 2, Y + 1, X + h + 2, Y + c, W);
+                line(cv, X + h, Y + 1, X + h, Y + c, W);
+                line(cv, X + h + 1, Y, X + h + 1, Y + c + 1, W);
+                line(cv, X + h + 2, Y + 1, X + h + 2, Y + c, W);
             } else if (const xirr_rgb *door = door_colour(value)) {
-                line(v, X + h + 1, Y + 1, X + h + 1, Y + c, door);
+                line(cv, X + h + 1, Y + 1, X + h + 1, Y + c, door);
             }
         }
 }
 
-void xirr_automap_render_map(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c, int in_play)
+void xirr_automap_draw_terrain(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+{
+    if (v && v->data) draw_terrain(whole(v), g, c);
+}
+void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+{
+    if (v && v->data) draw_corners(whole(v), g, c);
+}
+void xirr_automap_draw_roads(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+{
+    if (v && v->data) draw_roads(whole(v), g, c);
+}
+void xirr_automap_draw_markers(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+{
+    if (v && v->data) draw_markers(whole(v), g, c);
+}
+void xirr_automap_draw_walls(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c)
+{
+    if (v && v->data) draw_walls(whole(v), g, c);
+}
+
+void xirr_automap_render_part(const xirr_pixel_view *v, int32_t x, int32_t y, const xirr_automap_grid *g,
+                              int32_t c, int in_play)
 {
     if (!v || !v->data) return;
     xirr_pv_clear(v, &xirr_automap_black);
     if (!in_play || !g || c < 1) return;
-    xirr_automap_draw_terrain(v, g, c);
-    xirr_automap_draw_corners(v, g, c);
-    xirr_automap_draw_roads(v, g, c);
-    xirr_automap_draw_markers(v, g, c);
-    xirr_automap_draw_walls(v, g, c);
+    const canvas cv = {v, x, y};
+    draw_terrain(cv, g, c);
+    draw_corners(cv, g, c);
+    draw_roads(cv, g, c);
+    draw_markers(cv, g, c);
+    draw_walls(cv, g, c);
+}
+
+void xirr_automap_render_map(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c, int in_play)
+{
+    xirr_automap_render_part(v, 0, 0, g, c, in_play);
 }
 
 // ---- [compass] ------------------------------------------------------------------------------------
@@ -514,8 +677,10 @@ int32_t xirr_automap_sector_at(int32_t x, int32_t y, int32_t view_size, int32_t 
     return a + 22 > 359 ? (a + 22) / 45 - 7 : (a + 22) / 45 + 1;
 }
 
-void xirr_automap_draw_arrow(const xirr_pixel_view *v, int32_t x, int32_t y, int32_t angle, int32_t size,
-                             const xirr_rgb *outline, const xirr_rgb *fill)
+namespace {
+
+void arrow(const canvas &cv, int64_t x, int64_t y, int32_t angle, int32_t size, const xirr_rgb *outline,
+           const xirr_rgb *fill)
 {
     double a = angle * 3.1415926536 / 180.0;
     double rr = (double)(size / 4);
@@ -529,15 +694,17 @@ void xirr_automap_draw_arrow(const xirr_pixel_view *v, int32_t x, int32_t y, int
     for (int i = 0; i < 7; i++) {
         const xirr_point &from = p[i], &to = p[(i + 1) % 7];
         for (const auto &s : shifts)
-            line(v, (int64_t)x + from.x + s[0], (int64_t)y + from.y + s[1], (int64_t)x + to.x + s[0],
-                 (int64_t)y + to.y + s[1], &xirr_automap_black);
+            line(cv, x + from.x + s[0], y + from.y + s[1], x + to.x + s[0], y + to.y + s[1], &xirr_automap_black);
     }
-    xirr_pv_draw_polygon(v, 7, p, x, y, outline, fill);
+    // The fill walks its edges in floating point from the coordinates it is given: a part whose left
+    // edge is the view's (any top) gets the whole view's pixels; one further right may differ from them
+    // by a pixel at an arrow's edge.
+    xirr_pv_draw_polygon(cv.v, 7, p, x - cv.ox, y - cv.oy, outline, fill);
 }
 
-void xirr_automap_draw_compass_label(const xirr_pixel_view *v, const xirr_glyph_coverage *const *font, int32_t x,
-                                     int32_t y, int32_t half_width, int32_t half_height, int32_t angle, int32_t size,
-                                     int hovered, int lit, const char *text)
+void compass_label(const canvas &cv, const xirr_glyph_coverage *const *font, int64_t x, int64_t y,
+                   int32_t half_width, int32_t half_height, int32_t angle, int32_t size, int hovered, int lit,
+                   const char *text)
 {
     static const xirr_rgb grey96 = {96, 96, 96}, grey32 = {32, 32, 32}, grey128 = {128, 128, 128};
     static const xirr_rgb green_hover = {64, 160, 64}, green_lit = {32, 64, 32}, red_hover = {64, 32, 32};
@@ -551,8 +718,25 @@ void xirr_automap_draw_compass_label(const xirr_pixel_view *v, const xirr_glyph_
     } else {
         outline = &grey96, fill = &grey32, ink = &grey96;
     }
-    xirr_automap_draw_arrow(v, x, y, angle, size, outline, fill);
-    if (font && text) xirr_pv_draw_text_transparent(v, font, text, x - half_width, y - half_height, ink);
+    arrow(cv, x, y, angle, size, outline, fill);
+    if (font && text)
+        xirr_pv_draw_text_transparent(cv.v, font, text, (int32_t)(x - half_width - cv.ox),
+                                      (int32_t)(y - half_height - cv.oy), ink);
+}
+
+}  // namespace
+
+void xirr_automap_draw_arrow(const xirr_pixel_view *v, int32_t x, int32_t y, int32_t angle, int32_t size,
+                             const xirr_rgb *outline, const xirr_rgb *fill)
+{
+    if (v) arrow(whole(v), x, y, angle, size, outline, fill);
+}
+
+void xirr_automap_draw_compass_label(const xirr_pixel_view *v, const xirr_glyph_coverage *const *font, int32_t x,
+                                     int32_t y, int32_t half_width, int32_t half_height, int32_t angle, int32_t size,
+                                     int hovered, int lit, const char *text)
+{
+    if (v) compass_label(whole(v), font, x, y, half_width, half_height, angle, size, hovered, lit, text);
 }
 
 // ---- [view] ---------------------------------------------------------------------------------------
@@ -560,6 +744,7 @@ void xirr_automap_draw_compass_label(const xirr_pixel_view *v, const xirr_glyph_
 void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_input *in)
 {
     if (!dst || !dst->data || !in) return;
+    const canvas cv = {dst, in->origin_x, in->origin_y};
     const int32_t V = in->view_size, cc = V / 2, c = in->cell_size;
     const xirr_rgb *W = &xirr_automap_white;
     if (!in->in_play) {
@@ -570,18 +755,25 @@ void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_
         xirr_pv_clear(dst, &xirr_automap_black);
         int64_t s = (int64_t)c * in->zoom_step, a = cc - s, b = a + 2 * s;
         for (int k = 0; k < 3; k++) {
-            line(dst, a + k, a + k, b - k, a + k, W);
-            line(dst, a + k, a + k, a + k, b - k, W);
-            line(dst, a + k, b - k, b - k + 1, b - k, W);
-            line(dst, b - k, a + k, b - k, b - k + 1, W);
+            line(cv, a + k, a + k, b - k, a + k, W);
+            line(cv, a + k, a + k, a + k, b - k, W);
+            line(cv, a + k, b - k, b - k + 1, b - k, W);
+            line(cv, b - k, a + k, b - k, b - k + 1, W);
         }
         return;
     }
-    if (in->map && in->map->data)
-        xirr_pv_blit_ignore_alpha(dst, in->map, cc - in->map_size / 2 - in->scroll_x - 1,
-                                  cc - in->map_size / 2 - in->scroll_y - 1);
-    else
+    if (in->map && in->map->data) {
+        // Where the map image's first pixel lands in this part: the whole map's place in the view
+        // (centred, shifted by the slide), then the image's place in the map.
+        const int64_t x = (int64_t)cc - in->map_size / 2 - in->scroll_x - 1 + in->map_x - cv.ox;
+        const int64_t y = (int64_t)cc - in->map_size / 2 - in->scroll_y - 1 + in->map_y - cv.oy;
+        // Anything not under the image is black, as the view of a whole map never leaves any.
+        if (x > 0 || y > 0 || x + in->map->width < dst->width || y + in->map->height < dst->height)
+            xirr_pv_clear(dst, &xirr_automap_black);
+        xirr_pv_blit_ignore_alpha(dst, in->map, (int32_t)x, (int32_t)y);
+    } else {
         xirr_pv_clear(dst, &xirr_automap_black);
+    }
 
     // The player's marker: white, or the inverse of a light room so it always shows.
     xirr_rgb marker = *W;
@@ -590,10 +782,10 @@ void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_
         marker = {base.red < 176 ? 255u : 0u, base.green < 176 ? 255u : 0u, base.blue < 176 ? 255u : 0u};
     }
     for (int32_t hh = c / 2; hh >= c / 2 - 1; hh--) {
-        line(dst, cc, cc - hh, cc + hh, cc, &marker);
-        line(dst, cc + hh, cc, cc, cc + hh, &marker);
-        line(dst, cc, cc + hh, cc - hh, cc, &marker);
-        line(dst, cc - hh, cc, cc, cc - hh, &marker);
+        line(cv, cc, cc - hh, cc + hh, cc, &marker);
+        line(cv, cc + hh, cc, cc, cc + hh, &marker);
+        line(cv, cc, cc + hh, cc - hh, cc, &marker);
+        line(cv, cc - hh, cc, cc, cc - hh, &marker);
     }
     if (!in->mouse_inside) return;
 
@@ -614,7 +806,7 @@ void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_
     for (const auto &o : order) {
         const sector_row &row = sector_rows[o.sector];
         int32_t hw = row.big_arrow ? w2 / 2 : w1 / 2, hh = row.big_arrow ? h2 / 2 : h1 / 2;
-        xirr_automap_draw_compass_label(dst, in->font, o.x, o.y, hw, hh, row.angle, row.big_arrow ? S2 : S1,
-                                        in->hover_sector == o.sector, (in->exits & row.exit_bit) != 0, row.label);
+        compass_label(cv, in->font, o.x, o.y, hw, hh, row.angle, row.big_arrow ? S2 : S1, in->hover_sector == o.sector,
+                      (in->exits & row.exit_bit) != 0, row.label);
     }
 }

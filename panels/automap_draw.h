@@ -2,9 +2,15 @@
 // view shown on every repaint (a window onto the map, the player's marker, the clickable compass).
 //
 // Everything draws on a plain xirr_pixel_view with the primitives of pixel_view.h, so rendering and its
-// tests need no display. Textures (speckles, road wiggles) come from the platform's srand and rand,
-// reseeded per room or pair of rooms from the seeds the server sends: every redraw of one grid gives the
-// same picture on one machine. Main thread only (rand is process-wide).
+// tests need no display. Textures (speckles, road wiggles) come from the platform's rand sequence
+// (reproduced here, xirr_automap_texture_rand), reseeded per room or pair of rooms from the seeds the
+// server sends: every redraw of one grid gives the same picture. Main thread only (the generator is one
+// per process).
+//
+// Parts: the map and the view can each be drawn a part at a time. A part is a pixel view whose pixel
+// (0, 0) shows the whole picture's (x, y); it gets exactly the pixels the whole picture has there (but
+// see the compass arrows below, and the map's edges). Drawing a part costs about its own area, not the picture's: cells
+// whose drawings cannot reach it are skipped.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,16 @@ void xirr_automap_terrain_colors(int32_t type, xirr_rgb *shadow, xirr_rgb *base,
 // terrain, corners, roads, markers, walls. v should be 23 * c + 1 pixels square; anything outside it is
 // clipped. The passes are also offered one by one.
 void xirr_automap_render_map(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c, int in_play);
+// The same for the part of the map whose top-left pixel is (x, y): v (any size) gets the pixels that
+// xirr_automap_render_map gives the map there (beyond the map's edges, whatever the drawing reaches
+// there, which the whole map cuts off).
+void xirr_automap_render_part(const xirr_pixel_view *v, int32_t x, int32_t y, const xirr_automap_grid *g,
+                              int32_t c, int in_play);
+
+// The texture generator: the platform C library's srand and rand sequence (glibc's), drawn by the passes.
+// Offered so that the sequence can be checked against the library's own.
+void xirr_automap_texture_srand(uint32_t seed);
+int32_t xirr_automap_texture_rand();
 void xirr_automap_draw_terrain(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c);
 void xirr_automap_draw_corners(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c);
 void xirr_automap_draw_roads(const xirr_pixel_view *v, const xirr_automap_grid *g, int32_t c);
@@ -52,11 +68,16 @@ struct xirr_automap_view_input {
     int mouse_inside;
     int32_t hover_sector;
     const xirr_automap_grid *grid;
-    const xirr_pixel_view *map;                   // the rendered map; NULL draws no map
+    const xirr_pixel_view *map;                   // the rendered map, or a part of it; NULL draws no map
     const xirr_glyph_coverage *const *font;       // compass labels; NULL draws arrows without text
+    int32_t map_x, map_y;                         // the map pixel at map's (0, 0); 0, 0 for the whole map
+    int32_t origin_x, origin_y;                   // the view pixel at dst's (0, 0); 0, 0 for the whole view
 };
 
-// Draws the view into dst (view_size pixels square). Takes nothing from the toolkit.
+// Draws the view into dst: the whole view (view_size pixels square) with origin 0, 0, else the part of
+// it at the origin, dst's size. What the map part does not cover is black. Takes nothing from the
+// toolkit. The compass arrows of a part whose left edge is not the view's may differ from the whole
+// view's by a pixel at an arrow's edge (their fill works in floating point).
 void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_input *in);
 
 // A seven-point arrow at (x, y) toward angle (whole degrees, 0 up, 90 right) with a black halo.

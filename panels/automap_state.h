@@ -10,8 +10,15 @@
 // runs faster (speed_bonus).
 //
 // The cell size is odd and kept within XIRR_AUTOMAP_CELL_MIN to XIRR_AUTOMAP_CELL_MAX (the range the
-// settings file accepts). The map image is (23 * cell size + 1) pixels square in plain memory owned here;
-// when it cannot be allocated the map is simply not drawn (logged), nothing aborts.
+// settings file accepts). The map image lives in plain memory owned here, bounded at every cell size:
+// - while the map is at most XIRR_AUTOMAP_WHOLE_MAP_SIDE pixels a side (cell sizes up to 44, every
+//   size the menus offer), the image is the whole map, (23 * cell size + 1) pixels square, rendered
+//   once per record;
+// - a larger map (337 MB at cell size 399) is rendered only where a paint shows it (paint_view), plus
+//   the rest of the running slide, into an image of at most XIRR_AUTOMAP_IMAGE_MAX_PIXELS; the image is
+//   kept until the grid changes or a paint shows map outside it. A paint that shows more than fits is
+//   drawn in bands, each rendered in turn. Either way a record costs about what is on screen.
+// When the image cannot be allocated the map is simply not drawn (logged), nothing aborts.
 //
 // The state reaches the rest of the client through two hooks given at construction (either may be NULL):
 // whether the player is in play and where the cell size is stored; the wall-bump sound is the installed
@@ -20,6 +27,7 @@
 
 #include <cstdint>
 
+#include "automap_draw.h"
 #include "automap_payload.h"
 #include "pixel_view.h"
 
@@ -27,6 +35,9 @@
 #define XIRR_AUTOMAP_QUEUE_MAX   64    // records that may wait
 #define XIRR_AUTOMAP_CELL_MIN    5
 #define XIRR_AUTOMAP_CELL_MAX    399   // the largest odd size the settings file accepts (1 to 400)
+#define XIRR_AUTOMAP_WHOLE_MAP_SIDE 1024          // the largest map kept whole, pixels a side (4 MiB)
+#define XIRR_AUTOMAP_IMAGE_MAX_PIXELS (8 << 20)   // the largest image of part of a map (32 MiB): a
+                                                  // 2560 x 1440 screen of map and a whole slide's travel
 
 // The automap's sounds, shaped like the text hooks: one installed copy, installed by the client when it
 // attaches audio; tests install recorders.
@@ -77,19 +88,40 @@ public:
     void set_cell_size(int32_t n);  // n with its lowest bit set, clamped; resize and redraw
     void increase_cell_size();      // + 2 up to the largest size
     void decrease_cell_size();      // - 2 down to 5
-    // Geometry from cell_size, stores the size through the hook, and a new black map image.
+    // Geometry from cell_size, stores the size through the hook, and a new black map image (a whole
+    // map), or the memory for parts of a larger one, rendered by the paints.
     void resize_map();
 
     // ---- resets ----
     void clear();       // offsets, zoom, grid, queue; then redraw
     void clear_grid();  // grid 0, scroll_x and zoom_step 0
     void free_queue();
-    // Renders the grid into the map image (black unless in play); leaves animating set.
+    // Renders the grid into the map image (black unless in play); leaves animating set. A map too large
+    // to keep whole is rendered by the next paint instead, with the in-play state of this call.
     void redraw_map();
 
+    // ---- painting ----
+    // Draws the part of the view whose top-left is in->origin_x, in->origin_y into dst (dst's size;
+    // origin 0, 0 and view_size square for the whole view), with in as for xirr_automap_draw_view
+    // except for map, map_x and map_y, which this fills. Renders first the part of a large map that
+    // the view part shows and the image does not hold. Cannot fail: without memory the map is black.
+    void paint_view(const xirr_pixel_view *dst, xirr_automap_view_input *in);
+    // Renders now what the view part at in->origin_x, in->origin_y of width x height shows of a large
+    // map, when it fits the image: a paint that draws that part in pieces then renders nothing more.
+    void prepare_view(const xirr_automap_view_input *in, int32_t width, int32_t height);
+    // 1 while the whole map is kept (see above).
+    int whole_map() const { return map_size + 1 <= XIRR_AUTOMAP_WHOLE_MAP_SIDE; }
+
     int32_t queued() const { return queue_count; }
-    // The map image as a pixel view (data NULL when there is none).
+    // The map image as a pixel view (data NULL when there is none): the whole map, or the part of it at
+    // map_image_x(), map_image_y() that the last paint rendered.
     const xirr_pixel_view *map_view() const { return &map; }
+    int32_t map_image_x() const { return map_x; }
+    int32_t map_image_y() const { return map_y; }
+    // Bytes held for the map image.
+    int64_t map_image_bytes() const { return map_capacity * 4; }
+    // Renders of the map image so far (whole or in part).
+    int64_t map_renders() const { return renders_done; }
 
     int32_t speed_bonus = 0;
     int32_t cell_size = XIRR_AUTOMAP_CELL_MIN;
@@ -115,7 +147,25 @@ private:
     node *unlink_first();
 
     xirr_automap_hooks hooks;
-    uint32_t *map_pixels = nullptr;  // owned, map_size + 1 squared
+    uint32_t *map_pixels = nullptr;  // owned, map_capacity pixels: new[] for a whole map, else mapped
+    int64_t map_capacity = 0;        // (map_size + 1) squared, or XIRR_AUTOMAP_IMAGE_MAX_PIXELS for parts
+    int map_parts = 0;               // map_pixels is the mapping for parts of a large map
     xirr_pixel_view map = {};
+    int32_t map_x = 0, map_y = 0;    // the map pixel at the image's (0, 0)
+    int map_current = 0;             // a part image holds the latest grid
+    int render_in_play = 0;          // in play when redraw_map last ran: what a part is rendered with
     int in_play() const { return hooks.in_play ? hooks.in_play(hooks.context) : 0; }
+    void free_map();
+    int64_t renders_done = 0;
+    // Renders the map part [x0, x1) x [y0, y1) (at most XIRR_AUTOMAP_IMAGE_MAX_PIXELS) into the image;
+    // 0 without memory.
+    int render_part(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // The map rectangle {x0, y0, x1, y1} under the view part at in's origin of w x h, cut to the map;
+    // 0 when the part shows none of the map.
+    int map_under(const xirr_automap_view_input *in, int64_t w, int64_t h, int64_t r[4]) const;
+    // 1 when the image holds the latest grid's map in rectangle r.
+    int holds(const int64_t r[4]) const;
+    // Renders r, with the rest of the slide's travel while that fits; 0 when r is larger than the image
+    // may be, or there is no memory.
+    int hold(const int64_t r[4]);
 };

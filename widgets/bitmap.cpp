@@ -207,7 +207,7 @@ wxImage xirr_bitmap::ConvertToImage() const
 
 // The toolkit's way, for a toolkit bitmap or a context without cairo: a screen bitmap is first turned
 // into a toolkit bitmap (a conversion per blit, which the screen store exists to avoid).
-static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *area)
+static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *area, int x, int y)
 {
     wxBitmap converted;
     const wxBitmap *source = bitmap;
@@ -219,16 +219,16 @@ static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *a
     }
     if (!source->IsOk()) return 0;
     if (area) dc.SetDeviceClippingRegion(*area);
-    dc.DrawBitmap(*source, 0, 0, false);
+    dc.DrawBitmap(*source, x, y, false);
     if (area) dc.DestroyClippingRegion();
     return 1;
 }
 
-int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area)
+int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
 {
     cairo_t *cr = surface ? cairo_of(dc) : nullptr;
     if (!cr) {
-        if (blit_through_toolkit(dc, this, area)) return 1;
+        if (blit_through_toolkit(dc, this, area, x, y)) return 1;
         XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
         return 0;
     }
@@ -239,7 +239,7 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area)
     }
     // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_source_surface(cr, surface, x, y);
     cairo_paint(cr);
     cairo_restore(cr);
     return 1;

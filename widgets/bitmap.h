@@ -66,11 +66,13 @@ public:
     // pixels cannot be had. (Hides the toolkit's non-virtual version for callers that hold an xirr_bitmap.)
     wxImage ConvertToImage() const;
 
-    // Copies the bitmap to a paint context at (0, 0) in one blit, inside the paint's damaged region and
-    // inside `area` (window coordinates) when it is given. A screen bitmap goes to the window system as
-    // it is; a toolkit bitmap, or a context that is not cairo's, goes through the toolkit's own
-    // conversion. 1 when something was drawn, 0 when nothing could be (logged at level 2).
-    int blit_to_paint_dc(wxDC &dc, const wxRegion *area);
+    // Copies the bitmap to a paint context with its top-left corner at (x, y) (window coordinates) in one
+    // blit, inside the paint's damaged region and inside `area` (window coordinates) when it is given. A
+    // screen bitmap goes to the window system as it is; a toolkit bitmap, or a context that is not
+    // cairo's, goes through the toolkit's own conversion. Only the bitmap's own rectangle is meant to be
+    // painted: a bitmap placed away from (0, 0) comes with an area inside that rectangle. 1 when
+    // something was drawn, 0 when nothing could be (logged at level 2).
+    int blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x = 0, int y = 0);
 
     void ClearAlpha();
     void Clear(const xirr_rgb *colour);

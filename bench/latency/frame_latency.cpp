@@ -12,12 +12,21 @@
 // The program ends when the main display shows the flood's last line, "flood end marker" (or the
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
-//           keys=N echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
-// and a second line with where the main thread's wall time went while the flood came in, in ms per
-// second: inside the tick's handler (reading, framing, the text model), inside idle handlers (reading
-// on between ticks), inside paint handlers, inside any other handler, the thread's CPU time, and the
-// rest of the wall time that no CPU was spent on (waiting in the event loop):
+//           keys=N unechoed=U echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
+// (keys counts the keys sent while the flood came in and echoed before the end, unechoed those never
+// echoed; R is the process's peak resident memory over the whole run) and a second line with where the main
+// thread's wall time went while the flood came in, in ms per second: inside the tick's handler
+// (reading, framing, the text model), inside idle handlers (reading on between ticks), inside paint
+// handlers, inside any other handler, the thread's CPU time, and the rest of the wall time that no CPU
+// was spent on (waiting in the event loop):
 //   duty tick_ms_per_s=T idle_ms_per_s=I paint_ms_per_s=P other_ms_per_s=O cpu_ms_per_s=C waiting_ms_per_s=W
+// With --automap-size N the map is set to cell size N on the first tick in play (after the character's
+// own settings were applied), as the player's size keys would (with --automap-floating also moved into
+// its own frame, as the docked-map toggle does), and a third line gives the gaps between paints of the
+// map panel while the flood came in:
+//   map paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P
+// With --open-page-ms N the main web page is opened every N ms while the flood comes in, as the Online
+// Info menu item opens it (through QUILLET_URL_OPENER).
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,6 +51,7 @@
 #include "input_window.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "qconfig.h"
 #include "text_model.h"
 #include "threads.h"
 
@@ -55,6 +65,7 @@ std::vector<int64_t> key_sent_us;
 
 struct watch {
     std::vector<int64_t> main_paints;  // paint times of the main display (and its children)
+    std::vector<int64_t> map_paints;   // paint times of the map panel (and its renderer)
     std::vector<int64_t> ticks;        // times of the frame's tick
     std::vector<double> echo_ms;       // one per echoed key
     std::vector<int64_t> echo_sent;    // the send time of each echoed key
@@ -121,8 +132,14 @@ public:
     {
         for (int i = 1; i + 1 < argc; i++)
             if (wxString(argv[i]) == "--max-seconds") max_seconds = atoi(wxString(argv[i + 1]).utf8_str());
-        for (int i = 1; i < argc; i++)
+        for (int i = 1; i < argc; i++) {
             if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
+            if (wxString(argv[i]) == "--automap-floating") automap_floating = true;
+        }
+        for (int i = 1; i + 1 < argc; i++) {
+            if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--open-page-ms") open_page_us = 1000LL * atoi(wxString(argv[i + 1]).utf8_str());
+        }
         argc = 1;  // the client's own command line stays empty
         if (!xirr_gui_app::OnInit()) return false;
         frame = main_frame;
@@ -158,6 +175,7 @@ public:
         if (type == wxEVT_PAINT) {
             wxWindow *win = wxDynamicCast(event.GetEventObject(), wxWindow);
             if (inside(win, (wxWindow *)frame->main_window)) w.main_paints.push_back(t);
+            if (map_window && inside(win, map_window)) w.map_paints.push_back(t);
             if (inside(win, (wxWindow *)frame->input_window) && w.keys_echoed < w.keys_handled) {
                 std::lock_guard<std::mutex> lock(key_mutex);
                 while (w.keys_echoed < w.keys_handled && w.keys_echoed < key_sent_us.size()) {
@@ -185,6 +203,12 @@ private:
             w.connected_us = t;
             frame->input_window->SetFocus();
         }
+        if (automap_size > 0 && frame->login_state == 2) {
+            frame->set_automap_size(automap_size);
+            if (automap_floating && QConfig::get()->get_automap_docked()) frame->toggle_docked_map();
+            map_window = dynamic_cast<wxWindow *>(frame->automap);
+            automap_size = 0;
+        }
         SSL *ssl = frame->connection.socket.ssl;
         if (connected && ssl && SSL_get_rbio(ssl)) {
             uint64_t n = BIO_number_read(SSL_get_rbio(ssl));
@@ -201,6 +225,11 @@ private:
                 w.cpu_to_us = thread_cpu_us();
             }
             if (n > w.bytes_seen) w.bytes_seen = n;
+        }
+        // The main web page, as the menu item opens it, every open_page_us while the flood comes in.
+        if (open_page_us > 0 && w.data_from_us && t - last_page_us >= open_page_us) {
+            last_page_us = t;
+            frame->open_web_page();
         }
         bool ended = w.connected_seen && (!connected || marker_shown());
         bool timed_out = max_seconds > 0 && t - started > (int64_t)max_seconds * 1000000;
@@ -299,12 +328,25 @@ private:
         for (size_t i = 0; i < w.echo_ms.size(); i++)
             if (w.echo_sent[i] >= from && w.echo_sent[i] <= to) e.push_back(w.echo_ms[i]);
         std::sort(e.begin(), e.end());
+        // Keys sent while the flood came in that were never echoed before the end.
+        size_t unechoed = 0;
+        {
+            std::lock_guard<std::mutex> lock(key_mutex);
+            for (size_t i = w.keys_echoed; i < key_sent_us.size(); i++)
+                if (key_sent_us[i] >= from && key_sent_us[i] <= to) unechoed++;
+        }
         printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
-               "longest_tick_gap_ms=%.1f keys=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f bytes=%llu "
-               "peak_rss_mb=%.0f\n",
-               w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(),
+               "longest_tick_gap_ms=%.1f keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f "
+               "bytes=%llu peak_rss_mb=%.1f\n",
+               w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(), unechoed,
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
                (unsigned long long)w.bytes_seen, peak_rss_mb());
+        if (map_window) {
+            double longest_map = 0;
+            double p99_map = gap_percentile(w.map_paints, from, to, 0.99, &longest_map);
+            printf("map paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f\n", w.map_paints.size(), longest_map,
+                   p99_map);
+        }
         double in[4] = {0, 0, 0, 0};
         for (const auto &s : w.spans) {
             int64_t a = std::max(s.from, from), b = std::min(s.to, to);
@@ -323,6 +365,11 @@ private:
     xirr_mw *frame = nullptr;
     Window xid = 0;  // the helper thread's own
     int max_seconds = 120;
+    int automap_size = 0;            // --automap-size: set once in play, then 0
+    bool automap_floating = false;   // --automap-floating: the map in its own frame, not docked
+    wxWindow *map_window = nullptr;  // the map panel, watched once its size was set
+    int64_t open_page_us = 0;        // --open-page-ms: how often a web page is opened (0 never)
+    int64_t last_page_us = 0;
     int64_t quiet_us = 1000000;  // connected this long before data counts as the flood
     int64_t started = 0;
     std::atomic<bool> stop{false};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # bench/latency/run.sh - the longest gap between paints of the main display and the key-echo delay of
-# the real client under two floods, played by morvane-sim over loopback TLS:
+# the real client under these floods, played by morvane-sim over loopback TLS:
 #   logins  3000 "login" records in one write (81 KB), then a line of text
 #   text    coloured game text, 100,000 lines of about 90 bytes (9 MB)
 #   flood   morvane-sim's flood transcript (as bench/peers sends it), 30 MB sent as fast as it is read
@@ -9,30 +9,42 @@
 #   divert    all of it into one popup window between one "divert" and one "undivert" (300 MB)
 #   popups    20 popup windows filled in turns by "append" ... "unappend" (400 MB)
 #   channels  20 channels filled in turns by "chdiv" ... "chudiv" (400 MB)
-# --mb N sets the size of these three.
+# --mb N sets the size of these three; and two that load the window's thread in other ways:
+#   map     a character in play with the map at cell size --map-size (default 399, the largest), then
+#           400 "map" records of a busy map (every room known, walls, doors, roads, markers), 10 back
+#           to back every 250 ms, so the map's queue stays full and its slides never rest (docked, or
+#           with --map-floating in its own frame: a docked map that large covers the input line)
+#   opener  game text at 40 lines a second for 10 s while the main web page is opened once a second
+#           through an opener that keeps its "browser" in the foreground for 5 s
 # The client is bench/latency/frame_latency.cpp (the quillet program with watches on its event loop):
 # it types "x" every 250 ms and prints one "latency ..." line per run. Each case runs --runs times
 # (default 3) per build; with several --build options the builds take turns, round by round.
 #
-#   bench/latency/run.sh [--build DIR]... [--runs N] [--case logins|text|flood|divert|popups|channels|all]
-#                        [--mb N]
+#   bench/latency/run.sh [--build DIR]... [--runs N]
+#                        [--case logins|text|flood|divert|popups|channels|map|opener|all]
+#                        [--mb N] [--map-size N] [--map-floating]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
 # every run gets a private Xvfb. The figures depend on the machine and its load; they are measurements,
-# never pass or fail.
+# never pass or fail. The result line ends with the client's peak resident memory (peak_rss_mb): the
+# map case at --map-size 11 gives the same figure for an ordinary map, to compare with.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 builds=()
 runs=3
 which=all
 mb=
+map_size=399
+map_floating=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
     --runs) runs=$2; shift ;;
     --case) which=$2; shift ;;
     --mb) mb=$2; shift ;;
+    --map-size) map_size=$2; shift ;;
+    --map-floating) map_floating=(--automap-floating) ;;
     *) echo "latency: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -85,6 +97,52 @@ awk 'BEGIN {
   print "wait 600000"
 }' >"$work/text.script"
 
+# The map flood. Every byte of a map record is at or above 64, so never ";"; a backslash is escaped for
+# the script. The scroll letter walks through the eight directions.
+awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+BEGIN {
+  # In play at once, so the login is not counted as the flood (that starts after 1 s).
+  print "record login Kestrel Two"
+  print "wait 2000"
+  split("@ @ D B C @", pass, " ")
+  split("@ D B C D", diag, " ")
+  split("2 2 4 0 1 8 16 24 6", mark, " ")
+  for (i = 0; i < 40; i++) {
+    for (k = 0; k < 10; k++) {
+      r = sprintf("%c", 65 + (i * 10 + k) % 8)
+      for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
+      for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
+      for (s = 0; s < 2; s++)
+        for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
+      for (y = 0; y < 11; y++) {
+        for (x = 0; x < 11; x++) {
+          room = y * 11 + x
+          r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + (room + i + k) % 60) "@"
+        }
+        r = r "\\n"
+      }
+      printf "record map %s\n", r
+    }
+    print "wait 250"
+  }
+  print "sendline flood end marker"
+  print "wait 600000"
+}' >"$work/map.script"
+
+# Text at an even pace, so the main display paints every tick unless something holds the window.
+awk 'BEGIN {
+  print "wait 2000"
+  for (i = 0; i < 200; i++) {
+    printf "sendline the rat bites you, a narrow path leads north %d\n", i
+    printf "sendline gold coins lie here and the wind howls %d\n", i
+    print "wait 50"
+  }
+  print "sendline flood end marker"
+  print "wait 600000"
+}' >"$work/opener.script"
+printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
+chmod 700 "$work/browser.sh"
+
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -95,14 +153,20 @@ export DISPLAY=":$(head -1 "$work/display")"
 run_one() {
   local build=$1 name=$2
   : >"$work/sim.log"
-  local mode=(--mode script --script "$work/$name.script") at_once=()
+  local mode=(--mode script --script "$work/$name.script") extra=()
+  local opener=/bin/true
   case "$name" in
     flood) mode=(--mode flood --flood-mb 30 --seed 1 --flood-wait 300) ;;
     divert) mode=(--mode flood --flood-mb "${mb:-300}" --flood-route divert --seed 1 --flood-wait 300) ;;
     popups) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route popups:20 --seed 1 --flood-wait 300) ;;
     channels) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route channels:20 --seed 1 --flood-wait 300) ;;
+    map) extra=(--automap-size "$map_size" "${map_floating[@]}") ;;
+    opener)
+      extra=(--open-page-ms 1000)
+      opener="$work/browser.sh"
+      ;;
   esac
-  [ "$name" = logins ] || [ "$name" = text ] || at_once=(--flood-at-once)
+  case "$name" in flood|divert|popups|channels) extra=(--flood-at-once) ;; esac
   "$sim" "${mode[@]}" --once --exit-after 300 --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 1 600); do
@@ -116,15 +180,15 @@ run_one() {
   rm -rf "$home"
   mkdir -m 700 "$home"
   HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
-    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
-    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${at_once[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty)' | tr '\n' ' ' || echo "latency: no result"
+    QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
+    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map)' | tr '\n' ' ' || echo "latency: no result"
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 
-cases=(logins text flood divert popups channels)
+cases=(logins text flood divert popups channels map opener)
 [ "$which" = all ] || cases=("$which")
 for name in "${cases[@]}"; do
   for round in $(seq 1 "$runs"); do

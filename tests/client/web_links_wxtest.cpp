@@ -1,5 +1,6 @@
 // web_links_wxtest.cpp - the frame's web page items through a recording URL opener, a failing opener's
-// apology, and "//help" and "//version" typed in the input line.
+// apology (at once, or on a later tick for one that started but could not run), and "//help" and
+// "//version" typed in the input line.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <sys/stat.h>
@@ -118,6 +119,24 @@ TEST_F(FrameWebLinks, AFailingOpenerGivesOnlyItsApologyOnTheNextTick)
     std::string text = shown();
     EXPECT_NE(text.find("Sorry, but I can't seem open your browser.\n\nhttp://127.0.0.1:8080/rules\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("Opening the Morvane Rules"), std::string::npos);
+}
+
+// An opener that starts but cannot run ends a moment later: the item has said "Opening..." by then,
+// and a later tick adds the apology.
+TEST_F(FrameWebLinks, AnOpenerThatStartsButCannotRunIsApologisedForOnALaterTick)
+{
+    std::string script = qtest::path("broken-opener.sh");
+    ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nexit 127\n"));
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    setenv("QUILLET_URL_OPENER", script.c_str(), 1);
+    frame->open_rules_page();
+    EXPECT_NE(shown().find("Opening the Morvane Rules"), std::string::npos);
+    const std::string apology = "Sorry, but I can't seem open your browser.\n\nhttp://127.0.0.1:8080/rules\n";
+    for (int i = 0; i < 250 && shown().find(apology) == std::string::npos; i++) {
+        wxMilliSleep(20);
+        tick();
+    }
+    EXPECT_NE(shown().find(apology), std::string::npos) << shown();
 }
 
 TEST_F(FrameWebLinks, HelpAndVersionCommandsPrintTheirBlocks)

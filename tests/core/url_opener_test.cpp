@@ -1,5 +1,6 @@
 // url_opener_test.cpp - links reach the opener as one unchanged argument with no shell in between,
-// refused links never start it, start failures are failures, and a browser is never waited for.
+// refused links never start it, start failures are failures, an opener that cannot run is reported
+// later, and neither the opener nor a browser it keeps open is ever waited for.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -180,23 +181,90 @@ TEST(UrlForOpener, AcceptedFormsTable)
     EXPECT_EQ(xirr_url_for_opener(huge.c_str(), &out), 0);  // refused, never cut
 }
 
+// The late failure of a started opener, polled as the window's tick does, for at most 5 s.
+static bool wait_for_failure(xirr_fixed_string *url)
+{
+    for (int i = 0; i < 500; i++) {
+        if (xirr_url_opener_take_failure(url)) return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+// Polls for at most 10 s until pid has been reaped (a zombie still answers kill(pid, 0)).
+static bool reaped(pid_t pid)
+{
+    for (int i = 0; i < 1000; i++) {
+        if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
 TEST_F(UrlOpener, StartFailuresAreFailures)
 {
     setenv("QUILLET_URL_OPENER", (dir + "/no-such-opener").c_str(), 1);
     EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
     EXPECT_TRUE(qtest::log_has("xirr_http_fork() failed with errno 2."));
+    std::string not_executable = dir + "/not-executable";
+    ASSERT_TRUE(qtest::write_file(not_executable, "#!/bin/sh\n"));
+    ASSERT_EQ(chmod(not_executable.c_str(), 0600), 0);
+    setenv("QUILLET_URL_OPENER", not_executable.c_str(), 1);
+    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
+    EXPECT_TRUE(qtest::log_has("xirr_http_fork() failed with errno 13."));
+    xirr_fixed_string url;
+    EXPECT_EQ(xirr_url_opener_take_failure(&url), 0) << "a start failure is the caller's result, not a late one";
+}
 
-    write_script("exit 127\n");
-    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
-    EXPECT_TRUE(qtest::log_has("the URL opener could not run (exit status 127)"));
-    write_script("exit 126\n");
-    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
-    write_script("kill -9 $$\n");
-    EXPECT_EQ(xirr_http_fork("http://x.test/"), 0);
-    EXPECT_TRUE(qtest::log_has("the URL opener was ended by signal 9"));
-    // Any other status means the opener ran; what it then did with the page is its own affair.
+// An opener that started but could not run after all is only known once it ends; the call has long
+// returned by then, so the failure comes through the poll, with the URL the caller gave.
+TEST_F(UrlOpener, AStartedOpenerThatCannotRunIsReportedLater)
+{
+    struct row {
+        const char *tail, *log;
+    } rows[] = {
+        {"exit 127\n", "the URL opener could not run (exit status 127)"},
+        {"exit 126\n", "the URL opener could not run (exit status 126)"},
+        {"kill -9 $$\n", "the URL opener was ended by signal 9"},
+    };
+    int n = 0;
+    for (const row &r : rows) {
+        write_script(r.tail);
+        std::string u = "www.x.test/" + std::to_string(n++);
+        EXPECT_EQ(xirr_http_fork(u.c_str()), 1) << r.tail;
+        xirr_fixed_string url;
+        ASSERT_TRUE(wait_for_failure(&url)) << r.tail;
+        EXPECT_EQ(std::string(url.text), u);
+        EXPECT_TRUE(qtest::log_has(r.log)) << r.log;
+    }
+    // Any other status means the opener ran; what it then did with the page is its own affair. It ends
+    // (and is judged) before the failing one below starts, which must be the one reported.
     write_script("exit 3\n");
-    EXPECT_EQ(xirr_http_fork("http://x.test/"), 1);
+    forget();
+    EXPECT_EQ(xirr_http_fork("http://x.test/ran"), 1);
+    ASSERT_TRUE(wait_for_file(count));
+    ASSERT_TRUE(reaped(atoi(qtest::read_file(pidfile).c_str())));
+    write_script("exit 127\n");
+    EXPECT_EQ(xirr_http_fork("http://x.test/failed"), 1);
+    xirr_fixed_string url;
+    ASSERT_TRUE(wait_for_failure(&url));
+    EXPECT_STREQ(url.text, "http://x.test/failed");
+    EXPECT_EQ(xirr_url_opener_take_failure(&url), 0) << "taken once";
+}
+
+// The caller is back before the opener even decides how to end: the opener below waits for a file that
+// the test makes only after the call returned, then fails. A call that waited for it would come back
+// only after the opener gave up waiting (3 s), too late for the failure to count.
+TEST_F(UrlOpener, TheCallerNeverWaitsForTheOpener)
+{
+    std::string go = dir + "/go";
+    write_script("i=0\nwhile [ ! -e " + go + " ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i+1)); done\nexit 127\n");
+    forget();
+    EXPECT_EQ(xirr_http_fork("http://x.test/slow"), 1);
+    ASSERT_TRUE(qtest::write_file(go, ""));
+    xirr_fixed_string url;
+    ASSERT_TRUE(wait_for_failure(&url));
+    EXPECT_STREQ(url.text, "http://x.test/slow");
 }
 
 TEST_F(UrlOpener, ABrowserInTheForegroundIsNotWaitedForButIsReaped)
@@ -210,11 +278,7 @@ TEST_F(UrlOpener, ABrowserInTheForegroundIsNotWaitedForButIsReaped)
     ASSERT_TRUE(wait_for_file(count));
     pid_t pid = atoi(qtest::read_file(pidfile).c_str());
     ASSERT_GT(pid, 0);
-    // A zombie still answers kill(pid, 0); only a reaped child is gone.
-    bool gone = false;
-    for (int i = 0; i < 1000 && !gone; i++) {
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-        if (!gone) usleep(10 * 1000);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(reaped(pid));
+    xirr_fixed_string url;
+    EXPECT_EQ(xirr_url_opener_take_failure(&url), 0) << "a browser that ran for seconds did run";
 }

@@ -1,6 +1,7 @@
 // automap_display_wxtest.cpp - the automap panel under the toolkit: geometry at a cell size, map sizes,
 // a compass click that sends its word, the title strip's texts, area names, the border flash, records fed
-// through the panel, and the floating frame's close.
+// through the panel, the floating frame's close, large maps painted without whole-size bitmaps, and the
+// title strip drawn a part at a time.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -8,8 +9,10 @@
 #include <string>
 
 #include "animation.h"
+#include "automap_busy_map.h"
 #include "automap_display.h"
 #include "font.h"
+#include "panel_pixels.h"
 #include "panel_services_fake.h"
 #include "test_env.h"
 #include "themes.h"
@@ -235,4 +238,61 @@ TEST_F(AutomapDisplay, closing_the_floating_frame_switches_the_map_off_and_keeps
     EXPECT_TRUE(frame->IsShown());
     panel->reparent(qtest::parent_frame());
     frame->Destroy();
+}
+
+// From cell size 81 on, the panel and its renderer would need bitmaps of their own size (413 MB at the
+// largest size): they keep 1 x 1 ones, and a paint renders only the part of the map on screen (here
+// what a 400 x 300 frame shows), into the bounded image. Back at size 11 both get whole bitmaps again.
+TEST_F(AutomapDisplay, a_large_map_keeps_no_whole_size_bitmaps_and_renders_only_what_is_on_screen)
+{
+    wxFrame *frame = qtest::parent_frame();
+    frame->SetClientSize(400, 300);
+    panel->set_map_size(399);
+    ASSERT_EQ(panel->renderer->GetSize(), wxSize(7185, 7185));
+    EXPECT_EQ(panel->GetSize(), wxSize(7187, 7208));
+    EXPECT_EQ(panel->bitmap->GetWidth() * panel->bitmap->GetHeight(), 1);
+    EXPECT_EQ(panel->renderer->bitmap->GetWidth() * panel->renderer->bitmap->GetHeight(), 1);
+    const std::string record = qtest::busy_map_record('@');
+    panel->queue_socket_data(record.data(), (int32_t)record.size());
+    xirr_automap_state &state = panel->renderer->state;
+    const int64_t renders = state.map_renders();
+    frame->Show();
+    for (int i = 0; i < 200 && state.map_renders() == renders; i++) {
+        panel->renderer->refresh();
+        frame->Update();
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    ASSERT_GT(state.map_renders(), renders) << "the renderer never painted";
+    EXPECT_LE(state.map_view()->width, 400);
+    EXPECT_LE(state.map_view()->height, 300);
+    EXPECT_EQ(state.map_image_bytes(), 4LL * XIRR_AUTOMAP_IMAGE_MAX_PIXELS);
+    frame->Hide();
+    panel->set_map_size(11);
+    EXPECT_EQ(panel->bitmap->GetWidth(), 203);
+    EXPECT_EQ(panel->bitmap->GetHeight(), 224);
+    EXPECT_EQ(panel->renderer->bitmap->GetWidth(), 201);
+    EXPECT_EQ(panel->renderer->bitmap->GetHeight(), 201);
+}
+
+// The title strip and border drawn a part at a time give the whole panel's pixels, text cut at a part's
+// edge included.
+TEST_F(AutomapDisplay, a_part_of_the_title_strip_has_the_whole_panels_pixels)
+{
+    const int w = 203, h = 224;
+    const xirr_rgb border = {0, 0, 255};
+    qtest::block_font font;
+    qtest::pixels whole(w, h);
+    xirr_automap_draw_title(&whole.view, font.table, w, h, 1, 0, "Thornwick Square", &border);
+    struct part {
+        int x, y, pw, ph;
+    } parts[] = {{0, 0, w, h}, {9, 3, 31, 12}, {0, 15, w, 10}, {w - 3, 100, 3, h - 100}, {150, h - 2, 53, 2}};
+    for (const part &p : parts) {
+        qtest::pixels got(p.pw, p.ph);
+        xirr_automap_draw_title_part(&got.view, p.x, p.y, font.table, w, h, 1, 0, "Thornwick Square", &border);
+        int differ = 0;
+        for (int y = 0; y < p.ph; y++)
+            for (int x = 0; x < p.pw; x++) differ += got.hex(x, y) != whole.hex(p.x + x, p.y + y);
+        EXPECT_EQ(differ, 0) << "part at " << p.x << ", " << p.y;
+    }
 }

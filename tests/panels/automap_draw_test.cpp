@@ -1,14 +1,19 @@
 // automap_draw_test.cpp - the automap's pictures on plain memory: terrain colours, pixel probes of room
 // squares, speckles, corner blends, walls, doors, roads, trails and markers, the view (marker colours,
-// zoom squares, compass arrow states) and the compass sector table.
+// zoom squares, compass arrow states), the compass sector table, parts of the map and of the view drawn
+// alone, and the texture generator against the C library's rand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "automap_busy_map.h"
 #include "automap_draw.h"
+#include "automap_payload.h"
 #include "direction.h"
+#include "panel_pixels.h"
 
 namespace {
 
@@ -453,4 +458,129 @@ TEST(automap_draw, compass_sectors)
         EXPECT_STREQ(xirr_automap_sector_command(s), words[s]) << s;
     EXPECT_EQ(xirr_automap_sector_command(11), nullptr);
     EXPECT_EQ(xirr_automap_sector_command(-1), nullptr);
+}
+
+namespace {
+
+xirr_automap_grid busy_grid(int c, int salt)
+{
+    xirr_automap_grid g;
+    xirr_automap_parse_result r;
+    std::string record = qtest::busy_map_record('@', salt);
+    xirr_automap_parse(record.data(), (int32_t)record.size(), c, &g, &r);
+    return g;
+}
+
+}  // namespace
+
+#if defined(__GLIBC__)
+// The textures were drawn with the C library's rand: its sequence, reproduced, keeps every picture the
+// same. Seeds come from room seeds (bytes below 64 give negative ones) and their combinations.
+TEST(automap_draw, texture_generator_draws_the_c_librarys_rand_sequence)
+{
+    const uint32_t seeds[] = {0, 1, 2, 7, 12345, 127773, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu,
+                              (uint32_t)-64, (uint32_t)-128};
+    for (uint32_t seed : seeds) {
+        srand(seed);
+        xirr_automap_texture_srand(seed);
+        for (int i = 0; i < 1000; i++) {
+            const int expected = rand();
+            ASSERT_EQ(xirr_automap_texture_rand(), expected) << "seed " << seed << ", draw " << i;
+        }
+    }
+}
+#endif
+
+// A large map is rendered a part at a time: each part must be the whole map's pixels there, wherever its
+// edges cut rooms, blends (3-pixel gradients, cut across), roads or the map's own edge.
+TEST(automap_draw, a_part_of_the_map_has_the_whole_maps_pixels)
+{
+    for (int c : {5, 7, 11, 15, 21}) {
+        const xirr_automap_grid g = busy_grid(c, c);
+        const int side = 23 * c + 1, h = c / 2;
+        qtest::pixels whole(side, side);
+        xirr_automap_render_map(&whole.view, &g, c, 1);
+        struct part {
+            const char *what;
+            int x, y, w, h;
+        } parts[] = {
+            {"the whole map", 0, 0, side, side},
+            {"one pixel inside a room", 3 * c + 2, 5 * c + 3, 1, 1},
+            {"across rooms, passages and corners", 3 * c + 1, 5 * c - 2, 4 * c + 3, 3 * c},
+            {"columns cutting the blends between rooms in a row", 4 * c + h + 1, 0, 2, side},
+            {"rows cutting the blends between rooms in a column", 0, 6 * c + h + 1, side, 2},
+            {"reaching past the map's far corner", side - 2 * c, side - c, 3 * c, 2 * c},
+            {"starting before the map", -c, -2, 2 * c, c},
+        };
+        for (const part &p : parts) {
+            qtest::pixels got(p.w, p.h);
+            xirr_automap_render_part(&got.view, p.x, p.y, &g, c, 1);
+            EXPECT_EQ(qtest::rgb_differences(got, 0, 0, whole, p.x, p.y, p.w, p.h), 0)
+                << "cell size " << c << ": " << p.what;
+        }
+    }
+}
+
+// The view is drawn a part at a time too, from the whole map or from a part of it that covers the view
+// part. Parts whose left edge is the view's carry the compass; others are checked without it (the
+// arrows' fill may move by a pixel there).
+TEST(automap_draw, a_part_of_the_view_has_the_whole_views_pixels)
+{
+    for (int c : {7, 11, 15}) {
+        const xirr_automap_grid g = busy_grid(c, 1);
+        const int side = 23 * c + 1, V = 18 * c + 3;
+        qtest::pixels map(side, side);
+        xirr_automap_render_map(&map.view, &g, c, 1);
+        struct state {
+            const char *what;
+            int32_t scroll_x, scroll_y, zoom_step, mouse_inside;
+        } states[] = {
+            {"at rest", 0, 0, 0, 0},
+            {"mid-slide", -c, 2 * c - 1, 0, 0},
+            {"with the compass", 2 * c / 3, 0, 0, 1},
+            {"zooming", 0, 0, 4, 0},
+        };
+        struct part {
+            int x, y, w, h;
+        } parts[] = {{0, 0, V, V}, {0, c + 3, V / 2, V / 3}, {V / 3, V / 4, V / 2, V / 2}, {V - 9, V - 7, 9, 7}};
+        for (const state &st : states) {
+            xirr_automap_view_input in = {};
+            in.in_play = 1;
+            in.view_size = V;
+            in.cell_size = c;
+            in.map_size = 23 * c;
+            in.scroll_x = st.scroll_x;
+            in.scroll_y = st.scroll_y;
+            in.zoom_step = st.zoom_step;
+            in.mouse_inside = st.mouse_inside;
+            in.hover_sector = 3;
+            in.exits = 1 | 4 | 256;
+            in.grid = &g;
+            in.map = &map.view;
+            qtest::pixels whole(V, V);
+            xirr_automap_draw_view(&whole.view, &in);
+            for (const part &p : parts) {
+                if (st.mouse_inside && p.x != 0) continue;
+                xirr_automap_view_input at = in;
+                at.origin_x = p.x;
+                at.origin_y = p.y;
+                qtest::pixels got(p.w, p.h);
+                xirr_automap_draw_view(&got.view, &at);
+                EXPECT_EQ(qtest::rgb_differences(got, 0, 0, whole, p.x, p.y, p.w, p.h), 0)
+                    << c << " " << st.what << " part at " << p.x << ", " << p.y;
+                // The same from a part of the map: the one under the view part, with a margin.
+                const int mx = p.x - (V / 2 - 23 * c / 2 - st.scroll_x - 1) - 2;
+                const int my = p.y - (V / 2 - 23 * c / 2 - st.scroll_y - 1) - 2;
+                qtest::pixels map_part(p.w + 4, p.h + 4);
+                xirr_automap_render_part(&map_part.view, mx, my, &g, c, 1);
+                at.map = &map_part.view;
+                at.map_x = mx;
+                at.map_y = my;
+                qtest::pixels from_part(p.w, p.h);
+                xirr_automap_draw_view(&from_part.view, &at);
+                EXPECT_EQ(qtest::rgb_differences(from_part, 0, 0, whole, p.x, p.y, p.w, p.h), 0)
+                    << c << " " << st.what << " from a map part";
+            }
+        }
+    }
 }

@@ -1,14 +1,16 @@
 // automap_state_test.cpp - the renderer state without a display: records in order under a burst, the
 // queue's cap and cut, faster slides while records wait, walkfail bumps, zooms, cell sizes and geometry,
-// and the resets.
+// the resets, and maps too large to keep whole painted from a bounded image.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "automap_busy_map.h"
 #include "automap_draw.h"
 #include "automap_state.h"
 #include "debug_log.h"
+#include "panel_pixels.h"
 #include "test_env.h"
 
 namespace {
@@ -196,8 +198,12 @@ TEST(automap_state, cell_sizes_stay_odd_and_within_range_and_are_stored)
         EXPECT_EQ(s.map_size, 23 * r.expected);
         ASSERT_FALSE(h.stored.empty());
         EXPECT_EQ(h.stored.back(), r.expected);
-        ASSERT_NE(s.map_view()->data, nullptr);
-        EXPECT_EQ(s.map_view()->width, 23 * r.expected + 1);
+        if (s.whole_map()) {
+            ASSERT_NE(s.map_view()->data, nullptr);
+            EXPECT_EQ(s.map_view()->width, 23 * r.expected + 1);
+        } else {
+            EXPECT_LE(s.map_image_bytes(), 4LL * XIRR_AUTOMAP_IMAGE_MAX_PIXELS);
+        }
     }
     xirr_automap_state s(11, h.hooks());
     EXPECT_EQ(s.view_size, 201);
@@ -239,4 +245,124 @@ TEST(automap_state, map_is_black_out_of_play_and_drawn_in_play)
     h.playing = 1;
     s.redraw_map();
     EXPECT_EQ(pixel(centre + 3, centre + 3) != 0u, true);
+}
+
+namespace {
+
+xirr_automap_view_input view_of(const xirr_automap_state &s, int32_t x, int32_t y)
+{
+    xirr_automap_view_input in = {};
+    in.in_play = 1;
+    in.view_size = s.view_size;
+    in.cell_size = s.cell_size;
+    in.map_size = s.map_size;
+    in.scroll_x = s.scroll_x;
+    in.scroll_y = s.scroll_y;
+    in.zoom_step = s.zoom_step;
+    in.grid = &s.grid;
+    in.origin_x = x;
+    in.origin_y = y;
+    return in;
+}
+
+// What the view part shows when drawn from a whole map rendered on the side.
+qtest::pixels expected_part(const xirr_automap_state &s, const qtest::pixels &whole_map, int x, int y, int w, int h)
+{
+    xirr_automap_view_input in = view_of(s, x, y);
+    in.map = &whole_map.view;
+    qtest::pixels out(w, h);
+    xirr_automap_draw_view(&out.view, &in);
+    return out;
+}
+
+int differences(const qtest::pixels &a, const qtest::pixels &b)
+{
+    return qtest::rgb_differences(a, 0, 0, b, 0, 0, a.w, a.h);
+}
+
+}  // namespace
+
+// Cell size 61 makes a map of 1404 pixels a side, more than is kept whole: the view is painted from an
+// image of parts, which must show what a whole map would, on every tick of a slide, in any part.
+TEST(automap_state, a_map_too_large_to_keep_whole_is_painted_with_the_whole_maps_pixels)
+{
+    harness h;
+    xirr_automap_state s(61, h.hooks());
+    ASSERT_FALSE(s.whole_map());
+    EXPECT_EQ(s.map_image_bytes(), 4LL * XIRR_AUTOMAP_IMAGE_MAX_PIXELS);
+    feed(s, qtest::busy_map_record('F', 3));  // southeast: the map slides in diagonally
+    ASSERT_TRUE(s.is_animating());
+    qtest::pixels whole_map(s.map_size + 1, s.map_size + 1);
+    xirr_automap_render_map(&whole_map.view, &s.grid, s.cell_size, 1);
+    const int V = s.view_size;
+    struct part {
+        int x, y, w, h;
+    } parts[] = {{0, 0, V, V}, {0, 200, 500, 300}, {300, 100, 400, 700}, {V - 50, V - 40, 50, 40}};
+    int ticks = 0;
+    do {
+        for (const part &p : parts) {
+            xirr_automap_view_input in = view_of(s, p.x, p.y);
+            qtest::pixels got(p.w, p.h);
+            s.paint_view(&got.view, &in);
+            EXPECT_EQ(differences(got, expected_part(s, whole_map, p.x, p.y, p.w, p.h)), 0)
+                << "tick " << ticks << ", part at " << p.x << ", " << p.y;
+        }
+        s.animation_step();
+    } while (s.is_animating() && ++ticks < 100);
+    EXPECT_EQ(s.map_image_bytes(), 4LL * XIRR_AUTOMAP_IMAGE_MAX_PIXELS);
+}
+
+// The image rendered for a slide's first frame holds the slide's travel: the ticks after it render
+// nothing (a render per tick would cost a large map's whole part on every frame), the next record does.
+TEST(automap_state, a_slide_renders_a_large_map_once)
+{
+    harness h;
+    xirr_automap_state s(101, h.hooks());
+    ASSERT_FALSE(s.whole_map());
+    qtest::pixels part(1600, 1000);
+    for (char letter : {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}) {
+        feed(s, qtest::busy_map_record(letter));
+        const int64_t before = s.map_renders();
+        xirr_automap_view_input in = view_of(s, 100, 50);
+        s.prepare_view(&in, part.w, part.h);
+        EXPECT_EQ(s.map_renders(), before + 1) << letter;
+        int ticks = 0;
+        while (s.is_animating() && ticks++ < 100) {
+            in = view_of(s, 100, 50);
+            s.paint_view(&part.view, &in);
+            s.animation_step();
+        }
+        EXPECT_EQ(s.map_renders(), before + 1) << letter << ": rendered again during the slide";
+        run_until_rest(s);
+    }
+}
+
+// At the largest cell size the whole map would take 337 MB: a screenful of it, and a part too large for
+// the image (drawn in bands), come from the bounded image with the pixels of the map drawn part by part.
+TEST(automap_state, the_largest_map_is_painted_from_a_bounded_image)
+{
+    harness h;
+    xirr_automap_state s(XIRR_AUTOMAP_CELL_MAX, h.hooks());
+    feed(s, qtest::busy_map_record('@', 5));
+    EXPECT_FALSE(s.is_animating());
+    const int c = s.cell_size, cc = s.view_size / 2;
+    // View pixel p shows map pixel p - place at rest.
+    const int place = cc - s.map_size / 2 - 1;
+    struct part {
+        int x, y, w, h;
+    } parts[] = {{0, 0, 1600, 1000}, {cc - 700, cc - 400, 1400, 800}, {cc - 2050, 2 * c, 4100, 2100}};
+    for (const part &p : parts) {
+        xirr_automap_view_input in = view_of(s, p.x, p.y);
+        qtest::pixels got(p.w, p.h);
+        s.paint_view(&got.view, &in);
+        EXPECT_LE(s.map_image_bytes(), 4LL * XIRR_AUTOMAP_IMAGE_MAX_PIXELS);
+        qtest::pixels map_part(p.w, p.h);
+        xirr_automap_render_part(&map_part.view, p.x - place, p.y - place, &s.grid, c, 1);
+        in.map = &map_part.view;
+        in.map_x = p.x - place;
+        in.map_y = p.y - place;
+        qtest::pixels expected(p.w, p.h);
+        xirr_automap_draw_view(&expected.view, &in);
+        EXPECT_EQ(differences(got, expected), 0) << "part at " << p.x << ", " << p.y;
+    }
 }

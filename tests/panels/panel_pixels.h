@@ -50,6 +50,21 @@ struct block_font {
     }
 };
 
+// Pixels of the w x h rectangle at (ax, ay) in a whose red, green or blue differ from the pixel at the
+// same place in the rectangle at (bx, by) in b. Places outside either picture are not compared.
+inline int rgb_differences(const pixels &a, int ax, int ay, const pixels &b, int bx, int by, int w, int h)
+{
+    int n = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const int x1 = ax + x, y1 = ay + y, x2 = bx + x, y2 = by + y;
+            if (x1 < 0 || y1 < 0 || x1 >= a.w || y1 >= a.h || x2 < 0 || y2 < 0 || x2 >= b.w || y2 >= b.h) continue;
+            const uint8_t *p = &a.data[((size_t)y1 * a.w + x1) * 4], *q = &b.data[((size_t)y2 * b.w + x2) * 4];
+            n += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+    return n;
+}
+
 inline std::string hex(uint32_t r, uint32_t g, uint32_t b)
 {
     char buf[16];
