@@ -86,13 +86,7 @@ struct mixer_on {
     }
 };
 
-// Counts occurrences of needle in the debug log.
-inline int log_count(const std::string &needle)
-{
-    std::string log = qtest::log_text();
-    int n = 0;
-    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) n++;
-    return n;
-}
+// Counts occurrences of needle in the debug log, repeats included.
+inline int log_count(const std::string &needle) { return qtest::log_count(needle); }
 
 }  // namespace atest

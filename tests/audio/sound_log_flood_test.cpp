@@ -26,9 +26,16 @@ TEST(SoundLogFlood, OneRecordRepeatedIsOneLineAndACount)
     qtest::set_log_level(1);
     atest::config_dir();
     for (int i = 0; i < 50000; i++) xirr_soundpack::parse_audio_tag("nowhere");
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
     xirr_client_debug_log_end_repeats();
-    EXPECT_EQ(1, atest::log_count("xirr_soundpack::parse_audio_tag - no sound available for 'nowhere'\n"));
-    EXPECT_TRUE(qtest::log_has("(last line repeated 49999 more times)\n")) << qtest::log_text();
+    // How many lookups the decoder thread made depends on how it kept up with the records; however many,
+    // their lines are one line and a count.
+    const std::string line = "xirr_soundpack::parse_audio_tag - no sound available for 'nowhere'\n";
+    const std::string log = qtest::log_text();
+    ASSERT_EQ(0u, log.find(line)) << log;
+    const std::string rest = log.substr(line.size());
+    EXPECT_TRUE(rest.empty() || (rest.rfind("(last line repeated ", 0) == 0 && rest.find('\n') == rest.size() - 1))
+        << log;
 }
 
 TEST(SoundLogFlood, EverNewNamesStayWithinTheLogLimit)

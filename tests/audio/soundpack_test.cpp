@@ -77,9 +77,8 @@ TEST(SoundPack, FailuresAreRememberedMissingFilesAreNot)
     EXPECT_EQ(nullptr, xirr_soundpack::get_sound_data("x/nopack"));
     EXPECT_EQ(nullptr, xirr_soundpack::get_sound_data("x/nopack"));
     EXPECT_EQ(1, atest::log_count("bad file format for")) << qtest::log_text();
-    xirr_client_debug_log_end_repeats();  // the same line three times: written once, then counted
-    EXPECT_EQ(1, atest::log_count("file 'soundpack/x/nopack.ogg' not found.\n(last line repeated 2 more times)\n"))
-        << qtest::log_text();
+    // Looked for at every request (the same line three times: written once, then counted).
+    EXPECT_EQ(3, atest::log_count("file 'soundpack/x/nopack.ogg' not found.")) << qtest::log_text();
 }
 
 TEST(SoundPack, HostileNamesNeverBecomePaths)

@@ -125,4 +125,28 @@ void set_log_level(int level) { xirr_debug_level = level; }
 
 bool log_has(const std::string &needle) { return log_text().find(needle) != std::string::npos; }
 
+int log_count(const std::string &needle)
+{
+    // The count of a line still being repeated is written out first, and each line that holds the
+    // needle counts once more for every repeat the line after it records.
+    xirr_client_debug_log_end_repeats();
+    const std::string log = log_text();
+    const std::string marker = "(last line repeated ";
+    int n = 0;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        int here = 0;
+        for (size_t at = log.find(needle, start); at != std::string::npos && at + needle.size() <= end + 1;
+             at = log.find(needle, at + 1))
+            here++;
+        if (here && end < log.size() && log.compare(end + 1, marker.size(), marker) == 0)
+            here *= 1 + atoi(log.c_str() + end + 1 + marker.size());
+        n += here;
+        start = end + 1;
+    }
+    return n;
+}
+
 }  // namespace qtest

@@ -27,6 +27,9 @@ void clear_log();
 void set_log_level(int level);
 // True when the debug log holds needle.
 bool log_has(const std::string &needle);
+// How many times needle was logged: each line that holds it counts once, and once more for every
+// repeat that the debug log counted in place of writing the line again.
+int log_count(const std::string &needle);
 // Reads a whole file ("" when missing).
 std::string read_file(const std::string &path);
 // Writes a whole file; true on success.
