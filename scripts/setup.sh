@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zlib1g-dev libvorbisidec-dev
           libogg-dev libvorbis-dev portaudio19-dev libpng-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils procps libx11-dev
-          clang libclang-rt-14-dev)  # clang and libFuzzer for the fuzz build
+          clang libclang-rt-14-dev lld)  # clang, its sanitizers and libFuzzer, and its linker: the test build
 # The widgets paint from cairo image surfaces, which the toolkit blits as they are.
 packages+=(libcairo2-dev)
 packages+=("$@")  # extra packages a caller needs (bench/peers/run.sh asks for tintin++ and tmux)
