@@ -86,6 +86,12 @@ public:
 // The second in which the updater last logged its progress.
 extern int32_t soundpack_progress_time;
 
+// Tells the player something about the pack's update (the disk is full, the pack's list cannot be
+// saved). Called on the updater thread, at most once per reason in a run: the owner hands the text to
+// its main thread (the client prints it as a client message). NULL: the text is only logged.
+typedef void (*xirr_soundpack_notice_fn)(const char *text);
+extern xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
+
 // 1 when name is a safe relative path for a file below a folder of ours (see the top of this file), 0
 // otherwise. Exposed for tests.
 int xirr_sound_name_is_safe(const char *relative);

@@ -1,9 +1,10 @@
 // soundpack_updater.cpp - the "soundpack updater" thread: every six hours (ten minutes after a failure)
 // it takes the pack's lock file and lets the directory updater bring the pack in step with the web host.
 //
-// The thread is started once and never joined; it ends with the process. The only way it ends the
-// process itself is the directory updater's exit hook (file_updater.h), which the client installs so the
-// main thread does the exit; it shares nothing else with the main thread but the debug log and the folder.
+// The thread is started once and never joined; it ends with the process, and never ends it: a disk
+// without room or a pack list that cannot be saved stops the pass, is logged, and is told to the player
+// once (xirr_soundpack_notice_hook); the session goes on. It shares nothing else with the main thread but
+// the debug log and the folder.
 #include <cstring>
 #include <ctime>
 
@@ -13,10 +14,36 @@
 #include "fixed_string.h"
 #include "http_web_host.h"
 #include "lock_file.h"
+#include "sound_limits.h"
 #include "soundpack.h"
 #include "threads.h"
 
 int32_t soundpack_progress_time;
+xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
+
+// Reasons already told to the player in this run (updater thread only).
+static int told_no_room;
+static int told_save_failed;
+
+// Logs why a pass stopped and tells the player once per reason.
+static void report_stop(const mzu_file_updater &updater, const char *folder)
+{
+    xirr_fixed_string text;
+    int *told;
+    if (updater.stop_reason == MZU_STOP_NO_ROOM) {
+        text.append("The sound pack could not be updated: the disk has no room left for it in '");
+        told = &told_no_room;
+    } else {
+        text.append("The sound pack could not be updated: its list of files could not be saved in '");
+        told = &told_save_failed;
+    }
+    text.append(folder);
+    text.append("'. The game goes on; sounds already in the pack still play.");
+    XIRR_LOG(1, "%s\n", text.c_str());
+    if (*told) return;
+    *told = 1;
+    if (xirr_soundpack_notice_hook) xirr_soundpack_notice_hook(text.c_str());
+}
 
 void xirr_soundpack::updater_message(void *user, const char *text)
 {
@@ -63,6 +90,7 @@ int32_t xirr_soundpack::updater_pass()
         updater.verbose = 0;
         updater.callback_user = nullptr;
         updater.message_callback = updater_message;
+        updater.max_file_bytes = XIRR_SOUND_FILE_MAX_BYTES;
         if (!updater.set_destination_directory(folder.c_str())) {
             XIRR_LOG(3, "Unable to access destination directory '%s', aborting update.\n", folder.c_str());
         } else if (temporary_path.is_full() || !updater.set_temporary_file(temporary_path.c_str())) {
@@ -86,9 +114,8 @@ int32_t xirr_soundpack::updater_pass()
             }
             host_text.appendf(":%d", (int)host.port);
             int result = updater.update_from_server(host_text.c_str(), "/soundpack", "file_manifest_audio.txt.gz");
-            // A pass that stopped because the manifest could not be saved is no success, whatever the
-            // result says: the exit hook has already asked for the end of the process.
-            if (result == 0 && !updater.bailing) {
+            if (result == MZU_UPDATE_STOPPED) report_stop(updater, folder.c_str());
+            if (result == MZU_UPDATE_DONE) {
                 failed = 0;
                 if (updater.update_count != 0)
                     XIRR_LOG(3, "%d/%d files successfully updated.\n", (int)updater.updated_count,

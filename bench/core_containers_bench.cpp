@@ -40,26 +40,11 @@ static void BM_HashAddFind(benchmark::State &state)
 }
 BENCHMARK(BM_HashAddFind);
 
-struct memory_writer : xirr_xml_writer {
-    std::string out;
-    int write_raw(const char *text) override
-    {
-        out += text;
-        return 1;
-    }
-};
-struct memory_reader : xirr_xml_reader {
-    const std::string &in;
-    size_t pos = 0;
-    explicit memory_reader(const std::string &s) : in(s) {}
-    int get_char() override { return pos < in.size() ? (unsigned char)in[pos++] : -1; }
-};
-
 static void BM_XmlConfigRoundTrip(benchmark::State &state)
 {
     int64_t bytes = 0;
     for (auto _ : state) {
-        memory_writer w;
+        xirr_xml_memory_writer w;
         w.write_tag("single_config", 1);
         for (int i = 0; i < 200; i++) {
             w.write_tag("setting", 0);
@@ -67,11 +52,11 @@ static void BM_XmlConfigRoundTrip(benchmark::State &state)
             w.end_tag(nullptr, 0);
         }
         w.end_tag(nullptr, 1);
-        memory_reader r(w.out);
+        xirr_xml_memory_reader r(w.text(), w.size());
         char buf[200];
         r.read_tag(buf, sizeof buf);
         while (r.read_tag(buf, sizeof buf)) r.read_data(buf, sizeof buf);
-        bytes += (int64_t)w.out.size();
+        bytes += (int64_t)w.size();
     }
     state.SetBytesProcessed(bytes);
 }

@@ -1,19 +1,16 @@
 // attach_audio.cpp - audio started with the frame and released on the way out, the sound switch, the
-// "sound" record's playback, and the sound-pack updater with its exit hook (see attach_audio.h).
+// "sound" record's playback, and the sound-pack updater with its notices to the player (see attach_audio.h).
 #include "attach_audio.h"
 
 #include <wx/app.h>
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <string>
 
 #include "audio_objects.h"
 #include "audio_output.h"
 #include "automap_state.h"
 #include "client_hooks.h"
 #include "debug_log.h"
-#include "file_updater.h"
 #include "image_button.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -43,37 +40,19 @@ void frame_stop_audio() { stop_audio(); }
 
 void frame_release_audio() { release_audio(); }
 
-// Ends the process the way the exit countdown does (the client hooks' exit, _exit by default).
-static void end_process(int status)
+// Something the sound-pack updater must tell the player: printed as a client message on the main thread
+// (the updater calls this on its own thread).
+static void updater_notice(const char *text)
 {
-    fflush(nullptr);
-    void (*exit_process)(int) = xirr_get_client_hooks()->exit_process;
-    (exit_process ? exit_process : _exit)(status);
-}
-
-// The manifest of the pack could not be saved: the process must end with status 1. The updater thread
-// must not end it itself (the window's destructors would run under it), so the main thread does, the way
-// the exit countdown does.
-static void exit_on_main_thread(int status)
-{
-    XIRR_LOG(1, "Sound-pack manifest could not be saved, ending with status %d.\n", status);
-    frame_release_audio();
-    if (main_frame && main_frame->popup_manager) main_frame->popup_manager->destroy_all_windows();
-    save_system_config();
-    end_process(status);
-}
-
-static void updater_exit_hook(int status)
-{
-    if (wxTheApp) {
-        wxTheApp->CallAfter([status] { exit_on_main_thread(status); });
-        return;
-    }
-    end_process(status);
+    if (!text || !wxTheApp) return;
+    std::string copy(text);
+    wxTheApp->CallAfter([copy] {
+        if (main_frame) main_frame->client_message((copy + "\n").c_str());
+    });
 }
 
 void start_soundpack_updater()
 {
-    mzu_file_updater_exit_hook = updater_exit_hook;
+    xirr_soundpack_notice_hook = updater_notice;
     xirr_soundpack::start_updater();
 }

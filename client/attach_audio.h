@@ -1,6 +1,6 @@
 // attach_audio.h - the client's side of audio: output started with the frame and released on every way
 // out, the sound switch's start and stop, "sound" records played from the sound pack, and the
-// sound-pack updater started after the frame is shown with its exit hook installed.
+// sound-pack updater started after the frame is shown, its notices printed as client messages.
 //
 // Main thread only.
 #pragma once
@@ -16,6 +16,6 @@ int frame_start_audio();
 void frame_stop_audio();
 // Closes the stream and shuts the audio library down; called on every way the client ends.
 void frame_release_audio();
-// Start-up's last step: installs the directory updater's exit hook (the main thread ends the process)
-// and starts the sound-pack updater thread.
+// Start-up's last step: installs the updater's notice hook (its texts reach the player as client
+// messages on the main thread) and starts the sound-pack updater thread.
 void start_soundpack_updater();

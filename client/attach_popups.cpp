@@ -42,6 +42,7 @@ public:
         xirr_font *f = dynamic_cast<xirr_font *>(const_cast<wxFont *>(&font));
         w.change_font(f ? f : main_font);
     }
+    void change_button_font() override { w.change_button_font(); }
     void begin_socket_batch() override { w.clear_changed_flags(); }
     void end_socket_batch() override { w.refresh_changed_displays(); }
 

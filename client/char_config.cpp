@@ -482,19 +482,6 @@ int char_config::write_xml(xirr_xml_writer *w) const
     return w->failed() ? 0 : 1;
 }
 
-namespace {
-// The record's file as text, built in memory so it can be compared with the last save.
-struct string_xml_writer : xirr_xml_writer {
-    std::string *out;
-    explicit string_xml_writer(std::string *o) : out(o) {}
-    int write_raw(const char *text) override
-    {
-        out->append(text);
-        return 1;
-    }
-};
-}  // namespace
-
 // Makes the "char_configs" directory and the file path for the record. 1 when ready to write.
 static int prepare_record_path(const char *name, xirr_fixed_string *path)
 {
@@ -535,17 +522,17 @@ int char_config::save_xml() const
 {
     xirr_fixed_string path;
     if (!prepare_record_path(name, &path)) return 0;
-    std::string content;
-    string_xml_writer w(&content);
+    // The record's file is built in memory first, so it can be compared with the last save.
+    xirr_xml_memory_writer w;
     if (!write_xml(&w)) return 0;
-    return save_content(path.text, content);
+    return save_content(path.text, std::string(w.text(), w.size()));
 }
 
 int char_config::save_xml_if_changed() const
 {
-    std::string content;
-    string_xml_writer w(&content);
+    xirr_xml_memory_writer w;
     if (!write_xml(&w)) return 0;
+    std::string content(w.text(), w.size());
     if (!saved_content.empty() && content == saved_content) {
         xirr_fixed_string path;
         struct stat st;

@@ -9,7 +9,6 @@
 #include "attach_audio.h"
 #include "config_record.h"
 #include "debug_log.h"
-#include "font.h"
 #include "input_services.h"
 #include "main_frame.h"
 #include "main_window.h"
@@ -19,7 +18,6 @@
 #include "text_hooks.h"
 #include "themes.h"
 #include "theme_settings.h"
-#include "wx_text.h"
 
 // ---- text displays --------------------------------------------------------------------------------
 
@@ -44,31 +42,6 @@ public:
     int32_t get_current_theme() override { return QConfig::get()->get_current_theme(); }
     int32_t get_current_background_theme() override { return QConfig::get()->get_current_background_theme(); }
 };
-
-// ---- fonts of the configuration store -------------------------------------------------------------
-
-static int32_t describe(xirr_font *font, xirr_fixed_string *out)
-{
-    if (!font) return 0;
-    xirr_wxstring_to_text(font->GetNativeFontInfoDesc(), out);
-    return font->GetPointSize();
-}
-static int32_t describe_main(xirr_fixed_string *out) { return describe(main_font, out); }
-static int32_t describe_button(xirr_fixed_string *out) { return describe(button_font, out); }
-
-static int apply_font(int which, const char *description, int32_t point_size)
-{
-    xirr_font *target = which == XIRR_QCFG_FONT_MAIN ? main_font : which == XIRR_QCFG_FONT_BUTTON ? button_font : label_font;
-    if (!target) return 0;
-    wxFont font(*target);
-    if (description && *description && font.SetNativeFontInfo(wxString::From8BitData(description))) {
-        font.SetPointSize(point_size);
-        target->copy_attributes(font);
-        return 1;
-    }
-    if (target->GetPointSize() != point_size) target->SetPointSize(point_size);   // a login keeps the glyphs
-    return 0;
-}
 
 // ---- effects of the configuration store on the frame ----------------------------------------------
 
@@ -175,8 +148,8 @@ void install_client_hooks()
     xirr_set_main_window_hooks(&mw_hooks);
     static client_theme_settings theme_settings;
     xirr_set_theme_settings(&theme_settings);
-    static const xirr_qconfig_font_hooks font_hooks = {describe_main, describe_button, apply_font};
-    xirr_qconfig_set_font_hooks(&font_hooks);
+    // The store's own toolkit font hooks: the main font through xirr_change_main_font.
+    xirr_qconfig_set_font_hooks(nullptr);
     xirr_install_config_record_hook();
     xirr_install_size_hook();
 }

@@ -266,7 +266,7 @@ void xirr_mw::apply_button_font()
 {
     if (!button_font) return;
     QConfig::get()->set_button_font(*button_font);
-    if (channel_window) channel_window->change_theme();
+    if (channel_window) channel_window->change_button_font();
     if (popup_manager) popup_manager->change_theme();
     if (status_display) status_display->change_button_font();
     if (status_bar_panel) status_bar_panel->change_button_font();

@@ -6,14 +6,10 @@
 
 #include "fixed_string.h"
 #include "font.h"
+#include "size_commands.h"
 #include "wx_text.h"
 
 // ---- the toolkit fonts: the hooks installed unless a test installs its own ----
-
-// Point sizes handed to the toolkit: a stored size is kept as it is in the record, but the toolkit only
-// ever sees a size a font can be rendered at (a hostile file must not ask for a 0 or a 100000 point font).
-#define TOOLKIT_FONT_SIZE_MIN 1
-#define TOOLKIT_FONT_SIZE_MAX 400
 
 static int32_t describe(xirr_font *f, xirr_fixed_string *out)
 {
@@ -32,10 +28,17 @@ static int apply_toolkit_font(int which, const char *description, int32_t point_
                         : which == XIRR_QCFG_FONT_LABEL  ? label_font
                                                          : nullptr;
     if (!target) return 0;
-    if (point_size < TOOLKIT_FONT_SIZE_MIN) point_size = TOOLKIT_FONT_SIZE_MIN;
-    if (point_size > TOOLKIT_FONT_SIZE_MAX) point_size = TOOLKIT_FONT_SIZE_MAX;
     wxFont f;
-    if (description && description[0] && f.SetNativeFontInfo(wxString::FromUTF8(description)) && f.IsOk()) {
+    const int accepted =
+        description && description[0] && f.SetNativeFontInfo(wxString::FromUTF8(description)) && f.IsOk();
+    // The main font changes one way only, whoever asks; the store has the frame hand it out afterwards.
+    if (which == XIRR_QCFG_FONT_MAIN) {
+        xirr_change_main_font(nullptr, point_size, accepted ? &f : nullptr);
+        return accepted;
+    }
+    if (point_size < XIRR_FONT_RENDER_MIN) point_size = XIRR_FONT_RENDER_MIN;
+    if (point_size > XIRR_FONT_RENDER_MAX) point_size = XIRR_FONT_RENDER_MAX;
+    if (accepted) {
         f.SetPointSize(point_size);
         target->copy_attributes(f);
         return 1;

@@ -75,15 +75,29 @@ int32_t xirr_clamp_font_size(int32_t points)
     return points;
 }
 
-// default_font_size goes to the main font, the main window back to its newest line, the font to every
-// text panel and into the character's record.
-static void apply_font_size(xirr_mw *frame)
+int xirr_change_main_font(xirr_mw *frame, int32_t points, const wxFont *face)
 {
-    if (main_font) main_font->SetPointSize(default_font_size);
-    if (frame->main_window) frame->main_window->unlock_scroll();
-    frame->apply_main_font();
+    default_font_size = points;
+    int rebuilt = 0;
+    if (main_font) {
+        const int32_t rendered = points < XIRR_FONT_RENDER_MIN   ? XIRR_FONT_RENDER_MIN
+                                 : points > XIRR_FONT_RENDER_MAX ? XIRR_FONT_RENDER_MAX
+                                                                 : points;
+        const int builds = main_font->build_count();
+        if (face && face->IsOk()) {
+            wxFont f(*face);
+            f.SetPointSize(rendered);
+            main_font->copy_attributes(f);   // rebuilds only when something differs
+        } else if (main_font->GetPointSize() != rendered) {
+            main_font->SetPointSize(rendered);
+        }
+        rebuilt = main_font->build_count() != builds;
+    }
+    if (frame) frame->apply_main_font();
+    return rebuilt;
 }
 
+// The main window goes back to its newest line before the text is wrapped again at the new size.
 void xirr_mw::increase_font_size()
 {
     if (default_font_size >= XIRR_FONT_SIZE_MAX) {
@@ -91,8 +105,8 @@ void xirr_mw::increase_font_size()
         XIRR_LOG(2, "xirr_mw::increase_font_size() - already at %d points.\n", (int)XIRR_FONT_SIZE_MAX);
         return;
     }
-    default_font_size++;
-    apply_font_size(this);
+    if (main_window) main_window->unlock_scroll();
+    xirr_change_main_font(this, default_font_size + 1, nullptr);
 }
 
 void xirr_mw::decrease_font_size()
@@ -103,20 +117,15 @@ void xirr_mw::decrease_font_size()
         default_font_size = XIRR_FONT_SIZE_MIN;
         return;
     }
+    if (main_window) main_window->unlock_scroll();
     // A size above the range (never loaded, but kept safe) comes down to the largest one.
-    default_font_size = default_font_size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : default_font_size - 1;
-    apply_font_size(this);
+    xirr_change_main_font(this, default_font_size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : default_font_size - 1,
+                          nullptr);
 }
-
 
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen)
 {
-    wxFont f(chosen);
-    int32_t size = xirr_clamp_font_size(f.GetPointSize());
-    f.SetPointSize(size);
-    default_font_size = size;
-    if (main_font) main_font->copy_attributes(f);
-    frame->apply_main_font();
+    xirr_change_main_font(frame, xirr_clamp_font_size(chosen.GetPointSize()), &chosen);
 }
 
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen)

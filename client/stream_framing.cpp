@@ -180,15 +180,163 @@ void xirr_stream_framing::semicolon_byte(text_run &run, unsigned char c)
 
 void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
 {
-    frame_piece(bytes, count, NO_DEADLINE);
+    process_socket_data_until(bytes, count, NO_DEADLINE);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] the states
+//-----------------------------------------------------------------------------
+
+// One handler a state: each takes the bytes from p on (p < end), advances p past what it used, and
+// returns 1 where a bounded reader may stop (a record was handed on, or a full run of text).
+// The two that loop over many bytes are forced inline: called, they keep p in memory, which cost the
+// framing 3.5% more instructions per byte (callgrind over bench/framing_bench); inline, 2% fewer than
+// the single function they came from.
+
+// Plain text up to the next ";", BEL or IAC: the hot path.
+[[gnu::always_inline]] inline int xirr_stream_framing::text_bytes(text_run &run, const unsigned char *&p, const unsigned char *end,
+                                           bool bounded)
+{
+    int may_stop = 0;
+    const unsigned char *start = p;
+    // Bounded, a stretch ends where the run is full, so the clock is read once per run.
+    const unsigned char *limit = end;
+    int32_t room = XIRR_STREAM_RUN_SIZE - run.length;
+    if (bounded && end - p > room) limit = p + room;
+    p = find_text_stop(p, limit);
+    if (p > start) {
+        int32_t n = (int32_t)(p - start);
+        if (run.length == 0 && (p == limit || *p != BYTE_BEL)) {
+            // The stretch is handed on whole here (full runs, then what the stop or the end of the
+            // piece would flush): straight from the piece.
+            const char *from = (const char *)start;
+            for (int32_t left = n; left > 0;) {
+                int32_t take = left < XIRR_STREAM_RUN_SIZE ? left : XIRR_STREAM_RUN_SIZE;
+                sink->route_text(from, take);
+                from += take;
+                left -= take;
+            }
+            if (n % XIRR_STREAM_RUN_SIZE == 0) may_stop = 1;  // ended with a full run
+        } else {
+            run.append((const char *)start, n);
+            if (run.length == 0) may_stop = 1;  // the run was full and has been handed on
+        }
+    }
+    if (p == limit) return may_stop;
+    unsigned char c = *p++;
+    if (c == BYTE_BEL) {
+        sink->ring_bell();
+    } else {
+        run.flush();
+        stream_state = c == ';' ? STREAM_SEMICOLON : STREAM_TELNET_COMMAND;
+    }
+    return may_stop;
+}
+
+// The byte after IAC: WILL, WONT, DO and DONT take an option byte; anything else is dropped.
+inline void xirr_stream_framing::telnet_command_byte(unsigned char c)
+{
+    telnet_command = c;
+    stream_state = (c >= TELNET_WILL && c <= TELNET_DONT) ? STREAM_TELNET_OPTION : STREAM_TEXT;
+}
+
+// The option byte: only ECHO means something (DO: visible entry, DONT: hidden entry).
+inline void xirr_stream_framing::telnet_option_byte(text_run &run, unsigned char c)
+{
+    if (c == TELNET_OPT_ECHO) {
+        run.flush();
+        if (telnet_command == TELNET_DO) {
+            sink->set_normal_entry();
+        } else if (telnet_command == TELNET_DONT) {
+            sink->route_text("\n", 1);
+            sink->set_hidden_entry();
+        }
+    }
+    stream_state = STREAM_TEXT;
+}
+
+// A byte of the name after ";s" or ";t". The ";" that ends a short record's name hands the record on.
+inline int xirr_stream_framing::start_name_byte(unsigned char c)
+{
+    if (c == ';') {
+        if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
+        start_tag_name[tag_length] = 0;
+        tag_length = 0;
+        if (stream_state == STREAM_START_NAME) {
+            stream_state = STREAM_DATA;
+            return 0;
+        }
+        sink->process_tagged_data(start_tag_name, "", 0);
+        start_tag_name[0] = 0;
+        tag_length = 0;
+        stream_state = STREAM_TEXT;
+        return 1;
+    }
+    if (!append_name_byte(start_tag_name, c)) {
+        XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), %s tag '%s' too long?\n",
+                 stream_state == STREAM_START_NAME ? "qxs" : "qxt", start_tag_name);
+        start_tag_name[0] = 0;
+        tag_length = 0;
+        stream_state = STREAM_TEXT;
+    }
+    return 0;
+}
+
+// A record's data up to its ";" (carriage returns dropped); the record is handed on there.
+[[gnu::always_inline]] inline int xirr_stream_framing::data_bytes(const unsigned char *&p, const unsigned char *end)
+{
+    // A length out of range (only if someone wrote the public field) counts as full.
+    if (tag_length < 0 || tag_length >= XIRR_STREAM_DATA_SIZE) tag_length = XIRR_STREAM_DATA_SIZE - 1;
+    for (;;) {
+        const unsigned char *start = p;
+        int32_t room = XIRR_STREAM_DATA_SIZE - tag_length;
+        const unsigned char *limit = end - p > room ? p + room : end;
+        p = find_data_stop(p, limit);
+        if (p > start) {
+            memcpy(tag_data + tag_length, start, (size_t)(p - start));
+            tag_length += (int32_t)(p - start);
+        }
+        if (tag_length >= XIRR_STREAM_DATA_SIZE) {
+            XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), tagged data was too long, discarding.\n");
+            tag_data[0] = 0;
+            tag_length = 0;
+            end_tag_name[0] = 0;
+            stream_state = STREAM_TEXT;
+            return 0;
+        }
+        if (p == end) return 0;
+        unsigned char c = *p++;
+        if (c == BYTE_CR) continue;
+        // c is the ";" that ends the data; it also starts the end marker.
+        tag_data[tag_length] = 0;
+        sink->process_tagged_data(start_tag_name, tag_data, tag_length);
+        stream_state = STREAM_SEMICOLON;
+        return 1;
+    }
+}
+
+// A byte of the name after ";e": only compared with the start name, then back to text.
+inline void xirr_stream_framing::end_name_byte(unsigned char c)
+{
+    if (c == ';') {
+        if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
+        end_tag_name[tag_length] = 0;
+        stream_state = STREAM_TEXT;
+        if (strcmp(end_tag_name, start_tag_name) != 0)
+            XIRR_LOG(2, "Warning xirr_mw::process_socket_data(), qxe tag '%s' does not match qxs tag '%s'.\n",
+                     end_tag_name, start_tag_name);
+        tag_length = 0;
+        start_tag_name[0] = 0;
+        end_tag_name[0] = 0;
+    } else if (!append_name_byte(end_tag_name, c)) {
+        XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), qxe tag '%s' too long?\n", end_tag_name);
+        stream_state = STREAM_TEXT;
+        tag_length = 0;
+        end_tag_name[0] = 0;
+    }
 }
 
 int32_t xirr_stream_framing::process_socket_data_until(const char *bytes, int32_t count, int64_t deadline_us)
-{
-    return frame_piece(bytes, count, deadline_us);
-}
-
-int32_t xirr_stream_framing::frame_piece(const char *bytes, int32_t count, int64_t deadline_us)
 {
     int32_t used = 0;
     sink->begin_socket_batch();
@@ -201,157 +349,17 @@ int32_t xirr_stream_framing::frame_piece(const char *bytes, int32_t count, int64
         const bool bounded = deadline_us != NO_DEADLINE;
 
         while (p < end) {
-            // Set where the reading may stop: a record was handed on, or a full run of text.
-            bool may_stop = false;
+            int may_stop = 0;
             switch (stream_state) {
-            case STREAM_TEXT: {
-                const unsigned char *start = p;
-                // Bounded, a stretch ends where the run is full, so the clock is read once per run.
-                const unsigned char *limit = end;
-                int32_t room = XIRR_STREAM_RUN_SIZE - run.length;
-                if (bounded && end - p > room) limit = p + room;
-                p = find_text_stop(p, limit);
-                if (p > start) {
-                    int32_t n = (int32_t)(p - start);
-                    if (run.length == 0 && (p == limit || *p != BYTE_BEL)) {
-                        // The stretch is handed on whole here (full runs, then what the stop or the
-                        // end of the piece would flush): straight from the piece.
-                        const char *from = (const char *)start;
-                        for (int32_t left = n; left > 0;) {
-                            int32_t take = left < XIRR_STREAM_RUN_SIZE ? left : XIRR_STREAM_RUN_SIZE;
-                            sink->route_text(from, take);
-                            from += take;
-                            left -= take;
-                        }
-                        if (n % XIRR_STREAM_RUN_SIZE == 0) may_stop = true;  // ended with a full run
-                    } else {
-                        run.append((const char *)start, n);
-                        if (run.length == 0) may_stop = true;  // the run was full and has been handed on
-                    }
-                }
-                if (p == limit) break;
-                unsigned char c = *p++;
-                if (c == BYTE_BEL) {
-                    sink->ring_bell();
-                } else {
-                    run.flush();
-                    stream_state = c == ';' ? STREAM_SEMICOLON : STREAM_TELNET_COMMAND;
-                }
-                break;
-            }
-
-            case STREAM_TELNET_COMMAND: {
-                unsigned char c = *p++;
-                telnet_command = c;
-                stream_state = (c >= TELNET_WILL && c <= TELNET_DONT) ? STREAM_TELNET_OPTION : STREAM_TEXT;
-                break;
-            }
-
-            case STREAM_TELNET_OPTION: {
-                unsigned char c = *p++;
-                if (c == TELNET_OPT_ECHO) {
-                    run.flush();
-                    if (telnet_command == TELNET_DO) {
-                        sink->set_normal_entry();
-                    } else if (telnet_command == TELNET_DONT) {
-                        sink->route_text("\n", 1);
-                        sink->set_hidden_entry();
-                    }
-                }
-                stream_state = STREAM_TEXT;
-                break;
-            }
-
-            case STREAM_SEMICOLON:
-                semicolon_byte(run, *p++);
-                break;
-
+            case STREAM_TEXT: may_stop = text_bytes(run, p, end, bounded); break;
+            case STREAM_TELNET_COMMAND: telnet_command_byte(*p++); break;
+            case STREAM_TELNET_OPTION: telnet_option_byte(run, *p++); break;
+            case STREAM_SEMICOLON: semicolon_byte(run, *p++); break;
             case STREAM_START_NAME:
-            case STREAM_SHORT_NAME: {
-                unsigned char c = *p++;
-                if (c == ';') {
-                    if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
-                    start_tag_name[tag_length] = 0;
-                    tag_length = 0;
-                    if (stream_state == STREAM_START_NAME) {
-                        stream_state = STREAM_DATA;
-                    } else {
-                        sink->process_tagged_data(start_tag_name, "", 0);
-                        start_tag_name[0] = 0;
-                        tag_length = 0;
-                        stream_state = STREAM_TEXT;
-                        may_stop = true;
-                    }
-                } else if (!append_name_byte(start_tag_name, c)) {
-                    XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), %s tag '%s' too long?\n",
-                             stream_state == STREAM_START_NAME ? "qxs" : "qxt", start_tag_name);
-                    start_tag_name[0] = 0;
-                    tag_length = 0;
-                    stream_state = STREAM_TEXT;
-                }
-                break;
-            }
-
-            case STREAM_DATA: {
-                // A length out of range (only if someone wrote the public field) counts as full.
-                if (tag_length < 0 || tag_length >= XIRR_STREAM_DATA_SIZE) tag_length = XIRR_STREAM_DATA_SIZE - 1;
-                for (;;) {
-                    const unsigned char *start = p;
-                    int32_t room = XIRR_STREAM_DATA_SIZE - tag_length;
-                    const unsigned char *limit = end - p > room ? p + room : end;
-                    p = find_data_stop(p, limit);
-                    if (p > start) {
-                        memcpy(tag_data + tag_length, start, (size_t)(p - start));
-                        tag_length += (int32_t)(p - start);
-                    }
-                    if (tag_length >= XIRR_STREAM_DATA_SIZE) {
-                        XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), tagged data was too long, "
-                                    "discarding.\n");
-                        tag_data[0] = 0;
-                        tag_length = 0;
-                        end_tag_name[0] = 0;
-                        stream_state = STREAM_TEXT;
-                        break;
-                    }
-                    if (p == end) break;
-                    unsigned char c = *p++;
-                    if (c == BYTE_CR) continue;
-                    // c is the ";" that ends the data; it also starts the end marker.
-                    tag_data[tag_length] = 0;
-                    sink->process_tagged_data(start_tag_name, tag_data, tag_length);
-                    stream_state = STREAM_SEMICOLON;
-                    may_stop = true;
-                    break;
-                }
-                break;
-            }
-
-            case STREAM_END_NAME: {
-                unsigned char c = *p++;
-                if (c == ';') {
-                    if (tag_length < 0 || tag_length > XIRR_STREAM_NAME_MAX) tag_length = XIRR_STREAM_NAME_MAX;
-                    end_tag_name[tag_length] = 0;
-                    stream_state = STREAM_TEXT;
-                    if (strcmp(end_tag_name, start_tag_name) != 0)
-                        XIRR_LOG(2, "Warning xirr_mw::process_socket_data(), qxe tag '%s' does not match "
-                                    "qxs tag '%s'.\n",
-                                 end_tag_name, start_tag_name);
-                    tag_length = 0;
-                    start_tag_name[0] = 0;
-                    end_tag_name[0] = 0;
-                } else if (!append_name_byte(end_tag_name, c)) {
-                    XIRR_LOG(2, "Warning in xirr_mw::process_socket_data(), qxe tag '%s' too long?\n", end_tag_name);
-                    stream_state = STREAM_TEXT;
-                    tag_length = 0;
-                    end_tag_name[0] = 0;
-                }
-                break;
-            }
-
-            default:
-                // Only reachable if someone stored a value that is not a state.
-                stream_state = STREAM_TEXT;
-                break;
+            case STREAM_SHORT_NAME: may_stop = start_name_byte(*p++); break;
+            case STREAM_DATA: may_stop = data_bytes(p, end); break;
+            case STREAM_END_NAME: end_name_byte(*p++); break;
+            default: stream_state = STREAM_TEXT; break;  // only if someone stored a value that is not a state
             }
             if (may_stop && bounded && xirr_gettimeofday_useconds() >= deadline_us) break;
         }

@@ -102,8 +102,14 @@ public:
 
 private:
     struct text_run;
-    int32_t frame_piece(const char *bytes, int32_t count, int64_t deadline_us);
+    // The work of each state (stream_framing.cpp).
+    int text_bytes(text_run &run, const unsigned char *&p, const unsigned char *end, bool bounded);
+    void telnet_command_byte(unsigned char c);
+    void telnet_option_byte(text_run &run, unsigned char c);
     void semicolon_byte(text_run &run, unsigned char c);
+    int start_name_byte(unsigned char c);
+    int data_bytes(const unsigned char *&p, const unsigned char *end);
+    void end_name_byte(unsigned char c);
     int append_name_byte(char *name, unsigned char c);
     void log_semicolon_warning();
 

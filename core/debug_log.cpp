@@ -5,6 +5,19 @@
 // a writer never sees a closed or reused number while the log switches files. The recursion limiter's
 // depth is per thread. Names and the open itself are serialised by one mutex that is never held while
 // logging.
+//
+// Lines from both threads pass through one small critical section (line_mutex) that compares a line with
+// the last one, writes it with its single write() and counts the file's bytes; the roll-over happens
+// there too, so no line is ever split between two files. Lock order: lazy_open_mutex, line_mutex,
+// then descriptor_mutex or names_mutex.
+//
+// Index (section markers below):
+//   [SECTION] Warning filter
+//   [SECTION] xirr_int_to_text
+//   [SECTION] xirr_signal_safe_logfile
+//   [SECTION] The debug log file
+//   [SECTION] Repeats and the size limit
+//   [SECTION] Formatting
 
 #include "debug_log.h"
 
@@ -32,7 +45,7 @@ static std::atomic<uint32_t> warning_mask{0};
 #define RECURSION_LIMIT 25
 
 // ---------------------------------------------------------------------------------------------------
-// Warning filter
+// [SECTION] Warning filter
 // ---------------------------------------------------------------------------------------------------
 
 // One bit per subsystem id 0..127.
@@ -83,7 +96,7 @@ void xirr_warnings_disable() { warnings_quiet = 1; }
 void xirr_set_warning_mask(uint32_t mask) { warning_mask = mask; }
 
 // ---------------------------------------------------------------------------------------------------
-// xirr_int_to_text
+// [SECTION] xirr_int_to_text
 // ---------------------------------------------------------------------------------------------------
 
 int xirr_int_to_text(char *buffer, int32_t value)
@@ -105,7 +118,7 @@ int xirr_int_to_text(char *buffer, int32_t value)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// xirr_signal_safe_logfile
+// [SECTION] xirr_signal_safe_logfile
 // ---------------------------------------------------------------------------------------------------
 
 static thread_local int write_depth = 0;
@@ -155,6 +168,7 @@ int xirr_signal_safe_logfile::install(int newfd)
         fd.store(newfd);
     }
     write_failed = 0;
+    opens++;
     return 1;
 }
 
@@ -217,7 +231,7 @@ int xirr_signal_safe_logfile::write_int(int32_t value)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The debug log file
+// [SECTION] The debug log file
 // ---------------------------------------------------------------------------------------------------
 
 // Created on first use and never destroyed, so no static destructor can close it under a logging thread;
@@ -236,7 +250,11 @@ static char *explicit_name;
 static std::atomic<int> open_failed{0};
 static std::once_flag exit_handler_once;
 
-static void close_at_exit() { log_file().close(); }
+static void close_at_exit()
+{
+    xirr_client_debug_log_end_repeats();
+    log_file().close();
+}
 
 static void register_exit_handler()
 {
@@ -282,6 +300,7 @@ int xirr_client_debug_logfile_close()
                      XIRR_SUB_LOGFILE);
         return 0;
     }
+    xirr_client_debug_log_end_repeats();
     log_file().close();
     std::lock_guard<std::mutex> lock(names_mutex);
     xirr_free_and_null(&autoopen_name);
@@ -377,6 +396,8 @@ int xirr_client_switch_debug_logfile(const char *path)
 {
     if (!path || !*path) return 0;
     register_exit_handler();
+    // A count of the old file's last line belongs in the old file.
+    xirr_client_debug_log_end_repeats();
     if (!log_file().open(path)) return 0;
     std::lock_guard<std::mutex> lock(names_mutex);
     xirr_free_and_null(&autoopen_name);
@@ -387,23 +408,155 @@ int xirr_client_switch_debug_logfile(const char *path)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Formatting
+// [SECTION] Repeats and the size limit
 // ---------------------------------------------------------------------------------------------------
+
+static std::mutex line_mutex;              // held across the compare, the one write() and the count
+static thread_local int inside_emit;       // this thread is writing a line (a failed write reports back)
+static char last_line[LOG_LINE_SIZE];      // the last whole line written
+static int last_length = -1;               // its length; -1: nothing to compare with
+static long long repeat_count;             // copies of last_line counted and not written
+static int at_line_start = 1;              // the last write ended with a LF
+static int64_t file_bytes;                 // bytes in the current file, from fstat and then counted
+static int counted_open = -1;              // open_count() of the file file_bytes belongs to
+static std::atomic<int64_t> size_limit{XIRR_DEBUG_LOG_MAX_BYTES};
+
+void xirr_client_set_debug_logfile_limit(int64_t max_bytes)
+{
+    size_limit = max_bytes > 0 ? max_bytes : (int64_t)XIRR_DEBUG_LOG_MAX_BYTES;
+}
+
+int64_t xirr_client_get_debug_logfile_limit() { return size_limit.load(); }
+
+// Rolls the file over once it is past the limit (line_mutex held). The size is asked of the file again
+// first: something else may have emptied it (a test does) since it was counted.
+static void roll_over_if_due()
+{
+    int fd = log_file().descriptor();
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        file_bytes = 0;  // standard output, a pipe or a terminal: nothing to bound
+        return;
+    }
+    file_bytes = (int64_t)st.st_size;
+    if (file_bytes <= size_limit.load()) return;
+    xirr_fixed_string name, old_name;
+    {
+        std::lock_guard<std::mutex> lock(names_mutex);
+        if (explicit_name) name.append(explicit_name);
+    }
+    if (name.size() == 0) {
+        // Standard output sent to a file: the file is the player's, and never cut.
+        file_bytes = 0;
+        return;
+    }
+    old_name.append(name.c_str());
+    old_name.append(".old");
+    int rolled = 0;
+    if (!old_name.is_full() && rename(name.c_str(), old_name.c_str()) == 0) {
+        rolled = log_file().open(name.c_str());  // the new file takes the old descriptor's number
+    }
+    // No second file to be had: the one there is starts over, and the bound holds all the same.
+    if (!rolled && ftruncate(fd, 0) != 0) return;
+    file_bytes = 0;
+    counted_open = log_file().open_count();
+}
+
+// Counts the bytes of a line just written (line_mutex held).
+static void count_bytes(int length)
+{
+    int opened = log_file().open_count();
+    if (opened != counted_open) {
+        counted_open = opened;
+        struct stat st;
+        int fd = log_file().descriptor();
+        file_bytes = (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? (int64_t)st.st_size : 0;
+    } else {
+        file_bytes += length;
+    }
+    if (file_bytes > size_limit.load()) roll_over_if_due();
+}
+
+// Writes the pending repeat count (line_mutex held).
+static void write_repeat_count()
+{
+    if (repeat_count <= 0) return;
+    char text[96];
+    int n = snprintf(text, sizeof text, XIRR_DEBUG_LOG_REPEAT_FORMAT, repeat_count);
+    repeat_count = 0;
+    if (n <= 0 || n >= (int)sizeof text) return;
+    log_file().write(text);
+    at_line_start = 1;
+    count_bytes(n);
+}
+
+// One line (or piece of one) to the log with one write(). A countable text that is a whole line equal to
+// the last whole line is counted instead.
+static void emit_line(const char *text, int length, int countable)
+{
+    if (inside_emit) {
+        // The report of this thread's own failed write: the line under way holds the lock.
+        log_file().write(text);
+        return;
+    }
+    inside_emit = 1;
+    {
+        std::lock_guard<std::mutex> lock(line_mutex);
+        int whole = countable && at_line_start && length > 0 && text[length - 1] == '\n';
+        if (whole && length == last_length && memcmp(text, last_line, (size_t)length) == 0) {
+            repeat_count++;
+        } else {
+            write_repeat_count();
+            log_file().write(text);
+            if (whole) {
+                memcpy(last_line, text, (size_t)length);
+                last_length = length;
+            } else {
+                last_length = -1;
+            }
+            if (length > 0) at_line_start = text[length - 1] == '\n';
+            count_bytes(length);
+        }
+    }
+    inside_emit = 0;
+}
+
+void xirr_client_debug_log_end_repeats()
+{
+    if (inside_emit) return;
+    inside_emit = 1;
+    {
+        std::lock_guard<std::mutex> lock(line_mutex);
+        if (log_file().descriptor() >= 0) write_repeat_count();
+        repeat_count = 0;
+        last_length = -1;
+    }
+    inside_emit = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Formatting
+// ---------------------------------------------------------------------------------------------------
+
+// 1 when the log is open (opening it on the first line), 0 when lines are dropped.
+static int log_ready()
+{
+    if (xirr_client_debug_logfile_is_open()) return 1;
+    if (open_failed) return 0;
+    xirr_client_debug_logfile_lazy_open();
+    return !open_failed && xirr_client_debug_logfile_is_open();
+}
 
 void xirr_client_debug_printf(const char *format, ...)
 {
-    if (!xirr_client_debug_logfile_is_open()) {
-        if (open_failed) return;
-        xirr_client_debug_logfile_lazy_open();
-        if (open_failed || !xirr_client_debug_logfile_is_open()) return;
-    }
+    if (!log_ready()) return;
     char line[LOG_LINE_SIZE];
     va_list ap;
     va_start(ap, format);
     int n = vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
     if (n < 0) return;
-    log_file().write(line);
+    emit_line(line, n < LOG_LINE_SIZE ? n : LOG_LINE_SIZE - 1, 1);
 }
 
 void xirr_debug_dump(const void *bytes, int count)
@@ -413,7 +566,9 @@ void xirr_debug_dump(const void *bytes, int count)
         if (xirr_debug_level < 2) continue;
         int c = p[i];
         if (c != '\n' && (c < 32 || c == 127)) c = '.';
-        xirr_client_debug_printf("%c", c);
+        // A dump is bytes, not lines: a run of blank lines in it is written as it is, never counted.
+        char text[2] = {(char)c, 0};
+        if (log_ready()) emit_line(text, 1, 0);
     }
     fflush(nullptr);
 }

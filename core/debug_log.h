@@ -5,6 +5,17 @@
 // which checks the filter before it formats.
 // Each line is one write() on a descriptor opened for appending, so the main thread and the updater
 // thread may log at once. Foreign text is always an argument, never the format.
+//
+// The log cannot fill the disk, however fast something logs:
+// - A line equal to the one before it (a whole line, ending in LF, from either thread) is counted, not
+//   written; when a different line comes, one line "(last line repeated N more times)" goes first. The
+//   count also goes out when the log is closed or switched and at exit.
+// - A log file that grows past its limit (XIRR_DEBUG_LOG_MAX_BYTES) rolls over once: it is renamed to
+//   its name plus ".old" (replacing an older one) and a new file is started, so at most twice the limit
+//   is on disk. Rolling over keeps every line one append write with no lock around the other thread's
+//   writes, and what a player sends with a bug report still holds the recent history whole. When the
+//   rename cannot be made (another user's ".old" in /tmp) the file is emptied instead. Standard output
+//   is never limited.
 #pragma once
 
 #include <atomic>
@@ -36,6 +47,13 @@
 #define XIRR_SUB_MANIFEST  12
 #define XIRR_SUB_LOGFILE   70
 #define XIRR_SUB_CONFIGDIR 71
+
+// Bytes a debug log file may hold before it rolls over. At level 1 a long day of play logs a few
+// kilobytes, and at level 3 a whole sound-pack update logs a few megabytes; 10 MiB holds the tail of any
+// session worth reading, and the two files keep at most 20 MiB in /tmp.
+#define XIRR_DEBUG_LOG_MAX_BYTES (10 * 1024 * 1024)
+// The text of the repeat count, formatted with the count (a long long).
+#define XIRR_DEBUG_LOG_REPEAT_FORMAT "(last line repeated %lld more times)\n"
 
 // How much is logged (default 1). Atomic: the updater thread reads it too.
 extern std::atomic<int32_t> xirr_debug_level;
@@ -91,12 +109,16 @@ public:
     int write_failed_flag() const { return write_failed.load(); }
     // How many times a failed write started a report (diagnostics for tests).
     int failure_report_count() const { return failure_reports.load(); }
+    // Counts every descriptor put in place by open or open_stdout: a change tells the log that the file
+    // behind the number is another one.
+    int open_count() const { return opens.load(); }
 
 private:
     int install(int newfd);
     std::atomic<int> fd{-1};
     std::atomic<int> write_failed{0};
     std::atomic<int> failure_reports{0};
+    std::atomic<int> opens{0};
 };
 
 // Decimal text of value with a NUL, no library call; returns the characters written.
@@ -115,3 +137,10 @@ int xirr_client_try_open_debug_logfile();
 // Switches the open log to path at once (//debugfilename): the new file is opened first and takes over
 // the old descriptor number; on failure the old log stays in use. 1 when switched.
 int xirr_client_switch_debug_logfile(const char *path);
+// Writes a pending repeat count now and forgets the last line, so the next line is written whatever it
+// is (a test that empties the log file calls it first). Cannot fail.
+void xirr_client_debug_log_end_repeats();
+// The size at which a log file rolls over (XIRR_DEBUG_LOG_MAX_BYTES unless set; tests set a small one).
+// A value below 1 restores the default.
+void xirr_client_set_debug_logfile_limit(int64_t max_bytes);
+int64_t xirr_client_get_debug_logfile_limit();

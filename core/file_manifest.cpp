@@ -365,6 +365,19 @@ int mzu_exclude_list::contains(const mzu_file_manifest_entry *entry) const
 
 #define MZU_INFLATE_AREA 65536
 
+// Every entry goes, and the fetch fails, with one line saying why.
+static int refuse_manifest(http_fetch_remote_manifest_data *f, const char *why)
+{
+    xirr_fixed_string msg;
+    msg.append("Error in http_fetch_remote_manifest_data, remote manifest ");
+    msg.append(why);
+    mf_warn(msg.c_str(), XIRR_WARN_RUNTIME);
+    f->clear_entries();
+    f->failed = 1;
+    return 0;
+}
+
+
 static int fetch_data_relay(void *user, const char *data, int length)
 {
     return ((http_fetch_remote_manifest_data *)user)->download_data_callback(data, length);
@@ -388,6 +401,11 @@ http_fetch_remote_manifest_data::http_fetch_remote_manifest_data()
     progress_user = nullptr;
     port = 80;
     stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
+    max_entries = MZU_REMOTE_MANIFEST_MAX_ENTRIES;
+    max_text_bytes = MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES;
+    deadline_grace_ms = 0;
+    min_bytes_per_second = 0;
+    text_bytes = 0;
 }
 
 http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data()
@@ -446,12 +464,17 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
     clear_entries();
     line.clear();
     failed = 0;
+    text_bytes = 0;
     if (!begin_inflate()) return -1;
     xirr_http_downloader downloader;
     downloader.data_callback = fetch_data_relay;
     downloader.progress_callback = fetch_progress_relay;
     downloader.callback_user = this;
     downloader.stall_limit_ms = stall_limit_ms;
+    // Compressed text is never much larger than the text (stored blocks add 5 bytes in 64 KB).
+    if (max_text_bytes >= 0) downloader.max_body_bytes = max_text_bytes + 65536;
+    downloader.deadline_grace_ms = deadline_grace_ms;
+    downloader.min_bytes_per_second = min_bytes_per_second;
     if (!downloader.set_connection(host_name, port, 0)) {
         end_inflate();
         return -1;
@@ -486,6 +509,12 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
             failed = 1;
             return 0;
         }
+        text_bytes += produced;
+        if (max_text_bytes >= 0 && text_bytes > max_text_bytes) {
+            xirr_fixed_string why;
+            why.appendf("is larger than %lld bytes.", (long long)max_text_bytes);
+            return refuse_manifest(this, why.c_str());
+        }
         if (produced > 0 && !add_text((const char *)out_area, produced)) return 0;
         if (r == Z_STREAM_END) {
             stream_ended = 1;
@@ -502,6 +531,8 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
 {
     for (int i = 0; i < length; i++) {
         if (text[i] != '\n') {
+            // A line is refused whole, never cut: a cut line would name another file.
+            if (line.size() >= XIRR_FIXED_STRING_SIZE - 1) return refuse_manifest(this, "has a line too long to read.");
             line.append_char(text[i]);
             continue;
         }
@@ -513,11 +544,11 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
         mzu_file_manifest_entry *e = nullptr;
         int ok = mzu_file_manifest::parse_line("downloaded data", line.c_str(), &e);
         line.clear();
-        if (ok && e && count >= MZU_REMOTE_MANIFEST_MAX_ENTRIES) {
+        if (ok && e && max_entries >= 0 && count >= max_entries) {
             delete e;
-            mf_warn("Error in http_fetch_remote_manifest_data::add_text(), remote manifest has too many entries.",
-                    XIRR_WARN_RUNTIME);
-            ok = 0;
+            xirr_fixed_string why;
+            why.appendf("has more than %d entries.", (int)max_entries);
+            return refuse_manifest(this, why.c_str());
         }
         if (!ok) {
             clear_entries();

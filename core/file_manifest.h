@@ -15,8 +15,13 @@
 #include "hash_table.h"
 
 #define MZU_MANIFEST_LINE_SIZE 1024
-// The remote manifest may list at most this many entries (a cap on what a server can make us hold).
-#define MZU_REMOTE_MANIFEST_MAX_ENTRIES 1000000
+// What a remote manifest may make us hold. A sound pack lists hundreds to a few thousand files, and the
+// sound registry plays at most 4096 different sounds in a run: 20000 entries leave room for variants and
+// growth. A line is a hash (64 hexadecimal digits for SHA-256), a size and a name of typically 20-60
+// bytes, so 20000 lines take about 2.5 MB; 8 MiB of inflated text leaves room for long names, and caps
+// the memory the entries take (before these limits a million entries took about 4.9 GB).
+#define MZU_REMOTE_MANIFEST_MAX_ENTRIES 20000
+#define MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES (8 * 1024 * 1024)
 
 struct mzu_file_manifest_entry {
     char *name;        // path relative to the managed directory; malloc'd, owned
@@ -101,6 +106,12 @@ public:
     void *progress_user;
     int32_t port;                           // TCP port of the web host (80)
     int32_t stall_limit_ms;                 // passed to the downloader
+    int32_t max_entries;                    // more entries fail the fetch (MZU_REMOTE_MANIFEST_MAX_ENTRIES)
+    int64_t max_text_bytes;                 // more inflated text fails it (MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES);
+                                            // the compressed body may be this plus 64 KB
+    int32_t deadline_grace_ms;              // passed to the downloader (0: no deadline)
+    int32_t min_bytes_per_second;           // passed to the downloader
+    int64_t text_bytes;                     // inflated bytes received so far
 
     http_fetch_remote_manifest_data();
     ~http_fetch_remote_manifest_data();
@@ -111,9 +122,11 @@ public:
     // number of entries received, or -1 (lookup, transfer, compressed stream or a line failed).
     int fetch(const char *host_name, const char *host_header, const char *path);
     int fetch(const char *host, const char *path) { return fetch(host, host, path); }
-    // The downloader's data callback: inflates data and collects lines. 1 ok, 0 failure.
+    // The downloader's data callback: inflates data and collects lines. 1 ok, 0 failure (also when the
+    // inflated text passes max_text_bytes).
     int download_data_callback(const char *data, int length);
-    // Collects lines from inflated text. 1 ok, 0 when a line did not parse (every entry is deleted).
+    // Collects lines from inflated text. 1 ok, 0 when a line did not parse, was longer than the line
+    // buffer, or made more than max_entries (every entry is deleted; logged).
     int add_text(const char *text, int length);
     void progress_relay(int64_t received, int64_t expected);
     // 1 when the inflater is ready; end_inflate releases it (safe to call twice).

@@ -9,7 +9,22 @@
 // Names come from a remote manifest fetched over plain HTTP, so each is checked before it touches the
 // disk: one leading "/" is dropped, then it must be a safe relative path (see mzu_safe_relative_name),
 // and never the updater's own files ("update_manifest.lst", "update_exclude.lst", "download.lck",
-// "tmp/...") or the player's "custom/" folder. A refused name is reported and skipped.
+// "tmp/...") or the player's "custom/" folder. A refused name is reported and skipped; the first
+// MZU_REFUSALS_LOGGED refusals of a pass are logged by name, the rest in one count.
+//
+// Writes go only through folders below the destination that are real folders: each is opened one
+// component at a time without following links (made with mkdirat when missing), the download is a new
+// file made in its folder without following a link, and it is put in place with renameat. A link
+// planted in the folder (or the folder itself being one) fails that file instead of leading elsewhere.
+//
+// What a server can make us hold is bounded: the remote manifest (file_manifest.h), each file
+// (max_file_bytes, checked from the manifest and on the bytes received), and the pack as it will stand
+// after the pass (the remote entries and the local ones the server no longer lists): its entries, bytes
+// and folders. A pack past those limits is not updated at all (result 7). Every download has a deadline
+// that grows with its size, so a trickling server cannot hold the pass for ever.
+//
+// A disk that runs out of room, or a manifest that cannot be saved, stops the pass (result 6) with a
+// message; the files already in place stay, and the owner decides what to tell the player.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +37,44 @@ typedef void (*mzu_file_progress_fn)(void *user, int64_t received, int64_t expec
 typedef void (*mzu_total_progress_fn)(void *user, double done, double total);
 typedef void (*mzu_message_fn)(void *user, const char *text);
 typedef int (*mzu_filter_fn)(const char *file_name);
-// Called when the manifest cannot be saved, with the exit status (1). The program must end: an owner
-// with a window installs a hook that asks its main thread to exit; without a hook the updater logs and
-// ends the process at once with _exit (never exit() from this thread, which would run the window's
-// destructors under it). After the hook returns the updater stops its pass.
-typedef void (*mzu_fatal_exit_fn)(int status);
-extern mzu_fatal_exit_fn mzu_file_updater_exit_hook;
 
 // Bytes a download may run past the size the manifest gives before it is stopped.
 #define MZU_DOWNLOAD_SIZE_MARGIN 4096
 #define MZU_SAVE_INTERVAL_SECONDS 10
+
+// Limits of the managed folder (settings of the updater; the sound pack's reasons):
+// - entries: as many as a remote manifest may list (file_manifest.h).
+// - bytes: a few thousand sounds of some 100 KB each (a few seconds of Vorbis) make about 400 MB.
+// - folders: packs sort sounds by kind into tens of folders; 1000 is one folder for every 20 files. A
+//   name may sit at most 16 folders deep (packs nest one or two).
+// - one file: 16 MiB for any folder; the sound pack sets its own lower limit (sound_limits.h).
+#define MZU_PACK_MAX_ENTRIES 20000
+#define MZU_PACK_MAX_TOTAL_BYTES (512LL * 1024 * 1024)
+#define MZU_PACK_MAX_FOLDERS 1000
+#define MZU_PACK_MAX_DEPTH 16
+#define MZU_MAX_FILE_BYTES (16LL * 1024 * 1024)
+// Each download's deadline: a fixed allowance plus its size at the slowest rate a working connection
+// keeps up (64 kbit/s). A 100 KB sound gets 42 s, a 2 MiB one 286 s, the largest manifest about 17 min;
+// a server sending a byte a second fails after 30 s plus the size's share, however it times the bytes.
+#define MZU_DOWNLOAD_GRACE_MS 30000
+#define MZU_DOWNLOAD_MIN_BYTES_PER_SECOND 8192
+// Refused names logged by name in one pass; the rest are counted in one line.
+#define MZU_REFUSALS_LOGGED 20
+
+// update_from_server results.
+#define MZU_UPDATE_DONE 0
+#define MZU_UPDATE_NO_TEMPORARY 1
+#define MZU_UPDATE_NO_DESTINATION 2
+#define MZU_UPDATE_NO_MANIFEST 3
+#define MZU_UPDATE_FETCH_FAILED 4
+#define MZU_UPDATE_UNWRITABLE 5
+#define MZU_UPDATE_STOPPED 6         // stop_reason says why
+#define MZU_UPDATE_OVER_LIMITS 7     // the pack as listed is past the limits; nothing was downloaded
+
+// Why a pass stopped (stop_reason).
+#define MZU_STOP_NONE 0
+#define MZU_STOP_NO_ROOM 1           // a write found the disk (or the quota, or the file size limit) full
+#define MZU_STOP_SAVE_FAILED 2       // the local manifest could not be saved
 
 // 1 when remote_name (after one leading "/" is dropped) is a relative path of components joined by
 // single "/": no empty, "." or ".." component, no backslash, no control byte (below 32, or 127), at
@@ -61,7 +104,7 @@ public:
     int32_t kept_count;
     int32_t remote_count;
     int32_t skipped_count;            // remote entries on the exclude list
-    int32_t refused_count;            // remote entries whose names were unsafe
+    int32_t refused_count;            // remote entries refused: unsafe name, too deep or too large
     int32_t update_count;
     int32_t updated_count;
     int32_t download_failed_count;
@@ -72,7 +115,17 @@ public:
     double updated_bytes;
     int32_t port;                     // web host port when the host text names none (80)
     int32_t stall_limit_ms;           // passed to every downloader (60000)
-    int32_t bailing;                  // the manifest could not be saved: stop the pass
+    int32_t deadline_grace_ms;        // each download's fixed allowance (MZU_DOWNLOAD_GRACE_MS)
+    int32_t min_bytes_per_second;     // and the rate its size is allowed at (MZU_DOWNLOAD_MIN_BYTES_PER_SECOND)
+    int64_t max_file_bytes;           // a larger file is refused (MZU_MAX_FILE_BYTES)
+    int32_t max_entries;              // limits of the pack as it will stand (MZU_PACK_MAX_*)
+    int64_t max_total_bytes;
+    int32_t max_folders;
+    int32_t max_depth;                // folders above a file's name at most
+    int32_t stop_reason;              // MZU_STOP_*: why the last pass stopped early
+    int64_t pack_bytes;               // the pack as it will stand: bytes, entries and folders (counted
+    int32_t pack_entries;             // until a limit is passed)
+    int32_t pack_folders;
 
     mzu_file_updater();
     ~mzu_file_updater();
@@ -93,13 +146,14 @@ public:
 
     // host is "name" or "name:port" (the web host; port 80, or `port`, when none is given).
     // 0 done; 1 no temporary file; 2 no destination; 3 no manifest file; 4 remote manifest failed;
-    // 5 temporary file or destination unusable.
+    // 5 temporary file or destination unusable; 6 stopped (stop_reason: no room, or the manifest could
+    // not be saved); 7 the pack as listed is past the limits (nothing downloaded).
     int update_from_server(const char *host, const char *remote_directory, const char *manifest_name);
     int needs_update(const mzu_file_manifest_entry *remote);
     int needs_update_filtered(const mzu_file_manifest_entry *remote);
     // Downloads name (as the remote manifest gives it) into temporary_file. 1 done, 0 failed.
     int download_file(const char *host, const char *remote_directory, const char *name);
-    // 1 fine; 0 when a due save failed (the exit hook has run, `bailing` is set).
+    // 1 fine; 0 when a due save failed (stop_reason is then MZU_STOP_SAVE_FAILED and the pass stops).
     int save_manifest_if_due();
     int save_manifest_at_end();
 
@@ -110,10 +164,18 @@ private:
     xirr_fixed_string host_name;      // host part of the host text
     int32_t host_port;
     int64_t download_limit;           // body cap of the current download
+    int download_folder_fd;           // folder of the temporary file during a transfer, or -1
+    xirr_fixed_string download_leaf;  // the temporary file's name in it
+    int32_t last_write_errno;         // errno of the last download's failed write, 0 when none
     void message(const char *text);
     void messagef(const char *format, ...) __attribute__((format(printf, 2, 3)));
     int is_own_file(const char *relative) const;
+    void refuse(const char *name, const char *why);
+    void unable_to(const mzu_file_manifest_entry *e, const char *why);
+    int check_pack_limits(const mzu_file_manifest *remote);
     int transfer(xirr_pointer_list *files, const char *host, const char *remote_directory);
+    int install_file(const mzu_file_manifest_entry *e, int target, const char *leaf);
+    int open_folder_of(const char *path, xirr_fixed_string *leaf, int create);
     int save_failed();
     void split_host(const char *host);
 };

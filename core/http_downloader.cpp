@@ -2,10 +2,12 @@
 // and put the body into a file or hand it to a callback. Everything runs on the caller's thread.
 #include "http_downloader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "debug_log.h"
@@ -61,9 +63,15 @@ xirr_http_downloader::xirr_http_downloader()
     callback_user = nullptr;
     stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
     max_body_bytes = -1;
+    deadline_grace_ms = 0;
+    min_bytes_per_second = 0;
+    destination_folder_fd = -1;
+    write_errno = 0;
     response_status = 0;
     message_done = 0;
     file_created = 0;
+    started_ms = 0;
+    deadline_ms = -1;
 }
 
 xirr_http_downloader::~xirr_http_downloader()
@@ -128,6 +136,10 @@ int xirr_http_downloader::download(const char *host, const char *path)
     response_status = 0;
     message_done = 0;
     file_created = 0;
+    write_errno = 0;
+    started_ms = monotonic_ms();
+    deadline_ms = -1;
+    set_deadline(max_body_bytes);
 
     if (socket.state != XIRR_TCP_UNCONNECTED) socket.close();
     if (use_ssl) socket.enable_ssl();
@@ -193,12 +205,23 @@ int xirr_http_downloader::run_transfer(xirr_http_data_processor_oline *engine, c
             // Closed by the engine after a complete response, or by a failure below.
             return message_done ? 1 : failed_read(0);
         }
-        int64_t left = stall_limit_ms - (monotonic_ms() - last_progress);
+        int64_t now = monotonic_ms();
+        int64_t left = stall_limit_ms - (now - last_progress);
         if (left <= 0) {
             xirr_fixed_string msg;
             msg.appendf("Error in xirr_http_downloader::download(), no data for %d ms, giving up.", (int)stall_limit_ms);
             dl_warn(msg.c_str(), XIRR_WARN_RUNTIME);
             return failed_read(1);
+        }
+        if (deadline_ms >= 0) {
+            if (now >= deadline_ms) {
+                xirr_fixed_string msg;
+                msg.appendf("Error in xirr_http_downloader::download(), still not done after %lld ms, giving up.",
+                            (long long)(now - started_ms));
+                dl_warn(msg.c_str(), XIRR_WARN_RUNTIME);
+                return failed_read(1);
+            }
+            if (deadline_ms - now < left) left = deadline_ms - now;
         }
         int wait = left < XIRR_HTTP_DOWNLOAD_WAIT_MS ? (int)left : XIRR_HTTP_DOWNLOAD_WAIT_MS;
         int r = socket.read_with_timeout(buffer, (int)sizeof buffer, wait);
@@ -233,6 +256,16 @@ int xirr_http_downloader::run_transfer(xirr_http_data_processor_oline *engine, c
     }
 }
 
+// The end of the allowance for a body of body_bytes (unknown when negative: no deadline from it); a
+// deadline already set only moves earlier.
+void xirr_http_downloader::set_deadline(int64_t body_bytes)
+{
+    if (deadline_grace_ms <= 0 || body_bytes < 0) return;
+    int64_t rate = min_bytes_per_second > 0 ? min_bytes_per_second : 1;
+    int64_t end = started_ms + deadline_grace_ms + body_bytes * 1000 / rate;
+    if (deadline_ms < 0 || end < deadline_ms) deadline_ms = end;
+}
+
 // A read that failed before the message was complete (or the stall bound ran out).
 int xirr_http_downloader::failed_read(int timed_out)
 {
@@ -260,9 +293,33 @@ int xirr_http_downloader::failed_read(int timed_out)
 void xirr_http_downloader::close_output()
 {
     if (output_file) {
-        fclose(output_file);
+        if (fclose(output_file) != 0 && !write_errno) write_errno = errno;
         output_file = nullptr;
     }
+}
+
+// Opens the destination for a 200 reply: never through a link, and in a folder given by descriptor
+// always as a new file. 1 open, 0 failed (errno set).
+int xirr_http_downloader::open_output()
+{
+    int fd;
+    if (destination_folder_fd >= 0) {
+        // Removes what stands at the name (a planted link goes, its target stays untouched).
+        if (unlinkat(destination_folder_fd, destination_file.c_str(), 0) != 0 && errno != ENOENT) return 0;
+        fd = openat(destination_folder_fd, destination_file.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } else {
+        fd = open(destination_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return 0;
+    output_file = fdopen(fd, "wb");
+    if (!output_file) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return 0;
+    }
+    return 1;
 }
 
 // A failed transfer keeps no file it made: a partial body must never pass for the real one.
@@ -270,8 +327,15 @@ void xirr_http_downloader::discard_output()
 {
     close_output();
     struct stat st;
-    if (file_created && !data_callback && lstat(destination_file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        unlink(destination_file.c_str());
+    if (file_created && !data_callback) {
+        if (destination_folder_fd >= 0) {
+            if (fstatat(destination_folder_fd, destination_file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode))
+                unlinkat(destination_folder_fd, destination_file.c_str(), 0);
+        } else if (lstat(destination_file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            unlink(destination_file.c_str());
+        }
+    }
     file_created = 0;
 }
 
@@ -286,6 +350,7 @@ int xirr_http_downloader::callback_message_received(xirr_http_data_processor_oli
     received_length = 0;
     expected_length = engine->content_length;
     response_status = engine->status;
+    set_deadline(expected_length);
     if (max_body_bytes >= 0 && expected_length > max_body_bytes) {
         xirr_fixed_string msg;
         msg.appendf("Warning in xirr_http_downloader::callback_message_received(), announced length %lld is larger "
@@ -296,8 +361,8 @@ int xirr_http_downloader::callback_message_received(xirr_http_data_processor_oli
     }
     if (!data_callback) {
         if (engine->status == 200) {
-            output_file = fopen(destination_file.c_str(), "wbe");
-            if (!output_file) {
+            if (!open_output()) {
+                write_errno = errno;
                 xirr_fixed_string msg;
                 msg.append("Warning in xirr_http_downloader::callback_message_received(), unable to open output file '");
                 msg.append(destination_file.c_str());
@@ -325,6 +390,7 @@ int xirr_http_downloader::callback_message_complete()
 {
     // The engine only reaches here after headers with status 200 (anything else was refused).
     if (output_file && fclose(output_file) != 0) {
+        write_errno = errno;
         output_file = nullptr;
         dl_warn("Warning in xirr_http_downloader::callback_message_complete(), unable to write all data to disk.  "
                 "Bailing.",
@@ -352,7 +418,9 @@ int xirr_http_downloader::callback_content_data_received(const char *data, int l
     if (data_callback) {
         result = data_callback(callback_user, data, length);
     } else if (output_file) {
+        errno = 0;
         if (fwrite(data, 1, (size_t)length, output_file) != (size_t)length) {
+            write_errno = errno ? errno : EIO;
             dl_warn("Warning in xirr_http_downloader::callback_content_data_received(), unable to write all data to "
                     "disk.  Bailing.",
                     XIRR_WARN_RUNTIME);

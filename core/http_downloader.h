@@ -2,11 +2,18 @@
 // to a data callback, with an optional progress callback.
 //
 // The transfer blocks its caller. Each wait is bounded (5000 ms), and the whole transfer ends when no
-// byte has arrived for stall_limit_ms (60 s by default). Only a status-200 message that completed
+// byte has arrived for stall_limit_ms (60 s by default). With a deadline set (deadline_grace_ms above 0)
+// the transfer must also finish within the grace plus the time its body takes at min_bytes_per_second,
+// the body being the announced Content-Length, or max_body_bytes when none was announced: a server that
+// trickles a byte now and then cannot hold the caller for ever. Only a status-200 message that completed
 // counts: its length reached, its last chunk read, or (without either) the close that ends it after
 // complete headers. Anything else fails, and a destination file the transfer created is then deleted;
 // a status other than 200 never creates or truncates it. The transfer ends as soon as the message is
 // complete, even when the server keeps the connection open. No redirect is followed.
+//
+// The destination file is never opened through a symbolic link (O_NOFOLLOW). With destination_folder_fd
+// set, the destination is a name in that folder and is made anew: whatever stands at the name (a file,
+// a link) is removed first and the file is created exclusively, so nothing planted there is written.
 #pragma once
 
 #include <netinet/in.h>
@@ -48,6 +55,10 @@ public:
     int32_t stall_limit_ms;           // the transfer fails after this long without a byte (60000)
     int64_t max_body_bytes;           // a body larger than this fails, and a reply larger than this
                                       // plus XIRR_HTTP_DOWNLOAD_HEAD_ALLOWANCE (-1: no limit)
+    int32_t deadline_grace_ms;        // 0: no deadline; else the transfer's fixed allowance (see top)
+    int32_t min_bytes_per_second;     // the slowest body rate the deadline allows for (with a grace)
+    int destination_folder_fd;        // -1: destination is a path; else a name in this folder (not owned)
+    int32_t write_errno;              // errno of a failed write or close of the file, 0 when none
     int32_t response_status;          // status of the last response headers, 0 before any
     int32_t message_done;             // the response completed
 
@@ -72,6 +83,10 @@ public:
 
 private:
     int file_created;                 // this transfer created destination_file
+    int64_t started_ms;               // monotonic start of the transfer
+    int64_t deadline_ms;              // monotonic end of the allowance, or -1
+    void set_deadline(int64_t body_bytes);
+    int open_output();
     int run_transfer(xirr_http_data_processor_oline *engine, const char *host, const char *path);
     int failed_read(int timed_out);
     void close_output();

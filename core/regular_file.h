@@ -1,5 +1,5 @@
-// regular_file.h - opening files that someone else may have planted: the debug log in /tmp and every
-// file read from the configuration directory.
+// regular_file.h - opening files that someone else may have planted: the debug log in /tmp, every
+// file read from the configuration directory, and the folders the sound-pack updater writes through.
 //
 // A FIFO at such a path would block open() until a writer (or reader) turns up, and a device could block
 // any later read or write, so start-up would hang. These opens never wait: they add O_NONBLOCK, keep the
@@ -29,3 +29,15 @@ int xirr_open_regular_file(const char *path, int flags, mode_t mode, xirr_regula
 // ("Refused to read '<path>': not a regular file."); a missing or unreadable file is not logged here
 // (the caller says what it was looking for). The caller closes the stream.
 FILE *xirr_fopen_regular_read(const char *path);
+
+// Opens the folder `relative` ("a/b", components joined by single "/"; "" is base itself) below the open
+// folder base_fd, one component at a time with O_NOFOLLOW | O_DIRECTORY, so a symbolic link anywhere on
+// the way fails the open instead of leading elsewhere. With create, a missing component is made (mode
+// 0700) with mkdirat. Returns a close-on-exec descriptor (the caller owns it), or -1 with errno set
+// (ELOOP or ENOTDIR for a link or a file on the way, EINVAL for an empty, "." or ".." component).
+int xirr_open_folder_beneath(int base_fd, const char *relative, int create);
+
+// Opens the folder at path (made with its parents, mode 0700, when create is set) and refuses a link as
+// its last component: "soundpack" itself must be a real folder. The path above it is the caller's
+// choice and is followed as usual. Trailing "/" are ignored. A descriptor or -1 (errno set).
+int xirr_open_folder_nofollow(const char *path, int create);

@@ -6,6 +6,7 @@
 //   [SECTION] reader: declaration line check
 //   [SECTION] writer
 //   [SECTION] stdio bindings
+//   [SECTION] memory bindings
 #include "xml_file.h"
 
 #include <cstdint>
@@ -86,16 +87,22 @@ void xirr_xml_reader::push(const char *text)
 #define XML_ESCAPE_MAX 6
 #define XML_RAW_STACK 8192
 
+// The readers' check of their destination: 1 when buffer is set and holds at least one byte; 0 with the
+// warning "Error in xirr_xml_reader::" who ", NULL dest?" (or ", dest is too small?") otherwise.
+static int dest_usable(const void *buffer, int size, const char *who)
+{
+    const char *fault = !buffer ? ", NULL dest?" : size < 1 ? ", dest is too small?" : nullptr;
+    if (!fault) return 1;
+    xirr_fixed_string msg("Error in xirr_xml_reader::");
+    msg.append(who);
+    msg.append(fault);
+    xirr_warning(msg.text, XIRR_WARN_MISUSE, XIRR_SUB_XML);
+    return 0;
+}
+
 int xirr_xml_reader::read_block(char *buffer, int size, int tag_mode)
 {
-    if (!buffer) {
-        xirr_warning("Error in xirr_xml_reader::read_block(), NULL dest?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
-    if (size < 1) {
-        xirr_warning("Error in xirr_xml_reader::read_block(), dest is too small?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
+    if (!dest_usable(buffer, size, "read_block()")) return 0;
     // Raw bytes are kept up to the escaped length of a full buffer, decoded, and only then cut to
     // size - 1: a value the writer wrote at its field's full length comes back whole however many of
     // its bytes were escaped. Any entity that starts inside the kept raw bytes ends inside them too.
@@ -245,14 +252,7 @@ void xirr_xml_reader::pop_stack_entry(const char *text)
 
 int xirr_xml_reader::read_tag(char *buffer, int size)
 {
-    if (!buffer) {
-        xirr_warning("Error in xirr_xml_reader::read_tag(), NULL dest?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
-    if (size < 1) {
-        xirr_warning("Error in xirr_xml_reader::read_tag(), dest is too small?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
+    if (!dest_usable(buffer, size, "read_tag()")) return 0;
     int c;
     do {
         c = next_char();
@@ -272,14 +272,7 @@ int xirr_xml_reader::read_tag(char *buffer, int size)
 
 int xirr_xml_reader::read_data(char *buffer, int size)
 {
-    if (!buffer) {
-        xirr_warning("Error in xirr_xml_reader::read_data(char[]), NULL dest?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
-    if (size < 1) {
-        xirr_warning("Error in xirr_xml_reader::read_data(char[]), dest is too small?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
+    if (!dest_usable(buffer, size, "read_data(char[])")) return 0;
     if (!read_block(buffer, size, 0)) {
         // The closing tag stays unread: give its "<" back so skip_data() meets it.
         if (last_block_end == '<') pushed_back = '<';
@@ -320,14 +313,7 @@ int xirr_xml_reader::read_data(int32_t *value)
 
 int xirr_xml_reader::read_cdata(unsigned char *buffer, int size)
 {
-    if (!buffer) {
-        xirr_warning("Error in xirr_xml_reader::read_cdata(), NULL dest?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
-    if (size < 1) {
-        xirr_warning("Error in xirr_xml_reader::read_cdata(), dest is too small?", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
+    if (!dest_usable(buffer, size, "read_cdata()")) return 0;
     int c;
     do {
         c = next_char();
@@ -729,4 +715,45 @@ int xirr_xml_file_writer::close_file()
     if (fclose(file) != 0) write_error = 1;
     file = nullptr;
     return ok();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] memory bindings
+//-----------------------------------------------------------------------------
+
+xirr_xml_memory_reader::xirr_xml_memory_reader(const char *d, size_t n)
+    : data((const unsigned char *)d), count(d ? n : 0)
+{
+}
+
+int xirr_xml_memory_reader::get_char() { return at < count ? data[at++] : -1; }
+
+xirr_xml_memory_writer::xirr_xml_memory_writer(size_t max) : max_bytes(max) {}
+
+xirr_xml_memory_writer::~xirr_xml_memory_writer() { free(buffer); }
+
+int xirr_xml_memory_writer::write_raw(const char *text)
+{
+    if (!text) return 0;
+    size_t n = strlen(text);
+    if (n > max_bytes - length) {
+        xirr_warning("Error in xirr_xml_memory_writer::write_raw(), the text passes the writer's cap.\n",
+                     XIRR_WARN_RESOURCE, XIRR_SUB_XML);
+        return 0;
+    }
+    if (length + n + 1 > capacity) {
+        size_t want = capacity ? capacity : 256;
+        while (want < length + n + 1) want *= 2;
+        char *grown = (char *)realloc(buffer, want);
+        if (!grown) {
+            xirr_warning("Error in xirr_xml_memory_writer::write_raw(), out of memory.\n", XIRR_WARN_RESOURCE,
+                         XIRR_SUB_XML);
+            return 0;
+        }
+        buffer = grown;
+        capacity = want;
+    }
+    memcpy(buffer + length, text, n + 1);
+    length += n;
+    return 1;
 }

@@ -1,5 +1,5 @@
 // xml_file.h - the small XML dialect of the configuration files: a reader driven element by element by
-// its caller, a writer that indents and escapes, and both bound to a stdio FILE.
+// its caller, a writer that indents and escapes, both bound to a stdio FILE and to memory.
 //
 // The dialect: elements without attributes (when they are to be read back), text content and tag names
 // of printable ASCII, the entities "&amp;", "&lt;", "&gt;" and numeric references "&#N;" (N decimal,
@@ -12,6 +12,7 @@
 // thread each and cannot be copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -172,4 +173,42 @@ public:
 
 private:
     FILE *file;
+};
+
+// Reader over bytes in memory: count bytes at data, read as they are (NULs included). The bytes are the
+// caller's, neither copied nor freed; they must outlive the reader. A NULL data reads as an empty input.
+class xirr_xml_memory_reader : public xirr_xml_reader {
+public:
+    xirr_xml_memory_reader(const char *data, size_t count);
+    int get_char() override;
+
+private:
+    const unsigned char *data;
+    size_t count;
+    size_t at = 0;
+};
+
+// The most a memory writer holds unless told otherwise: far above any configuration file.
+constexpr size_t XIRR_XML_MEMORY_MAX = 64u << 20;
+
+// Writer into a buffer in memory that grows up to max_bytes. A write that would pass the cap, or that
+// finds no memory, stores nothing and fails (sticky, as for a file). The buffer is owned by the writer
+// and freed with it.
+class xirr_xml_memory_writer : public xirr_xml_writer {
+public:
+    explicit xirr_xml_memory_writer(size_t max_bytes = XIRR_XML_MEMORY_MAX);
+    ~xirr_xml_memory_writer() override;
+    int write_raw(const char *text) override;
+
+    // What was written, NUL-terminated ("" before anything); valid until the next write or the writer's
+    // end. Cannot fail.
+    const char *text() const { return buffer ? buffer : ""; }
+    // Its length in bytes. Cannot fail.
+    size_t size() const { return length; }
+
+private:
+    char *buffer = nullptr;
+    size_t length = 0;
+    size_t capacity = 0;
+    size_t max_bytes;
 };

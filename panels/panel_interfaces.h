@@ -144,6 +144,8 @@ public:
     virtual void set_scroll_unlocked(int unlocked) = 0;
     virtual int is_scroll_unlocked() = 0;
     virtual void set_font(const wxFont &font) = 0;
+    // The label font changed: tabs sized and placed again from it, and drawn again.
+    virtual void change_button_font() = 0;
     virtual void begin_socket_batch() = 0;
     virtual void end_socket_batch() = 0;
 };

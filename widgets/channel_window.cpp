@@ -369,7 +369,14 @@ void xirr_channel_window::change_font(xirr_font *font)
     placeholder_display->change_font(font);
 }
 
-void xirr_channel_window::change_button_font() { layout(); }
+// Tabs whose size the layout changed are drawn again by their resize; the others still show their
+// labels in the old font, so every tab is drawn again too (the placeholder's label as well).
+void xirr_channel_window::change_button_font()
+{
+    layout();
+    change_theme();
+    placeholder_tab->render_states();
+}
 
 xirr_ansi_display *xirr_channel_window::key_display()
 {

@@ -138,7 +138,10 @@ public:
     void clear_all();
     void clear_changed_flags();
     void refresh_changed_displays();
+    // Every channel display and the placeholder display take font (NULL: nothing changes).
     void change_font(xirr_font *font);
+    // The label font changed: layout (tab sizes follow it), then every tab, the placeholder's too, is
+    // drawn again with it.
     void change_button_font();
     int is_scroll_unlocked();
     void set_scroll_unlocked(int flag);

@@ -21,6 +21,7 @@ xirr_font::xirr_font(int point_size, wxFontFamily family, wxFontStyle style, wxF
         glyphs[c] = nullptr;
         coverage[c] = nullptr;
         coverage_store[c] = xirr_glyph_coverage{0, 0, nullptr};
+        ink[c] = xirr_glyph_ink{0, 0, 0, 0};
     }
     build_glyphs();
 }
@@ -35,7 +36,9 @@ void xirr_font::free_glyphs()
         delete[] coverage_store[c].coverage;
         coverage_store[c] = xirr_glyph_coverage{0, 0, nullptr};
         coverage[c] = nullptr;
+        ink[c] = xirr_glyph_ink{0, 0, 0, 0};
     }
+    tallest = 0;
 }
 
 void xirr_font::build_glyphs()
@@ -87,6 +90,10 @@ void xirr_font::build_glyphs()
             for (int32_t x = 0; x < w; x++, s += 4) d[x] = *s;
         }
     }
+    // Made here, with the glyphs, so that nothing can draw the new glyphs through the old boxes.
+    xirr_glyph_ink_bounds(coverage, ink);
+    for (int c = 0; c < XIRR_GLYPH_COUNT; c++)
+        if (coverage[c] && coverage[c]->height > tallest) tallest = coverage[c]->height;
 }
 
 void xirr_font::SetPointSize(int point_size)

@@ -4,7 +4,12 @@
 // The toolkit's text renderer runs only when the glyphs are built: at construction and after every
 // point-size change (95 renderings). Each glyph is kept twice: as the white-on-black xirr_bitmap the
 // toolkit drew, and as a plain coverage table (its green channel) that text drawing and measuring read
-// without any toolkit call. All glyphs of one font are equally tall.
+// without any toolkit call; with them the font keeps each glyph's ink box. All glyphs of one font are
+// equally tall.
+//
+// A rebuild renders the glyphs again in place: the table pointers stay the same, so whoever keeps
+// anything drawn or derived from the glyphs compares build_count(), never the pointers, to learn that
+// they changed.
 //
 // Main thread only. A font owns its glyphs and cannot be copied.
 #pragma once
@@ -42,9 +47,15 @@ public:
     // The glyph bitmap of a code (NULL when none). Owned by the font; valid until the next rebuild.
     xirr_bitmap *glyph(int code) const { return (code >= 0 && code < XIRR_GLYPH_COUNT) ? glyphs[code] : nullptr; }
     // XIRR_GLYPH_COUNT coverage pointers (NULL where there is no glyph), for xirr_pv_draw_text and friends.
-    // Owned by the font; valid until the next rebuild.
+    // Owned by the font; the same array for the font's whole life, its entries valid until the next rebuild.
     const xirr_glyph_coverage *const *coverage_table() const { return coverage; }
-    // How many times the glyphs were built (tests and diagnostics).
+    // The ink box of every glyph (xirr_glyph_ink_bounds of coverage_table()), made with the glyphs, for
+    // xirr_pv_draw_text_run. Owned by the font; the same array for its whole life.
+    const xirr_glyph_ink *ink_table() const { return ink; }
+    // The height of the tallest glyph (how far a line's ink can reach down); 0 without glyphs.
+    int32_t tallest_glyph() const { return tallest; }
+    // How many times the glyphs were built: it changes exactly when the glyphs, the ink boxes and every
+    // metric may have changed.
     int build_count() const { return builds; }
 
 private:
@@ -53,6 +64,8 @@ private:
     xirr_bitmap *glyphs[XIRR_GLYPH_COUNT];
     const xirr_glyph_coverage *coverage[XIRR_GLYPH_COUNT];
     xirr_glyph_coverage coverage_store[XIRR_GLYPH_COUNT];
+    xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
+    int32_t tallest = 0;
     int builds = 0;
     int size_change_depth = 0;  // SetPointSize reaches SetFractionalPointSize through the toolkit
 };

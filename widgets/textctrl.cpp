@@ -103,16 +103,6 @@ struct glyph_painter : xirr_text_painter {
 };
 }  // namespace
 
-void xirr_textctrl::prepare_ink(const xirr_glyph_coverage *const *glyphs)
-{
-    if (glyphs == ink_glyphs) return;
-    xirr_glyph_ink_bounds(glyphs, ink);
-    ink_reach = 0;
-    for (int c = 0; c < XIRR_GLYPH_COUNT; c++)
-        if (glyphs[c] && glyphs[c]->height > ink_reach) ink_reach = glyphs[c]->height;
-    ink_glyphs = glyphs;
-}
-
 void xirr_textctrl::paint_band(const xirr_pixel_view *view, int32_t top, int32_t bottom)
 {
     if (top < 0) top = 0;
@@ -125,16 +115,15 @@ void xirr_textctrl::paint_band(const xirr_pixel_view *view, int32_t top, int32_t
     xirr_pv_clear(&band, &bg);
     paints.rows_drawn += bottom - top;
     if (!font) return;
-    const xirr_glyph_coverage *const *glyphs = font->coverage_table();
-    prepare_ink(glyphs);
+    // Glyphs and ink boxes come from the font at every band: a size change rebuilds them in place.
     glyph_painter painter;
     painter.view = &band;
-    painter.glyphs = glyphs;
-    painter.ink = ink;
+    painter.glyphs = font->coverage_table();
+    painter.ink = font->ink_table();
     painter.top = top;
     painter.background = bg;
     painter.blends = &blends;
-    paint_rows(&painter, top, bottom, ink_reach);
+    paint_rows(&painter, top, bottom, font->tallest_glyph());
 }
 
 void xirr_textctrl::take_shown_state(const xirr_bitmap *bmp, shown_state *s)
@@ -147,6 +136,7 @@ void xirr_textctrl::take_shown_state(const xirr_bitmap *bmp, shown_state *s)
     s->view_height = view_height;
     s->line_height = line_height;
     s->glyphs = font ? font->coverage_table() : nullptr;
+    s->glyph_builds = font ? font->build_count() : 0;
     for (int i = 0; i < 3; i++) s->background[i] = background[i];
     s->relayout_count = relayout_count;
     s->lines_dropped = lines_dropped;
@@ -194,7 +184,8 @@ int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
     if (now.bitmap != was.bitmap || now.width != was.width || now.height != was.height ||
         now.view_width != was.view_width || now.view_height != was.view_height || now.width != now.view_width ||
         now.height != now.view_height || now.line_height != was.line_height || now.line_height < 1 ||
-        now.glyphs != was.glyphs || !now.glyphs || memcmp(now.background, was.background, sizeof(now.background)) ||
+        now.glyphs != was.glyphs || now.glyph_builds != was.glyph_builds || !now.glyphs ||
+        memcmp(now.background, was.background, sizeof(now.background)) ||
         now.relayout_count != was.relayout_count || now.lines_dropped != was.lines_dropped ||
         now.top_down != was.top_down || now.selection_present != was.selection_present ||
         now.current_line < was.current_line || now.view_line < 0 || was.view_line < 0)
@@ -234,7 +225,8 @@ int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
         // A glyph taller than a line reaches into the row below; the full paint leaves out a line that
         // sits wholly above the view, so the top rows that line's ink reached before the move are drawn
         // again.
-        if (ink_reach > now.line_height) paint_band(v, 0, ink_reach - now.line_height);
+        const int32_t reach = font->tallest_glyph();
+        if (reach > now.line_height) paint_band(v, 0, reach - now.line_height);
     }
     paint_band(v, (int32_t)first, h);
     paints.partial++;

@@ -27,7 +27,9 @@ public:
 
     // Stores the font (not owned; null keeps the current metrics), rebuilds the width table and the line
     // height (one pixel less with compact_mode) and lays everything out again, unless the widths and the
-    // line height came out as they were (then only a repaint is requested).
+    // line height came out as they were (then only a repaint is requested). Whoever changes the font's
+    // size or face calls it afterwards: the glyphs themselves (and their ink boxes) are always read
+    // from the font as it is, but wrapping follows only the width table made here.
     void set_font(xirr_font *f);
     // The width table and line height of the current font, without a new layout.
     void rebuild_width_table();
@@ -76,6 +78,7 @@ private:
         int32_t width, height;
         int32_t view_width, view_height, line_height;
         const xirr_glyph_coverage *const *glyphs;
+        int32_t glyph_builds;   // the font's build_count: its glyphs change in place
         uint32_t background[3];
         int32_t relayout_count;
         int64_t lines_dropped;
@@ -87,7 +90,6 @@ private:
         const void *current_last;
     };
     void take_shown_state(const xirr_bitmap *bmp, shown_state *s);
-    void prepare_ink(const xirr_glyph_coverage *const *glyphs);
     // Clears rows [top, bottom) of view and draws the text there; 1 when it could.
     void paint_band(const xirr_pixel_view *view, int32_t top, int32_t bottom);
     int paint_changes(xirr_bitmap *bmp, const shown_state &now);
@@ -95,9 +97,5 @@ private:
     xirr_font *font = nullptr;   // not owned
     shown_state shown = {};
     int32_t shown_valid = 0;     // 0: the next paint of the own bitmap draws it whole
-    // Ink boxes of ink_glyphs' glyphs and the tallest glyph (how far a line's ink reaches down).
-    const xirr_glyph_coverage *const *ink_glyphs = nullptr;
-    xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
-    int32_t ink_reach = 0;
     xirr_text_blend_cache blends = {};
 };

@@ -10,21 +10,13 @@
 
 namespace {
 
-struct memory_reader : xirr_xml_reader {
-    const std::string &in;
-    size_t at = 0;
-    explicit memory_reader(const std::string &s) : in(s) {}
-    int get_char() override { return at < in.size() ? (unsigned char)in[at++] : -1; }
+// A reader over a whole string (the string must outlive it).
+struct memory_reader : xirr_xml_memory_reader {
+    explicit memory_reader(const std::string &s) : xirr_xml_memory_reader(s.data(), s.size()) {}
 };
 
-struct memory_writer : xirr_xml_writer {
-    std::string out;
-    int write_raw(const char *text) override
-    {
-        out += text;
-        return 1;
-    }
-};
+// What the writer wrote, as a string.
+std::string written(const xirr_xml_memory_writer &w) { return std::string(w.text(), w.size()); }
 
 // Reads the file as the configuration store does: the first element is the record.
 void load(const std::string &file, char_config *record)
@@ -52,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     auto *first = new char_config;
     load(file, first);
-    memory_writer saved;
+    xirr_xml_memory_writer saved;
     FUZZ_CHECK(first->write_xml(&saved) && !saved.failed());
 
     auto *second = new char_config;
-    load(saved.out, second);
-    memory_writer saved_again;
+    load(written(saved), second);
+    xirr_xml_memory_writer saved_again;
     FUZZ_CHECK(second->write_xml(&saved_again));
-    FUZZ_CHECK_SAME(saved_again.out, saved.out);
+    FUZZ_CHECK_SAME(written(saved_again), written(saved));
     delete first;
     delete second;
     return 0;

@@ -10,21 +10,13 @@
 
 namespace {
 
-struct memory_reader : xirr_xml_reader {
-    const std::string &in;
-    size_t at = 0;
-    explicit memory_reader(const std::string &s) : in(s) {}
-    int get_char() override { return at < in.size() ? (unsigned char)in[at++] : -1; }
+// A reader over a whole string (the string must outlive it).
+struct memory_reader : xirr_xml_memory_reader {
+    explicit memory_reader(const std::string &s) : xirr_xml_memory_reader(s.data(), s.size()) {}
 };
 
-struct memory_writer : xirr_xml_writer {
-    std::string out;
-    int write_raw(const char *text) override
-    {
-        out += text;
-        return 1;
-    }
-};
+// What the writer wrote, as a string.
+std::string written(const xirr_xml_memory_writer &w) { return std::string(w.text(), w.size()); }
 
 void check_terminated(const char *buffer, int size)
 {
@@ -81,7 +73,7 @@ const char *const element_names[] = {"char_config", "name", "popup_window_geomet
 void round_trip(const std::string &text, const std::string &bytes, int name_index)
 {
     const char *name = element_names[name_index];
-    memory_writer w;
+    xirr_xml_memory_writer w;
     w.write_header();
     w.write_tag("file", 1);
     w.write_tag(name, 0);
@@ -92,13 +84,14 @@ void round_trip(const std::string &text, const std::string &bytes, int name_inde
     w.end_tag("blob", 1);
     w.end_tag("file", 1);
     FUZZ_CHECK(!w.failed() && w.depth() == 0);
-    for (unsigned char c : w.out) FUZZ_CHECK(c == '\n' || (c >= 32 && c <= 126));
+    const std::string out = written(w);
+    for (unsigned char c : out) FUZZ_CHECK(c == '\n' || (c >= 32 && c <= 126));
 
     // The loaders check the declaration line and read the elements after it.
-    memory_reader r(w.out);
-    std::string header = w.out.substr(0, w.out.find('\n'));
+    std::string header = out.substr(0, out.find('\n'));
+    const std::string body = out.substr(header.size() + 1);
+    memory_reader r(body);
     FUZZ_CHECK(r.check_xml_header_string(header.c_str()));
-    r.at = header.size() + 1;
     char tag[1000];
     FUZZ_CHECK(r.read_tag(tag, sizeof tag) == 1 && strcmp(tag, "file") == 0);
     FUZZ_CHECK(r.read_tag(tag, sizeof tag) == 1 && strcmp(tag, name) == 0);

@@ -1,6 +1,6 @@
 // frame_audio_wxtest.cpp - audio in the main frame: started with the frame when sound is on, the sound
 // switch that can fail and says so, "sound" records handed to the sound pack, the stream released by the
-// exit countdown, and the updater's exit hook ending the process from the main thread.
+// exit countdown, and the updater's notices reaching the player from the main thread.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -14,7 +14,8 @@
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "fifo_capture.h"
-#include "file_updater.h"
+#include "display_text.h"
+#include "main_window.h"
 #include "font.h"
 #include "main_frame.h"
 #include "qconfig.h"
@@ -138,15 +139,16 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     capture.stop();
 }
 
-TEST_F(FrameAudio, UpdaterExitHookEndsTheProcessFromTheMainThread)
+TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
 {
     open_frame();
     start_soundpack_updater();
-    ASSERT_NE(nullptr, mzu_file_updater_exit_hook);
-    // The directory updater calls the hook on its own thread; nothing ends there.
-    std::thread updater([] { mzu_file_updater_exit_hook(1); });
+    ASSERT_NE(nullptr, xirr_soundpack_notice_hook);
+    // The updater calls the hook on its own thread; the text shows only once the main thread runs.
+    std::thread updater([] { xirr_soundpack_notice_hook("The sound pack could not be updated: test."); });
     updater.join();
-    EXPECT_TRUE(exits.empty());
     wxTheApp->ProcessPendingEvents();
-    EXPECT_EQ(std::vector<int>{1}, exits);
+    EXPECT_NE(std::string::npos, qtest::display_text(frame->main_window).find("The sound pack could not be updated: test."))
+        << qtest::display_text(frame->main_window);
+    EXPECT_TRUE(exits.empty());
 }

@@ -3,6 +3,7 @@
 // bounds, and the limit of three players per sound.
 #include "audio_fixture.h"
 #include "audio_objects.h"
+#include "debug_log.h"
 #include "soundpack.h"
 
 namespace {
@@ -75,7 +76,9 @@ TEST(SoundPack, FailuresAreRememberedMissingFilesAreNot)
     EXPECT_EQ(nullptr, xirr_soundpack::get_sound_data("x/nopack"));
     EXPECT_EQ(nullptr, xirr_soundpack::get_sound_data("x/nopack"));
     EXPECT_EQ(1, atest::log_count("bad file format for")) << qtest::log_text();
-    EXPECT_EQ(3, atest::log_count("file 'soundpack/x/nopack.ogg' not found."));
+    xirr_client_debug_log_end_repeats();  // the same line three times: written once, then counted
+    EXPECT_EQ(1, atest::log_count("file 'soundpack/x/nopack.ogg' not found.\n(last line repeated 2 more times)\n"))
+        << qtest::log_text();
 }
 
 TEST(SoundPack, HostileNamesNeverBecomePaths)

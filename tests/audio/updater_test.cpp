@@ -1,6 +1,7 @@
 // updater_test.cpp - one pass of the sound-pack updater thread against a loopback web host: a fresh
 // pack, a pack already up to date, the lock held by someone else, hostile manifest names, an unreachable
-// host, a pack folder that cannot be made, a manifest that cannot be saved, and the progress lines.
+// host, a pack folder that cannot be made, a manifest that cannot be saved, a disk without room, links
+// planted in the pack, a file past the sound size limit, and the progress lines.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "audio_fixture.h"
 #include "file_updater.h"
 #include "lock_file.h"
+#include "sound_limits.h"
 #include "soundpack.h"
 #include "web_host.h"
 
@@ -143,25 +145,102 @@ TEST(SoundPackUpdater, PackFolderThatCannotBeMadeNeverTakesTheLock)
     EXPECT_EQ(0, host.request_count());
 }
 
-TEST(SoundPackUpdater, ManifestThatCannotBeSavedFailsThePassThroughTheExitHook)
+std::vector<std::string> notices;
+
+// A pack list that cannot be saved, or a disk without room, fails the pass and says so in the log, the
+// player hears of it once in the run, and the session goes on (nothing ends the process).
+TEST(SoundPackUpdater, NoRoomOrUnsavableListStopsThePassAndTellsThePlayerOnce)
 {
     served_pack pack;
-    pack.files = {{"a.ogg", "aaaa"}};
+    pack.files = {{"a.ogg", "aaaa"}, {"big.ogg", std::string(64 * 1024, 'b')}};
     pack.publish();
-    // A folder where the manifest goes: it can be neither read nor replaced.
+    notices.clear();
+    xirr_soundpack_notice_hook = [](const char *text) { notices.push_back(text); };
+    qtest::set_log_level(1);
+
+    // A folder where the list goes: it can be neither read nor replaced.
     ASSERT_EQ(0, mkdir(pack_dir().c_str(), 0700));
     ASSERT_EQ(0, mkdir((pack_dir() + "update_manifest.lst").c_str(), 0700));
-    static std::vector<int> exits;
-    mzu_file_updater_exit_hook = [](int status) { exits.push_back(status); };
-    qtest::set_log_level(1);
     EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
-    mzu_file_updater_exit_hook = nullptr;
-    EXPECT_EQ(std::vector<int>{1}, exits);
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ("The sound pack could not be updated: its list of files could not be saved in '" + pack_dir() +
+                  "'. The game goes on; sounds already in the pack still play.",
+              notices[0]);
+    EXPECT_EQ(2, atest::log_count("its list of files could not be saved")) << "logged every pass";
     EXPECT_TRUE(qtest::log_has("Soundpack update failed?"));
+    EXPECT_EQ("aaaa", qtest::read_file(pack_dir() + "a.ogg")) << "what arrived stays";
+    ASSERT_EQ(0, rmdir((pack_dir() + "update_manifest.lst").c_str()));
+
+    // No room: no file may grow past 32 KB (the debug log is written beforehand and stays smaller).
+    qtest::clear_log();
+    ASSERT_EQ(0, unlink((pack_dir() + "a.ogg").c_str()));
+    ASSERT_EQ(0, unlink((pack_dir() + "big.ogg").c_str()));
+    int wait = qtest::with_file_size_limit(32 * 1024, [] { return (int)xirr_soundpack::updater_pass(); });
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, wait);
+    ASSERT_EQ(2u, notices.size());
+    EXPECT_NE(std::string::npos, notices[1].find("the disk has no room left for it in '" + pack_dir() + "'")) << notices[1];
+    EXPECT_TRUE(qtest::log_has("No room left on the disk for 'big.ogg', stopping the update.")) << qtest::log_text();
+    EXPECT_FALSE(exists(pack_dir() + "big.ogg"));
+    xirr_soundpack_notice_hook = nullptr;
     // The lock was given back.
     int lock = xirr_lock_file_acquire((pack_dir() + "download.lck").c_str());
     EXPECT_GE(lock, 0);
     xirr_lock_file_release(lock);
+}
+
+// Links planted in the pack folder (a folder that leads out, the temporary file's folder, a file name)
+// lead nowhere: nothing outside the pack is written, and the files that can be had still arrive.
+TEST(SoundPackUpdater, PlantedLinksInThePackLeadNowhere)
+{
+    served_pack pack;
+    pack.files = {{"combat/hit.ogg", "new hit"}, {"ui/chime.ogg", "chime"}, {"plain.ogg", "plain"}};
+    pack.publish();
+    std::string outside = qtest::path("outside");
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    ASSERT_TRUE(qtest::write_file(outside + "/hit.ogg", "precious"));
+    ASSERT_TRUE(qtest::write_file(outside + "/update.tmp", "precious tmp"));
+    ASSERT_TRUE(qtest::write_file(outside + "/plain.ogg", "precious plain"));
+    ASSERT_EQ(0, mkdir(pack_dir().c_str(), 0700));
+    ASSERT_EQ(0, symlink(outside.c_str(), (pack_dir() + "combat").c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), (pack_dir() + "tmp").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/plain.ogg").c_str(), (pack_dir() + "plain.ogg").c_str()));
+    qtest::set_log_level(3);
+    xirr_soundpack::updater_pass();
+    EXPECT_EQ("precious", qtest::read_file(outside + "/hit.ogg"));
+    EXPECT_EQ("precious tmp", qtest::read_file(outside + "/update.tmp"));
+    EXPECT_EQ("precious plain", qtest::read_file(outside + "/plain.ogg"));
+    EXPECT_FALSE(exists(outside + "/chime.ogg"));
+    // The pack's own temporary folder is a link, so no download could be made this pass.
+    EXPECT_TRUE(qtest::log_has("Unable to access temporary download file")) << qtest::log_text();
+
+    // With the real temporary folder back, the other files arrive; the one behind the link does not.
+    ASSERT_EQ(0, unlink((pack_dir() + "tmp").c_str()));
+    qtest::clear_log();
+    xirr_soundpack::updater_pass();
+    EXPECT_EQ("chime", qtest::read_file(pack_dir() + "ui/chime.ogg"));
+    EXPECT_EQ("plain", qtest::read_file(pack_dir() + "plain.ogg")) << "the link itself was replaced";
+    EXPECT_EQ("precious plain", qtest::read_file(outside + "/plain.ogg"));
+    EXPECT_EQ("precious", qtest::read_file(outside + "/hit.ogg"));
+    EXPECT_TRUE(qtest::log_has("Unable to update file 'combat/hit.ogg' - cannot create directory.")) << qtest::log_text();
+}
+
+// A file past the sound size limit is refused from the manifest: never requested, never written.
+TEST(SoundPackUpdater, FileLargerThanASoundMayBeIsNeverFetched)
+{
+    served_pack pack;
+    pack.files = {{"small.ogg", "small"}};
+    pack.extra_lines = {"0123456789abcdef " + std::to_string(XIRR_SOUND_FILE_MAX_BYTES + 1) + " huge.ogg"};
+    pack.publish();
+    qtest::web_reply huge;
+    huge.body = "x";
+    pack.host.set_reply("/soundpack/huge.ogg", huge);
+    qtest::set_log_level(3);
+    EXPECT_EQ(XIRR_UPDATER_SUCCESS_MS, xirr_soundpack::updater_pass());
+    EXPECT_EQ("small", qtest::read_file(pack_dir() + "small.ogg"));
+    EXPECT_FALSE(exists(pack_dir() + "huge.ogg"));
+    EXPECT_TRUE(qtest::log_has("Refusing file 'huge.ogg' - larger than a file may be."));
+    for (const std::string &t : pack.host.targets()) EXPECT_EQ(std::string::npos, t.find("huge")) << t;
 }
 
 TEST(SoundPackUpdater, ProgressIsLoggedAtMostOnceASecond)

@@ -14,6 +14,7 @@
 #include "fixed_string.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "xml_memory.h"
 #include "qconfig_fake_effects.h"
 #include "test_env.h"
 #include "xml_file.h"
@@ -43,13 +44,7 @@ protected:
     }
 };
 
-// A string reader for the XML reader.
-struct string_reader : xirr_xml_reader {
-    std::string data;
-    size_t pos = 0;
-    explicit string_reader(std::string d) : data(std::move(d)) {}
-    int get_char() override { return pos < data.size() ? (unsigned char)data[pos++] : -1; }
-};
+using string_reader = qtest::xml_string_reader;
 
 // Loads a record from the text of a "single_config" element.
 void load_from(char_config *c, const std::string &xml)
@@ -278,17 +273,10 @@ TEST_F(CharConfig, TextFieldsAtTheirLongestRoundTripThroughTheFile)
     p->height = 480;
     c.add_popup_front("Who")->width = 300;
 
-    struct writer : xirr_xml_writer {
-        std::string out;
-        int write_raw(const char *text) override
-        {
-            out += text;
-            return 1;
-        }
-    } w;
+    xirr_xml_memory_writer w;
     ASSERT_EQ(c.write_xml(&w), 1);
     char_config loaded;
-    load_from(&loaded, w.out);
+    load_from(&loaded, qtest::written(w));
     EXPECT_EQ(std::string(loaded.name), name);
     EXPECT_EQ(std::string(loaded.font), font);
     EXPECT_EQ(std::string(loaded.button_font), button_font);

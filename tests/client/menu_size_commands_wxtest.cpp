@@ -1,15 +1,20 @@
 // menu_size_commands_wxtest.cpp - the font, automap and window size commands at and beyond their limits,
 // reached through the size keys' hook the way the input line reaches them; the font dialogs' choice
-// clamped; a font change wrapping the scrollback again exactly once.
+// clamped; a font change wrapping the scrollback again exactly once; a main font size drawing the same
+// pixels however it was reached, and the channel tabs following the button font.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "ansi_display.h"
+#include "bitmap.h"
+#include "channel_window.h"
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
-#include "client_hooks.h"
 #include "input_services.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -230,4 +235,178 @@ TEST_F(SizeCommands, ALoginWithAnUnchangedFontRebuildsNoGlyphsAndKeepsTheLayout)
     QConfig::get()->select_character("Kestrel Two");
     EXPECT_EQ(main_font->build_count(), main_builds + 2);
     EXPECT_EQ(text->relayout_count, layouts + 2);
+}
+
+// ---- the same size draws the same pixels, however it was reached ---------------------------------
+
+namespace {
+
+// What one display's text view shows: its kept bitmap after the paint a paint event makes.
+struct shown_view {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+shown_view shown_pixels(xirr_ansi_display *display)
+{
+    shown_view v;
+    if (!display) return v;
+    xirr_textctrl *text = display->get_textctrl();
+    text->update_bitmap(text->bitmap);
+    xirr_bitmap_pixels px(*text->bitmap);
+    if (!px.ok()) return v;
+    v.width = px.view.width;
+    v.height = px.view.height;
+    for (int y = 0; y < v.height; y++) {
+        const uint8_t *p = px.view.data + (int64_t)y * px.view.stride;
+        for (int x = 0; x < v.width; x++, p += 4)
+            v.pixels.push_back((uint32_t)p[px.view.red_offset] << 16 | (uint32_t)p[px.view.green_offset] << 8 |
+                               p[px.view.blue_offset]);
+    }
+    return v;
+}
+
+// How many pixels differ (every one when the sizes differ), with the first difference in the message.
+::testing::AssertionResult same_pixels(const shown_view &a, const shown_view &b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return ::testing::AssertionFailure() << "sizes " << a.width << "x" << a.height << " and " << b.width << "x"
+                                             << b.height;
+    int64_t differ = 0, first = -1;
+    for (size_t i = 0; i < a.pixels.size(); i++)
+        if (a.pixels[i] != b.pixels[i]) {
+            if (first < 0) first = (int64_t)i;
+            differ++;
+        }
+    if (!differ) return ::testing::AssertionSuccess() << a.pixels.size() << " pixels alike";
+    return ::testing::AssertionFailure() << differ << " of " << a.pixels.size() << " pixels differ, the first at x "
+                                         << first % a.width << ", y " << first / a.width;
+}
+
+}  // namespace
+
+// The issue's own text: capitals whose tops and bottoms a wrong glyph box cuts off, descenders, colours,
+// and lines long enough to wrap at 12 points and not at 10.
+static const char *const sample_lines[] = {
+    "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\r\n",
+    "\x1b[1m\x1b[33mthe quick brown fox jumps over the lazy dog gjpqy|W_ 0123456789 {}[]()\x1b[0m\r\n",
+    "\x1b[36mA long line that wraps once the font grows: Kestrel says, 'the caravan leaves at dawn, bring the map "
+    "and the lantern and do not forget the rope this time.'\x1b[0m\r\n",
+    "\x1b[31mYou are hit! [HP 12/40]\x1b[0m ~`!@#$%^&*-_=+;:'\",.<>/?\\\r\n",
+};
+
+// At 12 points the main window, a channel tab's display and a popup's display show exactly what a
+// client started at 12 points shows, whether the size came from Control+= twice from 10 (painted at 10
+// first, so every display holds a bitmap drawn at 10) or from the login of a character whose file says
+// 12. Going back down to 10 matches the start at 10 as well.
+TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
+{
+    QConfig *q = QConfig::get();
+    q->set_channel_window_enable(1);
+    // A second character whose file says 12 points (the first, "Kestrel Two", has 10).
+    q->select_character("Wren");
+    ASSERT_NE(q->current_char_cfg, nullptr);
+    q->current_char_cfg->font_size = 12;
+    q->select_character("Kestrel Two");
+    ASSERT_EQ(main_font->GetPointSize(), 10);
+
+    struct displays {
+        xirr_ansi_display *main, *channel, *popup;
+    };
+    // Fills the frame's displays with the sample and paints them at the size of the moment.
+    auto fill = [this](xirr_mw *f) {
+        f->login_state = 2;
+        f->layout();
+        const std::string chdiv = "gossip";
+        f->process_tagged_data("chdiv", chdiv.c_str(), (int32_t)chdiv.size());
+        const std::string popup = "who\nWho\n60 12\nwho\n";
+        f->process_tagged_data("window_create", popup.c_str(), (int32_t)popup.size());
+        for (int i = 0; i < 15; i++)
+            for (const char *line : sample_lines) {
+                f->route_text(line, (int32_t)strlen(line));
+                if (xirr_ansi_display *who = f->popup_manager->find_display("who"))
+                    who->process_ansi_text(line, (int32_t)strlen(line));
+            }
+        f->process_tagged_data("chudiv", "", 0);
+        displays d;
+        d.main = f->main_window;
+        d.channel = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("gossip", f));
+        d.popup = f->popup_manager->find_display("who");
+        // The popup's window is sized from its cells in the font it was made with: fixed here, so that
+        // every way compares the same view.
+        if (d.popup) d.popup->set_size(520, 180);
+        for (xirr_ansi_display *x : {d.main, d.channel, d.popup}) shown_pixels(x);
+        return d;
+    };
+    auto shot = [](const displays &d) {
+        return std::vector<shown_view>{shown_pixels(d.main), shown_pixels(d.channel), shown_pixels(d.popup)};
+    };
+    const char *const names[] = {"main window", "channel display", "popup display"};
+
+    displays d = fill(frame);
+    ASSERT_NE(d.channel, nullptr);
+    ASSERT_NE(d.popup, nullptr);
+    const std::vector<shown_view> keys_10 = shot(d);
+    key(XIRR_SIZE_FONT_BIGGER);
+    shot(d);  // painted at 11 on the way
+    key(XIRR_SIZE_FONT_BIGGER);
+    ASSERT_EQ(main_font->GetPointSize(), 12);
+    const std::vector<shown_view> by_keys = shot(d);
+    key(XIRR_SIZE_FONT_SMALLER);
+    key(XIRR_SIZE_FONT_SMALLER);
+    const std::vector<shown_view> keys_back_to_10 = shot(d);
+
+    q->select_character("Wren");
+    ASSERT_EQ(main_font->GetPointSize(), 12);
+    const std::vector<shown_view> by_login = shot(d);
+
+    // A client started at 12 points: fonts made at that size, the 12-point character's fonts applied
+    // (its button and label fonts as at every login; the main font keeps its glyphs), then the frame.
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    default_font_size = 12;
+    ASSERT_EQ(xirr_create_global_fonts(12), 1);
+    const int start_builds = main_font->build_count();
+    q->select_character("Wren");
+    ASSERT_EQ(main_font->build_count(), start_builds);
+    frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    frame->tick_timer.Stop();
+    frame->ping_timer.Stop();
+    frame->save_timer.Stop();
+    const std::vector<shown_view> from_start = shot(fill(frame));
+
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(same_pixels(by_keys[i], from_start[i])) << "Control+= twice from 10";
+        EXPECT_TRUE(same_pixels(by_login[i], from_start[i])) << "login of a 12-point character";
+        EXPECT_TRUE(same_pixels(keys_back_to_10[i], keys_10[i])) << "back down to 10";
+        EXPECT_FALSE(same_pixels(by_keys[i], keys_10[i])) << "the sizes must look different at all";
+    }
+}
+
+// "Change Button Font" lays the channel window out again: tab height and width and the display below
+// follow the label font at once, growing and shrinking, not at the next resize.
+TEST_F(SizeCommands, ChannelTabsFollowTheButtonFont)
+{
+    QConfig::get()->set_channel_window_enable(1);
+    frame->login_state = 2;
+    frame->layout();
+    frame->process_tagged_data("chdiv", "gossip", 6);
+    frame->process_tagged_data("chudiv", "", 0);
+    auto *gossip = dynamic_cast<xirr_channel_display *>(wxWindow::FindWindowByName("gossip", frame));
+    ASSERT_NE(gossip, nullptr);
+    ASSERT_NE(gossip->tab, nullptr);
+    for (int points : {14, 5, 9}) {
+        SCOPED_TRACE(points);
+        xirr_apply_chosen_button_font(frame, wxFont(wxFontInfo(points).Family(wxFONTFAMILY_TELETYPE)));
+        ASSERT_EQ(label_font->GetPointSize(), points + 2);
+        int32_t tw = 0, th = 0;
+        label_font->get_text_extent("123456789012345678", &tw, &th);
+        const wxSize tab = gossip->tab->GetSize();
+        EXPECT_EQ(tab.y, th + 4);
+        EXPECT_LE(tab.x, tw + th);
+        EXPECT_EQ(gossip->tab->bitmap->GetHeight(), tab.y);  // drawn at its new size
+        EXPECT_EQ(gossip->GetPosition().y - gossip->tab->GetPosition().y, th + 4);
+    }
 }

@@ -294,9 +294,12 @@ struct run_result {
     int32_t longest_run;
 };
 
-// What was logged after offset (the log is only appended to, so no truncation between runs).
+// What was logged after offset (the log is only appended to, so no truncation between runs). A repeat
+// count still pending is written first, and the next line is compared with nothing: a run's warnings
+// are its own whatever the run before logged.
 std::string log_after(std::streamoff offset)
 {
+    xirr_client_debug_log_end_repeats();
     std::ifstream f(qtest::path("debug.log"), std::ios::binary);
     f.seekg(offset);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -304,6 +307,7 @@ std::string log_after(std::streamoff offset)
 
 std::streamoff log_size()
 {
+    xirr_client_debug_log_end_repeats();
     std::ifstream f(qtest::path("debug.log"), std::ios::binary | std::ios::ate);
     return f ? (std::streamoff)f.tellg() : 0;
 }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// What a formatted line is cut to.
+const int LOG_CUT_LENGTH = 10239;
+
 struct filter_case {
     const char *name;
     int level;
@@ -289,6 +292,124 @@ TEST(DebugLog, TwoThreadsLeaveEveryLineIntact)
     }
     EXPECT_EQ(seen[0], lines);
     EXPECT_EQ(seen[1], lines);
+}
+
+
+// What reaches the file for a sequence of log calls: whole lines equal to the one before are counted,
+// and the count goes out before the next different line.
+TEST(DebugLog, RepeatedLinesAreCountedNotRepeated)
+{
+    const std::string cut(LOG_CUT_LENGTH, 'x');
+    const struct {
+        const char *name;
+        std::vector<std::string> calls;  // each one xirr_client_debug_printf("%s", call); "<end>" ends repeats
+        std::string expected;
+    } cases[] = {
+        {"three in a row, then another", {"same\n", "same\n", "same\n", "other\n"},
+         "same\n(last line repeated 2 more times)\nother\n"},
+        {"no repeat, no count", {"a\n", "b\n", "a\n"}, "a\nb\na\n"},
+        {"a pending count goes out when asked", {"x\n", "x\n", "<end>", "x\n"},
+         "x\n(last line repeated 1 more times)\nx\n"},
+        {"pieces of a line are not lines", {"ab", "c\n", "c\n", "c\n"}, "abc\nc\n(last line repeated 1 more times)\n"},
+        {"a partial piece after a line ends the run", {"p\n", "p\n", "p", "\n"},
+         "p\n(last line repeated 1 more times)\np\n"},
+        {"lines cut at the buffer are never counted", {cut + cut, cut + cut},
+         std::string(10239, 'x') + std::string(10239, 'x')},
+    };
+    for (const auto &c : cases) {
+        qtest::clear_log();
+        for (const std::string &call : c.calls) {
+            if (call == "<end>") xirr_client_debug_log_end_repeats();
+            else xirr_client_debug_printf("%s", call.c_str());
+        }
+        xirr_client_debug_log_end_repeats();
+        EXPECT_EQ(qtest::log_text(), c.expected) << c.name;
+    }
+    // A dump is bytes: blank lines in it are written, not counted.
+    qtest::set_log_level(2);
+    qtest::clear_log();
+    const unsigned char blank_lines[] = {'\n', '\n', '\n', '\n'};
+    xirr_debug_dump(blank_lines, sizeof blank_lines);
+    xirr_client_debug_log_end_repeats();
+    EXPECT_EQ(qtest::log_text(), "\n\n\n\n");
+}
+
+// Two threads log the same line and lines of their own, interleaved as the scheduler likes: every copy
+// of the shared line is either written or counted, and no line is broken.
+TEST(DebugLog, RepeatsAreCountedAcrossThreads)
+{
+    const int copies = 20000;
+    std::thread a([] {
+        for (int i = 0; i < copies; i++) xirr_client_debug_printf("sound not found\n");
+    });
+    std::thread b([] {
+        for (int i = 0; i < copies; i++) xirr_client_debug_printf("%s\n", i % 100 ? "sound not found" : "tick");
+    });
+    a.join();
+    b.join();
+    xirr_client_debug_log_end_repeats();
+    std::string log = qtest::log_text();
+    long long shared = 0, ticks = 0;
+    size_t pos = 0;
+    while (pos < log.size()) {
+        size_t nl = log.find('\n', pos);
+        ASSERT_NE(nl, std::string::npos);
+        std::string line = log.substr(pos, nl - pos);
+        long long n = 0;
+        if (line == "sound not found") shared++;
+        else if (line == "tick") ticks++;
+        else if (sscanf(line.c_str(), "(last line repeated %lld more times)", &n) == 1) shared += n;
+        else ADD_FAILURE() << "broken line: " << line;
+        pos = nl + 1;
+    }
+    EXPECT_EQ(ticks, copies / 100);
+    EXPECT_EQ(shared, 2LL * copies - copies / 100);
+    EXPECT_LT(log.size(), 100000u) << "repeats were written out";
+}
+
+// Past its limit the file rolls over once: the full file becomes "<name>.old" and a new one starts, so
+// at most twice the limit is on disk and every line stays whole in one of the two files. Where no
+// ".old" can be made, the file starts over instead.
+TEST(DebugLog, FileRollsOverOnceAtItsLimit)
+{
+    const int64_t limit = 4096;
+    const struct {
+        const char *name;
+        bool old_blocked;  // a folder stands where "<name>.old" goes
+    } cases[] = {{"rolls over to .old", false}, {"starts over when .old cannot be made", true}};
+    for (const auto &c : cases) {
+        std::string path = qtest::path(std::string("roll-") + (c.old_blocked ? "b" : "a") + ".log");
+        std::string old_path = path + ".old";
+        if (c.old_blocked) {
+            ASSERT_EQ(mkdir(old_path.c_str(), 0700), 0);
+        }
+        ASSERT_EQ(xirr_client_switch_debug_logfile(path.c_str()), 1);
+        int fd = xirr_client_get_debug_logfile()->descriptor();
+        xirr_client_set_debug_logfile_limit(limit);
+        for (int i = 0; i < 1000; i++) xirr_client_debug_printf("line %04d of the flood, all different\n", i);
+        xirr_client_set_debug_logfile_limit(0);
+        EXPECT_EQ(xirr_client_get_debug_logfile_limit(), XIRR_DEBUG_LOG_MAX_BYTES);
+        std::string now = qtest::read_file(path);
+        std::string old = c.old_blocked ? "" : qtest::read_file(old_path);
+        EXPECT_LE((int64_t)now.size(), limit + 64) << c.name;
+        EXPECT_LE((int64_t)old.size(), limit + 64) << c.name;
+        EXPECT_NE(now.find("line 0999 of the flood"), std::string::npos) << c.name;
+        if (!c.old_blocked) {
+            EXPECT_GT(old.size(), (size_t)limit) << c.name;
+            // The two files join into consecutive whole lines.
+            std::string both = old + now;
+            size_t first = both.find("line ");
+            int expect = atoi(both.c_str() + first + 5);
+            for (size_t pos = first; pos < both.size(); expect++) {
+                char want[64];
+                snprintf(want, sizeof want, "line %04d of the flood, all different\n", expect);
+                ASSERT_EQ(both.compare(pos, strlen(want), want), 0) << c.name << " at " << pos;
+                pos += strlen(want);
+            }
+            EXPECT_EQ(expect, 1000) << c.name;
+        }
+        EXPECT_EQ(xirr_client_get_debug_logfile()->descriptor(), fd) << c.name;
+    }
 }
 
 }  // namespace

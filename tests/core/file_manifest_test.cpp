@@ -268,3 +268,51 @@ TEST(RemoteManifest, BrokenStreamsBadLinesAndFailedTransfersGiveMinusOne)
     unreachable.port = 9;
     EXPECT_EQ(-1, unreachable.fetch("127.0.0.1", "/x"));
 }
+
+// What a server can make us hold is bounded: too many entries, too much inflated text, or a line too
+// long to read whole each fail the fetch and leave no entry behind. Lines at the limits still pass.
+TEST(RemoteManifest, LimitsOnEntriesTextAndLineLength)
+{
+    qtest::web_host host;
+    auto lines = [](int n, size_t name_length) {
+        std::string text;
+        for (int i = 0; i < n; i++) {
+            std::string name = std::to_string(i) + "-" + std::string(name_length, 'n') + ".ogg";
+            text += "0123456789abcdef 12 " + name + "\n";
+        }
+        return text;
+    };
+    const std::string long_line = "0123456789abcdef 12 " + std::string(XIRR_FIXED_STRING_SIZE, 'n') + "\n";
+    const struct {
+        const char *target;
+        std::string text;
+        int max_entries;
+        int64_t max_text;
+        int expected;  // entries, or -1
+        const char *logged;
+    } rows[] = {
+        {"/at-entry-limit", lines(50, 4), 50, -1, 50, nullptr},
+        {"/one-entry-too-many", lines(51, 4), 50, -1, -1, "remote manifest has more than 50 entries."},
+        {"/at-text-limit", lines(10, 4), -1, (int64_t)lines(10, 4).size(), 10, nullptr},
+        {"/text-too-large", lines(10, 4), -1, (int64_t)lines(10, 4).size() - 1, -1,
+         "remote manifest is larger than"},
+        {"/line-too-long", lines(2, 4) + long_line, -1, -1, -1, "remote manifest has a line too long to read."},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.target);
+        qtest::web_reply reply;
+        reply.body = qtest::compress_bytes(r.text);
+        host.set_reply(r.target, reply);
+        qtest::clear_log();
+        http_fetch_remote_manifest_data f;
+        f.max_entries = r.max_entries;
+        f.max_text_bytes = r.max_text;
+        EXPECT_EQ(r.expected, fetch_from(host, r.target, f));
+        if (r.expected < 0) {
+            EXPECT_EQ(nullptr, f.head);
+        }
+        if (r.logged) {
+            EXPECT_TRUE(qtest::log_has(r.logged)) << qtest::log_text();
+        }
+    }
+}

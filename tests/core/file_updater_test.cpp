@@ -1,6 +1,7 @@
 // file_updater_test.cpp - the directory updater against the loopback web host: first fill, up to date,
 // changed hash, deleted locally, excluded, filter, result codes, hostile names, truncated and
-// wrong-sized downloads, the manifest save cadence and a manifest that cannot be saved.
+// wrong-sized downloads, the manifest save cadence, a manifest that cannot be saved, planted links, the
+// pack's limits and a download that trickles.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -101,8 +102,6 @@ struct pack_fixture {
     }
     std::string manifest_text() const { return qtest::read_file(root + "/update_manifest.lst"); }
 };
-
-pack_fixture *exit_fixture = nullptr;
 
 }  // namespace
 
@@ -343,13 +342,11 @@ TEST(FileUpdater, TruncatedOrWrongSizedDownloadsAreNotInstalled)
     EXPECT_NE(std::string::npos, after.find(hash_of("fine, new")));
 }
 
-TEST(FileUpdater, ManifestThatCannotBeSavedEndsThePass)
+TEST(FileUpdater, ManifestThatCannotBeSavedStopsThePass)
 {
     pack_fixture p;
     p.files = {{"a.ogg", "aaaa"}, {"b.ogg", "bbbb"}};
     p.publish();
-    exit_fixture = &p;
-    mzu_file_updater_exit_hook = [](int status) { exit_fixture->exits.push_back(status); };
     mzu_file_updater u;
     u.verbose = 1;
     u.callback_user = &p;
@@ -357,11 +354,168 @@ TEST(FileUpdater, ManifestThatCannotBeSavedEndsThePass)
     ASSERT_EQ(1, u.set_destination_directory(p.root.c_str()));
     ASSERT_EQ(1, u.set_temporary_file((p.root + "/tmp/update.tmp").c_str()));
     EXPECT_EQ(0, u.load_manifest((p.root + "/no/such/dir/update_manifest.lst").c_str()));
-    EXPECT_EQ(0, u.update_from_server(p.host.host_port().c_str(), "/soundpack", "file_manifest_audio.txt.gz"));
-    mzu_file_updater_exit_hook = nullptr;
-    EXPECT_EQ(std::vector<int>{1}, p.exits);
+    EXPECT_EQ(MZU_UPDATE_STOPPED, u.update_from_server(p.host.host_port().c_str(), "/soundpack",
+                                                       "file_manifest_audio.txt.gz"));
+    EXPECT_EQ(MZU_STOP_SAVE_FAILED, u.stop_reason);
     EXPECT_TRUE(p.said("Error - unable to save manifest file.  Bailing out."));
-    EXPECT_EQ(1, u.bailing);
+    // What arrived stays in place.
+    EXPECT_EQ("aaaa", qtest::read_file(p.root + "/a.ogg"));
+    EXPECT_EQ("bbbb", qtest::read_file(p.root + "/b.ogg"));
+}
+
+// Links planted in the folder lead nowhere: a folder that is a link, a file name that is a link (the
+// link itself is replaced), the temporary file's name as a link, and the destination itself a link.
+TEST(FileUpdater, PlantedLinksAreNeverFollowed)
+{
+    pack_fixture p;
+    p.files = {{"linked/a.ogg", "new a"}, {"b.ogg", "new b"}, {"deep/er/c.ogg", "new c"}};
+    p.publish();
+    std::string outside = qtest::path("outside-" + std::to_string(getpid()));
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    for (const char *f : {"a.ogg", "b.ogg", "update.tmp", "c.ogg"})
+        ASSERT_TRUE(qtest::write_file(outside + "/" + f, "precious"));
+    ASSERT_EQ(0, mkdir(p.root.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((p.root + "/tmp").c_str(), 0700));
+    ASSERT_EQ(0, mkdir((p.root + "/deep").c_str(), 0700));
+    ASSERT_EQ(0, symlink(outside.c_str(), (p.root + "/linked").c_str()));
+    ASSERT_EQ(0, symlink((outside + "/b.ogg").c_str(), (p.root + "/b.ogg").c_str()));
+    ASSERT_EQ(0, symlink(outside.c_str(), (p.root + "/deep/er").c_str()));
+    {
+        mzu_file_updater u;
+        u.verbose = 0;
+        u.callback_user = &p;
+        u.message_callback = [](void *user, const char *t) { ((pack_fixture *)user)->messages.push_back(t); };
+        ASSERT_EQ(1, u.set_destination_directory(p.root.c_str()));
+        ASSERT_EQ(1, u.set_temporary_file((p.root + "/tmp/update.tmp").c_str()));
+        // Planted after the check, before the transfers: the download makes its file anew.
+        ASSERT_EQ(0, unlink((p.root + "/tmp/update.tmp").c_str()));
+        ASSERT_EQ(0, symlink((outside + "/update.tmp").c_str(), (p.root + "/tmp/update.tmp").c_str()));
+        u.load_manifest((p.root + "/update_manifest.lst").c_str());
+        EXPECT_EQ(0, u.update_from_server(p.host.host_port().c_str(), "/soundpack", "file_manifest_audio.txt.gz"));
+        EXPECT_EQ(1, u.updated_count);
+        EXPECT_EQ(2, u.failed_count);
+    }
+    for (const char *f : {"a.ogg", "b.ogg", "update.tmp", "c.ogg"})
+        EXPECT_EQ("precious", qtest::read_file(outside + "/" + f)) << f;
+    EXPECT_EQ("new b", qtest::read_file(p.root + "/b.ogg"));
+    struct stat st;
+    ASSERT_EQ(0, lstat((p.root + "/b.ogg").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(p.said("Unable to update file 'linked/a.ogg' - cannot create directory."));
+    EXPECT_TRUE(p.said("Unable to update file 'deep/er/c.ogg' - cannot create directory."));
+
+    // A destination that is itself a link is not written through.
+    std::string linked_root = p.root + "-link";
+    ASSERT_EQ(0, symlink(outside.c_str(), linked_root.c_str()));
+    mzu_file_updater u;
+    u.callback_user = &p;
+    u.message_callback = [](void *user, const char *t) { ((pack_fixture *)user)->messages.push_back(t); };
+    EXPECT_EQ(0, u.set_destination_directory(linked_root.c_str()));
+    u.load_manifest((linked_root + "/update_manifest.lst").c_str());
+    u.set_temporary_file(qtest::path("t3/update.tmp").c_str());
+    EXPECT_EQ(MZU_UPDATE_UNWRITABLE,
+              u.update_from_server(p.host.host_port().c_str(), "/soundpack", "file_manifest_audio.txt.gz"));
+    EXPECT_EQ("precious", qtest::read_file(outside + "/b.ogg"));
+}
+
+// The pack as it will stand after the pass (remote entries and the local ones the server no longer
+// lists) must stay within its limits; past one, nothing is downloaded. Names too deep or files too large
+// are refused one by one.
+TEST(FileUpdater, PackLimitsAsATable)
+{
+    const struct {
+        const char *name;
+        std::map<std::string, std::string> files;
+        int32_t max_entries;
+        int64_t max_total;
+        int32_t max_folders;
+        int expected;
+    } rows[] = {
+        // Every row also has old.ogg (3 bytes, no folder) from an earlier pass.
+        {"within every limit", {{"a/x.ogg", "12345"}, {"b/y.ogg", "12345"}}, 3, 13, 2, MZU_UPDATE_DONE},
+        {"one entry too many", {{"x.ogg", "1"}, {"y.ogg", "1"}, {"z.ogg", "1"}, {"w.ogg", "1"}}, 4, 100, 2,
+         MZU_UPDATE_OVER_LIMITS},
+        {"one byte too many", {{"x.ogg", "123456"}, {"y.ogg", "12345"}}, 3, 13, 2, MZU_UPDATE_OVER_LIMITS},
+        {"one folder too many", {{"a/x.ogg", "1"}, {"a/b/y.ogg", "1"}, {"c/z.ogg", "1"}}, 4, 100, 2,
+         MZU_UPDATE_OVER_LIMITS},
+        {"files left from before count", {{"x.ogg", "12345"}}, 2, 7, 2, MZU_UPDATE_OVER_LIMITS},
+    };
+    for (const auto &r : rows) {
+        pack_fixture p;
+        p.root += std::string("-") + std::to_string(&r - rows);
+        // A file an earlier pass brought, no longer listed by the server.
+        ASSERT_EQ(0, mkdir(p.root.c_str(), 0700));
+        ASSERT_TRUE(qtest::write_file(p.root + "/old.ogg", "old"));
+        ASSERT_TRUE(qtest::write_file(p.root + "/update_manifest.lst", hash_of("old") + " 3 old.ogg\n"));
+        p.files = r.files;
+        p.publish();
+        mzu_file_updater u;
+        u.max_entries = r.max_entries;
+        u.max_total_bytes = r.max_total;
+        u.max_folders = r.max_folders;
+        EXPECT_EQ(r.expected, p.run(u, 0)) << r.name;
+        if (r.expected == MZU_UPDATE_OVER_LIMITS) {
+            EXPECT_EQ(0, p.file_requests()) << r.name;
+            EXPECT_NE(std::string::npos, p.messages.back().find("larger than its limits")) << r.name;
+        } else {
+            EXPECT_EQ((int)r.files.size(), u.updated_count) << r.name;
+        }
+    }
+
+    pack_fixture p;
+    p.files = {{"fine.ogg", "12345"}, {"big.ogg", "123456"}, {"a/b/c/d.ogg", "1"}, {"a/b/c.ogg", "1"}};
+    p.publish();
+    mzu_file_updater u;
+    u.max_file_bytes = 5;
+    u.max_depth = 2;
+    EXPECT_EQ(0, p.run(u, 0));
+    EXPECT_EQ(2, u.refused_count);
+    EXPECT_EQ(2, u.updated_count);
+    EXPECT_TRUE(p.said("Refusing file 'big.ogg' - larger than a file may be."));
+    EXPECT_TRUE(p.said("Refusing file 'a/b/c/d.ogg' - too many folders deep."));
+    EXPECT_EQ(2, p.file_requests());
+}
+
+// A manifest of many bad names is reported by name only so far; the rest is one count.
+TEST(FileUpdater, RefusalsAreLoggedByNameOnlyUpToALimit)
+{
+    pack_fixture p;
+    for (int i = 0; i < 500; i++) p.extra_lines.push_back(hash_of("x") + " 1 ../escape-" + std::to_string(i));
+    p.files = {{"good.ogg", "good"}};
+    p.publish();
+    qtest::clear_log();
+    mzu_file_updater u;
+    EXPECT_EQ(0, p.run(u, 0));
+    EXPECT_EQ(500, u.refused_count);
+    EXPECT_EQ(1, u.updated_count);
+    std::string log = qtest::log_text();
+    int named = 0;
+    for (size_t at = log.find("Refusing file"); at != std::string::npos; at = log.find("Refusing file", at + 1)) named++;
+    EXPECT_EQ(MZU_REFUSALS_LOGGED, named);
+    EXPECT_TRUE(qtest::log_has("Refused " + std::to_string(500 - MZU_REFUSALS_LOGGED) + " more files of the remote manifest."));
+}
+
+// A server that sends a byte now and then, never stalling long enough for the stall bound, is stopped
+// by the download's deadline; the old file stays and the next file still arrives.
+TEST(FileUpdater, TricklingDownloadIsStoppedByItsDeadline)
+{
+    pack_fixture p;
+    p.files = {{"slow.ogg", std::string(2000, 's')}, {"zfast.ogg", "fast"}};
+    p.publish();
+    qtest::web_reply slow;
+    slow.body = p.files["slow.ogg"];
+    slow.trickle_piece = 1;
+    slow.trickle_ms = 20;  // the whole body would take 40 s
+    p.host.set_reply("/soundpack/slow.ogg", slow);
+    mzu_file_updater u;
+    u.deadline_grace_ms = 300;
+    u.min_bytes_per_second = 100000;
+    EXPECT_EQ(0, p.run(u, 0));
+    EXPECT_EQ(1, u.download_failed_count);
+    EXPECT_EQ(1, u.updated_count);
+    EXPECT_FALSE(exists(p.root + "/slow.ogg"));
+    EXPECT_EQ("fast", qtest::read_file(p.root + "/zfast.ogg"));
+    EXPECT_TRUE(qtest::log_has("xirr_http_downloader::download(), still not done after")) << qtest::log_text();
 }
 
 TEST(FileUpdater, ManifestThatFailsToLoadIsEmpty)

@@ -3,6 +3,7 @@
 // a stalled server; and the progress calls.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,4 +283,69 @@ TEST(HttpDownloader, DataCallbackModeAndItsRefusal)
     EXPECT_EQ(0, d.download("h", "/nothing-here"));
     EXPECT_TRUE(qtest::log_has(
         "Warning in xirr_http_downloader::callback_message_received(), download failed in callback mode."));
+}
+
+// The deadline grows with the body: a reply that keeps up with the slowest rate allowed arrives though
+// it takes longer than the grace, and one that trickles a byte at a time is stopped, though no pause is
+// long enough for the stall bound.
+TEST(HttpDownloader, DeadlineStopsATrickleButNotASlowLink)
+{
+    qtest::web_host host;
+    const struct {
+        const char *target;
+        size_t body;
+        size_t piece;
+        int pause_ms;
+        int rate;  // slowest bytes per second allowed
+        int expected;
+    } rows[] = {
+        {"/keeps-up", 40, 4, 30, 10, 1},       // takes 300 ms; allowed 200 ms + 40 bytes at 10/s = 4.2 s
+        {"/trickles", 2000, 1, 20, 100000, 0}, // would take 40 s; allowed 200 ms + 20 ms
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.target);
+        qtest::web_reply reply;
+        reply.body = big_body(r.body);
+        reply.trickle_piece = r.piece;
+        reply.trickle_ms = r.pause_ms;
+        host.set_reply(r.target, reply);
+        xirr_http_downloader d;
+        d.deadline_grace_ms = 200;
+        d.min_bytes_per_second = r.rate;
+        ASSERT_EQ(1, d.set_connection("127.0.0.1", host.port(), 0));
+        std::string dest = qtest::path(r.target + 1);
+        EXPECT_EQ(r.expected, d.download(host.host_port().c_str(), r.target, dest.c_str()));
+        EXPECT_EQ(r.expected == 1, file_exists(dest));
+    }
+    EXPECT_TRUE(qtest::log_has("xirr_http_downloader::download(), still not done after"));
+}
+
+// The destination is never written through a link: as a path the download fails, and in a folder given
+// by descriptor the link itself is replaced by the new file. The link's target is untouched either way.
+TEST(HttpDownloader, LinkAtTheDestinationIsNeverFollowed)
+{
+    qtest::web_host host;
+    qtest::web_reply reply;
+    reply.body = "fresh body";
+    host.set_reply("/f", reply);
+    std::string target = qtest::path("precious.txt");
+    ASSERT_TRUE(qtest::write_file(target, "precious"));
+    std::string folder = qtest::path("dl");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    ASSERT_EQ(0, symlink(target.c_str(), (folder + "/by-path").c_str()));
+    ASSERT_EQ(0, symlink(target.c_str(), (folder + "/by-folder").c_str()));
+
+    EXPECT_EQ(0, fetch(host, "/f", folder + "/by-path"));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    xirr_http_downloader d;
+    d.destination_folder_fd = fd;
+    ASSERT_EQ(1, d.set_connection("127.0.0.1", host.port(), 0));
+    EXPECT_EQ(1, d.download(host.host_port().c_str(), "/f", "by-folder"));
+    close(fd);
+    EXPECT_EQ("precious", qtest::read_file(target));
+    EXPECT_EQ("fresh body", qtest::read_file(folder + "/by-folder"));
+    struct stat st;
+    ASSERT_EQ(0, lstat((folder + "/by-folder").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }

@@ -10,28 +10,22 @@
 
 #include "test_env.h"
 #include "xml_file.h"
+#include "xml_memory.h"
 
 namespace {
 
-// Reader over a string held by the test.
-struct string_reader : xirr_xml_reader {
-    std::string data;
-    size_t pos = 0;
-    explicit string_reader(std::string d) : data(std::move(d)) {}
-    int get_char() override { return pos < data.size() ? (unsigned char)data[pos++] : -1; }
-};
+using string_reader = qtest::xml_string_reader;
 
-// Writer into a string, optionally failing after a number of writes.
-struct string_writer : xirr_xml_writer {
-    std::string out;
+// Writer into memory, optionally failing after a number of writes; out() is what it wrote.
+struct string_writer : xirr_xml_memory_writer {
     int writes_left = -1;
     int write_raw(const char *text) override
     {
         if (writes_left == 0) return 0;
         if (writes_left > 0) writes_left--;
-        out += text;
-        return 1;
+        return xirr_xml_memory_writer::write_raw(text);
     }
+    std::string out() const { return qtest::written(*this); }
 };
 
 std::string write_file_and_read_back(void (*fill)(xirr_xml_writer &))
@@ -96,9 +90,9 @@ TEST(XmlFile, EntityTextRoundTripsOnceNotTwice)
     w.write_tag("v", 0);
     w.write_string("A&lt;B");
     w.end_tag(nullptr, 0);
-    EXPECT_EQ(w.out, "<v>A&amp;lt;B</v>\n");
+    EXPECT_EQ(w.out(), "<v>A&amp;lt;B</v>\n");
 
-    string_reader r(w.out);
+    string_reader r(w.out());
     char buf[100];
     ASSERT_EQ(r.read_tag(buf, sizeof buf), 1);
     ASSERT_EQ(r.read_data(buf, sizeof buf), 1);
@@ -116,10 +110,10 @@ TEST(XmlFile, BytesOutsidePrintableRoundTripAsNumericReferences)
     w.write_string(name);
     w.end_tag(name, 0);
     w.end_tag(nullptr, 1);
-    EXPECT_EQ(w.out, "<list>\n  <Caf&#233;&#9;x>Caf&#233;&#9;x</Caf&#233;&#9;x>\n</list>\n");
-    for (unsigned char c : w.out) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126));
+    EXPECT_EQ(w.out(), "<list>\n  <Caf&#233;&#9;x>Caf&#233;&#9;x</Caf&#233;&#9;x>\n</list>\n");
+    for (unsigned char c : w.out()) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126));
 
-    string_reader r(w.out);
+    string_reader r(w.out());
     char buf[100];
     ASSERT_EQ(r.read_tag(buf, sizeof buf), 1);
     ASSERT_EQ(r.read_tag(buf, sizeof buf), 1);
@@ -139,7 +133,7 @@ TEST(XmlFile, EveryByteValueRoundTrips)
     w.write_tag("v", 0);
     w.write_string(all.c_str());
     w.end_tag(nullptr, 0);
-    string_reader r(w.out);
+    string_reader r(w.out());
     char buf[2000];
     ASSERT_EQ(r.read_tag(buf, sizeof buf), 1);
     ASSERT_EQ(r.read_data(buf, sizeof buf), 1);
@@ -261,7 +255,7 @@ TEST(XmlFile, SkipDataPassesNestedElements)
     w.write_string("yes");
     w.end_tag(nullptr, 0);
     w.end_tag(nullptr, 1);
-    string_reader blob(w.out);
+    string_reader blob(w.out());
     ASSERT_EQ(blob.read_tag(buf, sizeof buf), 1);
     ASSERT_EQ(blob.read_tag(buf, sizeof buf), 1);
     blob.skip_data();
@@ -304,16 +298,16 @@ TEST(XmlFile, WriterFaults)
 {
     string_writer w;
     w.end_tag(nullptr, 1);
-    EXPECT_EQ(w.out, "</_BOGUS_ENDING_TAG_>\n");
+    EXPECT_EQ(w.out(), "</_BOGUS_ENDING_TAG_>\n");
     EXPECT_TRUE(qtest::log_has("Error in xirr_xml_writer::end_tag(), tag stack empty.\n"));
 
     string_writer w2;
     EXPECT_EQ(w2.write_tag(nullptr, 1), 0);
-    EXPECT_EQ(w2.out, "");
+    EXPECT_EQ(w2.out(), "");
     EXPECT_TRUE(qtest::log_has("Error in xirr_xml_writer::write_tag(), NULL tag.\n"));
     w2.write_tag("a", 0);
     w2.end_tag("b", 0);
-    EXPECT_EQ(w2.out, "<a></a>\n");
+    EXPECT_EQ(w2.out(), "<a></a>\n");
     EXPECT_TRUE(qtest::log_has("Warning in xirr_xml_writer::end_tag(), tried to close wrong tag.\n"));
 
     string_writer w3;
@@ -322,7 +316,7 @@ TEST(XmlFile, WriterFaults)
     w3.write_tag("t", 0, "x=\"2\"");
     w3.end_tag(nullptr, 0);
     w3.end_tag("list", 1);
-    EXPECT_EQ(w3.out, "<list>\n  <item k=\"1\" />\n  <t x=\"2\"></t>\n</list>\n");
+    EXPECT_EQ(w3.out(), "<list>\n  <item k=\"1\" />\n  <t x=\"2\"></t>\n</list>\n");
     EXPECT_EQ(w3.failed(), 0);
 }
 
@@ -335,6 +329,18 @@ TEST(XmlFile, FailedWriteIsSticky)
     w.writes_left = -1;
     EXPECT_EQ(w.write_string("more"), 0);
     EXPECT_EQ(w.failed(), 1);
+}
+
+TEST(XmlFile, MemoryWriterStopsAtItsCapAndKeepsWhatFitted)
+{
+    xirr_xml_memory_writer w(12);
+    w.write_tag("ab", 0);  // "<ab>": 4 bytes
+    w.write_string("12345678");  // 12 in all: fits exactly
+    EXPECT_EQ(w.failed(), 0);
+    EXPECT_EQ(w.write_string("x"), 0);
+    EXPECT_EQ(w.failed(), 1);
+    EXPECT_EQ(qtest::written(w), "<ab>12345678");
+    EXPECT_TRUE(qtest::log_has("Error in xirr_xml_memory_writer::write_raw(), the text passes the writer's cap."));
 }
 
 TEST(XmlFile, WritingToDevFullIsReportedAsFailure)
@@ -376,12 +382,12 @@ TEST(XmlFile, CdataBlock)
         expect_line1 += hex;
     }
     snprintf(hex, sizeof hex, "%02x", bytes[32]);
-    EXPECT_EQ(w.out, "<d>\n<![CDATA[\n" + expect_line1 + "\n" + hex + "\n]]>\n</d>\n");
+    EXPECT_EQ(w.out(), "<d>\n<![CDATA[\n" + expect_line1 + "\n" + hex + "\n]]>\n</d>\n");
 
     for (int size : {40, 33}) {
         SCOPED_TRACE(size);
         qtest::clear_log();
-        string_reader r(w.out + "<next>n</next>");
+        string_reader r(w.out() + "<next>n</next>");
         char tag[20];
         unsigned char out[40];
         memset(out, 0, sizeof out);
@@ -398,7 +404,7 @@ TEST(XmlFile, CdataBlock)
     }
 
     // Never stores more than size bytes.
-    string_reader small(w.out);
+    string_reader small(w.out());
     unsigned char four[4];
     char tag[20];
     ASSERT_EQ(small.read_tag(tag, sizeof tag), 1);
@@ -407,10 +413,11 @@ TEST(XmlFile, CdataBlock)
 
     string_writer empty;
     empty.write_cdata(bytes, 0);
-    EXPECT_EQ(empty.out, "<![CDATA[\n]]>\n");
+    EXPECT_EQ(empty.out(), "<![CDATA[\n]]>\n");
     string_writer exact;
     exact.write_cdata(bytes, 32);
-    EXPECT_EQ(std::count(exact.out.begin(), exact.out.end(), '\n'), 3);
+    const std::string exact_out = exact.out();
+    EXPECT_EQ(std::count(exact_out.begin(), exact_out.end(), '\n'), 3);
 }
 
 TEST(XmlFile, CdataHeaderComparedWhole)
@@ -490,7 +497,7 @@ TEST(XmlFile, ValueAtFullBufferLengthRoundTripsWhateverItEscapes)
                 w.write_string("7");
                 w.end_tag("after", 0);
                 w.end_tag("root", 1);
-                string_reader r(w.out);
+                string_reader r(w.out());
                 std::vector<char> buf(size, 'x');
                 char tag[1000];
                 ASSERT_EQ(r.read_tag(tag, sizeof tag), 1);

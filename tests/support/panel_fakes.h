@@ -171,6 +171,7 @@ struct fake_channels : fake_geometry, xirr_channel_window_api {
     void set_scroll_unlocked(int) override {}
     int is_scroll_unlocked() override { return 1; }
     void set_font(const wxFont &) override {}
+    void change_button_font() override {}
     void begin_socket_batch() override {}
     void end_socket_batch() override {}
 };

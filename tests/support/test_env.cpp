@@ -60,6 +60,17 @@ void setup_process(const char *argv0)
     // each). Audio tests write their own device there; no sound server is ever started.
     write_file(g_home + "/.asoundrc", "pcm.!default { type hw card 77 }\n");
     setenv("JACK_NO_START_SERVER", "1", 1);
+    // The same fonts on every machine: only the DejaVu faces that scripts/setup.sh installs, with the
+    // system's own matching rules. Without this, a package that brings another monospace face (a window
+    // manager's recommends bring Noto Sans Mono) changes what "teletype" means and every pixel probe of
+    // text with it.
+    write_file(g_home + "/fonts.conf",
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+               "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+               "  <cachedir>" + g_home + "/.cache/fontconfig</cachedir>\n"
+               "  <cachedir>/var/cache/fontconfig</cachedir>\n"
+               "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n");
+    setenv("FONTCONFIG_FILE", (g_home + "/fonts.conf").c_str(), 1);
     atexit(remove_home);
     (void)argv0;
 }
@@ -105,6 +116,8 @@ int with_file_size_limit(uint64_t limit, const std::function<int()> &save)
 
 void clear_log()
 {
+    // A line logged before and again after the clear must show up again: the log forgets it first.
+    xirr_client_debug_log_end_repeats();
     if (truncate(g_log.c_str(), 0) != 0 && errno != ENOENT) perror("truncate debug log");
 }
 

@@ -244,6 +244,44 @@ TEST(Font, EverySizeChangeRebuildsOnce)
     EXPECT_GT(ink(*f, 'M'), 0);
 }
 
+// The ink boxes are the glyphs' own after every rebuild, shrinking too: each box lies inside its glyph,
+// holds every inked coverage byte and is tight (its first and last rows and columns hold ink).
+TEST(Font, InkBoxesFollowEveryRebuild)
+{
+    std::unique_ptr<xirr_font> f(teletype(10));
+    for (int points : {20, 6, 15}) {
+        SCOPED_TRACE(points);
+        f->SetPointSize(points);
+        const xirr_glyph_coverage *const *glyphs = f->coverage_table();
+        const xirr_glyph_ink *boxes = f->ink_table();
+        int inked = 0, tallest = 0;
+        for (int c = 32; c <= 126; c++) {
+            const xirr_glyph_coverage *g = glyphs[c];
+            ASSERT_NE(g, nullptr);
+            if (g->height > tallest) tallest = g->height;
+            const xirr_glyph_ink &b = boxes[c];
+            int rows_seen[2] = {0, 0}, cols_seen[2] = {0, 0};
+            int outside = 0;
+            for (int y = 0; g->coverage && y < g->height; y++)
+                for (int x = 0; x < g->width; x++) {
+                    if (!g->coverage[y * g->width + x]) continue;
+                    outside += y < b.top || y >= b.bottom || x < b.left || x >= b.right;
+                    rows_seen[0] |= y == b.top;
+                    rows_seen[1] |= y == b.bottom - 1;
+                    cols_seen[0] |= x == b.left;
+                    cols_seen[1] |= x == b.right - 1;
+                }
+            EXPECT_EQ(outside, 0) << (char)c;
+            if (b.bottom == b.top) continue;  // no ink (a space)
+            inked++;
+            EXPECT_TRUE(b.top >= 0 && b.bottom <= g->height && b.left >= 0 && b.right <= g->width) << (char)c;
+            EXPECT_TRUE(rows_seen[0] && rows_seen[1] && cols_seen[0] && cols_seen[1]) << (char)c;
+        }
+        EXPECT_GT(inked, 90);
+        EXPECT_EQ(f->tallest_glyph(), tallest);
+    }
+}
+
 TEST(Font, CopyAttributesTakesFaceStyleWeightAndSize)
 {
     std::unique_ptr<xirr_font> f(teletype(10));

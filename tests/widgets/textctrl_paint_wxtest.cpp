@@ -7,7 +7,9 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ansi_display.h"
 #include "bitmap.h"
@@ -55,8 +57,12 @@ struct paint_fixture {
         text->update_bitmap(text->bitmap);
         xirr_bitmap fresh(text->bitmap->GetWidth(), text->bitmap->GetHeight(), XIRR_BITMAP_SCREEN);
         text->repaint_internal(&fresh);
-        xirr_bitmap_pixels a(*text->bitmap);
-        xirr_bitmap_pixels b(fresh);
+        return same_pixels(*text->bitmap, fresh);
+    }
+    static ::testing::AssertionResult same_pixels(xirr_bitmap &first, xirr_bitmap &second)
+    {
+        xirr_bitmap_pixels a(first);
+        xirr_bitmap_pixels b(second);
         if (!a.ok() || !b.ok()) return ::testing::AssertionFailure() << "no pixel data";
         if (a.view.width != b.view.width || a.view.height != b.view.height)
             return ::testing::AssertionFailure() << "sizes differ";
@@ -69,6 +75,12 @@ struct paint_fixture {
         return ::testing::AssertionSuccess();
     }
 };
+
+xirr_font *modern_font(int points)
+{
+    return new xirr_font(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString,
+                         wxFONTENCODING_DEFAULT);
+}
 
 }  // namespace
 
@@ -239,4 +251,30 @@ TEST(TextPaint, TopDownViewsDrawOnlyTheNewLinesUntilTheyFallBelowTheView)
     f.lines(2);
     EXPECT_TRUE(f.paint_matches_whole());
     EXPECT_EQ(f.text->paints.idle, before.idle + 1);
+}
+
+// A font whose size changes in place keeps its glyph table at the same address: the display that drew
+// it at 10 points must then draw exactly what a display given a font made at the new size draws (no ink
+// box, glyph height or kept row left from the old size), growing, shrinking below the first size, and
+// back.
+TEST(TextPaint, AFontResizedInPlaceDrawsAsAFontMadeAtThatSize)
+{
+    std::unique_ptr<xirr_font> resized(modern_font(10));
+    std::vector<std::unique_ptr<xirr_font>> made;
+    paint_fixture f;
+    f.display->change_font(resized.get());
+    f.lines(40);
+    ASSERT_TRUE(f.paint_matches_whole());
+    for (int points : {12, 16, 8, 10}) {
+        SCOPED_TRACE(points);
+        resized->SetPointSize(points);
+        f.display->change_font(resized.get());
+        f.text->update_bitmap(f.text->bitmap);
+        made.emplace_back(modern_font(points));
+        paint_fixture g;
+        g.display->change_font(made.back().get());
+        g.lines(40);
+        g.text->update_bitmap(g.text->bitmap);
+        EXPECT_TRUE(paint_fixture::same_pixels(*f.text->bitmap, *g.text->bitmap));
+    }
 }

@@ -1,0 +1,264 @@
+// updater_bounds_bench.cpp - what a hostile web host or a flood of records can make the client hold:
+// the debug log's bytes on disk after a flood of "sound" records, the peak memory a remote manifest of
+// many entries takes while it is read, and how long a download that trickles a byte a second holds the
+// updater. Each case prints its figures as counters; the same source builds against older trees, so a
+// before/after pair is two runs of this program.
+//
+//   updater_bounds_bench --benchmark_filter=SoundFlood       bytes on disk after 3 million records
+//   updater_bounds_bench --benchmark_filter=ManifestMemory   peak resident growth per manifest entry
+//   updater_bounds_bench --benchmark_filter=Trickle          seconds the updater is held (capped at 120 s)
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "config_dir.h"
+#include "debug_log.h"
+#include "file_manifest.h"
+#include "file_updater.h"
+#include "soundpack.h"
+
+namespace {
+
+std::string work_dir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/quillet-bounds-bench-XXXXXX";
+        const char *d = mkdtemp(tmpl);
+        if (!d) abort();
+        dir = d;
+        setenv("HOME", dir.c_str(), 1);
+        xirr_client_set_up_config_directory("Morvane");
+    }
+    return dir;
+}
+
+int64_t file_size(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (int64_t)st.st_size : 0;
+}
+
+// A kilobyte figure from /proc/self/status ("VmRSS:", "VmHWM:").
+int64_t status_kb(const char *field)
+{
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    int64_t kb = -1;
+    size_t n = strlen(field);
+    while (fgets(line, sizeof line, f)) {
+        if (!strncmp(line, field, n)) kb = atoll(line + n);
+    }
+    fclose(f);
+    return kb;
+}
+
+// ---- the flood of "sound" records ----
+
+void flood(benchmark::State &state, bool new_names)
+{
+    std::string dir = work_dir();
+    const int records = 3000000;
+    for (auto _ : state) {
+        std::string log = dir + (new_names ? "/flood-new.log" : "/flood-same.log");
+        unlink(log.c_str());
+        unlink((log + ".old").c_str());
+        if (xirr_client_debug_logfile_is_open()) xirr_client_debug_logfile_close();
+        xirr_client_set_debug_logfile_name(log.c_str());
+        xirr_debug_level = 1;
+        char name[64];
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < records; i++) {
+            if (new_names) snprintf(name, sizeof name, "missing-%d", i);
+            xirr_soundpack::parse_audio_tag(new_names ? name : "nowhere");
+        }
+        xirr_client_debug_logfile_close();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["records"] = records;
+        state.counters["seconds"] = seconds;
+        state.counters["MB_on_disk"] = (double)(file_size(log) + file_size(log + ".old")) / 1e6;
+    }
+}
+
+void BM_SoundFloodSameRecord(benchmark::State &state) { flood(state, false); }
+void BM_SoundFloodNewNames(benchmark::State &state) { flood(state, true); }
+BENCHMARK(BM_SoundFloodSameRecord)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SoundFloodNewNames)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- a remote manifest of many entries ----
+
+// zlib-compressed manifest text of n lines, each with a hash of hash_length and a name of name_length.
+std::string compressed_manifest(int n, int hash_length, int name_length)
+{
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    deflateInit(&z, 6);
+    std::string out, line;
+    char buffer[65536];
+    for (int i = 0; i <= n; i++) {
+        int flush = i == n ? Z_FINISH : Z_NO_FLUSH;
+        line.clear();
+        if (i < n) {
+            std::string number = std::to_string(i);
+            line = std::string((size_t)hash_length, 'a') + " 12345 ";
+            line += std::string((size_t)(name_length > (int)number.size() + 4 ? name_length - number.size() - 4 : 0), 'n');
+            line += number + ".ogg\n";
+        }
+        z.next_in = (Bytef *)line.data();
+        z.avail_in = (uInt)line.size();
+        do {
+            z.next_out = (Bytef *)buffer;
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Reads the manifest in a child process and reports its peak resident growth (the child's VmHWM less its
+// VmRSS before reading) through a pipe.
+void manifest_memory(benchmark::State &state, int entries, int hash_length, int name_length)
+{
+    std::string data = compressed_manifest(entries, hash_length, name_length);
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) abort();
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int64_t before = status_kb("VmRSS:");
+            http_fetch_remote_manifest_data f;
+            f.begin_inflate();
+            int ok = 1;
+            for (size_t off = 0; off < data.size() && ok; off += 8192) {
+                size_t n = data.size() - off < 8192 ? data.size() - off : 8192;
+                ok = f.download_data_callback(data.data() + off, (int)n);
+            }
+            int64_t result[3] = {status_kb("VmHWM:") - before, (int64_t)f.count, ok};
+            f.end_inflate();
+            if (write(fds[1], result, sizeof result) != (ssize_t)sizeof result) _exit(1);
+            _exit(0);
+        }
+        close(fds[1]);
+        int64_t result[3] = {0, 0, 0};
+        if (read(fds[0], result, sizeof result) != (ssize_t)sizeof result) state.SkipWithError("child failed");
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        state.counters["entries_listed"] = entries;
+        state.counters["entries_held"] = (double)result[1];
+        state.counters["accepted"] = (double)result[2];
+        state.counters["peak_growth_MB"] = (double)result[0] / 1024.0;
+        state.counters["bytes_per_listed_entry"] = (double)result[0] * 1024.0 / entries;
+    }
+}
+
+// Typical lines: a SHA-256 hash and a short name.
+void BM_ManifestMemoryTypicalLines(benchmark::State &state) { manifest_memory(state, 1000000, 64, 30); }
+// Long lines (a 3900-character hash and a 900-character name), about 4.8 KB each.
+void BM_ManifestMemoryLongLines(benchmark::State &state) { manifest_memory(state, 100000, 3900, 900); }
+BENCHMARK(BM_ManifestMemoryTypicalLines)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ManifestMemoryLongLines)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- a download that trickles ----
+
+// A loopback web host: the manifest lists one file of 100 KB, which it sends one byte a second. It gives
+// up after 120 s, so the case ends even where nothing else would end it.
+struct trickle_host {
+    int listen_fd = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    std::string manifest;
+
+    trickle_host()
+    {
+        std::string text = std::string(64, 'a') + " 102400 slow.ogg\n";
+        uLongf n = compressBound(text.size());
+        manifest.resize(n);
+        compress((Bytef *)&manifest[0], &n, (const Bytef *)text.data(), text.size());
+        manifest.resize(n);
+        listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_fd, (sockaddr *)&a, sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(listen_fd, (sockaddr *)&a, &len);
+        port = ntohs(a.sin_port);
+        listen(listen_fd, 8);
+        thread = std::thread([this] { serve(); });
+    }
+    ~trickle_host()
+    {
+        stop = true;
+        thread.join();
+        close(listen_fd);
+    }
+    void serve()
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            pollfd p{listen_fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            char request[4096];
+            ssize_t got = recv(fd, request, sizeof request - 1, 0);
+            request[got > 0 ? got : 0] = 0;
+            if (strstr(request, "GET /soundpack/file_manifest_audio.txt.gz ")) {
+                std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(manifest.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + manifest;
+                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            } else {
+                std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 102400\r\nConnection: close\r\n\r\n";
+                send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+                while (!stop && std::chrono::steady_clock::now() < until) {
+                    if (send(fd, "x", 1, MSG_NOSIGNAL) != 1) break;
+                    for (int i = 0; i < 10 && !stop; i++) usleep(100000);
+                }
+            }
+            close(fd);
+        }
+    }
+};
+
+void BM_TrickleDownloadHoldsTheUpdater(benchmark::State &state)
+{
+    std::string dir = work_dir();
+    for (auto _ : state) {
+        trickle_host host;
+        std::string root = dir + "/trickle-pack";
+        mzu_file_updater u;
+        u.set_destination_directory(root.c_str());
+        u.set_temporary_file((root + "/tmp/update.tmp").c_str());
+        u.load_manifest((root + "/update_manifest.lst").c_str());
+        std::string where = "127.0.0.1:" + std::to_string(host.port);
+        auto t0 = std::chrono::steady_clock::now();
+        int result = u.update_from_server(where.c_str(), "/soundpack", "file_manifest_audio.txt.gz");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["held_seconds"] = seconds;
+        state.counters["result"] = result;
+        state.counters["updated"] = u.updated_count;
+    }
+}
+BENCHMARK(BM_TrickleDownloadHoldsTheUpdater)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
