@@ -9,6 +9,8 @@ function(quillet_library name internal_deps)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/${name})
     target_link_libraries(${target} PUBLIC ${internal_deps} ${ARGN})
+    # The fuzz build's coverage hooks (empty unless QUILLET_FUZZ).
+    target_compile_options(${target} PRIVATE ${QUILLET_FUZZ_COVERAGE})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/${name})

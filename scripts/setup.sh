@@ -2,9 +2,11 @@
 # Installs the Debian packages Quillet needs to build, test and run, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zlib1g-dev libvorbisidec-dev
-          libogg-dev libvorbis-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libpng-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils procps libx11-dev
-          clang libclang-rt-14-dev)  # clang and libFuzzer for the fuzz build
+          libogg-dev libvorbis-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libpng-dev libgtest-dev
+          libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils
+          procps libx11-dev
+          clang libclang-rt-14-dev lld llvm)  # the test build: clang, its sanitizers and libFuzzer, its
+                                              # linker, and llvm-symbolizer for names in their reports
 # The widgets paint from cairo image surfaces, which the toolkit blits as they are.
 packages+=(libcairo2-dev)
 packages+=("$@")  # extra packages a caller needs (bench/peers/run.sh asks for tintin++ and tmux)

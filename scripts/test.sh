@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test with CTest under one private X server; then builds the fuzz targets with clang
-# (build-fuzz) and runs each for a bounded time (ctest -L fuzz). Ends non-zero on any failure.
+# and runs every test with CTest under one private X server; then runs each fuzz target for a bounded time
+# (ctest -L fuzz). Ends non-zero on any failure.
+#
+# One clang build (build-test) serves both: the libraries carry the fuzzer's coverage hooks, the fuzz
+# targets link the libFuzzer driver, and the tests link the same libraries (fuzz/CMakeLists.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 build="$here/build-test"
 jobs=$(nproc)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_SANITIZE=ON -DQUILLET_BENCH=OFF >/dev/null
+# The compilers are named on the command line (not only in CC/CXX), so a build folder configured before
+# with another compiler is configured again with these.
+# lld links the thirty-odd programs in a third of the time the default linker takes.
+cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 status=0
 # -noreset: the X server does not reset each time its last client leaves, so a test connecting just then
 # is not cut off.
 (cd "$build" && xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" \
-  ctest --output-on-failure --timeout 300 -j "$jobs" "$@") || status=$?
+  ctest --output-on-failure --timeout 300 -j "$jobs" -LE fuzz "$@") || status=$?
 
-# The fuzz build: clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, only the fuzz
-# targets and the libraries they link; each target runs QUILLET_FUZZ_SECONDS (fuzz/CMakeLists.txt).
-fuzz="$here/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_FUZZ=ON \
-  -DQUILLET_TESTS=OFF -DQUILLET_BENCH=OFF >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target fuzz_targets
-(cd "$fuzz" && ctest --output-on-failure -L fuzz -j "$jobs" "$@") || status=$?
+# Each fuzz target runs QUILLET_FUZZ_SECONDS (fuzz/CMakeLists.txt), after the tests so that it never
+# takes a core from a test that watches the clock.
+(cd "$build" && ctest --output-on-failure -L fuzz -j "$jobs" "$@") || status=$?
 exit "$status"

@@ -63,8 +63,9 @@ public:
 
     // The pixels as a toolkit image: the toolkit's conversion for a toolkit bitmap; for a screen bitmap an
     // image with red, green and blue from the surface and every alpha 255. An invalid image when the
-    // pixels cannot be had. (Hides the toolkit's non-virtual version for callers that hold an xirr_bitmap.)
-    wxImage ConvertToImage() const;
+    // pixels cannot be had. (The toolkit's version is virtual: the toolkit's own conversions of this bitmap
+    // come here too.)
+    wxImage ConvertToImage() const override;
 
     // Copies the bitmap to a paint context with its top-left corner at (x, y) (window coordinates) in one
     // blit, inside the paint's damaged region and inside `area` (window coordinates) when it is given. A

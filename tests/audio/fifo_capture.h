@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,18 @@ public:
     {
         std::lock_guard<std::mutex> g(lock);
         return bytes;
+    }
+    // Waits at most timeout_ms until done(what was captured so far) holds; true when it did. The
+    // device takes samples at its own pace on the audio thread, so a test waits for what it expects
+    // to have been played rather than looking once.
+    bool wait_until(const std::function<bool(const std::string &)> &done, int timeout_ms)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done(data())) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
     }
 
 private:

@@ -31,6 +31,19 @@ namespace {
 std::vector<int> exits;
 void record_exit(int status) { exits.push_back(status); }
 
+// Stereo frames with the same sample on both channels, as the device receives them (16-bit little-endian).
+std::string frames_as_bytes(const std::vector<int16_t> &samples)
+{
+    std::string out;
+    for (int16_t v : samples) {
+        for (int channel = 0; channel < 2; channel++) {
+            out += (char)((uint16_t)v & 0xFF);
+            out += (char)((uint16_t)v >> 8);
+        }
+    }
+    return out;
+}
+
 class FrameAudio : public testing::Test {
 protected:
     xirr_mw *frame = nullptr;
@@ -113,8 +126,13 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     // deleted as soon as they are made: the audio output's own tests show it).
     ASSERT_EQ(xirr_audio_play_wall_bump, xirr_automap_get_sound_hooks()->wall_bump);
     ASSERT_EQ(xirr_audio_play_click_tick, xirr_get_button_click_sound());
+    // The bump lasts 15 ms and the mixer may end it before the next line runs, so the test looks at what
+    // the device was given: the bump's first frames, 74, 148 and 222 on both channels.
     xirr_automap_get_sound_hooks()->wall_bump();
-    EXPECT_EQ(1, audio_active_object_count());
+    const std::string bump_start = frames_as_bytes({74, 148, 222});
+    EXPECT_TRUE(capture.wait_until([&](const std::string &d) { return d.find(bump_start) != std::string::npos; },
+                                   10000))
+        << "the bump never reached the device";
 
     QConfig::get()->SetSystemAudio(0);
     EXPECT_EQ(0, audio_enabled.load());

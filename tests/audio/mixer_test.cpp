@@ -1,6 +1,8 @@
 // mixer_test.cpp - the soft clip, the mixer over scripted sound objects, the lifetime of objects in the
 // two lists, and the output stream started and stopped on a null device (no sound card needed).
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "audio_fixture.h"
@@ -33,6 +35,23 @@ public:
     std::vector<int16_t> left, right;
     size_t at = 0;
     int calls = 0;
+};
+
+// A sound object that never ends (a quiet constant); counts the calls of the mixer (made on the audio
+// thread) and its deletions.
+int endless_deleted = 0;
+class endless_object : public xirr_audio_object {
+public:
+    endless_object() { add_audio_object(this); }
+    ~endless_object() override { endless_deleted++; }
+    int32_t get_sample(int16_t *l, int16_t *r) override
+    {
+        calls.fetch_add(1);
+        *l = 1;
+        *r = 1;
+        return 1;
+    }
+    std::atomic<int64_t> calls{0};
 };
 
 }  // namespace
@@ -147,10 +166,15 @@ TEST(AudioStream, StartsAndStopsOnTheNullDevice)
     EXPECT_EQ(0, start_audio());
     EXPECT_TRUE(qtest::log_has("Error in start_audio(), audio already enabled."));
 
-    // A long sound is mixed by the callback; stopping deletes it.
-    new xirr_audio_white_noise(60000);
+    // A sound that never ends is mixed by the callback and stays in the active list (the null device
+    // takes samples as fast as they come, so any sound of finite length could be over before the count
+    // is read); stopping deletes it.
+    endless_deleted = 0;
+    auto *endless = new endless_object();
     EXPECT_EQ(1, audio_active_object_count());
+    EXPECT_TRUE(wait_until([&] { return endless->calls.load() > 0; }, 5000)) << "the callback never mixed it";
     stop_audio();
+    EXPECT_EQ(1, endless_deleted);
     EXPECT_EQ(0, audio_enabled.load());
     EXPECT_EQ(0, audio_active_object_count());
     EXPECT_EQ(0, audio_finished_object_count());

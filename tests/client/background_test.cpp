@@ -198,7 +198,7 @@ TEST(BackgroundCompose, PaintShowsPatternLogoCaptionAndEdgeWithoutTopLine)
     uint8_t ink[6] = {255, 255, 255, 255, 255, 255};
     xirr_glyph_coverage x_glyph = {2, 3, ink};
     const xirr_glyph_coverage *glyphs[XIRR_GLYPH_COUNT] = {};
-    glyphs['x'] = &x_glyph;
+    glyphs[(unsigned char)'x'] = &x_glyph;
 
     buffer out(W, H);
     xirr_background_paint paint = {};
@@ -245,7 +245,7 @@ TEST(BackgroundCompose, CaptionIsWhiteOnBlackInTheEmbeddedCorner)
     uint8_t ink[6] = {255, 255, 255, 255, 255, 255};
     xirr_glyph_coverage x_glyph = {2, 3, ink};
     const xirr_glyph_coverage *glyphs[XIRR_GLYPH_COUNT] = {};
-    glyphs['x'] = &x_glyph;
+    glyphs[(unsigned char)'x'] = &x_glyph;
     buffer out(W, H);
     xirr_background_paint paint = {};
     paint.background = &pattern.view;

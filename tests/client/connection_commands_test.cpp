@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
 #include <string>
 
 #include "../widgets/text_fixture.h"
@@ -134,8 +133,14 @@ protected:
     // The HTML title carries the time of the save.
     static std::string without_time(const std::string &html)
     {
-        return std::regex_replace(html, std::regex("<title>Morvane Logfile - [^\n]*\n</title>"),
-                                  "<title>Morvane Logfile - (time)\n</title>");
+        const std::string head = "<title>Morvane Logfile - ", tail = "\n</title>";
+        std::string out = html;
+        for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+            size_t end = out.find('\n', at + head.size());
+            if (end == std::string::npos || out.compare(end, tail.size(), tail) != 0) continue;
+            out.replace(at + head.size(), end - at - head.size(), "(time)");
+        }
+        return out;
     }
 };
 

@@ -154,7 +154,9 @@ TEST(FrameLayout, StatusDisplayHeightsAndAbsence)
         in.enemy_hpbar_enable = c.enemy;
         xirr_layout_result r = compute_frame_layout(in);
         EXPECT_EQ(r.status_display.placed, c.placed);
-        if (c.placed) EXPECT_EQ(r.status_display.h, c.height);
+        if (c.placed) {
+            EXPECT_EQ(r.status_display.h, c.height);
+        }
         EXPECT_EQ(r.main_window.h, 585 - c.height);
     }
 }

@@ -290,8 +290,8 @@ shown_view shown_pixels(xirr_ansi_display *display)
 static const char *const sample_lines[] = {
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\r\n",
     "\x1b[1m\x1b[33mthe quick brown fox jumps over the lazy dog gjpqy|W_ 0123456789 {}[]()\x1b[0m\r\n",
-    "\x1b[36mA long line that wraps once the font grows: Kestrel says, 'the caravan leaves at dawn, bring the map "
-    "and the lantern and do not forget the rope this time.'\x1b[0m\r\n",
+    ("\x1b[36mA long line that wraps once the font grows: Kestrel says, 'the caravan leaves at dawn, bring the map "
+     "and the lantern and do not forget the rope this time.'\x1b[0m\r\n"),
     "\x1b[31mYou are hit! [HP 12/40]\x1b[0m ~`!@#$%^&*-_=+;:'\",.<>/?\\\r\n",
 };
 
@@ -314,7 +314,7 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
         xirr_ansi_display *main, *channel, *popup;
     };
     // Fills the frame's displays with the sample and paints them at the size of the moment.
-    auto fill = [this](xirr_mw *f) {
+    auto fill = [](xirr_mw *f) {
         f->login_state = 2;
         f->layout();
         const std::string chdiv = "gossip";

@@ -340,7 +340,9 @@ TEST(HttpEngineSend, RequestsGoOutByteExact)
         SCOPED_TRACE(r.name);
         xirr_http_data_processor_oline e;
         e.close_requested = r.close_requested;
-        if (r.user) EXPECT_EQ(1, e.set_basic_authenticaion_credentials(r.user, r.password));
+        if (r.user) {
+            EXPECT_EQ(1, e.set_basic_authenticaion_credentials(r.user, r.password));
+        }
         ASSERT_EQ(1, e.start_http_GET(r.host, r.path));
         EXPECT_EQ(r.expected, drain(e));
         EXPECT_EQ(1, e.is_client);

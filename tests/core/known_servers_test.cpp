@@ -194,7 +194,9 @@ TEST(KnownServers, VerifiedMarkAndOlderLines)
     for (const Case &c : cases) {
         remembered[0] = 0;
         EXPECT_EQ(store.check(c.host, 3102, c.fp, remembered, sizeof remembered), c.expect) << c.host;
-        if (c.expect != XIRR_KNOWN_SERVER_UNKNOWN) EXPECT_STREQ(remembered, FP_A) << c.host;
+        if (c.expect != XIRR_KNOWN_SERVER_UNKNOWN) {
+            EXPECT_STREQ(remembered, FP_A) << c.host;
+        }
     }
 
     // Marking a pinned server verified replaces its line; every other line stays as it was.

@@ -48,10 +48,12 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
     atest::fifo_capture capture(qtest::path("capture.fifo"));
     ASSERT_TRUE(capture.ready());
     std::string home = prepare_home("client-home", capture.asoundrc());
-    // Logged in at once; the sound is asked for well after the updater's first pass (3 s after start).
+    // Logged in at once; the sound is asked for only once the updater's first pass (3 s after start, on its
+    // own thread) has put the pack in place: the test makes the file "go" when it has seen that.
+    std::string go = qtest::path("go");
     std::string script = write_script("sound.script",
-                                      "expect-prefix _Quillet \nrecord login Kestrel\nwait 10000\n"
-                                      "record sound ui/chime trailing words\nwait 20000\n");
+                                      "expect-prefix _Quillet \nrecord login Kestrel\ntimeout 90000\n"
+                                      "wait-file " + go + "\nrecord sound ui/chime trailing words\nwait 60000\n");
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "120"})) << sim.out;
     client_process client;
@@ -62,21 +64,16 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
 
     // The updater fetched the whole pack from the sim's web host.
     std::string pack = home + "/Library/Morvane/soundpack/";
-    ASSERT_TRUE(wait_for_file(pack + "ui/chime.ogg", 20000)) << sim.out;
+    ASSERT_TRUE(wait_for_file(pack + "ui/chime.ogg", 30000)) << sim.out;
     ASSERT_TRUE(sim.wait_for("http GET /soundpack/file_manifest_audio.txt.gz 200", 5000)) << sim.out;
     // The local manifest is saved at the end of the pass.
     long long deadline = now_ms() + 20000;
     while (qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg") == std::string::npos && now_ms() < deadline)
         usleep(100000);
-    EXPECT_NE(qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg"), std::string::npos);
+    ASSERT_NE(qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg"), std::string::npos);
 
-    ASSERT_TRUE(sim.wait_for("game 1 step 4 record ok", 20000)) << sim.out;
-    sleep(2);  // the clip is 0.3 s; leave time for the device to write it out
-    client.stop();
-    capture.stop();
-
-    // What the client must have played: the pack file decoded, faded over 5 ms at both ends, and
-    // soft-clipped by the mixer, on both channels.
+    // What the client must play: the pack file decoded, faded over 5 ms at both ends, and soft-clipped
+    // by the mixer, on both channels.
     decoded_clip clip;
     ASSERT_EQ(XIRR_OGG_DECODED, xirr_ogg_decode_from_file_to_memory((pack + "ui/chime.ogg").c_str(), 1764000, &clip));
     ASSERT_EQ(1, clip.channels);
@@ -87,17 +84,29 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
         expect[i] = (int16_t)audio_soft_clip((int16_t)(uint16_t)(clip.data[2 * i] | (clip.data[2 * i + 1] << 8)));
     free(clip.data);
     ASSERT_GT(expect.size(), 10000u);
+    size_t first_expected = 0;
+    while (first_expected < expect.size() && expect[first_expected] == 0) first_expected++;
+    size_t frames = expect.size() - first_expected;
+
+    ASSERT_TRUE(qtest::write_file(go, "go"));
+    ASSERT_TRUE(sim.wait_for("game 1 step 5 record ok", 20000)) << sim.out;
+    // The device takes the clip at its own pace: wait until it has had all of it and a tenth of a second
+    // of silence after it.
+    auto played = [&](const std::string &raw) {
+        size_t first = raw.find_first_not_of('\0');
+        return first != std::string::npos && raw.size() >= first + 4 * (frames + 4410);
+    };
+    EXPECT_TRUE(capture.wait_until(played, 20000)) << "captured " << capture.data().size() << " bytes";
+    client.stop();
+    capture.stop();
 
     std::string raw = capture.data();
     std::vector<int16_t> got(raw.size() / 2);
     memcpy(got.data(), raw.data(), got.size() * 2);
-    size_t first_expected = 0;
-    while (first_expected < expect.size() && expect[first_expected] == 0) first_expected++;
     size_t first_got = 0;
     while (first_got < got.size() && got[first_got] == 0) first_got++;
     ASSERT_LT(first_got, got.size()) << "nothing but silence captured (" << got.size() << " samples)";
     ASSERT_EQ(0u, first_got % 2);
-    size_t frames = expect.size() - first_expected;
     ASSERT_LE(first_got + 2 * frames, got.size()) << "the capture ends inside the sound";
     size_t mismatches = 0;
     for (size_t k = 0; k < frames; k++) {

@@ -82,30 +82,49 @@ TEST(AutomapE2E, FloatingMapSlidesOneRoomWhenWalkingAndTheCompassWalksBack)
     ASSERT_TRUE(shown) << "the floating map frame did not open";
     EXPECT_EQ(w, 203);
     EXPECT_EQ(h, 224);
-    sleep(2);
+    // The renderer is at (1, 22) in the frame, 201 pixels square, the player's room in its middle.
+    const int rx = x + 1, ry = y + 22, V = 201, step = 22;
     screen_shot before, after, back;
-    ASSERT_TRUE(take_screenshot(before, qtest::path("automap-before.png")));
+    // The map shows rooms once the first map record is drawn; the same map twice in a row is the one
+    // to compare against (the rest of the screen may blink).
+    auto map_of = [&](const screen_shot &s) {
+        std::vector<uint32_t> m;
+        for (int py = 0; py < V; py++)
+            for (int px = 0; px < V; px++) m.push_back(pixel(s, rx + px, ry + py));
+        return m;
+    };
+    std::vector<uint32_t> previous;
+    auto drawn_and_still = [&](const screen_shot &s) {
+        std::vector<uint32_t> m = map_of(s);
+        long rooms = 0;
+        for (uint32_t p : m) rooms += p != 0;
+        bool still = m == previous && rooms > 5000;
+        previous = m;
+        return still;
+    };
+    EXPECT_TRUE(screenshot_when(before, drawn_and_still, 30000, qtest::path("automap-before.png")))
+        << "the map never showed rooms";
 
+    // After the move east everything moved one room (22 pixels) to the left: compare the overlap,
+    // leaving out both places of the player's marker.
+    long compared = 0, equal = 0, map_pixels = 0;
+    auto moved_one_room = [&](const screen_shot &now) {
+        compared = equal = map_pixels = 0;
+        for (int py = 0; py < V; py++)
+            for (int px = 0; px + step < V; px++) {
+                bool near_marker = std::abs(py - 100) <= 7 && (std::abs(px - 100) <= 7 || std::abs(px - 78) <= 7);
+                if (near_marker) continue;
+                uint32_t a = pixel(now, rx + px, ry + py), b = pixel(before, rx + px + step, ry + py);
+                compared++;
+                equal += a == b;
+                map_pixels += b != 0;
+            }
+        return map_pixels > 5000 && equal > compared * 97 / 100;
+    };
     size_t mark = sim.out.size();
     type_line("east");
     ASSERT_TRUE(sim.wait_for("game 1 recv east", 10000)) << sim.out.substr(mark);
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(after, qtest::path("automap-after-east.png")));
-
-    // The renderer is at (1, 22) in the frame, 201 pixels square, the player's room in its middle.
-    // After the move east everything moved one room (22 pixels) to the left: compare the overlap,
-    // leaving out both places of the player's marker.
-    const int rx = x + 1, ry = y + 22, V = 201, step = 22;
-    long compared = 0, equal = 0, map_pixels = 0;
-    for (int py = 0; py < V; py++)
-        for (int px = 0; px + step < V; px++) {
-            bool near_marker = std::abs(py - 100) <= 7 && (std::abs(px - 100) <= 7 || std::abs(px - 78) <= 7);
-            if (near_marker) continue;
-            uint32_t a = pixel(after, rx + px, ry + py), b = pixel(before, rx + px + step, ry + py);
-            compared++;
-            equal += a == b;
-            map_pixels += b != 0;
-        }
+    screenshot_when(after, moved_one_room, 30000, qtest::path("automap-after-east.png"));
     EXPECT_GT(map_pixels, 5000) << "the map shows rooms";
     EXPECT_GT(equal, compared * 97 / 100) << equal << " of " << compared << " pixels moved one room step";
     long unchanged = 0;
@@ -122,11 +141,14 @@ TEST(AutomapE2E, FloatingMapSlidesOneRoomWhenWalkingAndTheCompassWalksBack)
     xdotool({"click", "1"});
     ASSERT_TRUE(sim.wait_for("game 1 recv west", 10000)) << sim.out.substr(mark);
     xdotool({"mousemove", "1200", "1000"});
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(back, qtest::path("automap-back-west.png")));
     long same_as_start = 0;
-    for (int py = 0; py < V; py++)
-        for (int px = 0; px < V; px++) same_as_start += pixel(back, rx + px, ry + py) == pixel(before, rx + px, ry + py);
+    auto as_at_start = [&](const screen_shot &now) {
+        same_as_start = 0;
+        for (int py = 0; py < V; py++)
+            for (int px = 0; px < V; px++) same_as_start += pixel(now, rx + px, ry + py) == pixel(before, rx + px, ry + py);
+        return same_as_start > (long)V * V * 97 / 100;
+    };
+    screenshot_when(back, as_at_start, 30000, qtest::path("automap-back-west.png"));
     EXPECT_GT(same_as_start, (long)V * V * 97 / 100) << "back in the first room, the map is as it was";
     EXPECT_TRUE(client.running());
 }

@@ -71,16 +71,13 @@ TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
     client_process client;
     ASSERT_TRUE(client.start(sim));
     ASSERT_TRUE(sim.wait_for("game 1 step 6 record ok", 60000)) << sim.out;
-    sleep(2);
 
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_TRUE(frame_geometry(&fx, &fy, &fw, &fh));
     // The client area starts below the menu bar, whose height the test does not know, and the frame's
     // background may be painted: find the "Down" button (the block's top-left, 48 x 31 at y 2) by its
-    // raised bevel, one colour along its top row and down its left column.
+    // raised bevel, one colour along its top row and down its left column. The buttons show once the
+    // client has acted on the records, so screenshots are taken until the block is there.
+    int fx = 0, fy = 0, fw = 0, fh = 0, column_x = 0, top = -1;
     screen_shot shot;
-    ASSERT_TRUE(take_screenshot(shot, std::string(QUILLET_BINARY_DIR) + "/buttons-e2e-before.png"));
-    const int column_x = fx + fw - 99;  // the right column: direction block, then the hint buttons
     auto px = [&](int x, int y) {
         const unsigned char *p = &shot.rgb[((size_t)y * shot.width + x) * 3];
         return (p[0] << 16) | (p[1] << 8) | p[2];
@@ -91,15 +88,26 @@ TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
             if (px(x, y) != c) return false;
         for (int yy = y + 2; yy <= y + 28; yy++)
             if (px(column_x, yy) != c) return false;
-        return true;
+        // A drawn button has its label inside the bevel; a window not yet painted is one colour there.
+        for (int yy = y + 4; yy <= y + 26; yy++)
+            for (int x = column_x + 4; x <= column_x + 42; x++)
+                if (px(x, yy) != px(column_x + 4, y + 4)) return true;
+        return false;
     };
-    int top = -1;
-    for (int y = fy; y + 40 < fy + fh && y + 40 < shot.height; y++) {
-        if (bevel_at(y)) {
-            top = y - 2;  // the block stands 2 pixels below the client area's top
-            break;
+    auto block_found = [&](const screen_shot &) {
+        top = -1;
+        if (!frame_geometry(&fx, &fy, &fw, &fh)) return false;
+        column_x = fx + fw - 99;  // the right column: direction block, then the hint buttons
+        if (column_x < 0 || column_x + 44 >= shot.width) return false;
+        for (int y = fy; y + 40 < fy + fh && y + 40 < shot.height; y++) {
+            if (bevel_at(y)) {
+                top = y - 2;  // the block stands 2 pixels below the client area's top
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    screenshot_when(shot, block_found, 30000, std::string(QUILLET_BINARY_DIR) + "/buttons-e2e-before.png");
     ASSERT_GE(top, 0) << "frame at " << fx << "," << fy << " " << fw << "x" << fh;
 
     // Hint button 1 stands 16 pixels below the direction block (97 x 130 at y 2), 26 pixels high.

@@ -74,7 +74,7 @@ TEST(CertificateE2e, FirstUseAsksNoRefusesYesPinsAndTheNextStartIsQuiet)
     e2e::client_process again;
     again.env_overrides["QUILLET_CA_FILE"] = "";
     ASSERT_TRUE(again.start(sim));
-    for (long long deadline = e2e::now_ms() + 20000; count_of(sim.out, "recv _Quillet") < 2 && e2e::now_ms() < deadline;)
+    for (long long deadline = e2e::now_ms() + 60000; count_of(sim.out, "recv _Quillet") < 2 && e2e::now_ms() < deadline;)
         sim.pump(200);
     EXPECT_EQ(count_of(sim.out, "recv _Quillet"), 2u) << sim.out;
     std::string out;

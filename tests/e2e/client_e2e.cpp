@@ -46,26 +46,31 @@ TEST(ClientE2E, ConnectsOverTlsAndSendsItsIdentificationLine)
 TEST(ClientE2E, MainWindowShowsColouredServerText)
 {
     NEED_CLIENT();
-    // Nothing for six seconds after the identification line, then a block of bold cyan text (one
-    // parameter per escape: the display reads only the first parameter of a sequence).
+    // Nothing after the identification line until the test has its first screenshot (it makes the file
+    // "go"), then a block of bold cyan text (one parameter per escape: the display reads only the first
+    // parameter of a sequence).
+    std::string go = qtest::path("go");
     std::string block;
     for (int i = 0; i < 30; i++)
         block += "sendline \\e[1m\\e[36m########################################\\e[0m\n";
-    std::string script = write_script("colour.script", "expect-prefix _Quillet \nwait 6000\n" + block + "wait 20000\n");
+    std::string script = write_script("colour.script", "expect-prefix _Quillet \ntimeout 90000\nwait-file " + go +
+                                                           "\n" + block + "wait 60000\n");
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "120"})) << sim.out;
     client_process client;
     ASSERT_TRUE(client.start(sim));
     ASSERT_TRUE(sim.wait_for("game 1 recv _Quillet ", 60000)) << sim.out;
-    sleep(2);
     screen_shot before, after;
     ASSERT_TRUE(take_screenshot(before));
-    ASSERT_TRUE(sim.wait_for("game 1 step 32 sendline ok", 15000)) << sim.out;
-    sleep(3);
-    ASSERT_TRUE(take_screenshot(after, qtest::path("coloured-text.png")));
-    // Cyan glyph pixels: little red, much green and blue.
     long cyan_before = before.count(0, 110, 170, 255, 170, 255);
-    long cyan_after = after.count(0, 110, 170, 255, 170, 255);
+    ASSERT_TRUE(qtest::write_file(go, "go"));
+    ASSERT_TRUE(sim.wait_for("game 1 step 33 sendline ok", 30000)) << sim.out;
+    // Cyan glyph pixels: little red, much green and blue.
+    long cyan_after = 0;
+    screenshot_when(after, [&](const screen_shot &s) {
+        cyan_after = s.count(0, 110, 170, 255, 170, 255);
+        return cyan_after - cyan_before > 1000;
+    }, 30000, qtest::path("coloured-text.png"));
     EXPECT_GT(cyan_after - cyan_before, 1000) << "before " << cyan_before << ", after " << cyan_after;
     EXPECT_TRUE(client.running());
 }

@@ -4,6 +4,8 @@
 // Keys go to whichever window has the focus, so these tests run the client on an X server of their own
 // (x_keyboard.h) where no other test's window can take it.
 // MENU_E2E_SCREENSHOTS=folder keeps a picture of each of the seven menus there.
+#include <set>
+
 #include "sim_harness.h"
 #include "x_keyboard.h"
 
@@ -29,6 +31,44 @@ long changed_pixels(const screen_shot &a, const screen_shot &b)
     return n;
 }
 
+// Waits (bounded) until the corner shows the same picture twice in a row, and, when from is given, one that
+// differs from it: a menu that opens or closes is drawn over a few ticks, later on a busy machine.
+bool corner_settles(screen_shot &shot, const screen_shot *from = nullptr, int timeout_ms = 15000)
+{
+    screen_shot previous;
+    return screenshot_when(shot, [&](const screen_shot &s) {
+        bool still = previous.width == s.width && changed_pixels(previous, s) == 0;
+        previous = s;
+        return still && (!from || changed_pixels(*from, s) > 5000);
+    }, timeout_ms);
+}
+
+// The client's visible top-level windows: the frame, and each open menu (a window of its own).
+std::set<std::string> visible_windows()
+{
+    std::string out;
+    xdotool({"search", "--onlyvisible", "--maxdepth", "1", "--class", "quillet"}, &out);
+    std::set<std::string> ids;
+    for (size_t at = 0, end; at < out.size(); at = end + 1) {
+        end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (end > at) ids.insert(out.substr(at, end - at));
+    }
+    return ids;
+}
+
+// Presses a key that opens a menu or moves to the next one, and waits (bounded) until a menu window that
+// was not there before is shown: from then on the menu has the keyboard.
+bool menu_key(const std::string &key)
+{
+    std::set<std::string> before = visible_windows();
+    if (!xdotool({"key", key})) return false;
+    for (long long deadline = now_ms() + 15000; now_ms() < deadline; usleep(50000))
+        for (const std::string &id : visible_windows())
+            if (!before.count(id)) return true;
+    return false;
+}
+
 class MenuE2E : public testing::Test {
 protected:
     private_display display;
@@ -48,20 +88,23 @@ protected:
         // Logged in: the client reports its settings once.
         ASSERT_TRUE(sim.wait_for("game 1 recv qxlstatus ", 60000)) << sim.out;
         ASSERT_TRUE(focus_client());
-        usleep(500000);
     }
 };
 
 TEST_F(MenuE2E, AltFOpensTheFileMenu)
 {
     screen_shot before, open, closed;
-    ASSERT_TRUE(take_screenshot(before));
-    ASSERT_TRUE(xdotool({"key", "alt+f"}));
-    usleep(1500000);
+    ASSERT_TRUE(corner_settles(before));
+    ASSERT_TRUE(menu_key("alt+f")) << "no menu window appeared";
+    corner_settles(open, &before);
     ASSERT_TRUE(take_screenshot(open, qtest::path("file-menu.png")));
     ASSERT_TRUE(xdotool({"key", "Escape"}));
-    usleep(1000000);
-    ASSERT_TRUE(take_screenshot(closed));
+    screen_shot previous;
+    screenshot_when(closed, [&](const screen_shot &s) {
+        bool still = previous.width == s.width && changed_pixels(previous, s) == 0;
+        previous = s;
+        return still && changed_pixels(before, s) < 500;
+    }, 15000);
     // The open menu is a box of five items, one highlighted, about 165 x 150 pixels; closed, the corner
     // looks as before.
     EXPECT_GT(changed_pixels(before, open), 5000);
@@ -93,10 +136,8 @@ TEST_F(MenuE2E, AltFOpensTheFileMenu)
 // always lands on Preferences is File, then one menu to the right.
 void open_preferences()
 {
-    ASSERT_TRUE(xdotool({"key", "alt+f"}));
-    usleep(800000);
-    ASSERT_TRUE(xdotool({"key", "Right"}));
-    usleep(800000);
+    ASSERT_TRUE(menu_key("alt+f")) << "the File menu did not open";
+    ASSERT_TRUE(menu_key("Right")) << "the Preferences menu did not open";
 }
 
 TEST_F(MenuE2E, ToggleFromTheMenuChangesTheNextStatusReport)

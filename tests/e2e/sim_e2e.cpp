@@ -589,6 +589,40 @@ TEST(SimE2E, ScriptedModeFailsAnExpectThatNeverComesAndCanResetTheConnection)
     EXPECT_NE(sim3.out.find("line 2: unknown step 'explode'"), std::string::npos) << sim3.out;
 }
 
+// A test holds a script back with a file: "wait-file" goes on only once the file is there, and fails the
+// script when it does not come within the timeout.
+TEST(SimE2E, ScriptedModeWaitFileHoldsTheNextStepUntilTheTestMakesTheFile)
+{
+    std::string go = qtest::path("go");
+    std::string held = write_script("held.script", "wait-file " + go + "\nsendline released\nexpect done\n");
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "script", "--script", held, "--once", "--exit-after", "60"})) << sim.out;
+    tls_client c;
+    ASSERT_TRUE(c.connect_to(sim.game_port, sim.ca_file));
+    // Lines that arrive meanwhile are read: the step is waiting, and nothing after it has gone out.
+    ASSERT_TRUE(c.send_line("read while waiting"));
+    ASSERT_TRUE(sim.wait_for("game 1 recv read while waiting\n", 10000)) << sim.out;
+    EXPECT_EQ(sim.out.find("game 1 step 1 "), std::string::npos) << sim.out;
+    ASSERT_TRUE(qtest::write_file(go, ""));
+    EXPECT_TRUE(c.wait_for("released\r\n", 10000)) << sim.out;
+    ASSERT_TRUE(c.send_line("done"));
+    EXPECT_EQ(sim.wait_exit(10000), 0) << sim.out;
+    EXPECT_NE(sim.out.find("game 1 step 1 wait-file ok"), std::string::npos) << sim.out;
+
+    std::string missing = qtest::path("never-made");
+    std::string failing = write_script("nofile.script", "timeout 300\nwait-file " + missing + "\nsendline not reached\n");
+    sim_process sim1;
+    ASSERT_TRUE(sim1.start({"--mode", "script", "--script", failing, "--once", "--exit-after", "60"})) << sim1.out;
+    tls_client c1;
+    ASSERT_TRUE(c1.connect_to(sim1.game_port, sim1.ca_file));
+    EXPECT_TRUE(c1.wait_end(10000));
+    EXPECT_EQ(c1.in.find("not reached"), std::string::npos);
+    EXPECT_EQ(sim1.wait_exit(10000), 1);
+    EXPECT_NE(sim1.out.find("game 1 script failed at step 2 (line 2): timed out waiting for the file '" + missing + "'"),
+              std::string::npos)
+        << sim1.out;
+}
+
 // ---- flood mode ---------------------------------------------------------------------------------
 
 namespace {

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -768,6 +769,26 @@ inline bool take_screenshot(screen_shot &shot, const std::string &save_png = "")
         return false;
     shot.rgb.assign(ppm.begin() + (long)pos, ppm.begin() + (long)(pos + need));
     return true;
+}
+
+// Takes screenshots until done(shot) holds or timeout_ms has passed: the client draws on its own ticks,
+// later on a busy machine, so a test waits for what it expects to see rather than for a guessed time.
+// Then takes the last one again, kept as save_png when given. False when the wait ran out (shot then
+// holds the last screenshot, for the test's own checks and messages).
+inline bool screenshot_when(screen_shot &shot, const std::function<bool(const screen_shot &)> &done, int timeout_ms,
+                            const std::string &save_png = "")
+{
+    long long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        if (!take_screenshot(shot))
+            return false;
+        if (done(shot))
+            break;
+        if (now_ms() > deadline)
+            return false;
+        usleep(200000);
+    }
+    return take_screenshot(shot, save_png) && done(shot);
 }
 
 }  // namespace e2e

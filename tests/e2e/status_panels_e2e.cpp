@@ -18,16 +18,19 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";
     const std::string one = "150 300 80 120 90 100 Kestrel";
     const std::string three = one + "\\n40 60 12 20 70 90 Brannoc\\n20 20 0 0 30 30 -Fido-";
-    // Steps: 1 expect, 2 wait, 3-8 records, 9 sendline (phase one), 10 wait, 11-12 records,
-    // 13 sendline (phase two), 14 wait, 15 tag, 16 record, 17 sendline (phase three), 18 timeout,
-    // 19 expect qxping, 20 record, 21 sendline (phase four), 22 wait.
+    // Steps: 1 expect, 2 wait, 3-8 records, 9 sendline (phase one), 10 timeout, 11 wait-file, 12-13 records,
+    // 14 sendline (phase two), 15 wait-file, 16 tag, 17 record, 18 sendline (phase three), 19 expect qxping,
+    // 20 record, 21 sendline (phase four), 22 wait. The sim holds each phase until the test has seen it
+    // on the screen and made the phase's file.
+    std::string go1 = qtest::path("go1"), go2 = qtest::path("go2");
     std::string script = "expect-prefix _Quillet \nwait 1500\n"
                          "record login Kestrel\nrecord skystate 111 3 720 12:00 pm\nrecord hp 150 300 80 120 90 100\n"
                          "record xpp 500\nrecord group " + one + "\nrecord enemyhp 80 a sewer rat\n"
-                         "sendline phase one\nwait 12000\n"
-                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\nwait 12000\n"
+                         "sendline phase one\ntimeout 90000\nwait-file " + go1 + "\n"
+                         "record enemyhp 30 a sewer rat\nrecord group " + three + "\nsendline phase two\n"
+                         "wait-file " + go2 + "\n"
                          "tag ncombat\nrecord group " + one + "\nsendline phase three\n"
-                         "timeout 40000\nexpect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
+                         "expect qxping\nrecord event qxpong\nsendline phase four\nwait 60000\n";
     std::string path = qtest::path("status.script");
     ASSERT_TRUE(qtest::write_file(path, script));
     sim_process sim;
@@ -35,25 +38,32 @@ TEST(StatusPanelsE2E, FightGroupAndPingAsThePlayerSeesThem)
     client_process client;
     ASSERT_TRUE(client.start(sim));
 
-    // Each phase lasts 12 s, so a screenshot taken slowly on a loaded machine still falls in its phase;
-    // the one after the ping is kept as a picture.
+    // Each screenshot is taken once the panels show what the phase's records say (the client draws on
+    // its own ticks); the one after the ping is kept as a picture.
     screen_shot fight80, fight30, after_fight, with_ping;
     ASSERT_TRUE(sim.wait_for("game 1 step 9 sendline ok", 60000)) << sim.out;
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(fight80));
-    sim.pump(0);
-    ASSERT_EQ(sim.out.find("game 1 step 11 "), std::string::npos) << "the first screenshot came too late";
-    ASSERT_TRUE(sim.wait_for("game 1 step 13 sendline ok", 30000)) << sim.out;
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(fight30));
-    sim.pump(0);
-    ASSERT_EQ(sim.out.find("game 1 step 15 "), std::string::npos) << "the second screenshot came too late";
-    ASSERT_TRUE(sim.wait_for("game 1 step 17 sendline ok", 30000)) << sim.out;
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(after_fight));
-    ASSERT_TRUE(sim.wait_for("game 1 step 21 sendline ok", 45000)) << sim.out;
-    sleep(2);
-    ASSERT_TRUE(take_screenshot(with_ping, qtest::path("status-ping.png")));
+    long last_enemy = -1, last_group = -1;
+    screenshot_when(fight80, [&](const screen_shot &s) {
+        long enemy = enemy_pixels(s), group = group_health_pixels(s);
+        bool still = enemy == last_enemy && group == last_group;
+        last_enemy = enemy;
+        last_group = group;
+        return still && enemy > 100 && group > 20;
+    }, 30000);
+    ASSERT_TRUE(qtest::write_file(go1, "go"));
+    ASSERT_TRUE(sim.wait_for("game 1 step 14 sendline ok", 30000)) << sim.out;
+    screenshot_when(fight30, [&](const screen_shot &s) {
+        return enemy_pixels(s) > 50 && enemy_pixels(fight80) > enemy_pixels(s) * 2 &&
+               group_health_pixels(s) > group_health_pixels(fight80) + 20;
+    }, 30000);
+    ASSERT_TRUE(qtest::write_file(go2, "go"));
+    ASSERT_TRUE(sim.wait_for("game 1 step 18 sendline ok", 30000)) << sim.out;
+    screenshot_when(after_fight, [&](const screen_shot &s) {
+        return enemy_pixels(s) == 0 && group_health_pixels(s) == group_health_pixels(fight80);
+    }, 30000);
+    ASSERT_TRUE(sim.wait_for("game 1 step 21 sendline ok", 60000)) << sim.out;
+    screenshot_when(with_ping, [&](const screen_shot &s) { return ping_pixels(s) > 15; }, 30000,
+                    qtest::path("status-ping.png"));
 
     SCOPED_TRACE("enemy " + std::to_string(enemy_pixels(fight80)) + " " + std::to_string(enemy_pixels(fight30)) + " " +
                  std::to_string(enemy_pixels(after_fight)) + ", group " + std::to_string(group_health_pixels(fight80)) +

@@ -14,24 +14,32 @@ namespace {
 struct definition_case {
     const char *what;
     const char *payload;
-    const char *error;  // NULL: accepted
     const char *name, *title, *command;
     int32_t columns, rows;
     int noscroll, nowrap, menuonly;
 };
 
+struct refusal_case {
+    const char *what;
+    const char *payload;
+    const char *error;
+};
+
 const definition_case definition_cases[] = {
-    {"four lines and options", "inv\nInventory\n40 20\ninventory\nnoscroll NOWRAP\n", nullptr, "inv", "Inventory",
+    {"four lines and options", "inv\nInventory\n40 20\ninventory\nnoscroll NOWRAP\n", "inv", "Inventory",
      "inventory", 40, 20, 1, 1, 0},
-    {"options in any order and case, others ignored", "w\nWho\n80 24\nwho\nfoo MenuOnly noscroll", nullptr, "w",
+    {"options in any order and case, others ignored", "w\nWho\n80 24\nwho\nfoo MenuOnly noscroll", "w",
      "Who", "who", 80, 24, 1, 0, 1},
-    {"no options line", "a\nA\n1 2\ncmd\n", nullptr, "a", "A", "cmd", 1, 2, 0, 0, 0},
-    {"empty lines are accepted", "\n\n\n\n", nullptr, "", "", "", 0, 0, 0, 0, 0},
-    {"empty command and menuonly", "m\nM\n10 10\n\nmenuonly\n", nullptr, "m", "M", "", 10, 10, 0, 0, 1},
-    {"a single size word gives no height", "s\nS\n30\nc\n", nullptr, "s", "S", "c", 30, 0, 0, 0, 0},
-    {"words that are not numbers count 0", "s\nS\nwide tall\nc\n", nullptr, "s", "S", "c", 0, 0, 0, 0, 0},
-    {"numbers past int32 count 0", "s\nS\n99999999999 -5\nc\n", nullptr, "s", "S", "c", 0, -5, 0, 0, 0},
-    {"trailing junk in a number counts 0", "s\nS\n12x 7\nc\n", nullptr, "s", "S", "c", 0, 7, 0, 0, 0},
+    {"no options line", "a\nA\n1 2\ncmd\n", "a", "A", "cmd", 1, 2, 0, 0, 0},
+    {"empty lines are accepted", "\n\n\n\n", "", "", "", 0, 0, 0, 0, 0},
+    {"empty command and menuonly", "m\nM\n10 10\n\nmenuonly\n", "m", "M", "", 10, 10, 0, 0, 1},
+    {"a single size word gives no height", "s\nS\n30\nc\n", "s", "S", "c", 30, 0, 0, 0, 0},
+    {"words that are not numbers count 0", "s\nS\nwide tall\nc\n", "s", "S", "c", 0, 0, 0, 0, 0},
+    {"numbers past int32 count 0", "s\nS\n99999999999 -5\nc\n", "s", "S", "c", 0, -5, 0, 0, 0},
+    {"trailing junk in a number counts 0", "s\nS\n12x 7\nc\n", "s", "S", "c", 0, 7, 0, 0, 0},
+};
+
+const refusal_case refusal_cases[] = {
     {"empty payload", "", "Error in xirr_popup_manager::create_window(), no name.\n"},
     {"name without LF", "inv", "Error in xirr_popup_manager::create_window(), no name.\n"},
     {"title without LF", "inv\nInventory", "Error in xirr_popup_manager::create_window(), no title.\n"},
@@ -46,22 +54,24 @@ TEST(PopupDefinition, PayloadsAreSplitOrRefusedWithTheMessageOfTheFirstUnendedLi
         SCOPED_TRACE(c.what);
         auto *d = new xirr_window_definition;
         const char *error = "unset";
-        int ok = xirr_parse_window_definition(c.payload, d, &error);
-        if (c.error) {
-            EXPECT_EQ(ok, 0);
-            EXPECT_STREQ(error, c.error);
-        } else {
-            ASSERT_EQ(ok, 1);
-            EXPECT_EQ(error, nullptr);
-            EXPECT_STREQ(d->name.text, c.name);
-            EXPECT_STREQ(d->title.text, c.title);
-            EXPECT_STREQ(d->command.text, c.command);
-            EXPECT_EQ(d->columns, c.columns);
-            EXPECT_EQ(d->rows, c.rows);
-            EXPECT_EQ(d->noscroll, c.noscroll);
-            EXPECT_EQ(d->nowrap, c.nowrap);
-            EXPECT_EQ(d->menuonly, c.menuonly);
-        }
+        ASSERT_EQ(xirr_parse_window_definition(c.payload, d, &error), 1);
+        EXPECT_EQ(error, nullptr);
+        EXPECT_STREQ(d->name.text, c.name);
+        EXPECT_STREQ(d->title.text, c.title);
+        EXPECT_STREQ(d->command.text, c.command);
+        EXPECT_EQ(d->columns, c.columns);
+        EXPECT_EQ(d->rows, c.rows);
+        EXPECT_EQ(d->noscroll, c.noscroll);
+        EXPECT_EQ(d->nowrap, c.nowrap);
+        EXPECT_EQ(d->menuonly, c.menuonly);
+        delete d;
+    }
+    for (const refusal_case &c : refusal_cases) {
+        SCOPED_TRACE(c.what);
+        auto *d = new xirr_window_definition;
+        const char *error = "unset";
+        EXPECT_EQ(xirr_parse_window_definition(c.payload, d, &error), 0);
+        EXPECT_STREQ(error, c.error);
         delete d;
     }
 }

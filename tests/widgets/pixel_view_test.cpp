@@ -392,9 +392,9 @@ TEST(PixelView, TextSkipsCharactersWithoutGlyphsAndFoldsHighBytes)
     uint8_t ink[4] = {255, 255, 255, 255};
     xirr_glyph_coverage a = {2, 2, ink}, b = {1, 2, ink}, bang = {0, 2, nullptr};
     const xirr_glyph_coverage *table[XIRR_GLYPH_COUNT] = {};
-    table['A'] = &a;
-    table['B'] = &b;
-    table['!'] = &bang;
+    table[(unsigned char)'A'] = &a;
+    table[(unsigned char)'B'] = &b;
+    table[(unsigned char)'!'] = &bang;
     canvas c(8, 3);
     // "\x01" and 127 have no glyph and do not move the pen; 0xC1 is 'A' + 128.
     xirr_pv_draw_text(&c.v, table, "A\x01" "B\x7f!\xc1", 1, 1, &kWhite, &kBlack);
@@ -443,9 +443,9 @@ TEST(PixelView, BlitOffsetsAndAlphaRules)
         xirr_pv_blit_use_alpha(&dst2.v, &src.v, p.x, p.y);
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++) {
-                const int sx = x - p.x, sy = y - p.y;
-                const bool covered = (int64_t)x - p.x >= 0 && (int64_t)y - p.y >= 0 && (int64_t)x - p.x < 10 &&
-                                     (int64_t)y - p.y < 10;
+                // In 64 bits: the far-away place is at INT32_MIN, INT32_MAX.
+                const int64_t sx = (int64_t)x - p.x, sy = (int64_t)y - p.y;
+                const bool covered = sx >= 0 && sy >= 0 && sx < 10 && sy < 10;
                 if (covered) {
                     ASSERT_TRUE(dst.is(x, y, xirr_rgb{(unsigned)sx * 10, (unsigned)sy * 10, 200})) << p.name;
                     ASSERT_EQ(dst.alpha(x, y), 128) << p.name;
@@ -588,9 +588,9 @@ TEST(PixelView, TextRunsDrawTheSamePixelsAsPlainText)
     }
     xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
     xirr_glyph_ink_bounds(table, ink);
-    EXPECT_EQ(ink[' '].top, ink[' '].bottom);
+    EXPECT_EQ(ink[(unsigned char)' '].top, ink[(unsigned char)' '].bottom);
     EXPECT_EQ(ink[1].top, ink[1].bottom);
-    EXPECT_EQ((std::vector<int>{ink['|'].top, ink['|'].bottom, ink['|'].left, ink['|'].right}),
+    EXPECT_EQ((std::vector<int>{ink[(unsigned char)'|'].top, ink[(unsigned char)'|'].bottom, ink[(unsigned char)'|'].left, ink[(unsigned char)'|'].right}),
               (std::vector<int>{'|' % 3, 7 - '|' % 2, '|' % 2, 3 + '|' % 4 - ('|' / 2) % 2}));
 
     const xirr_rgb bg = {12, 34, 56}, fg = {200, 150, 100}, sel = {64, 64, 64};

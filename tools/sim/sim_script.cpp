@@ -42,12 +42,12 @@ int load_script(const std::string &path, std::vector<script_step> &steps, std::s
             }
             st.arg = std::to_string(v);
         } else if (st.op == "send" || st.op == "sendline" || st.op == "expect" || st.op == "expect-prefix" ||
-                   st.op == "record" || st.op == "tag") {
+                   st.op == "record" || st.op == "tag" || st.op == "wait-file") {
             if (!unescape(raw, st.arg, why)) {
                 err = "line " + std::to_string(no) + ": " + why;
                 return 0;
             }
-            if ((st.op == "record" || st.op == "tag") && st.arg.empty()) {
+            if ((st.op == "record" || st.op == "tag" || st.op == "wait-file") && st.arg.empty()) {
                 err = "line " + std::to_string(no) + ": " + st.op + " needs a name";
                 return 0;
             }
@@ -134,6 +134,22 @@ int run_script(conn &c, int id, const std::vector<script_step> &steps)
             }
             if (!found)
                 why = (c.peer_closed ? "connection ended" : "timed out") + std::string(" waiting for '") +
+                      escape_bytes(st.arg) + "'";
+        } else if (st.op == "wait-file") {
+            // Lets a test hold the next step back until it has seen what it waits for (it then makes the
+            // file), so a script never races the client on a guessed pause.
+            int64_t deadline = now_ms() + timeout_ms;
+            bool found = access(st.arg.c_str(), F_OK) == 0;
+            while (!found && !ended && !stop_requested()) {
+                int64_t left = deadline - now_ms();
+                if (left <= 0)
+                    break;
+                if (drain_until(c, id, now_ms() + (left < 50 ? left : 50)) < 0)
+                    ended = true;
+                found = access(st.arg.c_str(), F_OK) == 0;
+            }
+            if (!found)
+                why = (ended ? "connection ended" : "timed out") + std::string(" waiting for the file '") +
                       escape_bytes(st.arg) + "'";
         } else if (st.op == "timeout") {
             timeout_ms = std::stoi(st.arg);

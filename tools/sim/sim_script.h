@@ -11,7 +11,9 @@
 //   tag NAME           send ";tNAME;"
 //   expect TEXT        wait for a line from the client equal to TEXT (other lines are skipped)
 //   expect-prefix TEXT wait for a line that starts with TEXT
-//   timeout MS         bound of the following expects (default 10000)
+//   wait-file PATH     wait until PATH exists (a test makes it once it has seen what the next steps
+//                      need); lines arriving meanwhile are read and printed; bounded like an expect
+//   timeout MS         bound of the following expects and wait-files (default 10000)
 //   wait MS            pause (lines arriving meanwhile are still read and printed)
 //   stall MS           pause without reading anything (the client's writes back up)
 //   close              orderly end of the connection (TLS close_notify, FIN)
