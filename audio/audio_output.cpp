@@ -181,7 +181,8 @@ static void log_pa_error(const char *function, const char *what, PaError code)
 // every device name that does not exist on this machine (about sixty without a sound card), JACK a few
 // for the server that is not running. None of it is for the player; it goes to the debug log instead.
 // Both handlers may be called on any thread; the debug log takes lines from any thread.
-static void alsa_message_to_log(const char *file, int line, const char *function, int err, const char *format, ...)
+[[gnu::format(printf, 5, 6)]] static void alsa_message_to_log(const char *file, int line, const char *function,
+                                                              int err, const char *format, ...)
 {
     if (xirr_debug_level.load(std::memory_order_relaxed) < 2) return;
     char text[512];
