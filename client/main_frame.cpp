@@ -67,6 +67,12 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
 {
     main_frame = this;
     login_state = 0;
+#ifdef __WXGTK__
+    // The toolkit's first show of a frame would wait for the window manager's frame sizes with the window
+    // realized at a width of 2 pixels, and then lays out the menu bar in those 2 pixels (a Gtk-CRITICAL
+    // under window managers that report frame sizes). Shown at once, the frame is laid out at its size.
+    m_deferShow = false;
+#endif
     install_frame_effects(this);
     xirr_install_input_services(this);
     connection.known_servers.set_directory(xirr_client_get_config_directory());
