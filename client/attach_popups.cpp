@@ -54,7 +54,10 @@ public:
 class popup_manager_entry final : public xirr_frame_panel_of<xirr_popup_manager_api> {
 public:
     using xirr_frame_panel_of::xirr_frame_panel_of;
-    void layout_input(xirr_layout_input &in, QConfig *c) override { in.popup_display = c->get_popup_display() && get() != nullptr; }
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.popup_display = c->get_popup_display() && get() != nullptr;
+    }
     void apply_layout(const xirr_layout_result &r) override
     {
         get()->set_visible(r.popup_buttons.shown);

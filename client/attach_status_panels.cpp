@@ -64,7 +64,10 @@ public:
 class status_bar_entry final : public xirr_frame_panel_of<xirr_status_bar_api> {
 public:
     using xirr_frame_panel_of::xirr_frame_panel_of;
-    void layout_input(xirr_layout_input &in, QConfig *c) override { in.status_bar = c->get_status_bar() && get() != nullptr; }
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.status_bar = c->get_status_bar() && get() != nullptr;
+    }
     void apply_layout(const xirr_layout_result &r) override
     {
         if (!r.status_bar.placed) return;

@@ -9,8 +9,9 @@
 // stores it in the frame's pointer for that interface (the record dispatcher reaches it there) and adds
 // its entry to the frame's list `panels` (frame_panel.h), which the layout, the font and theme changes,
 // the connection resets and the "config" flashes walk. A panel that is not made stays a null pointer
-// and every call on it is guarded. Adapters to other layers (input line, configuration effects, commands, records) are handed the
-// frame when they are made; hooks for later parts live in xirr_client_hooks (client_hooks.h).
+// and every call on it is guarded. Adapters to other layers (input line, configuration effects,
+// commands, records) are handed the frame when they are made; hooks for later parts live in
+// xirr_client_hooks (client_hooks.h).
 //
 // Index of the implementation files:
 //   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
@@ -338,14 +339,13 @@ private:
     int32_t last_client_width = -1, last_client_height = -1;  // the last size OnResize saw
     int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
     int32_t partial_line_ticks = 0;   // ticks in a row the main window held an unfinished line
-
-    void release_panel_services();
-    xirr_panel_services *panel_services_adapter = nullptr;
-    void apply_layout_result(const xirr_layout_result &r);
-    void print_pending_messages();
-
+    xirr_panel_services *panel_services_adapter = nullptr;  // made by panel_services(), owned
     // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
     xirr_text_model *batch_text = nullptr;
+
+    void release_panel_services();
+    void apply_layout_result(const xirr_layout_result &r);
+    void print_pending_messages();
     void main_text_painted(wxPaintEvent &event);
     wxDECLARE_EVENT_TABLE();
 };
