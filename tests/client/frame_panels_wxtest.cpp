@@ -17,7 +17,6 @@
 #include "panel_fakes.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
-#include "test_env.h"
 #include "themes.h"
 
 namespace {
@@ -86,7 +85,6 @@ protected:
 
     void SetUp() override
     {
-        setenv("QUILLET_GAME_SERVER", "127.0.0.1:9", 1);
         ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
         install_client_hooks();
         build_themes();
