@@ -1,12 +1,36 @@
-// attach_automap.cpp - the frame's side of the automap: making the panel and its floating frame, showing
-// and hiding the map, and the map size operations the Maps menu and the size keys are bound to.
+// attach_automap.cpp - the frame's side of the automap: making the panel and its floating frame, its
+// entry in the frame's list of panels, showing and hiding the map, and the map size operations the Maps
+// menu and the size keys are bound to.
 #include "automap_display.h"
 #include "debug_log.h"
+#include "frame_panel.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "size_commands.h"
+
+namespace {
+
+class automap_entry final : public xirr_frame_panel_of<xirr_automap_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.automap_display = c->get_automap_display() && get() != nullptr;
+        if (get()) get()->get_size(&in.automap_width, &in.automap_height);
+    }
+    void apply_layout(const xirr_layout_result &r) override { place(get(), r.automap); }
+    void apply_main_font(const wxFont &font) override { get()->set_font(font); }
+    void apply_button_font() override { get()->change_button_font(); }
+    void apply_theme() override { get()->change_theme(); }
+    // The frame shows or hides the map from the settings itself (show_automap).
+    void reset_for_connection() override { get()->clear(); }
+    xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_AUTOMAP; }
+    void flash() override { get()->flash(); }
+};
+
+}  // namespace
 
 // Makes the floating frame "Morvane Map" (hidden) and the panel "main automap" as the frame's children,
 // stores the panel in frame->automap and hands it to the main window as its automap overlay.
@@ -17,6 +41,7 @@ void attach_automap(xirr_mw *frame, xirr_panel_services *services)
     xirr_automap_display *display = new xirr_automap_display(frame, wxID_ANY, "main automap", services);
     display->set_floating_frame(floating);
     frame->automap = display;
+    frame->panels.add(new automap_entry(&frame->automap));
     if (frame->main_window) frame->main_window->set_automap_overlay(display);
 }
 

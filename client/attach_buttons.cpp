@@ -1,14 +1,76 @@
-// attach_buttons.cpp - the frame's button panels: made in xirr_mw::create_panels, freed with the frame.
+// attach_buttons.cpp - the frame's button panels: made in xirr_mw::create_panels with their entries in
+// the frame's list of panels, freed with the frame.
 #include "attach_buttons.h"
 
 #include <wx/window.h>
 
 #include "direction_buttons.h"
 #include "fkey_buttons.h"
+#include "frame_panel.h"
 #include "hint_buttons.h"
 #include "main_frame.h"
+#include "qconfig.h"
 
 namespace {
+
+// The three button panels are shown or hidden by the layout itself.
+class direction_buttons_entry final : public xirr_frame_panel_of<xirr_direction_buttons_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.direction_button_enable = c->get_direction_button_enable() && get() != nullptr;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        get()->set_visible(r.direction_buttons.shown);
+        place(get(), r.direction_buttons);
+    }
+    void apply_theme() override { get()->change_theme(); }
+    void reset_for_connection() override { get()->disable_all(); }
+};
+
+class hint_buttons_entry final : public xirr_frame_panel_of<xirr_hint_buttons_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.hint_button_enable = c->get_hint_button_enable() && get() != nullptr;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        get()->set_visible(r.hint_buttons.shown);
+        place(get(), r.hint_buttons);
+    }
+    // The buttons draw their labels in the button font.
+    void apply_button_font() override { get()->change_theme(); }
+    void apply_theme() override { get()->change_theme(); }
+    void show_connecting() override { get()->reset(); }
+    void reset_for_connection() override
+    {
+        get()->reset();
+        get()->set_defaults();
+    }
+    xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_HINT_BUTTONS; }
+    void flash() override { get()->flash_all(); }
+};
+
+class fkey_buttons_entry final : public xirr_frame_panel_of<xirr_fkey_manager_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.fkey_button_display = c->get_fkey_button_display() && get() != nullptr;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        get()->set_visible(r.fkey_row.shown);
+        place(get(), r.fkey_row);
+    }
+    void apply_button_font() override { get()->change_theme(); }
+    void apply_theme() override { get()->change_theme(); }
+    void reset_for_connection() override { get()->set_active(0); }
+};
 
 // The panels are plain objects whose buttons are child windows of the frame. This hidden child owns
 // them: the frame destroys its children in its destructor, and this one then deletes the panels and
@@ -49,5 +111,8 @@ void xirr_attach_buttons(xirr_mw *frame, xirr_panel_services *services)
     frame->direction_buttons = directions;
     frame->hint_buttons = hints;
     frame->fkey_manager = fkeys;
+    frame->panels.add(new direction_buttons_entry(&frame->direction_buttons));
+    frame->panels.add(new hint_buttons_entry(&frame->hint_buttons));
+    frame->panels.add(new fkey_buttons_entry(&frame->fkey_manager));
     new button_panels_owner(frame, directions, hints, fkeys);
 }

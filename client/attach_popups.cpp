@@ -1,5 +1,5 @@
-// attach_popups.cpp - makes the popup manager and the channel window for the frame, and keeps the
-// frame's Popups menu in step with the manager.
+// attach_popups.cpp - makes the popup manager and the channel window for the frame with their entries in
+// the frame's list of panels, and keeps the frame's Popups menu in step with the manager.
 //
 // The two groups are layout groups, not windows, so a hidden owner window (a child of the frame) deletes
 // them when the frame destroys its children, and clears the frame's pointers. The channel window is a
@@ -17,8 +17,10 @@
 #include "channel_window.h"
 #include "debug_log.h"
 #include "font.h"
+#include "frame_panel.h"
 #include "main_frame.h"
 #include "popup_manager.h"
+#include "qconfig.h"
 
 namespace {
 
@@ -47,6 +49,46 @@ public:
     void end_socket_batch() override { w.refresh_changed_displays(); }
 
     xirr_channel_window w;
+};
+
+class popup_manager_entry final : public xirr_frame_panel_of<xirr_popup_manager_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.popup_display = c->get_popup_display() && get() != nullptr;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        get()->set_visible(r.popup_buttons.shown);
+        place(get(), r.popup_buttons);
+    }
+    void apply_main_font(const wxFont &font) override { get()->change_font(font); }
+    // The row's buttons draw their labels in the button font.
+    void apply_button_font() override { get()->change_theme(); }
+    void apply_theme() override { get()->change_theme(); }
+    void reset_for_connection() override { get()->destroy_all_windows(); }
+    xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_POPUP_BUTTONS; }
+    void flash() override { get()->flash_all(); }
+};
+
+class channel_window_entry final : public xirr_frame_panel_of<xirr_channel_window_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.channel_window_enable = c->get_channel_window_enable() && get() != nullptr;
+        in.channel_window_height = c->get_channel_window_height();
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        place(get(), r.channel_window);
+        get()->set_visible(r.channel_window.shown);
+    }
+    void apply_main_font(const wxFont &font) override { get()->set_font(font); }
+    void apply_button_font() override { get()->change_button_font(); }
+    void apply_theme() override { get()->change_theme(); }
+    void reset_for_connection() override { get()->clear_divert_channel(); }
 };
 
 // Deletes the two groups when the frame destroys its children (before its panel services go).
@@ -130,4 +172,6 @@ void attach_popups(xirr_mw *frame, xirr_panel_services *services)
     owner->channels = new channel_window_adapter(frame);
     frame->popup_manager = owner->popups;
     frame->channel_window = owner->channels;
+    frame->panels.add(new popup_manager_entry(&frame->popup_manager));
+    frame->panels.add(new channel_window_entry(&frame->channel_window));
 }

@@ -1,12 +1,84 @@
 // attach_status_panels.cpp - makes the status panels (group display, status display, status bar with its
 // sky bar) and hands them to the frame, which from then on places, feeds and resets them through the
-// interfaces of panel_interfaces.h.
+// interfaces of panel_interfaces.h and the entries below in its list of panels.
 #include "builtin_images.h"
+#include "frame_panel.h"
 #include "group_display.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "qconfig.h"
 #include "status_bar.h"
 #include "status_display.h"
+
+namespace {
+
+class group_display_entry final : public xirr_frame_panel_of<xirr_group_display_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        xirr_group_display_api *g = get();
+        in.group_status_display = g ? c->get_group_status_display() : 0;
+        in.group_required_height = g ? g->get_required_height() : 0;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        if (!r.group_display.placed) return;
+        place(get(), r.group_display);
+        get()->repaint();
+    }
+    void apply_button_font() override { get()->change_button_font(); }
+    void reset_for_connection() override { get()->reset(); }
+};
+
+class status_display_entry final : public xirr_frame_panel_of<xirr_status_display_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        int bars = get() != nullptr;
+        in.hpbar_enable = bars && c->get_hpbar_enable();
+        in.exp_display = bars && c->get_exp_display();
+        in.enemy_hpbar_enable = bars && c->get_enemy_hpbar_enable();
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        QConfig *c = QConfig::get();
+        get()->set_edge_mask(15);
+        get()->set_bar_flags(c->get_hpbar_enable(), c->get_exp_display(), c->get_enemy_hpbar_enable());
+        if (!r.status_display.placed) return;
+        place(get(), r.status_display);
+        get()->repaint();
+    }
+    void apply_button_font() override { get()->change_button_font(); }
+    void apply_theme() override { get()->change_theme(); }
+    void reset_for_connection() override
+    {
+        get()->reset();
+        get()->repaint();
+    }
+    xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_STATUS_DISPLAY; }
+    void flash() override { get()->flash(); }
+};
+
+class status_bar_entry final : public xirr_frame_panel_of<xirr_status_bar_api> {
+public:
+    using xirr_frame_panel_of::xirr_frame_panel_of;
+    void layout_input(xirr_layout_input &in, QConfig *c) override
+    {
+        in.status_bar = c->get_status_bar() && get() != nullptr;
+    }
+    void apply_layout(const xirr_layout_result &r) override
+    {
+        if (!r.status_bar.placed) return;
+        place(get(), r.status_bar);
+        get()->repaint();
+    }
+    void apply_button_font() override { get()->change_button_font(); }
+    void reset_for_connection() override { get()->reset(); }
+};
+
+}  // namespace
 
 void attach_status_panels(xirr_mw *frame, xirr_panel_services *services)
 {
@@ -14,11 +86,14 @@ void attach_status_panels(xirr_mw *frame, xirr_panel_services *services)
     if (frame->main_window) frame->main_window->set_group_overlay(group);
     group->Hide();
     frame->group_display = group;
+    frame->panels.add(new group_display_entry(&frame->group_display));
 
     frame->status_display = new xirr_status_display(frame, wxID_ANY, "main status display", services);
+    frame->panels.add(new status_display_entry(&frame->status_display));
 
     xirr_status_bar *bar = new xirr_status_bar(frame, wxID_ANY, "main status bar", services);
     bar->set_images(scroll_lock_image, status_icon_images);
     bar->Hide();
     frame->status_bar_panel = bar;
+    frame->panels.add(new status_bar_entry(&frame->status_bar_panel));
 }

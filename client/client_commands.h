@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "login_state.h"
+
 // Where a line came from (also given to xirr_mw::process_input_line).
 #ifndef INPUT_FROM_PLAYER
 #define INPUT_FROM_PLAYER 0  // typed, keypad, menus, the client itself
@@ -46,7 +48,7 @@ struct xirr_client_command {
     const char *word;
     int32_t match;
     int32_t min;           // for XIRR_MATCH_ABBREV_MIN; the "//" counts
-    int32_t needs_playing; // only a command while login_state is 2
+    int32_t needs_playing; // only a command while login_state is XIRR_LOGIN_PLAYING
     int32_t local_only;    // never run for a line from the server
     xirr_client_command_id id;
 };

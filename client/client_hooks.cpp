@@ -33,7 +33,7 @@ static int hook_compact_mode() { return QConfig::get()->get_compact_mode(); }
 static int hook_mw_scrollbar() { return QConfig::get()->get_mw_scrollbar_enable(); }
 static int hook_automap_display() { return QConfig::get()->get_automap_display(); }
 static int hook_group_status_display() { return QConfig::get()->get_group_status_display(); }
-static int hook_in_play() { return main_frame && main_frame->login_state == 2; }
+static int hook_in_play() { return main_frame && main_frame->login_state == XIRR_LOGIN_PLAYING; }
 
 // ---- themes ---------------------------------------------------------------------------------------
 
@@ -106,11 +106,7 @@ public:
     {
         switch_themes();
         if (rebuild_background) frame->build_background(1);
-        xirr_panel_geometry *panels[] = {frame->hint_buttons, frame->direction_buttons, frame->fkey_manager,
-                                         frame->popup_manager, frame->automap, frame->status_display,
-                                         frame->channel_window};
-        for (xirr_panel_geometry *p : panels)
-            if (p) p->change_theme();
+        frame->panels.each([](xirr_frame_panel *p) { p->apply_theme(); });
         frame->layout();
         frame->Refresh();
     }

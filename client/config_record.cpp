@@ -99,34 +99,18 @@ public:
     void set_automap_display(int32_t on) override { frame->set_automap_display(on); }
     int flash(xirr_config_flash which) override
     {
-        switch (which) {
-        case XIRR_CONFIG_FLASH_AUTOMAP:
-            if (!frame->automap) return 0;
-            frame->automap->flash();
-            return 1;
-        case XIRR_CONFIG_FLASH_HINT_BUTTONS:
-            if (!frame->hint_buttons) return 0;
-            frame->hint_buttons->flash_all();
-            return 1;
-        case XIRR_CONFIG_FLASH_STATUS_DISPLAY:
-            if (!frame->status_display) return 0;
-            frame->status_display->flash();
-            return 1;
-        case XIRR_CONFIG_FLASH_POPUP_BUTTONS:
-            if (!frame->popup_manager) return 0;
-            frame->popup_manager->flash_all();
-            return 1;
-        case XIRR_CONFIG_FLASH_MAIN_WINDOW:
+        // The frame's own two windows here; the panels answer from the frame's list.
+        if (which == XIRR_CONFIG_FLASH_MAIN_WINDOW) {
             if (!frame->main_window) return 0;
             frame->main_window->flash();
             return 1;
-        case XIRR_CONFIG_FLASH_INPUT_WINDOW:
+        }
+        if (which == XIRR_CONFIG_FLASH_INPUT_WINDOW) {
             if (!frame->input_window) return 0;
             frame->input_window->flash();
             return 1;
-        case XIRR_CONFIG_FLASH_NONE: break;
         }
-        return 0;
+        return frame->panels.flash(which);
     }
 
 private:

@@ -32,17 +32,17 @@ xirr_file_action xirr_decide_file_command(xirr_file_command command, int link, i
         return connected ? XIRR_ACT_SAY_ALREADY_CONNECTED : XIRR_ACT_CONNECT;
     case XIRR_FILE_DISCONNECT:
         if (!connected) return XIRR_ACT_SAY_NOT_CONNECTED;
-        if (login_state == 1) return XIRR_ACT_NEWBIE_DISCONNECT_DIALOG;
-        if (login_state == 2) return XIRR_ACT_DISCONNECT_DIALOG;
+        if (login_state == XIRR_LOGIN_CREATING) return XIRR_ACT_NEWBIE_DISCONNECT_DIALOG;
+        if (login_state == XIRR_LOGIN_PLAYING) return XIRR_ACT_DISCONNECT_DIALOG;
         return XIRR_ACT_DISCONNECT_NOW;
     case XIRR_FILE_SAVE_AND_QUIT:
-        if (connected && login_state == 2) return XIRR_ACT_SAVE_QUIT_DIALOG;
-        if (connected && login_state == 1) return XIRR_ACT_NEWBIE_QUIT_DIALOG;
+        if (connected && login_state == XIRR_LOGIN_PLAYING) return XIRR_ACT_SAVE_QUIT_DIALOG;
+        if (connected && login_state == XIRR_LOGIN_CREATING) return XIRR_ACT_NEWBIE_QUIT_DIALOG;
         return XIRR_ACT_SHUTDOWN;
     case XIRR_FILE_EXIT:
     default:
-        if (connected && login_state == 2) return XIRR_ACT_QUIT_CHECK_AND_EXIT_DIALOG;
-        if (connected && login_state == 1) return XIRR_ACT_NEWBIE_QUIT_DIALOG;
+        if (connected && login_state == XIRR_LOGIN_PLAYING) return XIRR_ACT_QUIT_CHECK_AND_EXIT_DIALOG;
+        if (connected && login_state == XIRR_LOGIN_CREATING) return XIRR_ACT_NEWBIE_QUIT_DIALOG;
         return XIRR_ACT_SHUTDOWN;
     }
 }
@@ -223,7 +223,7 @@ void xirr_mw::raise_disconnect_dialog()
 {
     XIRR_LOG(2, "xirr_mw::verify_disconnect\n");
     if (!socket_is_connected()) return;
-    show_dialog_centered(login_state == 1 ? (wxDialog *)newbie_disconnect_dialog : (wxDialog *)disconnect_dialog);
+    show_dialog_centered(login_state == XIRR_LOGIN_CREATING ? (wxDialog *)newbie_disconnect_dialog : (wxDialog *)disconnect_dialog);
 }
 
 void xirr_mw::menu_file_save_and_quit()

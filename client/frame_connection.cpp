@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 
 #include "ansi_display.h"
+#include "frame_panel.h"
 #include "input_window.h"
 #include "main_frame.h"
 #include "main_window.h"
@@ -27,15 +28,15 @@ void xirr_mw::socket_connect(int32_t port) { connection.connect(port); }
 // the loop keeps up, every tick reads.
 void xirr_mw::socket_handler()
 {
-    int starved = paint_owed == 1 && xirr_gettimeofday_useconds() - last_read_end_us < MW_STARVED_GAP_US;
-    if (starved) paint_owed = 2;
+    int starved = paint_owed == MW_PAINT_OWED && xirr_gettimeofday_useconds() - last_read_end_us < MW_STARVED_GAP_US;
+    if (starved) paint_owed = MW_PAINT_READ_SKIPPED;
     int64_t framed = connection.bytes_framed;
     connection.poll(read_budget_us, !starved);
     if (!starved) {
-        int owed = connection.bytes_framed != framed ? 1 : 0;
+        int owed = connection.bytes_framed != framed;
         last_read_end_us = xirr_gettimeofday_useconds();
-        if (owed && !paint_owed) paint_owed_since_us = last_read_end_us;
-        paint_owed = owed;
+        if (owed && paint_owed == MW_PAINT_NOT_OWED) paint_owed_since_us = last_read_end_us;
+        paint_owed = owed ? MW_PAINT_OWED : MW_PAINT_NOT_OWED;
     }
 }
 
@@ -50,7 +51,7 @@ void xirr_mw::socket_idle_read(wxIdleEvent &event)
 {
     event.Skip();
     if (!connection.more_to_read) return;
-    if (paint_owed && xirr_gettimeofday_useconds() - paint_owed_since_us >= MW_PAINT_WAIT_US) {
+    if (paint_owed != MW_PAINT_NOT_OWED && xirr_gettimeofday_useconds() - paint_owed_since_us >= MW_PAINT_WAIT_US) {
         idle_waits_for_paint = 1;
         return;
     }
@@ -58,15 +59,15 @@ void xirr_mw::socket_idle_read(wxIdleEvent &event)
     connection.read_more(read_budget_us);
     if (connection.bytes_framed != framed) {
         last_read_end_us = xirr_gettimeofday_useconds();
-        if (!paint_owed) paint_owed_since_us = last_read_end_us;
-        paint_owed = 1;
+        if (paint_owed == MW_PAINT_NOT_OWED) paint_owed_since_us = last_read_end_us;
+        paint_owed = MW_PAINT_OWED;
     }
     if (connection.more_to_read) event.RequestMore();
 }
 
 void xirr_mw::main_text_painted(wxPaintEvent &event)
 {
-    paint_owed = 0;
+    paint_owed = MW_PAINT_NOT_OWED;
     if (idle_waits_for_paint) {
         idle_waits_for_paint = 0;
         wxWakeUpIdle();
@@ -96,7 +97,7 @@ void xirr_mw::process_socket_data(const char *bytes, int32_t count) { connection
 
 void xirr_mw::show_connecting()
 {
-    if (hint_buttons) hint_buttons->reset();
+    panels.each([](xirr_frame_panel *p) { p->show_connecting(); });
     begin_client_message();
     print("\n");
     print("Connecting to server...\n");
@@ -116,23 +117,16 @@ void xirr_mw::show_connected(const char *notice)
 void xirr_mw::show_connection_closed(const char *reason)
 {
     if (input_window) input_window->history_select_set(0);
-    login_state = 0;
+    login_state = XIRR_LOGIN_NONE;
     SetTitle("Morvane");
 
     // Game text must never reach a display that is about to go, and a login screen after a reconnect
-    // must not vanish into a hidden channel window: back to the main window first.
+    // must not vanish into a hidden channel window: back to the main window first, then every panel
+    // back to its logged-out state (channel diversion off, popup windows closed, buttons reset).
     output_target = main_window;
     channel_divert_active = 0;
-    if (channel_window) channel_window->clear_divert_channel();
-
+    panels.each([](xirr_frame_panel *p) { p->reset_for_connection(); });
     show_automap();
-    if (fkey_manager) fkey_manager->set_active(0);
-    if (status_bar_panel) status_bar_panel->reset();
-    if (status_display) {
-        status_display->reset();
-        status_display->repaint();
-    }
-    if (group_display) group_display->reset();
 
     if (main_window) {
         main_window->apply_ansi_pair(0, 55);
@@ -151,14 +145,6 @@ void xirr_mw::show_connection_closed(const char *reason)
         main_window->append_plain_text("\n");
         main_window->refresh_display();
     }
-
-    if (direction_buttons) direction_buttons->disable_all();
-    if (hint_buttons) {
-        hint_buttons->reset();
-        hint_buttons->set_defaults();
-    }
-    if (automap) automap->clear();
-    if (popup_manager) popup_manager->destroy_all_windows();
 
     layout();
     Refresh();

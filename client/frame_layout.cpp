@@ -113,7 +113,7 @@ xirr_layout_result compute_frame_layout(const xirr_layout_input &in)
     }
 
     int32_t C = 0;
-    if (in.login_state == 2 && in.channel_window_enable) {
+    if (in.login_state == XIRR_LOGIN_PLAYING && in.channel_window_enable) {
         C = (int32_t)((int64_t)in.channel_window_height * S / 100);
         if (C < 1) C = 1;
         place(out.channel_window, L, 0, R - L, C);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "login_state.h"
+
 struct xirr_layout_rect {
     int32_t x = 0, y = 0, w = 1, h = 1;
     bool placed = false;  // false: the panel is left where it is
@@ -27,7 +29,7 @@ struct xirr_layout_input {
     int32_t status_bar = 1;
     int32_t input_height = 48;
     int32_t hpbar_enable = 1, exp_display = 1, enemy_hpbar_enable = 1;
-    int32_t login_state = 0;
+    int32_t login_state = XIRR_LOGIN_NONE;
     int32_t channel_window_enable = 0, channel_window_height = 25;
 };
 

@@ -3,9 +3,10 @@
 //
 // How a panel is attached: the panel class (panels/) implements its interface of panel_interfaces.h and
 // takes, when made, its parent window and the frame's xirr_panel_services. xirr_mw::create_panels makes
-// it and stores it in the frame's pointer for that interface; from then on the layout places it, the
-// record dispatcher feeds it, and theme and font changes reach it through that pointer. A panel that is
-// not made stays a null pointer and the frame goes on without it.
+// it, stores it in the frame's pointer for that interface and adds its entry (frame_panel.h) to the
+// frame's list of panels; from then on the record dispatcher feeds it through that pointer, and the
+// layout, font and theme changes, connection resets and flashes reach it by walking the list. A panel
+// that is not made stays a null pointer and the frame goes on without it.
 #include <cstring>
 
 #include "app.h"

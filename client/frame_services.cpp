@@ -185,7 +185,7 @@ int xirr_mw::is_channel_window_scroll_unlocked() { return channel_window ? chann
 
 void xirr_mw::toggle_popup_window(int n)
 {
-    if (login_state == 2 && popup_manager) popup_manager->toggle_window(n);
+    if (login_state == XIRR_LOGIN_PLAYING && popup_manager) popup_manager->toggle_window(n);
 }
 
 void xirr_mw::request_connect() { connect_requested = 1; }

@@ -17,6 +17,7 @@
 #include "config_dir.h"
 #include "debug_log.h"
 #include "font.h"
+#include "frame_panel.h"
 #include "input_services.h"
 #include "input_window.h"
 #include "main_window.h"
@@ -66,7 +67,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
       ping_timer(this, MW_PING_TIMER_ID)
 {
     main_frame = this;
-    login_state = 0;
+    login_state = XIRR_LOGIN_NONE;
 #ifdef __WXGTK__
     // The toolkit's first show of a frame would wait for the window manager's frame sizes with the window
     // realized at a width of 2 pixels, and then lays out the menu bar in those 2 pixels (a Gtk-CRITICAL
@@ -148,64 +149,17 @@ xirr_layout_input xirr_mw::layout_input()
     in.last_height = last_client_height;
     in.current_layout = c->get_current_layout();
     in.automap_docked = c->get_automap_docked();
-    in.automap_display = c->get_automap_display() && automap != nullptr;
-    if (automap) automap->get_size(&in.automap_width, &in.automap_height);
-    in.direction_button_enable = c->get_direction_button_enable() && direction_buttons != nullptr;
-    in.hint_button_enable = c->get_hint_button_enable() && hint_buttons != nullptr;
-    in.group_status_display = group_display ? c->get_group_status_display() : 0;
-    in.group_required_height = group_display ? group_display->get_required_height() : 0;
-    in.fkey_button_display = c->get_fkey_button_display() && fkey_manager != nullptr;
-    in.popup_display = c->get_popup_display() && popup_manager != nullptr;
-    in.status_bar = c->get_status_bar() && status_bar_panel != nullptr;
     in.input_height = c->get_input_height() > 0 ? c->get_input_height() : 48;
-    int bars = status_display != nullptr;
-    in.hpbar_enable = bars && c->get_hpbar_enable();
-    in.exp_display = bars && c->get_exp_display();
-    in.enemy_hpbar_enable = bars && c->get_enemy_hpbar_enable();
     in.login_state = login_state;
-    in.channel_window_enable = c->get_channel_window_enable() && channel_window != nullptr;
-    in.channel_window_height = c->get_channel_window_height();
+    for (xirr_frame_panel *p : panels) p->layout_input(in, c);
     return in;
 }
 
-static void apply_rect(xirr_panel_geometry *panel, const xirr_layout_rect &r)
-{
-    if (panel && r.placed) panel->set_geometry(r.x, r.y, r.w, r.h);
-}
-
+// The panels first, then the frame's own two windows; the main window last, as it follows its text.
 void xirr_mw::apply_layout_result(const xirr_layout_result &r)
 {
-    if (direction_buttons) direction_buttons->set_visible(r.direction_buttons.shown);
-    if (hint_buttons) hint_buttons->set_visible(r.hint_buttons.shown);
-    apply_rect(direction_buttons, r.direction_buttons);
-    apply_rect(hint_buttons, r.hint_buttons);
-    if (automap && r.automap.placed) apply_rect(automap, r.automap);
-    if (group_display && r.group_display.placed) {
-        apply_rect(group_display, r.group_display);
-        group_display->repaint();
-    }
-    if (fkey_manager) fkey_manager->set_visible(r.fkey_row.shown);
-    apply_rect(fkey_manager, r.fkey_row);
-    if (popup_manager) popup_manager->set_visible(r.popup_buttons.shown);
-    apply_rect(popup_manager, r.popup_buttons);
-    if (status_bar_panel && r.status_bar.placed) {
-        apply_rect(status_bar_panel, r.status_bar);
-        status_bar_panel->repaint();
-    }
+    panels.each([&r](xirr_frame_panel *p) { p->apply_layout(r); });
     if (input_window) input_window->set_position_and_size(r.input_window.x, r.input_window.y, r.input_window.w, r.input_window.h);
-    if (status_display) {
-        QConfig *c = QConfig::get();
-        status_display->set_edge_mask(15);
-        status_display->set_bar_flags(c->get_hpbar_enable(), c->get_exp_display(), c->get_enemy_hpbar_enable());
-        if (r.status_display.placed) {
-            apply_rect(status_display, r.status_display);
-            status_display->repaint();
-        }
-    }
-    if (channel_window) {
-        apply_rect(channel_window, r.channel_window);
-        channel_window->set_visible(r.channel_window.shown);
-    }
     if (main_window) {
         main_window->set_position_and_size(r.main_window.x, r.main_window.y, r.main_window.w, r.main_window.h);
         main_window->unlock_scroll();
@@ -305,24 +259,16 @@ void xirr_mw::apply_main_font()
     if (!main_font) return;
     if (main_window) main_window->change_font(main_font);
     if (input_window) input_window->change_font(main_font);
-    if (channel_window) channel_window->set_font(*main_font);
     QConfig::get()->set_font(*main_font);
-    if (popup_manager) popup_manager->change_font(*main_font);
-    if (automap) automap->set_font(*main_font);
+    const wxFont &font = *main_font;
+    panels.each([&font](xirr_frame_panel *p) { p->apply_main_font(font); });
 }
 
 void xirr_mw::apply_button_font()
 {
     if (!button_font) return;
     QConfig::get()->set_button_font(*button_font);
-    if (channel_window) channel_window->change_button_font();
-    if (popup_manager) popup_manager->change_theme();
-    if (status_display) status_display->change_button_font();
-    if (status_bar_panel) status_bar_panel->change_button_font();
-    if (group_display) group_display->change_button_font();
-    if (automap) automap->change_button_font();
-    if (hint_buttons) hint_buttons->change_theme();
-    if (fkey_manager) fkey_manager->change_theme();
+    panels.each([](xirr_frame_panel *p) { p->apply_button_font(); });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -359,7 +305,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
     socket_handler();
     frame_poll_sounds();
     run_widget_animations(MW_TICK_MS);
-    if (login_state == 2 && client_status_dirty) send_client_status();
+    if (login_state == XIRR_LOGIN_PLAYING && client_status_dirty) send_client_status();
     if (pending_messages_waiting) print_pending_messages();
     if (connect_requested) {
         connect_requested = 0;
@@ -401,7 +347,7 @@ void xirr_mw::shutdown_now()
 
 void xirr_mw::ping_timer_handler(wxTimerEvent &)
 {
-    if (login_state != 2) return;
+    if (login_state != XIRR_LOGIN_PLAYING) return;
     append_outgoing_line("qxping");
     last_ping_time = xirr_gettimeofday_useconds();
 }

@@ -5,11 +5,13 @@
 // How a panel is attached (the paragraph that opens frame_panel_services.cpp says it in full): the panel
 // class (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window
 // and the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame.
-// One line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel and
-// stores it in the frame's pointer for that interface; the layout, the record dispatcher and theme and
-// font changes reach it from there. A panel that is not made stays a null pointer and every call on it is
-// guarded. Adapters to other layers (input line, configuration effects, commands, records) are handed the
-// frame when they are made; hooks for later parts live in xirr_client_hooks (client_hooks.h).
+// One line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel,
+// stores it in the frame's pointer for that interface (the record dispatcher reaches it there) and adds
+// its entry to the frame's list `panels` (frame_panel.h), which the layout, the font and theme changes,
+// the connection resets and the "config" flashes walk. A panel that is not made stays a null pointer
+// and every call on it is guarded. Adapters to other layers (input line, configuration effects,
+// commands, records) are handed the frame when they are made; hooks for later parts live in
+// xirr_client_hooks (client_hooks.h).
 //
 // Index of the implementation files:
 //   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
@@ -29,7 +31,9 @@
 #include "fixed_string.h"
 #include "frame_base.h"
 #include "frame_layout.h"
+#include "frame_panel.h"
 #include "game_connection.h"
+#include "login_state.h"
 #include "panel_interfaces.h"
 #include "panel_services.h"
 
@@ -64,6 +68,13 @@ class xirr_disconnect_dialog;
 // Reading in idle time waits for the main text's paint once that paint has been owed this long.
 #define MW_PAINT_WAIT_US 40000
 
+// What the main text owes the reading pace (paint_owed, socket_handler).
+enum xirr_paint_owed : int32_t {
+    MW_PAINT_NOT_OWED = 0,     // nothing owed: the main text has painted since the last framed data
+    MW_PAINT_OWED = 1,         // the last reading framed server data and the main text has not painted since
+    MW_PAINT_READ_SKIPPED = 2, // still owed, and a tick skipped its reading for that paint
+};
+
 // Where a line given to process_input_line came from.
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
 #define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
@@ -73,19 +84,26 @@ public:
     xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size);
     ~xirr_mw() override;
 
-    // ---- state other parts read and write directly ----
-    int32_t exit_countdown = 0;
-    int32_t connect_requested = 0;
+    // ---- connection and session ----
     // The game connection: socket, known servers, framing, connect flags. Its events come back here
     // through the stream sink.
     xirr_game_connection connection;
-    int32_t client_status_dirty = 0;
-    xirr_main_window *main_window = nullptr;
-    xirr_ansi_display *output_target = nullptr;
-    int32_t saved_scroll_position = 0;
-    xirr_input_window *input_window = nullptr;
-    wxTimer tick_timer, save_timer, ping_timer;
-    int64_t last_ping_time = 0;
+    int32_t login_state = XIRR_LOGIN_NONE;  // an xirr_login_state value (login_state.h)
+    int32_t client_status_dirty = 0;        // the display settings changed: "qxlstatus" is owed while playing
+    int64_t last_ping_time = 0;             // wall clock (us) when "qxping" was last sent; 0: never
+    int32_t exit_countdown = 0;             // ticks to the forced exit; 0: none asked (1 ends the process)
+
+    // ---- the frame's own windows: where text goes, the command line ----
+    xirr_main_window *main_window = nullptr;    // made by the constructor; a child of the frame
+    xirr_ansi_display *output_target = nullptr; // where game text goes: main_window or a popup's display
+    int32_t saved_scroll_position = 0;          // the main window's place while a popup display is diverted
+    int32_t channel_divert_active = 0;          // game text goes to the channel window ("channel" record)
+    xirr_input_window *input_window = nullptr;  // made by the constructor; a child of the frame
+
+    // ---- panels ----
+    // Each is made by create_panels; NULL when not made or gone. The record dispatcher and the services
+    // reach a panel through its pointer; layout, fonts, themes, resets and flashes walk `panels`, whose
+    // entries read these same pointers.
     xirr_group_display_api *group_display = nullptr;
     xirr_status_display_api *status_display = nullptr;
     xirr_status_bar_api *status_bar_panel = nullptr;
@@ -95,21 +113,38 @@ public:
     xirr_direction_buttons_api *direction_buttons = nullptr;
     xirr_hint_buttons_api *hint_buttons = nullptr;
     xirr_channel_window_api *channel_window = nullptr;
-    xirr_fixed_string pending_messages;
-    int32_t pending_messages_waiting = 0;
-    int32_t login_state = 0;
-    int32_t last_client_width = -1, last_client_height = -1;
-    int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
-    wxMenuBar *menu_bar = nullptr;
-    int32_t popup_menu_count = 0;
-    int32_t channel_divert_active = 0;
-    // 1: the last tick framed server data and the main text has not painted since (socket_handler);
-    // 2: a tick skipped its reading for that paint; 0: nothing owed.
-    int32_t paint_owed = 0;
-    int64_t last_read_end_us = 0;  // wall clock when the last tick's reading ended
-    int64_t paint_owed_since_us = 0;  // wall clock when paint_owed last became non-zero
-    int32_t idle_waits_for_paint = 0;  // idle reading stopped for an overdue paint (socket_idle_read)
+    xirr_frame_panel_list panels;  // one entry per panel kind, in the order create_panels made them
+
+    // ---- menus ----
+    wxMenuBar *menu_bar = nullptr;  // made by the constructor, attached to the frame (menu_bar.cpp)
+    int32_t popup_menu_count = 0;   // entries of the Popups menu (attach_popups.h)
+
+    // ---- timers: the 20 ms tick, the 15 s ping, the 5 min save ----
+    wxTimer tick_timer, save_timer, ping_timer;
+
+    // ---- reading and painting pace (frame_connection.cpp) ----
+    int32_t paint_owed = MW_PAINT_NOT_OWED;  // an xirr_paint_owed value
+    int64_t last_read_end_us = 0;            // wall clock when the last tick's reading ended
+    int64_t paint_owed_since_us = 0;         // wall clock when paint_owed last left MW_PAINT_NOT_OWED
+    int32_t idle_waits_for_paint = 0;        // idle reading stopped for an overdue paint (socket_idle_read)
     int64_t read_budget_us = MW_READ_BUDGET_US;  // one tick's or idle slice's reading (tests shorten it)
+
+    // ---- messages waiting for the tick ----
+    int32_t pending_messages_waiting = 0;  // pending_messages holds text; the next tick prints it
+
+    // ---- dialogs (connection_commands.cpp, exit_dialogs.h) ----
+    // The five dialogs: made hidden by create_exit_dialogs, children of the frame for its whole life.
+    xirr_newbie_quit_dialog *newbie_quit_dialog = nullptr;
+    xirr_save_quit_dialog *save_quit_dialog = nullptr;
+    xirr_pgm_exit_dialog *pgm_exit_dialog = nullptr;
+    xirr_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
+    xirr_disconnect_dialog *disconnect_dialog = nullptr;
+
+    // ---- background and logo (background.cpp) ----
+    xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
+    xirr_bitmap *background_paint_bitmap = nullptr;  // one paint composed at the client size, owned
+    int32_t background_width = -1, background_height = -1;
+    xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
 
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
@@ -244,12 +279,6 @@ public:
     void decrease_channel_window_height();
 
     // ---- connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h) ----
-    // The five dialogs: made hidden by create_exit_dialogs, children of the frame for its whole life.
-    xirr_newbie_quit_dialog *newbie_quit_dialog = nullptr;
-    xirr_save_quit_dialog *save_quit_dialog = nullptr;
-    xirr_pgm_exit_dialog *pgm_exit_dialog = nullptr;
-    xirr_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
-    xirr_disconnect_dialog *disconnect_dialog = nullptr;
     void create_exit_dialogs();
     void menu_file_connect();
     void verify_disconnect();
@@ -294,10 +323,6 @@ public:
     void open_pending_url();
 
     // ---- background and logo (background.cpp) ----
-    xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
-    xirr_bitmap *background_paint_bitmap = nullptr;  // one paint composed at the client size, owned
-    int32_t background_width = -1, background_height = -1;
-    xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
     void build_background(int force);
     void repaint_handler(wxPaintEvent &event);
     void mouse_handler(wxMouseEvent &event);
@@ -308,14 +333,19 @@ public:
     void create_panels();
 
 private:
-    void release_panel_services();
-    xirr_panel_services *panel_services_adapter = nullptr;
-    void apply_layout_result(const xirr_layout_result &r);
-    void print_pending_messages();
-
-    int32_t partial_line_ticks = 0;
+    // ---- used only by the frame's own files ----
+    int32_t connect_requested = 0;  // request_connect: the next tick connects
+    xirr_fixed_string pending_messages;  // client messages for the next tick (queue_message)
+    int32_t last_client_width = -1, last_client_height = -1;  // the last size OnResize saw
+    int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
+    int32_t partial_line_ticks = 0;   // ticks in a row the main window held an unfinished line
+    xirr_panel_services *panel_services_adapter = nullptr;  // made by panel_services(), owned
     // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
     xirr_text_model *batch_text = nullptr;
+
+    void release_panel_services();
+    void apply_layout_result(const xirr_layout_result &r);
+    void print_pending_messages();
     void main_text_painted(wxPaintEvent &event);
     wxDECLARE_EVENT_TABLE();
 };

@@ -86,7 +86,7 @@ static void select_radio(radio_group group, int32_t value)
 #define FX_REPAINT   4
 #define FX_MARK      8
 
-static int playing() { return xirr_qconfig_get_effects()->login_state() == 2; }
+static int playing() { return xirr_qconfig_get_effects()->login_state() == XIRR_LOGIN_PLAYING; }
 
 // The status display is shown while any of its three bars is on.
 static void show_status_display_from_bars()

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "login_state.h"
+
 class wxMenuBar;
 struct xirr_fixed_string;
 
@@ -46,8 +48,8 @@ public:
     virtual void repaint() {}
     // Sets the frame's client_status_dirty, so the client status goes to the server at the next tick.
     virtual void mark_status() {}
-    // The frame's login_state (2 while playing); 0 without a frame.
-    virtual int32_t login_state() { return 0; }
+    // The frame's login_state (XIRR_LOGIN_PLAYING while playing); XIRR_LOGIN_NONE without a frame.
+    virtual int32_t login_state() { return XIRR_LOGIN_NONE; }
     // Shows (on != 0) or hides a panel, XIRR_QCFG_PANEL_*. A panel that does not exist is left alone.
     virtual void set_panel_visible(int which, int32_t on) {}
     // One of the status display's bar flags, XIRR_QCFG_BAR_*.

@@ -43,7 +43,7 @@ static void record_login(xirr_record_host *h, const char *data)
         h->set_title(title.text);
         h->select_character(name.text);
     }
-    h->set_login_state(2);
+    h->set_login_state(XIRR_LOGIN_PLAYING);
     h->input_history_set(2);
     h->show_automap();
     if (xirr_fkey_manager_api *fkeys = h->fkey_manager()) fkeys->set_active(1);
@@ -156,10 +156,10 @@ static void record_event(xirr_record_host *h, const char *data)
         break;
     }
     case XIRR_EVENT_NEWCREATE:
-        h->set_login_state(1);
+        h->set_login_state(XIRR_LOGIN_CREATING);
         break;
     case XIRR_EVENT_LOGOFF:
-        h->set_login_state(3);
+        h->set_login_state(XIRR_LOGIN_LOGGED_OFF);
         break;
     default:
         break;  // logged by the parser

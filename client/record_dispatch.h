@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "char_config.h"
+#include "login_state.h"
 #include "panel_interfaces.h"
 
 class xirr_ansi_display;
@@ -32,7 +33,7 @@ public:
     virtual xirr_channel_window_api *channel_window() = 0;
 
     // Frame state.
-    virtual void set_login_state(int32_t state) = 0;
+    virtual void set_login_state(int32_t state) = 0;  // an xirr_login_state value
     virtual void mark_client_status() = 0;  // client_status_dirty = 1
     virtual void set_channel_divert_active(int32_t active) = 0;
     virtual void set_saved_scroll_position(int32_t position) = 0;

@@ -125,7 +125,7 @@ int xirr_open_web_page(xirr_help_host *h, int32_t id)
     return 1;
 }
 
-static int playing_online(xirr_help_host *h) { return h->connected() && h->login_state() == 2; }
+static int playing_online(xirr_help_host *h) { return h->connected() && h->login_state() == XIRR_LOGIN_PLAYING; }
 
 void xirr_show_keyboard_help(xirr_help_host *h)
 {
@@ -136,7 +136,7 @@ void xirr_show_keyboard_help(xirr_help_host *h)
     h->print("\nKeyboard controls you can use with this client:");
     h->print("\n");
     for (const char *line : keyboard_help_lines) h->print(line);
-    if (h->login_state() == 2) h->print(FKEY_HELP_LINE);
+    if (h->login_state() == XIRR_LOGIN_PLAYING) h->print(FKEY_HELP_LINE);
     h->print(HISTORY_HELP_LINE);
     xirr_print_separator(h);
     h->print("\n");

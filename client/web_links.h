@@ -57,7 +57,7 @@ int xirr_web_page_url(int32_t id, xirr_fixed_string *out);
 class xirr_help_host : public xirr_text_sink {
 public:
     virtual int connected() = 0;          // the game socket is connected
-    virtual int32_t login_state() = 0;    // 0 none, 1 creating, 2 playing, 3 logged off
+    virtual int32_t login_state() = 0;    // an xirr_login_state value (login_state.h)
     virtual void begin_client_message() = 0;
     // Straight into the outgoing buffer, no echo, no client commands: 1 stored, 0 refused.
     virtual int send_line(const char *line) = 0;

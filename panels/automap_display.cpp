@@ -189,7 +189,7 @@ namespace {
 
 int services_in_play(void *context)
 {
-    return context && static_cast<xirr_panel_services *>(context)->login_state() == 2;
+    return context && static_cast<xirr_panel_services *>(context)->login_state() == XIRR_LOGIN_PLAYING;
 }
 
 void services_store_size(void *context, int32_t size)
@@ -448,7 +448,7 @@ void xirr_automap_display::draw_title_into(const xirr_pixel_view *v, int32_t x, 
 {
     xirr_rgb border = active_button_theme ? active_button_theme->colours[0] : xirr_rgb{255, 255, 255};
     if (flash_remaining > 0) border = (flash_remaining & 1) ? xirr_rgb{255, 255, 255} : xirr_rgb{0, 0, 0};
-    int in_play = services && services->login_state() == 2;
+    int in_play = services && services->login_state() == XIRR_LOGIN_PLAYING;
     xirr_automap_draw_title_part(v, x, y, label_font ? label_font->coverage_table() : nullptr, w, h, in_play, combat,
                                  title.c_str(), &border);
 }

@@ -197,7 +197,7 @@ void xirr_fkey_button::button_handler(wxCommandEvent &event)
     xirr_panel_services *s = services;
     if (!s) return;
     wxWeakRef<xirr_fkey_button> alive(this);
-    if (s->login_state() == 2) {
+    if (s->login_state() == XIRR_LOGIN_PLAYING) {
         char word[sizeof alias];
         memcpy(word, alias, sizeof word);
         s->process_input_line(word, 0, XIRR_PANEL_INPUT_FROM_PLAYER);

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "login_state.h"
+
 class wxWindow;
 class xirr_ansi_display;
 
@@ -46,7 +48,7 @@ public:
     // After a click in a panel: gives the keyboard focus back to the input line unless window sits in a
     // floating frame. 1 when the focus moved.
     virtual int transfer_focus_main(wxWindow *window) = 0;
-    // The frame's login_state: 0 not logged in, 1 creating a character, 2 playing, 3 logged off.
+    // The frame's login_state, an xirr_login_state value (login_state.h).
     virtual int32_t login_state() = 0;
     // The current character's setting named by its key in the character file ("compact_mode",
     // "button_tooltips", ...); 0 with no current character or for an unknown key.

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "login_state.h"
+
 // Settings the input line reads or toggles (character settings of the configuration store).
 enum xirr_input_setting : int32_t {
     XIRR_INPUT_KEYPAD_WALKING,
@@ -45,7 +47,7 @@ public:
     // A command line (8-bit text, no line feed) from the player; echo as the caller asks.
     virtual void process_input_line(const char *line, int echo) = 0;
     // 0 not logged in, 1 creating a character, 2 playing, 3 logged off.
-    virtual int32_t login_state() = 0;
+    virtual int32_t login_state() = 0;  // an xirr_login_state value (login_state.h)
 
     // Client messages in the main window: begin one (scroll lock left, colours reset, line feed), then
     // print plain text into it.

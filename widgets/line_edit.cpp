@@ -175,7 +175,7 @@ xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_cont
             d.action = XIRR_KEY_NOTHING;
             return d;
         }
-        if (is_fkey && context.login_state == 2) {
+        if (is_fkey && context.login_state == XIRR_LOGIN_PLAYING) {
             if (fkey_name_for_event(key, d.text, (int)sizeof d.text)) d.action = XIRR_KEY_FKEY;
             return d;
         }
@@ -193,7 +193,7 @@ xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_cont
         d.action = r.action;
         return d;
     }
-    if (is_fkey && context.login_state == 2 && fkey_name_for_event(key, d.text, (int)sizeof d.text))
+    if (is_fkey && context.login_state == XIRR_LOGIN_PLAYING && fkey_name_for_event(key, d.text, (int)sizeof d.text))
         d.action = XIRR_KEY_FKEY;
     return d;
 }
@@ -604,7 +604,7 @@ void xirr_line_edit::process_enter()
     }
 
     // Push-through keeps the line selected so the next key replaces it; a password is never kept.
-    int push_through = s && !hidden_entry && s->login_state() == 2 && s->get_setting(XIRR_INPUT_CMD_PUSHTHROUGH);
+    int push_through = s && !hidden_entry && s->login_state() == XIRR_LOGIN_PLAYING && s->get_setting(XIRR_INPUT_CMD_PUSHTHROUGH);
     if (push_through)
         SetSelection(-1, -1);
     else

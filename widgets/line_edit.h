@@ -76,7 +76,7 @@ struct xirr_key_context {
     int previous_ctrl = 0;        // ... and had Control
     int32_t previous_code = -1;   // ... and this key code
     int whole_text_selected = 0;  // the whole, non-empty text is selected (push-through)
-    int32_t login_state = 0;
+    int32_t login_state = XIRR_LOGIN_NONE;
     int32_t keypad_walking = 0;
     int32_t cmd_pushthrough = 0;
 };

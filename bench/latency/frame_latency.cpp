@@ -203,7 +203,7 @@ private:
             w.connected_us = t;
             frame->input_window->SetFocus();
         }
-        if (automap_size > 0 && frame->login_state == 2) {
+        if (automap_size > 0 && frame->login_state == XIRR_LOGIN_PLAYING) {
             frame->set_automap_size(automap_size);
             if (automap_floating && QConfig::get()->get_automap_docked()) frame->toggle_docked_map();
             map_window = dynamic_cast<wxWindow *>(frame->automap);

@@ -116,8 +116,8 @@ private:
         }
         if (fill_done_us && !from_us && shown("relogin trickle")) from_us = t;
         if (from_us) {
-            if (frame->login_state == 3 && last_login_state != 3) logoff_us = t;
-            if (frame->login_state == 2 && last_login_state == 3) {
+            if (frame->login_state == XIRR_LOGIN_LOGGED_OFF && last_login_state != XIRR_LOGIN_LOGGED_OFF) logoff_us = t;
+            if (frame->login_state == XIRR_LOGIN_PLAYING && last_login_state == XIRR_LOGIN_LOGGED_OFF) {
                 relogins++;
                 login_us = t;
             }

@@ -24,7 +24,7 @@ public:
 
 #define NONE (-1)
 
-int command_of(const char *line, int32_t login_state = 2, int origin = INPUT_FROM_PLAYER)
+int command_of(const char *line, int32_t login_state = XIRR_LOGIN_PLAYING, int origin = INPUT_FROM_PLAYER)
 {
     const xirr_client_command *c = xirr_find_client_command(line, login_state, origin);
     return c ? (int)c->id : NONE;

@@ -120,7 +120,7 @@ protected:
         ASSERT_TRUE(run_until([&] { return shown().find("By what name are you known?") != std::string::npos; }))
             << shown();
         ASSERT_TRUE(connected());
-        ASSERT_EQ(frame->login_state, 0);
+        ASSERT_EQ(frame->login_state, XIRR_LOGIN_NONE);
     }
 
     void log_in()
@@ -129,7 +129,7 @@ protected:
         frame->process_input_line("Kestrel", 1);
         ASSERT_TRUE(run_until([&] { return shown().find("Password:") != std::string::npos; })) << shown();
         frame->process_input_line("hunter2", 1);
-        ASSERT_TRUE(run_until([&] { return frame->login_state == 2 && sim.out.find("game 1 login Kestrel") != std::string::npos; }))
+        ASSERT_TRUE(run_until([&] { return frame->login_state == XIRR_LOGIN_PLAYING && sim.out.find("game 1 login Kestrel") != std::string::npos; }))
             << sim.out;
         run_for(100);
     }
@@ -228,7 +228,7 @@ TEST_F(ExitCommands, CloseBoxWhilePlayingAsksAndLogoffSendsTheSequenceThenClosin
     mark = received().size();
     press(frame->pgm_exit_dialog, XIRR_DLG_ID_OK);
     EXPECT_EQ(shown_dialog(), nullptr);
-    ASSERT_TRUE(run_until([&] { return frame->login_state == 0 && !connected(); })) << shown();
+    ASSERT_TRUE(run_until([&] { return frame->login_state == XIRR_LOGIN_NONE && !connected(); })) << shown();
     ASSERT_TRUE(sim.wait_for("game 1 closed (quit)", 5000));
     EXPECT_EQ(received(mark), logoff_f);
     EXPECT_NE(shown().find("Farewell, Kestrel."), std::string::npos);
@@ -289,7 +289,7 @@ TEST_F(ExitCommands, DisconnectButtonClosesAtOnce)
     size_t mark = received().size();
     press(frame->disconnect_dialog, XIRR_DLG_ID_NO);
     EXPECT_FALSE(connected());
-    EXPECT_EQ(frame->login_state, 0);
+    EXPECT_EQ(frame->login_state, XIRR_LOGIN_NONE);
     ASSERT_TRUE(sim.wait_for("game 1 closed (peer closed)", 5000)) << sim.out;
     EXPECT_TRUE(received(mark).empty());
 }
@@ -330,7 +330,7 @@ TEST_F(ExitCommands, AtTheNamePromptDisconnectIsImmediateAndExitNeedsNoDialog)
 TEST_F(ExitCommands, WhileCreatingACharacterTheNewbieDialogsAsk)
 {
     connect_to_name_prompt();
-    frame->login_state = 1;  // as after the "newcreate" event
+    frame->login_state = XIRR_LOGIN_CREATING;  // as after the "newcreate" event
     size_t mark = received().size();
 
     frame->verify_disconnect();

@@ -109,7 +109,7 @@ protected:
         record("group", "50 50 40 40 30 30 Kestrel\n");
         frame->layout();
         wxTheApp->ProcessPendingEvents();
-        ASSERT_EQ(frame->login_state, 2);
+        ASSERT_EQ(frame->login_state, XIRR_LOGIN_PLAYING);
     }
     void TearDown() override
     {

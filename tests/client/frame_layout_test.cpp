@@ -128,14 +128,14 @@ TEST(FrameLayout, ChannelWindowHeightWhilePlaying)
     in.height = 557;  // puts the status display's top at 400
     in.channel_window_enable = 1;
     in.channel_window_height = 25;
-    in.login_state = 2;
+    in.login_state = XIRR_LOGIN_PLAYING;
     xirr_layout_result r = compute_frame_layout(in);
     EXPECT_EQ(r.status_display.y, 400);
     expect_rect(r.channel_window, {0, 0, 899, 100}, "channel window");
     EXPECT_TRUE(r.channel_window.shown);
     expect_rect(r.main_window, {0, 100, 899, 300}, "main window below it");
 
-    in.login_state = 0;
+    in.login_state = XIRR_LOGIN_NONE;
     r = compute_frame_layout(in);
     EXPECT_FALSE(r.channel_window.shown);
     expect_rect(r.main_window, {0, 0, 899, 400}, "before login the channel window is hidden");
@@ -199,7 +199,7 @@ TEST(FrameLayout, SmallFramesGiveNoPanelASizeBelowOne)
                         in.automap_height = 223;
                         in.group_status_display = 1;
                         in.group_required_height = 60;
-                        in.login_state = playing_with_channels ? 2 : 0;
+                        in.login_state = playing_with_channels ? XIRR_LOGIN_PLAYING : XIRR_LOGIN_NONE;
                         in.channel_window_enable = playing_with_channels;
                         xirr_layout_result r = compute_frame_layout(in);
                         for (auto member : rects) {

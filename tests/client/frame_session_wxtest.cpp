@@ -259,7 +259,7 @@ TEST_F(frame_session, echo_negotiation_switches_hidden_entry)
 TEST_F(frame_session, login_titles_the_window_and_reports_the_status)
 {
     server.send(";slogin;Kestrel Two\nmore;elogin;");
-    ASSERT_TRUE(tick_until([&] { return frame->login_state == 2; }));
+    ASSERT_TRUE(tick_until([&] { return frame->login_state == XIRR_LOGIN_PLAYING; }));
     EXPECT_EQ(frame->GetTitle(), "Morvane - Player Kestrel Two");
     ASSERT_NE(QConfig::get()->current_char_cfg, nullptr);
     EXPECT_EQ(QConfig::get()->current_char_cfg->name_equals("Kestrel Two"), 1);
@@ -293,7 +293,7 @@ TEST_F(frame_session, ping_and_pong)
 {
     frame->status_bar_panel = &status_bar;
     server.send(";slogin;Kestrel;elogin;");
-    ASSERT_TRUE(tick_until([&] { return frame->login_state == 2; }));
+    ASSERT_TRUE(tick_until([&] { return frame->login_state == XIRR_LOGIN_PLAYING; }));
     int64_t before = xirr_gettimeofday_useconds();
     frame->process_input_line("qxping", 1, INPUT_FROM_PLAYER);
     ASSERT_TRUE(tick_until([&] { return server.received().find("qxping\n") != std::string::npos; }));

@@ -14,7 +14,7 @@ namespace {
 class fake_frame : public xirr_command_host {
 public:
     std::string out;  // main window text with colour markers and frame actions in brackets
-    int32_t state = 0;
+    int32_t state = XIRR_LOGIN_NONE;
     int is_connected = 0;
     int visible = 1;
     int32_t echo_setting = 1, separator = 0;
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(input_processor, each_command_does_its_one_thing)
 {
-    frame.state = 2;
+    frame.state = XIRR_LOGIN_PLAYING;
     frame.is_connected = 1;
     struct row {
         const char *line;
@@ -104,7 +104,7 @@ TEST_F(input_processor, each_command_does_its_one_thing)
 TEST_F(input_processor, lines_that_are_no_command_go_to_the_server_while_connected)
 {
     frame.is_connected = 1;
-    frame.state = 1;  // not yet playing: the ping commands are no commands
+    frame.state = XIRR_LOGIN_CREATING;  // not yet playing: the ping commands are no commands
     for (const char *line : {"look", "//qui", "//dis", "//ping", "qxping", "//unknown thing", "", "c"}) {
         frame.sent.clear();
         EXPECT_EQ(run(line), "") << line;
@@ -135,7 +135,7 @@ TEST_F(input_processor, offline_words_connect_quit_or_drop)
 
 TEST_F(input_processor, echo_before_the_command_runs)
 {
-    frame.state = 2;
+    frame.state = XIRR_LOGIN_PLAYING;
     frame.is_connected = 1;
     EXPECT_EQ(run("look", 1), "{R}\n{1,51}>{R}look{1,51}<{R}[refresh]");
     EXPECT_EQ(run("//h", 1), "{R}\n{1,51}>{R}//h{1,51}<{R}[refresh][help][refresh]");
@@ -155,7 +155,7 @@ TEST_F(input_processor, echo_before_the_command_runs)
 
 TEST_F(input_processor, server_lines_never_run_local_debug_commands)
 {
-    frame.state = 2;
+    frame.state = XIRR_LOGIN_PLAYING;
     frame.is_connected = 1;
     qtest::set_log_level(1);
     const std::string log_name = xirr_client_get_debug_logfile_name();

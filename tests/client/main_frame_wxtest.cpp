@@ -135,7 +135,7 @@ TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
     start_server(qtest::tls_behaviour::echo);
     open_frame();
     ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
-    ASSERT_EQ(frame->paint_owed, 1);
+    ASSERT_EQ(frame->paint_owed, MW_PAINT_OWED);
     // Bytes already waiting in the socket, sent past the outgoing buffer so no tick writes them.
     auto waiting = [&](const char *line) {
         ASSERT_EQ(frame->connection.socket.nonblocking_write(line, (int32_t)strlen(line)), (int)strlen(line));
@@ -148,23 +148,23 @@ TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
     waiting("second\n");
     starved_tick();
     EXPECT_EQ(shown().find("second"), std::string::npos) << "read before the paint";
-    EXPECT_EQ(frame->paint_owed, 2);
+    EXPECT_EQ(frame->paint_owed, MW_PAINT_READ_SKIPPED);
     starved_tick();
     EXPECT_NE(shown().find("second"), std::string::npos) << "skipped two ticks in a row";
-    ASSERT_EQ(frame->paint_owed, 1);
+    ASSERT_EQ(frame->paint_owed, MW_PAINT_OWED);
     // A tick with time before it reads though nothing painted (the loop was free to).
     waiting("third\n");
     tick();
     EXPECT_NE(shown().find("third"), std::string::npos);
-    ASSERT_EQ(frame->paint_owed, 1);
+    ASSERT_EQ(frame->paint_owed, MW_PAINT_OWED);
     // The text paints: a tick right after reads.
     frame->Show();
-    for (int i = 0; i < 200 && frame->paint_owed; i++) {
+    for (int i = 0; i < 200 && frame->paint_owed != MW_PAINT_NOT_OWED; i++) {
         frame->main_window->get_textctrl()->Refresh();
         wxYield();
         wxMilliSleep(10);
     }
-    ASSERT_EQ(frame->paint_owed, 0);
+    ASSERT_EQ(frame->paint_owed, MW_PAINT_NOT_OWED);
     waiting("fourth\n");
     starved_tick();
     EXPECT_NE(shown().find("fourth"), std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     }
     ASSERT_EQ(sent, flood.size());
     wxMilliSleep(300);
-    frame->paint_owed = 0;  // as if the text so far had painted: the flood's reading starts the wait
+    frame->paint_owed = MW_PAINT_NOT_OWED;  // as if the text so far had painted: the flood's reading starts the wait
     tick();
     ASSERT_EQ(frame->connection.more_to_read, 1);
     ASSERT_EQ(shown().find("end of flood"), std::string::npos);
@@ -249,7 +249,7 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     ASSERT_EQ(frame->connection.socket.nonblocking_write(late, (int32_t)strlen(late)), (int)strlen(late));
     wxMilliSleep(300);
     frame->connection.more_to_read = 1;  // as if the last reading ran out of time
-    frame->paint_owed = 1;
+    frame->paint_owed = MW_PAINT_OWED;
     frame->paint_owed_since_us = xirr_gettimeofday_useconds() - MW_PAINT_WAIT_US;
     wxIdleEvent waiting;
     frame->ProcessWindowEvent(waiting);
@@ -275,7 +275,7 @@ TEST_F(MainFrame, ServerClosingIsReportedOnceWithTheLoginHint)
     EXPECT_EQ(count(text, "Connection closed by server."), 1) << text;
     EXPECT_EQ(count(text, "To log in again, type 'connect' or use the File / Connect menu option."), 1) << text;
     EXPECT_EQ(count(text, "Connection to server lost."), 0) << text;
-    EXPECT_EQ(frame->login_state, 0);
+    EXPECT_EQ(frame->login_state, XIRR_LOGIN_NONE);
 }
 
 TEST_F(MainFrame, ClosedPortShowsConnectingThenTheFailureWithTheLoginHintOnce)

@@ -337,7 +337,7 @@ protected:
         ASSERT_TRUE(run_until([&] { return shown().find("Password:") != std::string::npos; })) << tail(shown());
         frame->process_input_line("hunter2", 1);
         ASSERT_TRUE(run_until([&] {
-            return frame->login_state == 2 && sim.out.find("game 1 login Kestrel") != std::string::npos &&
+            return frame->login_state == XIRR_LOGIN_PLAYING && sim.out.find("game 1 login Kestrel") != std::string::npos &&
                    popups()->find_window("Journal") != nullptr;
         })) << tail(sim.out);
         run_for(200);
@@ -543,7 +543,7 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
         EXPECT_EQ(exit_calls, 0);
         EXPECT_EQ(frame->exit_countdown, 0);
     }
-    EXPECT_EQ(frame->login_state, 2) << "still playing after every item";
+    EXPECT_EQ(frame->login_state, XIRR_LOGIN_PLAYING) << "still playing after every item";
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
     };
     // Fills the frame's displays with the sample and paints them at the size of the moment.
     auto fill = [](xirr_mw *f) {
-        f->login_state = 2;
+        f->login_state = XIRR_LOGIN_PLAYING;
         f->layout();
         const std::string chdiv = "gossip";
         f->process_tagged_data("chdiv", chdiv.c_str(), (int32_t)chdiv.size());
@@ -390,7 +390,7 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
 TEST_F(SizeCommands, ChannelTabsFollowTheButtonFont)
 {
     QConfig::get()->set_channel_window_enable(1);
-    frame->login_state = 2;
+    frame->login_state = XIRR_LOGIN_PLAYING;
     frame->layout();
     frame->process_tagged_data("chdiv", "gossip", 6);
     frame->process_tagged_data("chudiv", "", 0);

@@ -132,7 +132,7 @@ TEST_F(QConfigAccess, StatusDisplayHiddenOnlyWhenTheLastBarGoesOff)
     QConfig *q = QConfig::get();
     char_config record;
     q->current_char_cfg = &record;
-    fx.state = 2;
+    fx.state = XIRR_LOGIN_PLAYING;
     q->set_exp_display(0);
     q->set_hpbar_enable(0);
     fx.calls.clear();

@@ -25,7 +25,7 @@ inline int32_t test_button_font(xirr_fixed_string *out)
 struct fake_effects : xirr_qconfig_effects {
     std::vector<std::string> calls;
     std::map<int, int> marks;  // check items: 0/1; radio items: 1 when selected last in their group
-    int32_t state = 0;         // login_state
+    int32_t state = XIRR_LOGIN_NONE;         // login_state
     int audio_works = 1;
 
     void add(const std::string &s) { calls.push_back(s); }

@@ -16,7 +16,7 @@ struct recording_host : xirr_help_host {
     std::string out;
     std::vector<std::string> sent, opened;
     int is_connected = 0;
-    int32_t state = 0;
+    int32_t state = XIRR_LOGIN_NONE;
     int opener_works = 1;
 
     void print(const char *text) override { out += text; }
@@ -172,7 +172,7 @@ TEST_F(WebLinks, VersionBlockWithAndWithoutLauncherAndServerVersion)
 
     recording_host playing;
     playing.is_connected = 1;
-    playing.state = 2;
+    playing.state = XIRR_LOGIN_PLAYING;
     xirr_show_version(&playing, "2.5", "/cfg");
     EXPECT_EQ(playing.out, "<begin>\n" + separator +
                                "\nMorvane Client Version: 1.096-mst-alpha1"

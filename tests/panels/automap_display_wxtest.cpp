@@ -29,7 +29,7 @@ struct AutomapDisplay : ::testing::Test {
             ASSERT_TRUE(xirr_create_global_fonts(10));
         }
         services.settings["automap_size"] = 11;
-        services.login = 2;
+        services.login = XIRR_LOGIN_PLAYING;
         panel = new xirr_automap_display(qtest::parent_frame(), wxID_ANY, "main automap", &services);
     }
     void TearDown() override
@@ -135,7 +135,7 @@ TEST_F(AutomapDisplay, compass_click_sends_its_word_and_the_centre_sends_nothing
     mouse(wxEVT_LEAVE_WINDOW, 300, 300);
     EXPECT_EQ(r->state.mouse_inside, 0);
 
-    services.login = 0;  // before login clicks send nothing
+    services.login = XIRR_LOGIN_NONE;  // before login clicks send nothing
     mouse(wxEVT_ENTER_WINDOW, 180, 100);
     mouse(wxEVT_LEFT_DOWN, 180, 100);
     EXPECT_EQ(services.lines.size(), 5u);
@@ -153,10 +153,10 @@ TEST_F(AutomapDisplay, title_strip_shows_map_combat_or_the_area)
     EXPECT_GT(title_red_ink(), 10) << "Combat! in light red";
     EXPECT_EQ(title_ink(2, 60), 0) << "centred, nothing at the left";
 
-    services.login = 0;
+    services.login = XIRR_LOGIN_NONE;
     EXPECT_EQ(title_red_ink(), 0) << "not in play: the map label, even in a fight";
     EXPECT_GT(title_ink(60, 140), 10);
-    services.login = 2;
+    services.login = XIRR_LOGIN_PLAYING;
 
     panel->clear_combat();
     EXPECT_EQ(title_ink(2, 60), area_left);

@@ -246,13 +246,13 @@ TEST_F(ButtonPanels, FkeyRecordsClicksAndRow)
               "Warning in xirr_fkey_manager::setup_button(), requested button number 13 is bogus.  Ignoring.\n");
 
     // Not playing: nothing is sent, the focus still goes back.
-    services.login = 0;
+    services.login = XIRR_LOGIN_NONE;
     f.buttons[4]->apply_mouse(XIRR_MOUSE_LEFT_DOWN);
     EXPECT_TRUE(services.lines.empty());
     EXPECT_EQ(services.focus_transfers, 1);
     EXPECT_EQ(services.unlocks, 1);
     // Playing: the alias, without echo, from an inactive button too.
-    services.login = 2;
+    services.login = XIRR_LOGIN_PLAYING;
     f.buttons[4]->apply_mouse(XIRR_MOUSE_LEFT_UP);
     f.buttons[4]->apply_mouse(XIRR_MOUSE_LEFT_DOWN);
     ASSERT_EQ(services.lines.size(), 1u);

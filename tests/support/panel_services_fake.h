@@ -16,7 +16,7 @@ struct fake_panel_services : xirr_panel_services {
     };
     std::vector<line> lines;            // process_input_line calls, in order
     std::map<std::string, int32_t> settings;
-    int32_t login = 2;
+    int32_t login = XIRR_LOGIN_PLAYING;
     int scroll_unlocked = 1;
     int focus_transfers = 0;
     int unlocks = 0;

@@ -18,7 +18,7 @@ namespace {
 class fake_services : public xirr_input_frame_services {
 public:
     std::vector<std::string> calls;
-    int32_t state = 2;
+    int32_t state = XIRR_LOGIN_PLAYING;
     int main_unlocked = 1;
     int channel_unlocked = 1;
     int main_selection = 0;
@@ -322,7 +322,7 @@ TEST_F(line_edit_test, ctrl_c_copies_a_selection_else_clears_and_breaks)
 
 TEST_F(line_edit_test, enter_sends_the_line_and_keeps_history)
 {
-    services.state = 0;
+    services.state = XIRR_LOGIN_NONE;
     // Before the first connection Up offers "connect".
     press(WXK_UP);
     EXPECT_EQ(text(), "connect");
@@ -422,7 +422,7 @@ TEST_F(line_edit_test, push_through_keeps_the_line_selected)
     EXPECT_EQ(from, to);
     EXPECT_EQ(edit->GetInsertionPoint(), 0);
     // Not in play: the line is cleared.
-    services.state = 1;
+    services.state = XIRR_LOGIN_CREATING;
     type("x");
     press(WXK_RETURN);
     EXPECT_EQ(text(), "");

@@ -1,0 +1,249 @@
+// frame_panels_wxtest.cpp - the frame's list of panels under Xvfb: each loop of the frame (layout, main
+// and button fonts, themes, the connect and close resets, the "config" flashes) reaches every panel kind
+// with that kind's own operations, skips a panel that has gone, and the list refuses an entry beyond its
+// room without leaking it.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "client_hooks.h"
+#include "config_dir.h"
+#include "font.h"
+#include "frame_panel.h"
+#include "main_frame.h"
+#include "panel_fakes.h"
+#include "qconfig.h"
+#include "qconfig_effects.h"
+#include "themes.h"
+
+namespace {
+
+using qtest::note;
+
+// The fakes of panel_fakes.h, noting also the calls the frame's loops make.
+struct group_probe : qtest::fake_group {
+    void reset() override { note("group.reset"); }
+    void change_button_font() override { note("group.button_font"); }
+};
+struct status_probe : qtest::fake_status_display {
+    void reset() override { note("status.reset"); }
+    void set_edge_mask(int mask) override { note("status.edges " + std::to_string(mask)); }
+    void change_button_font() override { note("status.button_font"); }
+};
+struct status_bar_probe : qtest::fake_status_bar {
+    void change_button_font() override { note("status_bar.button_font"); }
+};
+struct automap_probe : qtest::fake_automap {
+    void clear() override { note("automap.clear"); }
+    void set_font(const wxFont &) override { note("automap.font"); }
+    void change_button_font() override { note("automap.button_font"); }
+};
+struct popups_probe : qtest::fake_popups {
+    void destroy_all_windows() override { note("popups.destroy_all"); }
+    void change_font(const wxFont &) override { note("popups.font"); }
+};
+struct hints_probe : qtest::fake_hints {
+    void reset() override { note("hints.reset"); }
+    void set_defaults() override { note("hints.defaults"); }
+};
+struct channels_probe : qtest::fake_channels {
+    void set_font(const wxFont &) override { note("channels.font"); }
+    void change_button_font() override { note("channels.button_font"); }
+};
+
+// The noted calls grouped by panel ("automap: clear, flash; hints: reset"), panels in name order and each
+// panel's calls in the order they came: the order across panels is not the frame's promise.
+std::string calls_by_panel()
+{
+    std::map<std::string, std::string> by;
+    for (const std::string &c : qtest::panel_calls()) {
+        size_t dot = c.find('.');
+        std::string who = c.substr(0, dot), what = dot == std::string::npos ? "" : c.substr(dot + 1);
+        by[who] += (by[who].empty() ? "" : ", ") + what;
+    }
+    qtest::panel_calls().clear();
+    std::string all;
+    for (const auto &p : by) all += (all.empty() ? "" : "; ") + p.first + ": " + p.second;
+    return all;
+}
+
+class FramePanels : public testing::Test {
+protected:
+    xirr_mw *frame = nullptr;
+    group_probe group;
+    status_probe status;
+    status_bar_probe status_bar;
+    automap_probe automap;
+    popups_probe popups;
+    qtest::fake_fkeys fkeys;
+    qtest::fake_directions dirs;
+    hints_probe hints;
+    channels_probe channels;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
+        install_client_hooks();
+        build_themes();
+        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        load_system_config();
+        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        frame->tick_timer.Stop();
+        frame->ping_timer.Stop();
+        frame->save_timer.Stop();
+        frame->group_display = &group;
+        frame->status_display = &status;
+        frame->status_bar_panel = &status_bar;
+        frame->automap = &automap;
+        frame->popup_manager = &popups;
+        frame->fkey_manager = &fkeys;
+        frame->direction_buttons = &dirs;
+        frame->hint_buttons = &hints;
+        frame->channel_window = &channels;
+        qtest::panel_calls().clear();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            frame->group_display = nullptr;
+            frame->status_display = nullptr;
+            frame->status_bar_panel = nullptr;
+            frame->automap = nullptr;
+            frame->popup_manager = nullptr;
+            frame->fkey_manager = nullptr;
+            frame->direction_buttons = nullptr;
+            frame->hint_buttons = nullptr;
+            frame->channel_window = nullptr;
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+        }
+        qtest::panel_calls().clear();
+    }
+};
+
+// What each loop asks of each kind: a kind missing from the list, or given another kind's operation,
+// shows here as a changed row.
+TEST_F(FramePanels, EachLoopReachesEveryPanelKindWithItsOwnOperations)
+{
+    struct row {
+        const char *loop;
+        std::function<void(xirr_mw *)> run;
+        const char *expected;
+    } rows[] = {
+        {"main font", [](xirr_mw *f) { f->apply_main_font(); }, "automap: font; channels: font; popups: font"},
+        {"button font", [](xirr_mw *f) { f->apply_button_font(); },
+         "automap: button_font; channels: button_font; fkeys: theme; group: button_font; hints: theme; popups: theme; "
+         "status: button_font; status_bar: button_font"},
+        {"connecting", [](xirr_mw *f) { f->show_connecting(); }, "hints: reset"},
+    };
+    for (const row &r : rows) {
+        r.run(frame);
+        EXPECT_EQ(calls_by_panel(), r.expected) << r.loop;
+    }
+}
+
+TEST_F(FramePanels, ThemeChangeReachesTheThemedPanelsThenLaysOut)
+{
+    frame->layout();
+    std::string layout_only = calls_by_panel();
+    xirr_qconfig_get_effects()->apply_theme(0);
+    std::string themed = calls_by_panel();
+    // Every kind but the group display and the status bar takes the theme first, then the same layout.
+    for (const char *who : {"automap", "channels", "dirs", "fkeys", "hints", "popups", "status"})
+        EXPECT_NE(themed.find(std::string(who) + ": theme"), std::string::npos) << who << " in " << themed;
+    EXPECT_EQ(themed.find("group: theme"), std::string::npos) << themed;
+    EXPECT_EQ(themed.find("status_bar: theme"), std::string::npos) << themed;
+    std::string stripped = themed;
+    for (size_t at; (at = stripped.find("theme, ")) != std::string::npos;) stripped.erase(at, 7);
+    EXPECT_EQ(stripped, layout_only);
+}
+
+TEST_F(FramePanels, LayoutPlacesAndShowsEachKindByItsRule)
+{
+    // The first character's settings: the left-top layout with the map docked, direction buttons off.
+    frame->layout();
+    EXPECT_EQ(calls_by_panel(),
+              "automap: geometry; channels: visible 0; dirs: visible 0; fkeys: visible 0; group: geometry, repaint; "
+              "hints: visible 1, geometry; popups: visible 1, geometry; status: edges 15, flags 1 1 1, geometry, "
+              "repaint; status_bar: geometry, repaint");
+}
+
+TEST_F(FramePanels, ClosedConnectionResetsEveryPanel)
+{
+    frame->show_connection_closed("gone");
+    std::string calls = calls_by_panel();
+    for (const char *expected : {"automap: clear", "channels: undivert", "dirs: disable_all", "fkeys: active 0",
+                                 "group: reset", "hints: reset, defaults", "popups: destroy_all",
+                                 "status: reset, repaint", "status_bar: reset"})
+        EXPECT_NE(calls.find(expected), std::string::npos) << expected << " in " << calls;
+}
+
+TEST_F(FramePanels, FlashReachesItsPanelAndSaysWhenThereIsNone)
+{
+    struct row {
+        xirr_config_flash which;
+        const char *expected;
+    } rows[] = {
+        {XIRR_CONFIG_FLASH_AUTOMAP, "automap: flash"},
+        {XIRR_CONFIG_FLASH_HINT_BUTTONS, "hints: flash_all"},
+        {XIRR_CONFIG_FLASH_STATUS_DISPLAY, "status: flash"},
+        {XIRR_CONFIG_FLASH_POPUP_BUTTONS, "popups: flash_all"},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(frame->panels.flash(r.which), 1) << r.expected;
+        EXPECT_EQ(calls_by_panel(), r.expected);
+    }
+    EXPECT_EQ(frame->panels.flash(XIRR_CONFIG_FLASH_NONE), 0);
+    EXPECT_EQ(frame->panels.flash(XIRR_CONFIG_FLASH_MAIN_WINDOW), 0) << "the frame's own window, not a panel";
+    frame->automap = nullptr;
+    EXPECT_EQ(frame->panels.flash(XIRR_CONFIG_FLASH_AUTOMAP), 0);
+    EXPECT_EQ(calls_by_panel(), "");
+}
+
+TEST_F(FramePanels, APanelThatHasGoneIsSkippedByEveryLoop)
+{
+    frame->hint_buttons = nullptr;
+    frame->popup_manager = nullptr;
+    frame->apply_button_font();
+    frame->show_connecting();
+    frame->show_connection_closed("gone");
+    xirr_qconfig_get_effects()->apply_theme(0);
+    std::string calls = calls_by_panel();
+    EXPECT_EQ(calls.find("hints:"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("popups:"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("automap:"), std::string::npos) << calls;
+    // Without the panels the layout leaves their places to the others.
+    xirr_layout_input in = frame->layout_input();
+    EXPECT_EQ(in.hint_button_enable, 0);
+    EXPECT_EQ(in.popup_display, 0);
+}
+
+// An entry beyond the list's room is refused and freed (the leak check would see it otherwise).
+TEST(FramePanelList, RefusesAnEntryBeyondItsRoomAndFreesIt)
+{
+    struct counted : xirr_frame_panel {
+        int *alive;
+        explicit counted(int *alive) : alive(alive) { ++*alive; }
+        ~counted() override { --*alive; }
+        xirr_panel_geometry *panel() override { return nullptr; }
+    };
+    int alive = 0;
+    {
+        xirr_frame_panel_list list;
+        for (int i = 0; i < XIRR_FRAME_PANELS_MAX; i++) ASSERT_EQ(list.add(new counted(&alive)), 1);
+        EXPECT_EQ(list.add(new counted(&alive)), 0);
+        EXPECT_EQ(list.add(nullptr), 0);
+        EXPECT_EQ(list.size(), XIRR_FRAME_PANELS_MAX);
+        EXPECT_EQ(alive, XIRR_FRAME_PANELS_MAX);
+        int walked = 0;
+        list.each([&walked](xirr_frame_panel *) { walked++; });
+        EXPECT_EQ(walked, 0) << "entries without a panel are skipped";
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
