@@ -200,7 +200,7 @@ char_config::char_config()
 {
     const xirr_qconfig_font_hooks *hooks = xirr_qconfig_get_font_hooks();
     xirr_fixed_string desc;
-    font_size = default_font_size;
+    font_size = default_font_size();
     if (hooks->describe_main_font) hooks->describe_main_font(&desc);
     font = copy_text(desc.text);
     desc.clear();

@@ -43,7 +43,7 @@ struct popup_window_geometry {
 
 class char_config {
 public:
-    // The default record: no name, the fonts of the moment (font hooks; default_font_size), the 35
+    // The default record: no name, the fonts of the moment (font hooks; default_font_size()), the 35
     // settings at their defaults, no popup entries.
     char_config();
     char_config(const char_config &o);

@@ -24,7 +24,6 @@ int32_t last_voting_reminder_time;
 int32_t voting_reminders = 1;
 char *vote_menu_name[VOTE_MENU_COUNT];
 char *vote_menu_url[VOTE_MENU_COUNT];
-int32_t default_font_size = 10;
 
 QConfig *QConfig::get()
 {

@@ -103,10 +103,15 @@ public:
     const char *get_button_font();
     int32_t get_font_size();
     int32_t get_button_font_size();
+    // Stores the main font's point size in the current record and does nothing else (nothing with no
+    // current record). Only xirr_change_main_font and the font size commands (size_commands.h) call it:
+    // they are the one way the size changes.
+    void set_font_size(int32_t points);
     // The record keeps the fonts in use: description and size of f. Nothing with no current record.
     void set_font(const wxFont &f);
     void set_button_font(const wxFont &f);
-    // Applies the current record's fonts to the global fonts; default_font_size takes font_size.
+    // Applies the current record's fonts to the global fonts (the main font through the font hooks, at
+    // the record's font_size, which is default_font_size from then on).
     void apply_font();
 
     // The system-wide sound switch (not per character).
@@ -145,8 +150,11 @@ extern int32_t last_voting_reminder_time;
 extern int32_t voting_reminders;            // 1 at start
 extern char *vote_menu_name[VOTE_MENU_COUNT];  // owned texts, NULL when missing
 extern char *vote_menu_url[VOTE_MENU_COUNT];
-// The main font's point size: 10 at start-up; takes the record's font_size when the fonts are applied.
-extern int32_t default_font_size;
+// The main font's point size of the moment. Its one home is the current record's font_size, which the
+// font size commands, the font dialog and a login change (xirr_change_main_font); before any record is
+// current it is main_font's point size, and 10 before the fonts exist (the size they are made at).
+// Cannot fail.
+int32_t default_font_size();
 
 // Reads the children of a "system_config_list" element (the reader just after its opening tag) into the
 // system values and the store; the "curr_config" name (at most 999 characters) replaces *choice when

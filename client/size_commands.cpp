@@ -77,7 +77,7 @@ int32_t xirr_clamp_font_size(int32_t points)
 
 int xirr_change_main_font(xirr_mw *frame, int32_t points, const wxFont *face)
 {
-    default_font_size = points;
+    QConfig::get()->set_font_size(points);
     int rebuilt = 0;
     if (main_font) {
         const int32_t rendered = points < XIRR_FONT_RENDER_MIN   ? XIRR_FONT_RENDER_MIN
@@ -100,27 +100,28 @@ int xirr_change_main_font(xirr_mw *frame, int32_t points, const wxFont *face)
 // The main window goes back to its newest line before the text is wrapped again at the new size.
 void xirr_mw::increase_font_size()
 {
-    if (default_font_size >= XIRR_FONT_SIZE_MAX) {
-        default_font_size = XIRR_FONT_SIZE_MAX;
+    const int32_t size = default_font_size();
+    if (size >= XIRR_FONT_SIZE_MAX) {
+        QConfig::get()->set_font_size(XIRR_FONT_SIZE_MAX);
         XIRR_LOG(2, "xirr_mw::increase_font_size() - already at %d points.\n", (int)XIRR_FONT_SIZE_MAX);
         return;
     }
     if (main_window) main_window->unlock_scroll();
-    xirr_change_main_font(this, default_font_size + 1, nullptr);
+    xirr_change_main_font(this, size + 1, nullptr);
 }
 
 void xirr_mw::decrease_font_size()
 {
     // Through these commands the main font never gets smaller than 3 points; a smaller stored size is
     // only raised, not applied.
-    if (default_font_size <= XIRR_FONT_SIZE_MIN) {
-        default_font_size = XIRR_FONT_SIZE_MIN;
+    const int32_t size = default_font_size();
+    if (size <= XIRR_FONT_SIZE_MIN) {
+        QConfig::get()->set_font_size(XIRR_FONT_SIZE_MIN);
         return;
     }
     if (main_window) main_window->unlock_scroll();
     // A size above the range (never loaded, but kept safe) comes down to the largest one.
-    xirr_change_main_font(this, default_font_size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : default_font_size - 1,
-                          nullptr);
+    xirr_change_main_font(this, size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : size - 1, nullptr);
 }
 
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen)

@@ -77,11 +77,11 @@ TEST_F(SizeCommands, MainFontSizeAtAndBeyondItsLimits)
 {
     for (const font_case &c : font_cases) {
         SCOPED_TRACE(c.what);
-        default_font_size = c.start;
+        QConfig::get()->set_font_size(c.start);
         main_font->SetPointSize(c.start);
         int builds = main_font->build_count();
         key(c.action);
-        EXPECT_EQ(default_font_size, c.size_after);
+        EXPECT_EQ(default_font_size(), c.size_after);
         EXPECT_EQ(main_font->build_count() > builds, c.applied);
         if (c.applied) {
             EXPECT_EQ(main_font->GetPointSize(), c.size_after);
@@ -89,7 +89,7 @@ TEST_F(SizeCommands, MainFontSizeAtAndBeyondItsLimits)
         }
     }
     // After a loaded 2 became 3, the next "Bigger Font" applies 4 points.
-    default_font_size = 2;
+    QConfig::get()->set_font_size(2);
     key(XIRR_SIZE_FONT_SMALLER);
     key(XIRR_SIZE_FONT_BIGGER);
     EXPECT_EQ(main_font->GetPointSize(), 4);
@@ -117,7 +117,7 @@ TEST_F(SizeCommands, FontDialogChoicesAreClamped)
         SCOPED_TRACE(c.chosen);
         wxFont chosen(wxFontInfo(c.chosen).Family(wxFONTFAMILY_SWISS));
         xirr_apply_chosen_main_font(frame, chosen);
-        EXPECT_EQ(default_font_size, c.main_size);
+        EXPECT_EQ(default_font_size(), c.main_size);
         EXPECT_EQ(main_font->GetPointSize(), c.main_size);
         EXPECT_EQ(QConfig::get()->get_font_size(), c.main_size);
         xirr_apply_chosen_button_font(frame, chosen);
@@ -365,7 +365,7 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
-    default_font_size = 12;
+    QConfig::get()->set_font_size(12);
     ASSERT_EQ(xirr_create_global_fonts(12), 1);
     const int start_builds = main_font->build_count();
     q->select_character("Wren");
