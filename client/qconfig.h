@@ -6,7 +6,8 @@
 // voting times and the vote menu entries.
 //
 // Index of the implementation files:
-//   qconfig.cpp         the store: find, add, load one character, start-up choice, login, uuid
+//   qconfig.cpp         the store: find, add, start-up choice, login, uuid
+//   char_config.cpp     a character's file read into the store (and an old-style file moved)
 //   qconfig_access.cpp  getters and setters with their effects, fonts, sound switch, menu marks
 //   system_config.cpp   the system file: reading and the atomic save with every character file
 //   old_prefs.cpp       the import of the old key/value preference store
@@ -52,13 +53,6 @@ public:
     // of the same name is overwritten in place ("replacing" logged). NULL when record is NULL or the
     // store is full (logged).
     char_config *add(const char_config *record);
-    // The record of that name, loaded from its file when not yet in the store; NULL when there is no
-    // file or it holds no record of that name.
-    char_config *get_or_load(const char *name);
-    // Reads one "single_config" element (the reader just after its opening tag) and adds the record
-    // when it has a name, and that name equals expected_name when one is given. Returns the stored
-    // record or NULL when it was refused (logged).
-    char_config *load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name);
     // Makes the named record current (loaded when needed), or a blank default record.
     void setup_default_config(const char *name);
     // The record for a character without a file: the blank old record takes the name, a named old record
@@ -67,6 +61,16 @@ public:
     // Login: loads or creates the character's record, makes it current and applies it (menu marks, the
     // fonts, the palette).
     void select_character(const char *name);
+
+    // ---- a character's file (char_config.cpp) ----
+    // The record of that name, loaded from its file when not yet in the store; NULL when there is no
+    // file or it holds no record of that name. An old-style file holding the record wins and is moved
+    // into "char_configs" (removed once the record is saved there).
+    char_config *get_or_load(const char *name);
+    // Reads one "single_config" element (the reader just after its opening tag) and adds the record
+    // when it has a name, and that name equals expected_name when one is given. Returns the stored
+    // record or NULL when it was refused (logged).
+    char_config *load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name);
 
     // ---- system file (system_config.cpp) ----
     // Start-up reading: removes "sound_version.cfg", reads "morvane.cfg", makes a default uuid when
