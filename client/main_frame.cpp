@@ -300,7 +300,7 @@ void xirr_mw::apply_main_font()
     if (main_window) main_window->change_font(main_font);
     if (input_window) input_window->change_font(main_font);
     if (channel_window) channel_window->set_font(*main_font);
-    QConfig::get()->set_font(*main_font);
+    QConfig::get()->set_font_description(*main_font);
     if (popup_manager) popup_manager->change_font(*main_font);
     if (automap) automap->set_font(*main_font);
 }
@@ -308,7 +308,7 @@ void xirr_mw::apply_main_font()
 void xirr_mw::apply_button_font()
 {
     if (!button_font) return;
-    QConfig::get()->set_button_font(*button_font);
+    QConfig::get()->set_button_font_description(*button_font);
     if (channel_window) channel_window->change_button_font();
     if (popup_manager) popup_manager->change_theme();
     if (status_display) status_display->change_button_font();

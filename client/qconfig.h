@@ -107,15 +107,22 @@ public:
     const char *get_button_font();
     int32_t get_font_size();
     int32_t get_button_font_size();
-    // Stores the main font's point size in the current record and does nothing else (nothing with no
-    // current record). Only xirr_change_main_font and the font size commands (size_commands.h) call it:
-    // they are the one way the size changes.
+    // Store the main (button) font's point size in the current record and do nothing else (nothing with
+    // no current record). The record is the sizes' one home; only xirr_change_main_font,
+    // xirr_change_button_font and the font size commands (size_commands.h) write them, and those are the
+    // one way each size changes.
     void set_font_size(int32_t points);
-    // The record keeps the fonts in use: description and size of f. Nothing with no current record.
+    void set_button_font_size(int32_t points);
+    // The record keeps the native description of the font in use (cleaned 8-bit text, as set_font); its
+    // size stays the record's own. The frame's apply_main_font and apply_button_font call these.
+    void set_font_description(const wxFont &f);
+    void set_button_font_description(const wxFont &f);
+    // The record takes f whole: description and size. Nothing with no current record. The running client
+    // changes sizes only through size_commands.h, so it never calls these.
     void set_font(const wxFont &f);
     void set_button_font(const wxFont &f);
-    // Applies the current record's fonts to the global fonts (the main font through the font hooks, at
-    // the record's font_size, which is default_font_size from then on).
+    // Applies the current record's fonts to the global fonts through the font hooks (the toolkit's hooks
+    // go through xirr_change_main_font and xirr_change_button_font, with no frame).
     void apply_font();
 
     // The system-wide sound switch (not per character).

@@ -17,10 +17,12 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "fixed_string.h"
 #include "font.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "size_commands.h"
+#include "wx_text.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] menu item tables
@@ -232,6 +234,27 @@ int32_t QConfig::get_button_font_size() { return current_char_cfg ? current_char
 void QConfig::set_font_size(int32_t points)
 {
     if (current_char_cfg) current_char_cfg->font_size = points;
+}
+
+void QConfig::set_button_font_size(int32_t points)
+{
+    if (current_char_cfg) current_char_cfg->button_font_size = points;
+}
+
+void QConfig::set_font_description(const wxFont &f)
+{
+    if (!current_char_cfg) return;
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    current_char_cfg->set_font_text(desc.text);
+}
+
+void QConfig::set_button_font_description(const wxFont &f)
+{
+    if (!current_char_cfg) return;
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    current_char_cfg->set_button_font_text(desc.text);
 }
 
 int32_t default_font_size()

@@ -47,9 +47,16 @@ int32_t xirr_clamp_font_size(int32_t points);
 // was already so (or there is no main font).
 int xirr_change_main_font(xirr_mw *frame, int32_t points, const wxFont *face);
 
-// What the font dialogs do on OK, apart from the dialog itself: the main font (clamped, through
-// xirr_change_main_font) or the button and label fonts (the label two points larger). frame must not
-// be NULL.
+// The same one way for the button font, whoever asks (the button font dialog, a character's fonts
+// applied at login): the current record's button_font_size takes points; button_font takes face's
+// attributes (NULL keeps its own) at points and label_font at points + 2 (both brought into
+// XIRR_FONT_RENDER_MIN..MAX), each rebuilt only when something changed; with a frame, every panel that
+// draws with them takes them (xirr_mw::apply_button_font), and the record stores the description.
+void xirr_change_button_font(xirr_mw *frame, int32_t points, const wxFont *face);
+
+// What the font dialogs do on OK, apart from the dialog itself: the main font or the button and label
+// fonts (the label two points larger), the size clamped, through xirr_change_main_font or
+// xirr_change_button_font. frame must not be NULL.
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen);
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen);
 

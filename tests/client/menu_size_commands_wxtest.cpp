@@ -127,6 +127,52 @@ TEST_F(SizeCommands, FontDialogChoicesAreClamped)
     }
 }
 
+// The native description of a toolkit font, as the record keeps it.
+std::string description_of(const wxFont &f) { return std::string(f.GetNativeFontInfoDesc().utf8_str()); }
+
+// Whichever way a font changes, the record ends holding the font in use and its one size; handing the
+// fonts out again (as "Compact Mode" does) never writes a size back.
+TEST_F(SizeCommands, TheRecordHoldsTheFontsInUse)
+{
+    QConfig *q = QConfig::get();
+    key(XIRR_SIZE_FONT_BIGGER);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_font_size(), main_font->GetPointSize());
+
+    const wxFont serif(wxFontInfo(13).Family(wxFONTFAMILY_ROMAN).Italic());
+    xirr_apply_chosen_main_font(frame, serif);
+    xirr_apply_chosen_button_font(frame, serif);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_button_font(), description_of(*button_font));
+    EXPECT_EQ(main_font->GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(button_font->GetStyle(), wxFONTSTYLE_ITALIC);
+
+    // A login whose stored descriptions the toolkit refuses keeps the faces, takes the sizes, and the
+    // record then holds the descriptions of the fonts in use.
+    char_config *c = q->current_char_cfg;
+    c->set_font_text("");
+    c->set_button_font_text("");
+    c->font_size = 9;
+    c->button_font_size = 8;
+    q->select_character(c->name);
+    EXPECT_EQ(main_font->GetPointSize(), 9);
+    EXPECT_EQ(button_font->GetPointSize(), 8);
+    EXPECT_EQ(label_font->GetPointSize(), 10);
+    EXPECT_EQ(main_font->GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_button_font(), description_of(*button_font));
+    EXPECT_EQ(q->get_button_font_size(), 8);
+
+    // A loaded 2 raised to 3 by "Smaller Font" stays 3 when the fonts are handed out again.
+    q->set_font_size(2);
+    main_font->SetPointSize(2);
+    key(XIRR_SIZE_FONT_SMALLER);
+    frame->apply_main_font();
+    EXPECT_EQ(default_font_size(), 3);
+    key(XIRR_SIZE_FONT_BIGGER);
+    EXPECT_EQ(main_font->GetPointSize(), 4);
+}
+
 struct height_case {
     const char *what;
     int32_t (QConfig::*get)();
