@@ -47,7 +47,7 @@ bool xirr_gui_app::OnInit()
     build_themes();
     wxImage::AddHandler(new wxPNGHandler);
     load_builtin_images();
-    xirr_create_global_fonts(default_font_size);
+    xirr_create_global_fonts(default_font_size());
     load_system_config();
 
     // The command line as 8-bit text.

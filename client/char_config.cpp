@@ -1,5 +1,6 @@
-// char_config.cpp - the character settings record: its key table, defaults, repair, copy, file names,
-// and the reading and atomic writing of its own file.
+// char_config.cpp - the character settings record and all of its file: the key table, defaults,
+// repair, copy, file names, the atomic writing of its own file, and the reading of it (and of an
+// old-style file, which is moved into "char_configs") into the configuration store.
 //
 // Index:
 //   [SECTION] key table
@@ -9,6 +10,7 @@
 //   [SECTION] atomic file writing
 //   [SECTION] writing
 //   [SECTION] reading
+//   [SECTION] loading a character's file into the store
 #include "char_config.h"
 
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include "fixed_string.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "regular_file.h"
 #include "size_commands.h"
 #include "words.h"
 #include "wx_text.h"
@@ -200,7 +203,7 @@ char_config::char_config()
 {
     const xirr_qconfig_font_hooks *hooks = xirr_qconfig_get_font_hooks();
     xirr_fixed_string desc;
-    font_size = default_font_size;
+    font_size = default_font_size();
     if (hooks->describe_main_font) hooks->describe_main_font(&desc);
     font = copy_text(desc.text);
     desc.clear();
@@ -639,4 +642,94 @@ void char_config::load_xml(xirr_xml_reader *r)
         if (r->depth() < depth) break;
     }
     validate();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] loading a character's file into the store
+//-----------------------------------------------------------------------------
+
+// Reads every top-level "single_config" element of a character file for name.
+static void read_character_file(QConfig *q, FILE *f, const char *name)
+{
+    xirr_xml_file_reader r(f);
+    char tag[1000];
+    for (;;) {
+        if (!r.read_tag(tag, (int)sizeof(tag))) {
+            // A stray closing tag at the top level is popped and logged by the reader; go on until the end.
+            if (feof(f) || ferror(f)) break;
+            continue;
+        }
+        if (is_same_word(tag, "single_config"))
+            q->load_xml_single_system_config(&r, name);
+        else
+            r.skip_data();
+    }
+}
+
+char_config *QConfig::get_or_load(const char *name)
+{
+    char_config *found = find(name);
+    if (found) return found;
+    if (!name) name = "";
+    XIRR_LOG(2, "QConfig::get_or_load() - trying load of config '%s'.\n", name);
+
+    xirr_fixed_string old_path;
+    xirr_fixed_string new_path;
+    int have_old_path = char_config_old_style_file_name(name, &old_path);
+    int have_new_path = char_config_file_name(name, &new_path);
+
+    // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
+    if (have_old_path) {
+        FILE *f = xirr_fopen_regular_read(old_path.text);
+        if (f) {
+            XIRR_LOG(1, "QConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.text);
+            read_character_file(this, f, name);
+            fclose(f);
+            found = find(name);
+            if (found) {
+                // The old file goes only once its record is safe in the new place.
+                if (found->save_xml()) {
+                    if (unlink(old_path.text) != 0) XIRR_LOG(1, "Unable to remove old style config file '%s'.\n",
+                             old_path.text);
+                }
+                XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
+                return found;
+            }
+        }
+    }
+    if (!have_new_path) return nullptr;
+    FILE *f = xirr_fopen_regular_read(new_path.text);
+    if (!f) {
+        XIRR_LOG(2, "QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
+        return nullptr;
+    }
+    read_character_file(this, f, name);
+    fclose(f);
+    found = find(name);
+    XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
+    return found;
+}
+
+char_config *QConfig::load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name)
+{
+    if (!r) return nullptr;
+    char_config record;
+    record.load_xml(r);
+    if (!record.name || !record.name[0]) {
+        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+        return nullptr;
+    }
+    if (expected_name && strcmp(record.name, expected_name) != 0) {
+        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+                 record.name, expected_name);
+        return nullptr;
+    }
+    char_config *stored = add(&record);
+    if (stored) {
+        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", (int)stored->font_size,
+                 stored->font);
+        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+                 (int)stored->button_font_size, stored->button_font);
+    }
+    return stored;
 }

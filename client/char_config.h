@@ -7,6 +7,10 @@
 // older keys still read) lives in one table, char_config_keys in char_config.cpp; reading, writing,
 // validating and resetting walk that table.
 //
+// All of the file's code is in char_config.cpp: writing it (save_xml), reading one element (load_xml),
+// and reading a character's file into the configuration store (QConfig::get_or_load, declared with the
+// store in qconfig.h), which also moves an old-style file into "char_configs".
+//
 // Names become file names only through char_config_file_name (escaping, length check), so a character
 // name can never reach outside "char_configs" or name another file of the configuration directory.
 // Saves are atomic: a temporary file in the same directory, every write and the close checked, then
@@ -43,7 +47,7 @@ struct popup_window_geometry {
 
 class char_config {
 public:
-    // The default record: no name, the fonts of the moment (font hooks; default_font_size), the 35
+    // The default record: no name, the fonts of the moment (font hooks; default_font_size()), the 35
     // settings at their defaults, no popup entries.
     char_config();
     char_config(const char_config &o);

@@ -259,7 +259,7 @@ void xirr_mw::apply_main_font()
     if (!main_font) return;
     if (main_window) main_window->change_font(main_font);
     if (input_window) input_window->change_font(main_font);
-    QConfig::get()->set_font(*main_font);
+    QConfig::get()->set_font_description(*main_font);
     const wxFont &font = *main_font;
     panels.each([&font](xirr_frame_panel *p) { p->apply_main_font(font); });
 }
@@ -267,7 +267,7 @@ void xirr_mw::apply_main_font()
 void xirr_mw::apply_button_font()
 {
     if (!button_font) return;
-    QConfig::get()->set_button_font(*button_font);
+    QConfig::get()->set_button_font_description(*button_font);
     panels.each([](xirr_frame_panel *p) { p->apply_button_font(); });
 }
 

@@ -1,5 +1,5 @@
-// qconfig.cpp - the configuration store: its records, loading one character's file (and moving an
-// old-style file into "char_configs"), the start-up choice, new characters, login and the uuid.
+// qconfig.cpp - the configuration store: its records, the start-up choice, new characters, login and
+// the uuid. Reading a character's file into the store is char_config.cpp's.
 #include "qconfig.h"
 
 #include <unistd.h>
@@ -13,9 +13,7 @@
 #include "fixed_string.h"
 #include "qconfig_effects.h"
 #include "random.h"
-#include "regular_file.h"
 #include "words.h"
-#include "xml_file.h"
 
 char uuid[33];
 int32_t uuid_create_time;
@@ -24,7 +22,6 @@ int32_t last_voting_reminder_time;
 int32_t voting_reminders = 1;
 char *vote_menu_name[VOTE_MENU_COUNT];
 char *vote_menu_url[VOTE_MENU_COUNT];
-int32_t default_font_size = 10;
 
 QConfig *QConfig::get()
 {
@@ -64,92 +61,6 @@ char_config *QConfig::add(const char_config *record)
     }
     stored = new char_config(*record);
     configs[config_count++] = stored;
-    return stored;
-}
-
-// Reads every top-level "single_config" element of a character file for name.
-static void read_character_file(QConfig *q, FILE *f, const char *name)
-{
-    xirr_xml_file_reader r(f);
-    char tag[1000];
-    for (;;) {
-        if (!r.read_tag(tag, (int)sizeof(tag))) {
-            // A stray closing tag at the top level is popped and logged by the reader; go on until the end.
-            if (feof(f) || ferror(f)) break;
-            continue;
-        }
-        if (is_same_word(tag, "single_config"))
-            q->load_xml_single_system_config(&r, name);
-        else
-            r.skip_data();
-    }
-}
-
-char_config *QConfig::get_or_load(const char *name)
-{
-    char_config *found = find(name);
-    if (found) return found;
-    if (!name) name = "";
-    XIRR_LOG(2, "QConfig::get_or_load() - trying load of config '%s'.\n", name);
-
-    xirr_fixed_string old_path;
-    xirr_fixed_string new_path;
-    int have_old_path = char_config_old_style_file_name(name, &old_path);
-    int have_new_path = char_config_file_name(name, &new_path);
-
-    // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
-    if (have_old_path) {
-        FILE *f = xirr_fopen_regular_read(old_path.text);
-        if (f) {
-            XIRR_LOG(1, "QConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.text);
-            read_character_file(this, f, name);
-            fclose(f);
-            found = find(name);
-            if (found) {
-                // The old file goes only once its record is safe in the new place.
-                if (found->save_xml()) {
-                    if (unlink(old_path.text) != 0) XIRR_LOG(1, "Unable to remove old style config file '%s'.\n",
-                             old_path.text);
-                }
-                XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
-                return found;
-            }
-        }
-    }
-    if (!have_new_path) return nullptr;
-    FILE *f = xirr_fopen_regular_read(new_path.text);
-    if (!f) {
-        XIRR_LOG(2, "QConfig::get_or_load() - no config file for '%s'.\n", new_path.text);
-        return nullptr;
-    }
-    read_character_file(this, f, name);
-    fclose(f);
-    found = find(name);
-    XIRR_LOG(2, "QConfig::get_or_load() - load of config '%s' success.\n", name);
-    return found;
-}
-
-char_config *QConfig::load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name)
-{
-    if (!r) return nullptr;
-    char_config record;
-    record.load_xml(r);
-    if (!record.name || !record.name[0]) {
-        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
-        return nullptr;
-    }
-    if (expected_name && strcmp(record.name, expected_name) != 0) {
-        XIRR_LOG(1, "Error in QConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
-                 record.name, expected_name);
-        return nullptr;
-    }
-    char_config *stored = add(&record);
-    if (stored) {
-        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", (int)stored->font_size,
-                 stored->font);
-        XIRR_LOG(3, "QConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
-                 (int)stored->button_font_size, stored->button_font);
-    }
     return stored;
 }
 

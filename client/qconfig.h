@@ -6,7 +6,8 @@
 // voting times and the vote menu entries.
 //
 // Index of the implementation files:
-//   qconfig.cpp         the store: find, add, load one character, start-up choice, login, uuid
+//   qconfig.cpp         the store: find, add, start-up choice, login, uuid
+//   char_config.cpp     a character's file read into the store (and an old-style file moved)
 //   qconfig_access.cpp  getters and setters with their effects, fonts, sound switch, menu marks
 //   system_config.cpp   the system file: reading and the atomic save with every character file
 //   old_prefs.cpp       the import of the old key/value preference store
@@ -52,13 +53,6 @@ public:
     // of the same name is overwritten in place ("replacing" logged). NULL when record is NULL or the
     // store is full (logged).
     char_config *add(const char_config *record);
-    // The record of that name, loaded from its file when not yet in the store; NULL when there is no
-    // file or it holds no record of that name.
-    char_config *get_or_load(const char *name);
-    // Reads one "single_config" element (the reader just after its opening tag) and adds the record
-    // when it has a name, and that name equals expected_name when one is given. Returns the stored
-    // record or NULL when it was refused (logged).
-    char_config *load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name);
     // Makes the named record current (loaded when needed), or a blank default record.
     void setup_default_config(const char *name);
     // The record for a character without a file: the blank old record takes the name, a named old record
@@ -67,6 +61,16 @@ public:
     // Login: loads or creates the character's record, makes it current and applies it (menu marks, the
     // fonts, the palette).
     void select_character(const char *name);
+
+    // ---- a character's file (char_config.cpp) ----
+    // The record of that name, loaded from its file when not yet in the store; NULL when there is no
+    // file or it holds no record of that name. An old-style file holding the record wins and is moved
+    // into "char_configs" (removed once the record is saved there).
+    char_config *get_or_load(const char *name);
+    // Reads one "single_config" element (the reader just after its opening tag) and adds the record
+    // when it has a name, and that name equals expected_name when one is given. Returns the stored
+    // record or NULL when it was refused (logged).
+    char_config *load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name);
 
     // ---- system file (system_config.cpp) ----
     // Start-up reading: removes "sound_version.cfg", reads "morvane.cfg", makes a default uuid when
@@ -103,10 +107,22 @@ public:
     const char *get_button_font();
     int32_t get_font_size();
     int32_t get_button_font_size();
-    // The record keeps the fonts in use: description and size of f. Nothing with no current record.
+    // Store the main (button) font's point size in the current record and do nothing else (nothing with
+    // no current record). The record is the sizes' one home; only xirr_change_main_font,
+    // xirr_change_button_font and the font size commands (size_commands.h) write them, and those are the
+    // one way each size changes.
+    void set_font_size(int32_t points);
+    void set_button_font_size(int32_t points);
+    // The record keeps the native description of the font in use (cleaned 8-bit text, as set_font); its
+    // size stays the record's own. The frame's apply_main_font and apply_button_font call these.
+    void set_font_description(const wxFont &f);
+    void set_button_font_description(const wxFont &f);
+    // The record takes f whole: description and size. Nothing with no current record. The running client
+    // changes sizes only through size_commands.h, so it never calls these.
     void set_font(const wxFont &f);
     void set_button_font(const wxFont &f);
-    // Applies the current record's fonts to the global fonts; default_font_size takes font_size.
+    // Applies the current record's fonts to the global fonts through the font hooks (the toolkit's hooks
+    // go through xirr_change_main_font and xirr_change_button_font, with no frame).
     void apply_font();
 
     // The system-wide sound switch (not per character).
@@ -145,8 +161,11 @@ extern int32_t last_voting_reminder_time;
 extern int32_t voting_reminders;            // 1 at start
 extern char *vote_menu_name[VOTE_MENU_COUNT];  // owned texts, NULL when missing
 extern char *vote_menu_url[VOTE_MENU_COUNT];
-// The main font's point size: 10 at start-up; takes the record's font_size when the fonts are applied.
-extern int32_t default_font_size;
+// The main font's point size of the moment. Its one home is the current record's font_size, which the
+// font size commands, the font dialog and a login change (xirr_change_main_font); before any record is
+// current it is main_font's point size, and 10 before the fonts exist (the size they are made at).
+// Cannot fail.
+int32_t default_font_size();
 
 // Reads the children of a "system_config_list" element (the reader just after its opening tag) into the
 // system values and the store; the "curr_config" name (at most 999 characters) replaces *choice when

@@ -17,8 +17,12 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "fixed_string.h"
+#include "font.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
+#include "wx_text.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] menu item tables
@@ -227,6 +231,39 @@ const char *QConfig::get_button_font()
 int32_t QConfig::get_font_size() { return current_char_cfg ? current_char_cfg->font_size : 0; }
 int32_t QConfig::get_button_font_size() { return current_char_cfg ? current_char_cfg->button_font_size : 0; }
 
+void QConfig::set_font_size(int32_t points)
+{
+    if (current_char_cfg) current_char_cfg->font_size = points;
+}
+
+void QConfig::set_button_font_size(int32_t points)
+{
+    if (current_char_cfg) current_char_cfg->button_font_size = points;
+}
+
+void QConfig::set_font_description(const wxFont &f)
+{
+    if (!current_char_cfg) return;
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    current_char_cfg->set_font_text(desc.text);
+}
+
+void QConfig::set_button_font_description(const wxFont &f)
+{
+    if (!current_char_cfg) return;
+    xirr_fixed_string desc;
+    xirr_wxstring_to_text(f.GetNativeFontInfoDesc(), &desc);
+    current_char_cfg->set_button_font_text(desc.text);
+}
+
+int32_t default_font_size()
+{
+    const char_config *c = QConfig::get()->current_char_cfg;
+    if (c) return c->font_size;
+    return main_font ? main_font->GetPointSize() : XIRR_FONT_SIZE_START;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] fonts, sound, popup geometry
 //-----------------------------------------------------------------------------
@@ -248,7 +285,6 @@ void QConfig::apply_font()
         XIRR_LOG(1, "Error in QConfig::apply_font(), null current_char_cfg.\n");
         return;
     }
-    default_font_size = c->font_size;
     const xirr_qconfig_font_hooks *hooks = xirr_qconfig_get_font_hooks();
     if (!hooks->apply_font) return;
     hooks->apply_font(XIRR_QCFG_FONT_MAIN, c->font, c->font_size);

@@ -31,9 +31,15 @@ static int apply_toolkit_font(int which, const char *description, int32_t point_
     wxFont f;
     const int accepted =
         description && description[0] && f.SetNativeFontInfo(wxString::FromUTF8(description)) && f.IsOk();
-    // The main font changes one way only, whoever asks; the store has the frame hand it out afterwards.
+    // The main and button fonts change one way only, whoever asks (the button font's way takes the label
+    // font along; the label's own step below then changes nothing); the store has the frame hand them
+    // out afterwards.
     if (which == XIRR_QCFG_FONT_MAIN) {
         xirr_change_main_font(nullptr, point_size, accepted ? &f : nullptr);
+        return accepted;
+    }
+    if (which == XIRR_QCFG_FONT_BUTTON) {
+        xirr_change_button_font(nullptr, point_size, accepted ? &f : nullptr);
         return accepted;
     }
     if (point_size < XIRR_FONT_RENDER_MIN) point_size = XIRR_FONT_RENDER_MIN;

@@ -11,6 +11,8 @@
 
 #include <wx/fontdlg.h>
 
+#include <cstdint>
+
 #include "ansi_parser.h"
 #include "client_hooks.h"
 #include "debug_log.h"
@@ -75,52 +77,73 @@ int32_t xirr_clamp_font_size(int32_t points)
     return points;
 }
 
+// The size a font is rendered at for a stored size.
+static int32_t render_size(int32_t points)
+{
+    if (points < XIRR_FONT_RENDER_MIN) return XIRR_FONT_RENDER_MIN;
+    return points > XIRR_FONT_RENDER_MAX ? XIRR_FONT_RENDER_MAX : points;
+}
+
+// font takes face's attributes (NULL keeps its own) at points; it is rebuilt only when something differs.
+static void restyle(xirr_font *font, int32_t points, const wxFont *face)
+{
+    if (!font) return;
+    const int32_t rendered = render_size(points);
+    if (face && face->IsOk()) {
+        wxFont f(*face);
+        f.SetPointSize(rendered);
+        font->copy_attributes(f);
+    } else if (font->GetPointSize() != rendered) {
+        font->SetPointSize(rendered);
+    }
+}
+
 int xirr_change_main_font(xirr_mw *frame, int32_t points, const wxFont *face)
 {
-    default_font_size = points;
+    QConfig::get()->set_font_size(points);
     int rebuilt = 0;
     if (main_font) {
-        const int32_t rendered = points < XIRR_FONT_RENDER_MIN   ? XIRR_FONT_RENDER_MIN
-                                 : points > XIRR_FONT_RENDER_MAX ? XIRR_FONT_RENDER_MAX
-                                                                 : points;
         const int builds = main_font->build_count();
-        if (face && face->IsOk()) {
-            wxFont f(*face);
-            f.SetPointSize(rendered);
-            main_font->copy_attributes(f);   // rebuilds only when something differs
-        } else if (main_font->GetPointSize() != rendered) {
-            main_font->SetPointSize(rendered);
-        }
+        restyle(main_font, points, face);
         rebuilt = main_font->build_count() != builds;
     }
     if (frame) frame->apply_main_font();
     return rebuilt;
 }
 
+void xirr_change_button_font(xirr_mw *frame, int32_t points, const wxFont *face)
+{
+    QConfig::get()->set_button_font_size(points);
+    restyle(button_font, points, face);
+    restyle(label_font, points > INT32_MAX - 2 ? INT32_MAX : points + 2, face);  // the label two points larger
+    if (frame) frame->apply_button_font();
+}
+
 // The main window goes back to its newest line before the text is wrapped again at the new size.
 void xirr_mw::increase_font_size()
 {
-    if (default_font_size >= XIRR_FONT_SIZE_MAX) {
-        default_font_size = XIRR_FONT_SIZE_MAX;
+    const int32_t size = default_font_size();
+    if (size >= XIRR_FONT_SIZE_MAX) {
+        QConfig::get()->set_font_size(XIRR_FONT_SIZE_MAX);
         XIRR_LOG(2, "xirr_mw::increase_font_size() - already at %d points.\n", (int)XIRR_FONT_SIZE_MAX);
         return;
     }
     if (main_window) main_window->unlock_scroll();
-    xirr_change_main_font(this, default_font_size + 1, nullptr);
+    xirr_change_main_font(this, size + 1, nullptr);
 }
 
 void xirr_mw::decrease_font_size()
 {
     // Through these commands the main font never gets smaller than 3 points; a smaller stored size is
     // only raised, not applied.
-    if (default_font_size <= XIRR_FONT_SIZE_MIN) {
-        default_font_size = XIRR_FONT_SIZE_MIN;
+    const int32_t size = default_font_size();
+    if (size <= XIRR_FONT_SIZE_MIN) {
+        QConfig::get()->set_font_size(XIRR_FONT_SIZE_MIN);
         return;
     }
     if (main_window) main_window->unlock_scroll();
     // A size above the range (never loaded, but kept safe) comes down to the largest one.
-    xirr_change_main_font(this, default_font_size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : default_font_size - 1,
-                          nullptr);
+    xirr_change_main_font(this, size > XIRR_FONT_SIZE_MAX ? XIRR_FONT_SIZE_MAX : size - 1, nullptr);
 }
 
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen)
@@ -130,13 +153,7 @@ void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen)
 
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen)
 {
-    wxFont f(chosen);
-    int32_t size = xirr_clamp_font_size(f.GetPointSize());
-    f.SetPointSize(size);
-    if (button_font) button_font->copy_attributes(f);
-    f.SetPointSize(size + 2);
-    if (label_font) label_font->copy_attributes(f);
-    frame->apply_button_font();
+    xirr_change_button_font(frame, xirr_clamp_font_size(chosen.GetPointSize()), &chosen);
 }
 
 // The toolkit's font dialog over frame, starting from initial. 1 and the choice in chosen on OK.

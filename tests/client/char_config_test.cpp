@@ -3,6 +3,7 @@
 // kept in step, record copies, file names of hostile character names, and a save that fails half way.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -116,6 +117,60 @@ const char golden_vell[] =
     "  </popup_window_list>\n"
     "</single_config>\n";
 
+// Every value off its default, so a field the file reader dropped would show in the saved bytes.
+const char golden_tarn[] =
+    "<single_config>\n"
+    "  <name>Tarn</name>\n"
+    "  <font>Serif Italic 13</font>\n"
+    "  <font_size>13</font_size>\n"
+    "  <button_font>Sans 9</button_font>\n"
+    "  <button_font_size>9</button_font_size>\n"
+    "  <keypad_walking>0</keypad_walking>\n"
+    "  <url_hotlinking>0</url_hotlinking>\n"
+    "  <compact_mode>1</compact_mode>\n"
+    "  <local_echo>0</local_echo>\n"
+    "  <cmd_separator>0</cmd_separator>\n"
+    "  <cmd_pushthrough>1</cmd_pushthrough>\n"
+    "  <hint_button_enable>0</hint_button_enable>\n"
+    "  <direction_button_enable>1</direction_button_enable>\n"
+    "  <fkey_button_display>1</fkey_button_display>\n"
+    "  <button_tooltips>1</button_tooltips>\n"
+    "  <status_bar>0</status_bar>\n"
+    "  <sky_bar>0</sky_bar>\n"
+    "  <exp_display>0</exp_display>\n"
+    "  <hpbar_enable>0</hpbar_enable>\n"
+    "  <hp_display>1</hp_display>\n"
+    "  <enemy_hpbar_enable>0</enemy_hpbar_enable>\n"
+    "  <enemy_hp_display>0</enemy_hp_display>\n"
+    "  <group_status_display>2</group_status_display>\n"
+    "  <group_status_inverted_bars>0</group_status_inverted_bars>\n"
+    "  <popup_display>0</popup_display>\n"
+    "  <locking_scrollback_enable>1</locking_scrollback_enable>\n"
+    "  <mw_scrollbar_enable>0</mw_scrollbar_enable>\n"
+    "  <current_layout>1</current_layout>\n"
+    "  <current_theme>40</current_theme>\n"
+    "  <current_background_theme>70</current_background_theme>\n"
+    "  <font_colors_setting>3</font_colors_setting>\n"
+    "  <theme_bg_setting>5</theme_bg_setting>\n"
+    "  <automap_docked>0</automap_docked>\n"
+    "  <automap_display>0</automap_display>\n"
+    "  <automap_size>17</automap_size>\n"
+    "  <input_height>60</input_height>\n"
+    "  <channel_window_enable>1</channel_window_enable>\n"
+    "  <channel_window_height>40</channel_window_height>\n"
+    "  <channel_window_dupe>0</channel_window_dupe>\n"
+    "  <colorflash_enable>0</colorflash_enable>\n"
+    "  <popup_window_list>\n"
+    "    <single_popup_window>\n"
+    "      <name>Map</name>\n"
+    "      <x>-5</x>\n"
+    "      <y>900</y>\n"
+    "      <width>320</width>\n"
+    "      <height>200</height>\n"
+    "    </single_popup_window>\n"
+    "  </popup_window_list>\n"
+    "</single_config>\n";
+
 }  // namespace
 
 TEST_F(CharConfig, GoldenFileByteForByteAndSaveLoadSaveIdentical)
@@ -141,6 +196,31 @@ TEST_F(CharConfig, GoldenFileByteForByteAndSaveLoadSaveIdentical)
     ASSERT_EQ(loaded.save_xml(), 1);
     EXPECT_EQ(qtest::read_file(char_file("Vell %26 Co.cfg")), first);
     EXPECT_EQ(temp_files(), "");
+}
+
+// The file read back through the store and saved again gives the same bytes, every value kept.
+TEST_F(CharConfig, FileReadIntoTheStoreSavesBackByteForByte)
+{
+    ASSERT_EQ(mkdir((dir + "/char_configs").c_str(), 0700), 0);
+    ASSERT_TRUE(qtest::write_file(char_file("Tarn.cfg"), golden_tarn));
+    char_config *loaded = QConfig::get()->get_or_load("Tarn");
+    ASSERT_NE(loaded, nullptr);
+
+    const char_config blank;
+    for (int i = 0; i < char_config_key_count; i++) {
+        const char_config_key &k = char_config_keys[i];
+        SCOPED_TRACE(k.key);
+        if (k.kind == CFG_KEY_TEXT)
+            EXPECT_STRNE(loaded->*k.text, blank.*k.text ? blank.*k.text : "");
+        else if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG)
+            EXPECT_NE(loaded->*k.value, blank.*k.value);
+    }
+    ASSERT_EQ(loaded->popup_count(), 1);
+    EXPECT_EQ(loaded->popups->y, 900);
+
+    ASSERT_TRUE(qtest::write_file(char_file("Tarn.cfg"), ""));
+    ASSERT_EQ(loaded->save_xml(), 1);
+    EXPECT_EQ(qtest::read_file(char_file("Tarn.cfg")), golden_tarn);
 }
 
 TEST_F(CharConfig, EmptyPopupListIsWrittenAndReadsBackEmpty)

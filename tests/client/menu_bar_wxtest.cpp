@@ -437,15 +437,15 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
     }
 
     // The operations with their own checks: the main font size and the font dialogs.
-    int size = default_font_size;
+    int size = default_font_size();
     choose(65);
-    EXPECT_EQ(default_font_size, size + 1);
+    EXPECT_EQ(default_font_size(), size + 1);
     choose(66);
-    EXPECT_EQ(default_font_size, size);
+    EXPECT_EQ(default_font_size(), size);
     choose(67);
     choose(68);
     EXPECT_EQ(dialogs.font_dialogs, 2);
-    EXPECT_EQ(default_font_size, size);  // both cancelled: nothing changed
+    EXPECT_EQ(default_font_size(), size);  // both cancelled: nothing changed
 }
 
 TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)

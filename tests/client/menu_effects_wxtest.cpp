@@ -393,7 +393,7 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
         const size_t opened_before = opened().size();
         modal.seen.clear();
         int32_t before = r.get ? (q->*r.get)() : 0;
-        const int font_before = default_font_size;
+        const int font_before = default_font_size();
         const int button_font_before = button_font->GetPointSize();
 
         // What must be in place first for the effect to show.
@@ -469,7 +469,7 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
             EXPECT_EQ(q->get_automap_size(), r.value);
             break;
         case FONT_STEP:
-            EXPECT_EQ(default_font_size, font_before + r.value);
+            EXPECT_EQ(default_font_size(), font_before + r.value);
             EXPECT_EQ(main_font->GetPointSize(), font_before + r.value);
             break;
         case FONT_CHOSEN: {
@@ -478,12 +478,12 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
             ASSERT_EQ(modal.seen.size(), 1u);
             EXPECT_EQ(modal.seen[0], "font dialog from " + std::to_string(start) + " points");
             if (r.value == 0) {
-                EXPECT_EQ(default_font_size, modal.choice_points);
+                EXPECT_EQ(default_font_size(), modal.choice_points);
                 EXPECT_EQ(main_font->GetPointSize(), modal.choice_points);
             } else {
                 EXPECT_EQ(button_font->GetPointSize(), modal.choice_points);
                 EXPECT_EQ(label_font->GetPointSize(), modal.choice_points + 2);
-                EXPECT_EQ(default_font_size, font_before) << "the main font stays";
+                EXPECT_EQ(default_font_size(), font_before) << "the main font stays";
             }
             modal.choice_points--;
             break;

@@ -77,11 +77,11 @@ TEST_F(SizeCommands, MainFontSizeAtAndBeyondItsLimits)
 {
     for (const font_case &c : font_cases) {
         SCOPED_TRACE(c.what);
-        default_font_size = c.start;
+        QConfig::get()->set_font_size(c.start);
         main_font->SetPointSize(c.start);
         int builds = main_font->build_count();
         key(c.action);
-        EXPECT_EQ(default_font_size, c.size_after);
+        EXPECT_EQ(default_font_size(), c.size_after);
         EXPECT_EQ(main_font->build_count() > builds, c.applied);
         if (c.applied) {
             EXPECT_EQ(main_font->GetPointSize(), c.size_after);
@@ -89,7 +89,7 @@ TEST_F(SizeCommands, MainFontSizeAtAndBeyondItsLimits)
         }
     }
     // After a loaded 2 became 3, the next "Bigger Font" applies 4 points.
-    default_font_size = 2;
+    QConfig::get()->set_font_size(2);
     key(XIRR_SIZE_FONT_SMALLER);
     key(XIRR_SIZE_FONT_BIGGER);
     EXPECT_EQ(main_font->GetPointSize(), 4);
@@ -117,7 +117,7 @@ TEST_F(SizeCommands, FontDialogChoicesAreClamped)
         SCOPED_TRACE(c.chosen);
         wxFont chosen(wxFontInfo(c.chosen).Family(wxFONTFAMILY_SWISS));
         xirr_apply_chosen_main_font(frame, chosen);
-        EXPECT_EQ(default_font_size, c.main_size);
+        EXPECT_EQ(default_font_size(), c.main_size);
         EXPECT_EQ(main_font->GetPointSize(), c.main_size);
         EXPECT_EQ(QConfig::get()->get_font_size(), c.main_size);
         xirr_apply_chosen_button_font(frame, chosen);
@@ -125,6 +125,52 @@ TEST_F(SizeCommands, FontDialogChoicesAreClamped)
         EXPECT_EQ(label_font->GetPointSize(), c.label_size);
         EXPECT_EQ(QConfig::get()->get_button_font_size(), c.button_size);
     }
+}
+
+// The native description of a toolkit font, as the record keeps it.
+std::string description_of(const wxFont &f) { return std::string(f.GetNativeFontInfoDesc().utf8_str()); }
+
+// Whichever way a font changes, the record ends holding the font in use and its one size; handing the
+// fonts out again (as "Compact Mode" does) never writes a size back.
+TEST_F(SizeCommands, TheRecordHoldsTheFontsInUse)
+{
+    QConfig *q = QConfig::get();
+    key(XIRR_SIZE_FONT_BIGGER);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_font_size(), main_font->GetPointSize());
+
+    const wxFont serif(wxFontInfo(13).Family(wxFONTFAMILY_ROMAN).Italic());
+    xirr_apply_chosen_main_font(frame, serif);
+    xirr_apply_chosen_button_font(frame, serif);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_button_font(), description_of(*button_font));
+    EXPECT_EQ(main_font->GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(button_font->GetStyle(), wxFONTSTYLE_ITALIC);
+
+    // A login whose stored descriptions the toolkit refuses keeps the faces, takes the sizes, and the
+    // record then holds the descriptions of the fonts in use.
+    char_config *c = q->current_char_cfg;
+    c->set_font_text("");
+    c->set_button_font_text("");
+    c->font_size = 9;
+    c->button_font_size = 8;
+    q->select_character(c->name);
+    EXPECT_EQ(main_font->GetPointSize(), 9);
+    EXPECT_EQ(button_font->GetPointSize(), 8);
+    EXPECT_EQ(label_font->GetPointSize(), 10);
+    EXPECT_EQ(main_font->GetStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(q->get_font(), description_of(*main_font));
+    EXPECT_EQ(q->get_button_font(), description_of(*button_font));
+    EXPECT_EQ(q->get_button_font_size(), 8);
+
+    // A loaded 2 raised to 3 by "Smaller Font" stays 3 when the fonts are handed out again.
+    q->set_font_size(2);
+    main_font->SetPointSize(2);
+    key(XIRR_SIZE_FONT_SMALLER);
+    frame->apply_main_font();
+    EXPECT_EQ(default_font_size(), 3);
+    key(XIRR_SIZE_FONT_BIGGER);
+    EXPECT_EQ(main_font->GetPointSize(), 4);
 }
 
 struct height_case {
@@ -365,7 +411,7 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
-    default_font_size = 12;
+    QConfig::get()->set_font_size(12);
     ASSERT_EQ(xirr_create_global_fonts(12), 1);
     const int start_builds = main_font->build_count();
     q->select_character("Wren");

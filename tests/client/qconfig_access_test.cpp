@@ -278,7 +278,7 @@ TEST_F(QConfigAccess, ApplyFontSetsDefaultSizeAndGivesLabelTwoPointsMore)
     record.button_font_size = 8;
     q->current_char_cfg = &record;
     q->apply_font();
-    EXPECT_EQ(default_font_size, 14);
+    EXPECT_EQ(default_font_size(), 14);
     EXPECT_EQ(applied, "1:nonsense@14;2:other@8;3:other@10;");
     q->current_char_cfg = nullptr;
     xirr_qconfig_set_font_hooks(nullptr);

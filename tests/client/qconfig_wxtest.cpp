@@ -148,7 +148,7 @@ TEST(QConfigFonts, RecordsTakeAndApplyTheGlobalFonts)
     record.set_button_font_text("");  // refused: only the sizes apply
     record.button_font_size = 9;
     q->apply_font();
-    EXPECT_EQ(default_font_size, 12);
+    EXPECT_EQ(default_font_size(), 12);
     EXPECT_EQ(main_font->GetPointSize(), 12);
     EXPECT_EQ(main_font->GetStyle(), wxFONTSTYLE_ITALIC);
     EXPECT_EQ(main_font->GetWeight(), wxFONTWEIGHT_BOLD);
