@@ -23,6 +23,7 @@
 #include "display_text.h"
 #include "exit_dialogs.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "popup_manager.h"
@@ -241,41 +242,25 @@ protected:
         ASSERT_EQ(chmod(script.c_str(), 0700), 0);
         setenv("QUILLET_URL_OPENER", script.c_str(), 1);
         xirr_ssl_startup();
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         xirr_client_hooks hooks = *xirr_get_client_hooks();
         hooks.exit_process = record_exit;
         xirr_set_client_hooks(&hooks);
         exit_calls = 0;
         modal.Register();
-        frame = new xirr_mw("Morvane", wxPoint(40, 30), wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame(wxPoint(40, 30));
         frame->Show();
     }
 
     void TearDown() override
     {
         modal.Unregister();
-        if (frame) {
-            frame->connection.socket.close();
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
+        if (frame) frame->connection.socket.close();
+        qtest::close_frame(frame);
         sim.stop();
     }
 
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
     // Ticks the frame while reading the sim's output, until done() or about ten seconds.
     bool run_until(const std::function<bool()> &done)
     {
