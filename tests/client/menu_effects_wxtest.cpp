@@ -264,36 +264,14 @@ protected:
     // Ticks the frame while reading the sim's output, until done() or about ten seconds.
     bool run_until(const std::function<bool()> &done)
     {
-        long long deadline = e2e::now_ms() + 10000;
-        while (!done()) {
-            if (e2e::now_ms() > deadline) return false;
-            tick();
-            sim.pump(5);
-        }
-        return true;
+        return qtest::tick_frame_until(frame, done, [&] { sim.pump(5); }, 10000);
     }
-    void run_for(int ms)
-    {
-        long long until = e2e::now_ms() + ms;
-        while (e2e::now_ms() < until) {
-            tick();
-            sim.pump(5);
-        }
-    }
+    void run_for(int ms) { qtest::tick_frame_for(frame, [&] { sim.pump(5); }, ms); }
 
     std::string shown() { return qtest::display_text(frame->main_window); }
 
     // The lines the sim received from this session.
-    std::vector<std::string> received()
-    {
-        std::vector<std::string> lines;
-        const std::string key = "game 1 recv ";
-        for (size_t at = sim.out.find(key); at != std::string::npos; at = sim.out.find(key, at + 1)) {
-            size_t start = at + key.size();
-            lines.push_back(sim.out.substr(start, sim.out.find('\n', start) - start));
-        }
-        return lines;
-    }
+    std::vector<std::string> received() { return sim.received(); }
     // Waits until the sim has received line after the first `from` lines.
     bool receives(size_t from, const std::string &line)
     {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <chrono>
+
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
@@ -34,6 +36,27 @@ void qtest::tick_frame(xirr_mw *frame)
     wxTimerEvent event(frame->tick_timer);
     frame->OnTimer(event);
     wxTheApp->ProcessPendingEvents();
+}
+
+int qtest::tick_frame_until(xirr_mw *frame, const std::function<bool()> &done, const std::function<void()> &between,
+                            int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return 0;
+        tick_frame(frame);
+        between();
+    }
+    return 1;
+}
+
+void qtest::tick_frame_for(xirr_mw *frame, const std::function<void()> &between, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        tick_frame(frame);
+        between();
+    }
 }
 
 void qtest::close_frame(xirr_mw *frame)

@@ -5,6 +5,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class xirr_mw;
 
 namespace qtest {
@@ -16,6 +18,12 @@ void prepare_frame(int load_config = 1);
 xirr_mw *open_frame(const wxPoint &position = wxDefaultPosition, const wxSize &size = wxSize(984, 728));
 // One tick as the tick timer runs it, then the events it posted.
 void tick_frame(xirr_mw *frame);
+// Ticks, calling between() after each tick (say, to read a stand-in server's output), until done() holds
+// (1) or ms milliseconds have passed (0).
+int tick_frame_until(xirr_mw *frame, const std::function<bool()> &done, const std::function<void()> &between,
+                     int ms);
+// Ticks for ms milliseconds, calling between() after each tick.
+void tick_frame_for(xirr_mw *frame, const std::function<void()> &between, int ms);
 // Destroys the frame (NULL: nothing) and lets the toolkit delete it now, not during the next test's first
 // yield.
 void close_frame(xirr_mw *frame);
