@@ -8,7 +8,8 @@
 #
 # Defaults: 5 MB and build-rel/bench/ansi_ingest_bench. Needs valgrind.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
+bench_name=ansi_ingest_callgrind
+. "$(dirname "$0")/lib.sh"
 mb=5
 bench="$here/build-rel/bench/ansi_ingest_bench"
 while [ $# -gt 0 ]; do
@@ -20,8 +21,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ -x "$bench" ] || { echo "ansi_ingest_callgrind: no $bench (a build with -DQUILLET_BENCH=ON; --bench PATH)" >&2; exit 1; }
-out=$(mktemp "${TMPDIR:-/tmp}/ansi-ingest-callgrind.XXXXXX")
-trap 'rm -f "$out"' EXIT
+bench_workdir ansi-ingest-callgrind
+out="$work/callgrind.out"
 result=$(valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*ingest_pieces*' \
   "$bench" --once "$mb" 2>/dev/null)
 bytes=$(sed 's/.*bytes=\([0-9]*\).*/\1/' <<<"$result")

@@ -138,12 +138,7 @@ void popup_window_geometry::copy_values(const popup_window_geometry &o)
     if (this == &o) return;
     memcpy(name, o.name, sizeof(name));
     name[sizeof(name) - 1] = 0;
-    x = o.x;
-    y = o.y;
-    columns = o.columns;
-    rows = o.rows;
-    width = o.width;
-    height = o.height;
+    static_cast<xirr_popup_geometry &>(*this) = o;
 }
 
 popup_window_geometry *char_config::find_popup(const char *popup_name) const

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <string>
 
+#include "popup_geometry.h"
+
 class wxFont;
 class xirr_xml_reader;
 class xirr_xml_writer;
@@ -31,12 +33,10 @@ struct xirr_fixed_string;
 #define POPUP_NAME_SIZE 100  // 99 characters and the NUL
 #define XIRR_POPUP_PIXEL_SIZE_MAX 4096  // largest popup frame width or height kept from a file
 
-// One popup window's stored position and size. Owned by the record whose list holds it.
-struct popup_window_geometry {
+// One popup window's stored position and size (the panels' xirr_popup_geometry) under its name. Owned by
+// the record whose list holds it.
+struct popup_window_geometry : xirr_popup_geometry {
     char name[POPUP_NAME_SIZE];  // key of the entry, compared byte for byte; default empty
-    int32_t x = 48, y = 48;      // frame position in pixels
-    int32_t columns = 0, rows = 0;  // size in cells as the server last gave it; not kept in the file
-    int32_t width = 0, height = 0;  // frame size in pixels; 0: from the cells
     popup_window_geometry *next = nullptr;
 
     popup_window_geometry() { name[0] = 0; }

@@ -44,28 +44,16 @@ public:
     void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
     void set_automap_display(int on) override { frame->set_automap_display(on); }
 
+    // The stored entry is the geometry under a name: the name goes on the way in and off on the way out.
     xirr_popup_geometry get_popup_geometry(const char *name) override
     {
-        popup_window_geometry stored = QConfig::get()->get_popup_window_geometry(name);
-        xirr_popup_geometry g;
-        g.x = stored.x;
-        g.y = stored.y;
-        g.columns = stored.columns;
-        g.rows = stored.rows;
-        g.width = stored.width;
-        g.height = stored.height;
-        return g;
+        return QConfig::get()->get_popup_window_geometry(name);
     }
     void set_popup_geometry(const char *name, const xirr_popup_geometry &g) override
     {
         popup_window_geometry stored;
         stored.set_name(name);
-        stored.x = g.x;
-        stored.y = g.y;
-        stored.columns = g.columns;
-        stored.rows = g.rows;
-        stored.width = g.width;
-        stored.height = g.height;
+        static_cast<xirr_popup_geometry &>(stored) = g;
         QConfig::get()->set_popup_window_geometry(stored);
     }
     void screen_size(int32_t *width, int32_t *height) override

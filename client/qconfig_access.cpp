@@ -316,14 +316,7 @@ popup_window_geometry QConfig::get_popup_window_geometry(const char *popup_name)
     popup_window_geometry g;
     g.set_name(popup_name);
     const popup_window_geometry *stored = current_char_cfg ? current_char_cfg->find_popup(g.name) : nullptr;
-    if (stored) {
-        g.x = stored->x;
-        g.y = stored->y;
-        g.columns = stored->columns;
-        g.rows = stored->rows;
-        g.width = stored->width;
-        g.height = stored->height;
-    }
+    if (stored) static_cast<xirr_popup_geometry &>(g) = *stored;
     g.next = nullptr;
     return g;
 }
@@ -336,12 +329,7 @@ void QConfig::set_popup_window_geometry(popup_window_geometry geometry)
     geometry.name[sizeof(geometry.name) - 1] = 0;
     popup_window_geometry *stored = c->find_popup(geometry.name);
     if (!stored) stored = c->add_popup_front(geometry.name);
-    stored->x = geometry.x;
-    stored->y = geometry.y;
-    stored->columns = geometry.columns;
-    stored->rows = geometry.rows;
-    stored->width = geometry.width;
-    stored->height = geometry.height;
+    static_cast<xirr_popup_geometry &>(*stored) = geometry;
 }
 
 //-----------------------------------------------------------------------------

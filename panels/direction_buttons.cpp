@@ -1,5 +1,5 @@
 // direction_buttons.cpp - the walking buttons: their table, the pure layout and exit lighting, and the
-// thin panel that applies them to eleven command buttons.
+// thin panel that applies them to eleven command buttons (the shared plumbing is button_panel.h).
 #include "direction_buttons.h"
 
 #include "command_button.h"
@@ -31,7 +31,7 @@ int xirr_direction_button_lit(int i, int32_t mask)
 }
 
 xirr_direction_buttons::xirr_direction_buttons(wxWindow *parent_window, xirr_panel_services *services)
-    : xirr_transparent_window(parent_window), sink(services)
+    : xirr_button_panel(parent_window), sink(services)
 {
     for (int i = 0; i < XIRR_DIRECTION_BUTTONS; i++) buttons[i] = new xirr_command_button(parent_window, &sink);
 }
@@ -69,7 +69,7 @@ void xirr_direction_buttons::set_exits(int32_t mask)
 void xirr_direction_buttons::show(int flag)
 {
     if (flag == 1) layout();
-    for (xirr_command_button *b : buttons) b->Show(flag != 0);
+    show_buttons(flag);
 }
 
 void xirr_direction_buttons::layout()
@@ -77,17 +77,4 @@ void xirr_direction_buttons::layout()
     xirr_button_rect r[XIRR_DIRECTION_BUTTONS];
     xirr_direction_button_layout(x, y, r);
     for (int i = 0; i < XIRR_DIRECTION_BUTTONS; i++) buttons[i]->set_position_and_size(r[i].x, r[i].y, r[i].w, r[i].h);
-}
-
-void xirr_direction_buttons::change_theme()
-{
-    for (xirr_command_button *b : buttons) {
-        b->render_states();
-        b->refresh();
-    }
-}
-
-void xirr_direction_buttons::repaint()
-{
-    for (xirr_command_button *b : buttons) b->refresh();
 }

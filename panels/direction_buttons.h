@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "button_panel.h"
 #include "button_sink.h"
 #include "panel_interfaces.h"
-#include "transparent_window.h"
 
 class xirr_command_button;
 class xirr_panel_services;
@@ -32,7 +32,8 @@ void xirr_direction_button_layout(int32_t x, int32_t y, xirr_button_rect out[XIR
 // Whether button i (table order) is lit for the exit mask: "Out" always, the others when their bit is set.
 int xirr_direction_button_lit(int i, int32_t mask);
 
-class xirr_direction_buttons : public xirr_transparent_window, public xirr_direction_buttons_api {
+class xirr_direction_buttons
+    : public xirr_button_panel<xirr_direction_buttons_api, xirr_command_button, XIRR_DIRECTION_BUTTONS> {
 public:
     // Creates the eleven buttons (children of parent, which outlives them). services is not owned.
     xirr_direction_buttons(wxWindow *parent, xirr_panel_services *services);
@@ -50,16 +51,6 @@ public:
     // A flag of exactly 1 lays out first; then every button is shown (flag not 0) or hidden.
     void show(int flag) override;
     void layout() override;
-    void change_theme() override;
 
-    // xirr_panel_geometry
-    void set_geometry(int32_t gx, int32_t gy, int32_t gw, int32_t gh) override
-    {
-        xirr_transparent_window::set_geometry(gx, gy, gw, gh);
-    }
-    void set_visible(int flag) override { xirr_transparent_window::set_visible(flag); }
-    void repaint() override;
-
-    xirr_command_button *buttons[XIRR_DIRECTION_BUTTONS];  // children of parent; the toolkit deletes them
     xirr_panel_button_sink sink;
 };

@@ -211,7 +211,7 @@ void xirr_fkey_button::button_handler(wxCommandEvent &event)
 // ---------------------------------------------------------------------------------------------------
 
 xirr_fkey_manager::xirr_fkey_manager(wxWindow *parent_window, xirr_panel_services *services)
-    : xirr_transparent_window(parent_window)
+    : xirr_button_panel(parent_window)
 {
     for (int i = 0; i < XIRR_FKEY_BUTTONS; i++) buttons[i] = new xirr_fkey_button(parent_window, i + 1, services);
 }
@@ -248,10 +248,7 @@ void xirr_fkey_manager::clear_all()
     for (xirr_fkey_button *b : buttons) b->clear_label();
 }
 
-void xirr_fkey_manager::show(int flag)
-{
-    for (xirr_fkey_button *b : buttons) b->Show(flag != 0);
-}
+void xirr_fkey_manager::show(int flag) { show_buttons(flag); }
 
 void xirr_fkey_manager::layout()
 {
@@ -259,17 +256,4 @@ void xirr_fkey_manager::layout()
         const xirr_button_rect r = xirr_fkey_button_rect(x, y, height, k);
         buttons[k]->set_position_and_size(r.x, r.y, r.w, r.h);
     }
-}
-
-void xirr_fkey_manager::change_theme()
-{
-    for (xirr_fkey_button *b : buttons) {
-        b->render_states();
-        b->refresh();
-    }
-}
-
-void xirr_fkey_manager::repaint()
-{
-    for (xirr_fkey_button *b : buttons) b->refresh();
 }

@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "button_panel.h"
 #include "button_sink.h"
 #include "image_button.h"
 #include "panel_interfaces.h"
-#include "transparent_window.h"
 
 class xirr_panel_services;
 
@@ -77,7 +77,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class xirr_fkey_manager : public xirr_transparent_window, public xirr_fkey_manager_api {
+class xirr_fkey_manager : public xirr_button_panel<xirr_fkey_manager_api, xirr_fkey_button, XIRR_FKEY_BUTTONS> {
 public:
     // The eight buttons, children of parent (which outlives and deletes them). services not owned.
     xirr_fkey_manager(wxWindow *parent, xirr_panel_services *services);
@@ -93,14 +93,4 @@ public:
 
     void show(int flag) override;
     void layout() override;
-    void change_theme() override;
-
-    void set_geometry(int32_t gx, int32_t gy, int32_t gw, int32_t gh) override
-    {
-        xirr_transparent_window::set_geometry(gx, gy, gw, gh);
-    }
-    void set_visible(int flag) override { xirr_transparent_window::set_visible(flag); }
-    void repaint() override;
-
-    xirr_fkey_button *buttons[XIRR_FKEY_BUTTONS];
 };

@@ -43,7 +43,7 @@ void xirr_hint_button_layout(int32_t x, int32_t y, const int present[XIRR_HINT_B
 }
 
 xirr_hint_buttons::xirr_hint_buttons(wxWindow *parent_window, xirr_panel_services *services)
-    : xirr_transparent_window(parent_window), sink(services)
+    : xirr_button_panel(parent_window), sink(services)
 {
     for (int i = 0; i < XIRR_HINT_BUTTONS; i++) buttons[i] = new xirr_command_button(parent_window, &sink);
 }
@@ -104,7 +104,7 @@ void xirr_hint_buttons::show(int flag)
         layout();
         return;
     }
-    for (xirr_command_button *b : buttons) b->Show(flag != 0);
+    show_buttons(flag);
 }
 
 void xirr_hint_buttons::layout()
@@ -120,17 +120,4 @@ void xirr_hint_buttons::layout()
         buttons[i]->set_position_and_size(r[i].x, r[i].y, r[i].w, r[i].h);
         buttons[i]->refresh();
     }
-}
-
-void xirr_hint_buttons::change_theme()
-{
-    for (xirr_command_button *b : buttons) {
-        b->render_states();
-        b->refresh();
-    }
-}
-
-void xirr_hint_buttons::repaint()
-{
-    for (xirr_command_button *b : buttons) b->refresh();
 }

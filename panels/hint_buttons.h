@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "button_panel.h"
 #include "button_sink.h"
 #include "panel_interfaces.h"
-#include "transparent_window.h"
 
 class xirr_command_button;
 class xirr_panel_services;
@@ -38,7 +38,7 @@ int xirr_parse_hint_record(const char *name, const char *data, xirr_hint_record 
 void xirr_hint_button_layout(int32_t x, int32_t y, const int present[XIRR_HINT_BUTTONS],
                              xirr_button_rect out[XIRR_HINT_BUTTONS]);
 
-class xirr_hint_buttons : public xirr_transparent_window, public xirr_hint_buttons_api {
+class xirr_hint_buttons : public xirr_button_panel<xirr_hint_buttons_api, xirr_command_button, XIRR_HINT_BUTTONS> {
 public:
     // Twelve blank, disabled buttons (children of parent, which outlives them). services not owned.
     xirr_hint_buttons(wxWindow *parent, xirr_panel_services *services);
@@ -60,15 +60,6 @@ public:
     void show(int flag) override;
     // Stacks the present buttons; only while the column is visible.
     void layout() override;
-    void change_theme() override;
 
-    void set_geometry(int32_t gx, int32_t gy, int32_t gw, int32_t gh) override
-    {
-        xirr_transparent_window::set_geometry(gx, gy, gw, gh);
-    }
-    void set_visible(int flag) override { xirr_transparent_window::set_visible(flag); }
-    void repaint() override;
-
-    xirr_command_button *buttons[XIRR_HINT_BUTTONS];  // children of parent; the toolkit deletes them
     xirr_panel_button_sink sink;
 };

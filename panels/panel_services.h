@@ -11,20 +11,10 @@
 #include <cstdint>
 
 #include "login_state.h"
+#include "popup_geometry.h"
 
 class wxWindow;
 class xirr_ansi_display;
-
-// A popup window's stored place: position and outer size in pixels (width 0: sized from the cells) and
-// its size in character cells. The defaults of a name never stored are x 48, y 48, every size 0.
-struct xirr_popup_geometry {
-    int32_t x = 48;
-    int32_t y = 48;
-    int32_t columns = 0;
-    int32_t rows = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
 
 // Identifiers of the Popups menu: one check entry per popup window from the first (the k-th entry made
 // since the last reset has XIRR_POPUP_MENU_FIRST + k), the disabled placeholder and the reset entry.

@@ -15,7 +15,8 @@
 # bench/relogin_latency, and the first one's tools/sim/morvane-sim plays the script. Needs no display:
 # the runs share a private Xvfb. The figures are measurements, never pass or fail.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=relogin
+. "$(dirname "$0")/../lib.sh"
 builds=()
 runs=3
 lines=999900
@@ -28,21 +29,9 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ ${#builds[@]} -gt 0 ] || builds=("$here/build-rel")
-for b in "${builds[@]}"; do
-  [ -x "$b/bench/relogin_latency" ] || { echo "relogin: $b/bench/relogin_latency is not built" >&2; exit 1; }
-done
-sim="${builds[0]}/tools/sim/morvane-sim"
+bench_require_builds relogin_latency
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-relogin.XXXXXX")
-sim_pid=
-xvfb_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_workdir relogin
 
 # The script (format in tools/sim/sim_script.h): 500 lines to a step, the sim takes at most 10,000.
 awk -v lines="$lines" 'BEGIN {
@@ -75,36 +64,18 @@ awk -v lines="$lines" 'BEGIN {
   print "wait 600000"
 }' >"$work/relogin.script"
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "relogin: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+bench_start_xvfb 300
 
 # One run with build $1. Prints the client's result line (or why there is none).
 run_one() {
-  local build=$1
-  : >"$work/sim.log"
-  "$sim" --mode script --script "$work/relogin.script" --once --exit-after 600 --ca-file "$work/ca.pem" \
-    >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '^morvane-sim ready' "$work/sim.log" && break
-    sleep 0.1
-  done
-  local ready game_port web_port home="$work/home"
-  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "relogin: morvane-sim did not start" >&2; return; }
-  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
-  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
-  rm -rf "$home"
-  mkdir -m 700 "$home"
-  HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
+  local build=$1 game_port web_port
+  bench_start_sim "$sim" --mode script --script "$work/relogin.script" --once --exit-after 600 || return
+  bench_fresh_home
+  HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${RELOGIN_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER=/bin/true \
     timeout 400 "$build/bench/relogin_latency" --max-seconds 300 2>/dev/null | grep '^relogin' ||
     echo "relogin: no result"
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
-  sim_pid=
+  bench_stop_sim
 }
 
 for round in $(seq 1 "$runs"); do

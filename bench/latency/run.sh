@@ -30,7 +30,8 @@
 # never pass or fail. The result line ends with the client's peak resident memory (peak_rss_mb): the
 # map case at --map-size 11 gives the same figure for an ordinary map, to compare with.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=latency
+. "$(dirname "$0")/../lib.sh"
 builds=()
 runs=3
 which=all
@@ -49,21 +50,9 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ ${#builds[@]} -gt 0 ] || builds=("$here/build-rel")
-for b in "${builds[@]}"; do
-  [ -x "$b/bench/frame_latency" ] || { echo "latency: $b/bench/frame_latency is not built" >&2; exit 1; }
-done
-sim="${builds[0]}/tools/sim/morvane-sim"
+bench_require_builds frame_latency
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-latency.XXXXXX")
-sim_pid=
-xvfb_pid=
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_workdir latency
 
 # The two scripts (format in tools/sim/sim_script.h). Keys are typed from the first tick on, so each
 # flood waits 2 s first; it ends with the line "flood end marker", after which the sim waits until the
@@ -143,16 +132,11 @@ awk 'BEGIN {
 printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
 chmod 700 "$work/browser.sh"
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "latency: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+bench_start_xvfb
 
 # One run: $1 build, $2 case. Prints the client's result line (or why there is none).
 run_one() {
   local build=$1 name=$2
-  : >"$work/sim.log"
   local mode=(--mode script --script "$work/$name.script") extra=()
   local opener=/bin/true
   case "$name" in
@@ -167,24 +151,13 @@ run_one() {
       ;;
   esac
   case "$name" in flood|divert|popups|channels) extra=(--flood-at-once) ;; esac
-  "$sim" "${mode[@]}" --once --exit-after 300 --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '^morvane-sim ready' "$work/sim.log" && break
-    sleep 0.1
-  done
-  local ready game_port web_port home="$work/home"
-  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "latency: morvane-sim did not start" >&2; return; }
-  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
-  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
-  rm -rf "$home"
-  mkdir -m 700 "$home"
-  HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
+  local game_port web_port
+  bench_start_sim "$sim" "${mode[@]}" --once --exit-after 300 || return
+  bench_fresh_home
+  HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
     timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map)' | tr '\n' ' ' || echo "latency: no result"
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
-  sim_pid=
+  bench_stop_sim
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 

@@ -13,7 +13,8 @@
 #
 # Needs a morvane-sim built in build-rel (or --sim PATH) and Xvfb.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=pagefaults
+. "$(dirname "$0")/../lib.sh"
 sim="$here/build-rel/tools/sim/morvane-sim"
 mb=30
 base_mb=1
@@ -37,46 +38,19 @@ done
 [ -x "$sim" ] || { echo "pagefaults: $sim is not built (or give --sim PATH)" >&2; exit 2; }
 for p in "${programs[@]}"; do [ -x "$p" ] || { echo "pagefaults: $p is not a program" >&2; exit 2; }; done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-faults.XXXXXX")
-sim_pid=
-client_pid=
-xvfb_pid=
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "pagefaults: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+bench_workdir faults
+bench_start_xvfb
 
 # One flood of $2 MB into client $1; prints "faults user_s sys_s peak_rss_mb mb_per_s".
 one_flood() {
-  local program=$1 size=$2 ready game_port web_port result tck
-  : >"$work/sim.log"
-  "$sim" --mode flood --flood-mb "$size" --seed "$seed" --flood-wait 300 --once --exit-after 900 \
-    --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 1 600); do grep -q '^morvane-sim ready' "$work/sim.log" && break; sleep 0.1; done
-  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "pagefaults: morvane-sim did not start" >&2; exit 1; }
-  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
-  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
-  rm -rf "$work/home"
-  mkdir -m 700 "$work/home"
+  local program=$1 size=$2 game_port web_port result tck
+  bench_start_sim "$sim" --mode flood --flood-mb "$size" --seed "$seed" --flood-wait 300 --once --exit-after 900 ||
+    exit 1
+  bench_fresh_home
   HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/debug.txt" "$program" >/dev/null 2>&1 &
   client_pid=$!
-  for _ in $(seq 1 3000); do
-    grep -q '^flood bytes=' "$work/sim.log" && break
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  result=$(grep '^flood bytes=' "$work/sim.log" | head -1 || true)
+  result=$(bench_flood_result "$sim_pid" 3000)
   tck=$(getconf CLK_TCK)
   local stat
   stat=$(awk -v t="$tck" '{ printf "%d %.2f %.2f", $10, $14 / t, $15 / t }' "/proc/$client_pid/stat")
@@ -94,7 +68,7 @@ one_flood() {
   echo "$stat $rss $(sed -n 's/.*mb_per_s=\([^ ]*\).*/\1/p' <<<"$result")"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { bench_median 4; }
 
 echo "pagefaults: floods of $base_mb and $mb MB, seed $seed, $runs rounds, clients in turn; load $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq 1 "$runs"); do

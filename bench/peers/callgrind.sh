@@ -10,7 +10,8 @@
 #
 # Defaults: 5 MB, build/quillet and build/tools/sim/morvane-sim. Needs valgrind and Xvfb.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=callgrind
+. "$(dirname "$0")/../lib.sh"
 mb=5
 quillet="$here/build/quillet"
 sim="$here/build/tools/sim/morvane-sim"
@@ -23,41 +24,19 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-callgrind.XXXXXX")
-sim_pid=
-client_pid=
-xvfb_pid=
-cleanup() {
-  [ -n "$client_pid" ] && kill -9 "$client_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${CALLGRIND_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
-
-"$sim" --mode flood --flood-mb "$mb" --seed 1 --flood-wait 600 --once --exit-after 1800 \
-  --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 1 600); do grep -q '^morvane-sim ready' "$work/sim.log" && break; sleep 0.1; done
-ready=$(grep '^morvane-sim ready' "$work/sim.log")
-game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
-web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
-mkdir -m 700 "$work/home"
+bench_keep_work=${CALLGRIND_KEEP:-}
+# A client still under valgrind at exit is killed outright.
+bench_on_exit() { [ -n "$client_pid" ] && kill -9 "$client_pid" 2>/dev/null || true; }
+bench_workdir callgrind
+bench_start_xvfb
+bench_start_sim "$sim" --mode flood --flood-mb "$mb" --seed 1 --flood-wait 600 --once --exit-after 1800 || exit 1
+bench_fresh_home
 HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
   QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/debug.txt" QUILLET_URL_OPENER=/bin/true \
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$quillet" >/dev/null 2>&1 &
 client_pid=$!
-for _ in $(seq 1 18000); do
-  grep -q '^flood bytes=' "$work/sim.log" && break
-  kill -0 "$client_pid" 2>/dev/null || break
-  sleep 0.1
-done
-result=$(grep '^flood bytes=' "$work/sim.log" | head -1) || { echo "callgrind: the flood did not finish" >&2; exit 1; }
+result=$(bench_flood_result "$client_pid" 18000)
+[ -n "$result" ] || { echo "callgrind: the flood did not finish" >&2; exit 1; }
 callgrind_control -d "$client_pid" >/dev/null 2>&1
 sleep 2
 kill -9 "$client_pid" 2>/dev/null || true

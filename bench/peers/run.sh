@@ -20,7 +20,8 @@
 # --plain mode), which only spares it the decryption. A client that is missing is reported in its
 # row and skipped.
 set -euo pipefail
-here=$(cd "$(dirname "$0")/../.." && pwd)
+bench_name=peers
+. "$(dirname "$0")/../lib.sh"
 build="$here/build"
 mb=50
 runs=5
@@ -39,51 +40,23 @@ done
 
 "$here/scripts/setup.sh" tintin++ tmux
 export PATH="$PATH:/usr/games"  # where Debian puts tt++
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(morvane-sim)
 [ -f "$here/client/main.cpp" ] && targets+=(quillet)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+bench_build_release "$build" "${targets[@]}"
 
 sim="$build/tools/sim/morvane-sim"
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-peers.XXXXXX")
-sim_pid=
-client_pid=
 tmux_socket="quillet-peers-$$"
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_on_exit() { tmux -L "$tmux_socket" kill-server 2>/dev/null || true; }
+bench_workdir peers
 
-# Starts the sim in flood mode ($1: extra option or empty); sets sim_pid, game_port, ca_file.
+# Starts the sim in flood mode ($1: extra option or empty); sets sim_pid, game_port and web_port.
 start_sim() {
-  : >"$work/sim.log"
-  "$sim" --mode flood --flood-mb "$mb" --seed "$seed" --flood-wait 300 --once --exit-after 900 \
-    --ca-file "$work/ca.pem" $1 >"$work/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '^morvane-sim ready' "$work/sim.log" && break
-    sleep 0.1
-  done
-  local ready
-  ready=$(grep '^morvane-sim ready' "$work/sim.log") || { echo "peers: morvane-sim did not start" >&2; cat "$work/sim.log" >&2; exit 1; }
-  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
-  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
+  bench_start_sim "$sim" --mode flood --flood-mb "$mb" --seed "$seed" --flood-wait 300 --once --exit-after 900 $1 ||
+    exit 1
 }
 
 # Waits (bounded) for the sim's result line and prints it; empty when none came.
-wait_result() {
-  for _ in $(seq 1 3000); do
-    grep -q '^flood bytes=' "$work/sim.log" && break
-    kill -0 "$sim_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep '^flood bytes=' "$work/sim.log" | head -1 || true
-}
+wait_result() { bench_flood_result "$sim_pid" 3000; }
 
 # CPU seconds (user + system) and peak resident memory in MB of a process, from /proc.
 proc_usage() {
@@ -94,9 +67,8 @@ proc_usage() {
   echo "${cpu:--} ${rss:--}"
 }
 
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+field() { bench_field "$@"; }
+median() { bench_median 2; }
 
 run_tintin() {
   start_sim --plain
@@ -119,10 +91,8 @@ EOF
 # $1: the Quillet program to run.
 run_quillet() {
   start_sim ""
-  local home="$work/home"
-  rm -rf "$home"
-  mkdir -m 700 "$home"
-  HOME="$home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
+  bench_fresh_home
+  HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="$work/quillet-debug.txt" "$1" &
   client_pid=$!
   result=$(wait_result)
@@ -179,12 +149,7 @@ for e in "${extra[@]}"; do
   programs+=("${e#*=}")
 done
 if [ ${#names[@]} -gt 0 ] && [ -z "${DISPLAY:-}" ]; then
-  # Quillet needs a display: a private Xvfb for its runs.
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "peers: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -1 "$work/display")"
+  bench_start_xvfb  # Quillet needs a display: a private Xvfb for its runs
 fi
 have_tintin=
 command -v tt++ >/dev/null && have_tintin=yes

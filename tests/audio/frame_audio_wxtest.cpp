@@ -11,6 +11,7 @@
 #include "audio_objects.h"
 #include "automap_state.h"
 #include "audio_output.h"
+#include "frame_fixture.h"
 #include "image_button.h"
 #include "client_hooks.h"
 #include "config_dir.h"
@@ -50,11 +51,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         xirr_client_hooks hooks = *xirr_get_client_hooks();
         hooks.exit_process = record_exit;
         xirr_set_client_hooks(&hooks);
@@ -63,20 +60,14 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-        }
+        qtest::close_frame(frame);
         if (audio_enabled.load()) stop_audio();
         release_audio();
     }
 
     void open_frame()
     {
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();
     }
 };
 

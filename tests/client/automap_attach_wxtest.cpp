@@ -10,6 +10,7 @@
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "window_placement.h"
 #include "qconfig.h"
@@ -26,20 +27,14 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame(0));
         c = QConfig::get();
         c->setup_default_config("Kestrel");
         ASSERT_NE(c->current_char_cfg, nullptr);
         c->set_automap_display(1);
         c->set_automap_docked(1);
         c->set_automap_size(11);
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();
         // Off the visible screen. The floating map comes inside the screen whenever it is shown.
         frame->Move(3000, 3000);
         frame->automap->floating_frame()->Move(3000, 3000);
@@ -48,10 +43,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-        }
+        qtest::close_frame(frame);
     }
 
     xirr_automap_display *panel() { return dynamic_cast<xirr_automap_display *>(frame->automap); }

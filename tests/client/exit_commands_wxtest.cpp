@@ -17,6 +17,7 @@
 #include "display_text.h"
 #include "exit_dialogs.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
@@ -42,62 +43,32 @@ protected:
         setenv("QUILLET_WEB_HOST", ("127.0.0.1:" + std::to_string(sim.web_port)).c_str(), 1);
         setenv("QUILLET_CA_FILE", sim.ca_file.c_str(), 1);
         xirr_ssl_startup();
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         xirr_client_hooks hooks = *xirr_get_client_hooks();
         hooks.exit_process = record_exit;
         xirr_set_client_hooks(&hooks);
         exit_calls = 0;
-        frame = new xirr_mw("Morvane", wxPoint(40, 30), wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame(wxPoint(40, 30));
         frame->Show();
     }
 
     void TearDown() override
     {
-        if (frame) {
-            frame->connection.socket.close();
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            // The frame goes now, not during the next test's first yield.
-            wxTheApp->ProcessIdle();
-        }
+        if (frame) frame->connection.socket.close();
+        qtest::close_frame(frame);
         sim.stop();
     }
 
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
 
     // Ticks the frame while reading the sim's output, until done() or about ten seconds.
     bool run_until(const std::function<bool()> &done)
     {
-        long long deadline = e2e::now_ms() + 10000;
-        while (!done()) {
-            if (e2e::now_ms() > deadline) return false;
-            tick();
-            sim.pump(5);
-        }
-        return true;
+        return qtest::tick_frame_until(frame, done, [&] { sim.pump(5); }, 10000);
     }
 
     // Ticks for ms milliseconds (what arrives meanwhile is read).
-    void run_for(int ms)
-    {
-        long long until = e2e::now_ms() + ms;
-        while (e2e::now_ms() < until) {
-            tick();
-            sim.pump(5);
-        }
-    }
+    void run_for(int ms) { qtest::tick_frame_for(frame, [&] { sim.pump(5); }, ms); }
 
     std::string shown() { return qtest::display_text(frame->main_window); }
     bool connected() { return frame->socket_is_connected() != 0; }
@@ -105,12 +76,7 @@ protected:
     // The lines the sim printed as received from this session, from the n-th on.
     std::vector<std::string> received(size_t from = 0)
     {
-        std::vector<std::string> lines;
-        const std::string key = "game 1 recv ";
-        for (size_t at = sim.out.find(key); at != std::string::npos; at = sim.out.find(key, at + 1)) {
-            size_t start = at + key.size();
-            lines.push_back(sim.out.substr(start, sim.out.find('\n', start) - start));
-        }
+        std::vector<std::string> lines = sim.received();
         if (from > lines.size()) from = lines.size();
         return std::vector<std::string>(lines.begin() + (long)from, lines.end());
     }

@@ -16,6 +16,7 @@
 #include "config_dir.h"
 #include "display_text.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
@@ -31,10 +32,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame(0));
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         load_builtin_images();
         load_system_config();
@@ -46,30 +44,17 @@ protected:
         ASSERT_EQ(chmod(script.c_str(), 0700), 0);
         setenv("QUILLET_URL_OPENER", script.c_str(), 1);
 
-        frame = new xirr_mw("Morvane", wxPoint(0, 0), wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame(wxPoint(0, 0));
         frame->Show();
         wxTheApp->ProcessPendingEvents();
     }
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            // The frame goes now, not during the next test's first yield.
-            wxTheApp->ProcessIdle();
-        }
+        qtest::close_frame(frame);
     }
 
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
 
     // Asks for a paint and lets the toolkit deliver it (the first one waits for the window to be mapped).
     void paint()

@@ -13,6 +13,7 @@
 #include "direction_buttons.h"
 #include "fkey_buttons.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "frame_layout.h"
 #include "hint_buttons.h"
 #include "main_frame.h"
@@ -29,15 +30,8 @@ protected:
     void SetUp() override
     {
         setenv("QUILLET_GAME_SERVER", "127.0.0.1:1", 1);  // never ticked: nothing connects
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
+        frame = qtest::open_frame();
         QConfig *c = QConfig::get();
         c->select_character("Kestrel");
         c->set_direction_button_enable(1);
@@ -47,10 +41,7 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-        }
+        qtest::close_frame(frame);
     }
 };
 

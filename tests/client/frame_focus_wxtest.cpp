@@ -27,6 +27,7 @@
 #include "direction_buttons.h"
 #include "fkey_buttons.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "hint_buttons.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -69,15 +70,8 @@ protected:
     void SetUp() override
     {
         setenv("QUILLET_GAME_SERVER", "127.0.0.1:1", 1);  // never connected: lines sent go nowhere
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
-        frame = new xirr_mw("Morvane", wxPoint(20, 20), wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
+        frame = qtest::open_frame(wxPoint(20, 20));
         frame->Show();
         // The first tick tries the game server once (nothing listens there); once that attempt has
         // failed, the ticks below leave the connection, and so the panels, alone.
@@ -113,11 +107,7 @@ protected:
     }
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
+        qtest::close_frame(frame);
     }
 
     void record(const char *name, const std::string &data)
@@ -125,12 +115,7 @@ protected:
         frame->process_tagged_data(name, data.c_str(), (int32_t)data.size());
     }
     void text(const std::string &t) { frame->route_text(t.c_str(), (int32_t)t.size()); }
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
 
     xirr_popup_manager *popups() { return static_cast<xirr_popup_manager *>(frame->popup_manager); }
     wxWindow *input_line() { return frame->input_window->line_edit; }

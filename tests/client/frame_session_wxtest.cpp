@@ -25,6 +25,7 @@
 
 #include "ansi_display.h"
 #include "client_hooks.h"
+#include "frame_fixture.h"
 #include "textctrl.h"
 #include "config_dir.h"
 #include "debug_log.h"
@@ -161,12 +162,7 @@ private:
 xirr_mw *frame_under_test;
 
 // One 20 ms tick of the frame, then the toolkit's pending events.
-void tick()
-{
-    wxTimerEvent event(frame_under_test->tick_timer);
-    frame_under_test->OnTimer(event);
-    wxTheApp->ProcessPendingEvents();
-}
+void tick() { qtest::tick_frame(frame_under_test); }
 
 // Ticks until done() holds, for at most about ten seconds.
 bool tick_until(const std::function<bool()> &done)
@@ -209,17 +205,9 @@ protected:
         setenv("QUILLET_CA_FILE", qtest::path("ca.pem").c_str(), 1);
         setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
         xirr_ssl_startup();
-        ASSERT_TRUE(xirr_client_set_up_config_directory("Morvane"));
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
+        frame = qtest::open_frame();  // the test drives the tick itself
         frame_under_test = frame;
-        // The test drives the tick itself.
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
         // The first tick connects; the identification line goes out a tick later.
         ASSERT_TRUE(tick_until([&] { return server.received().find("_Quillet ") != std::string::npos; }))
             << qtest::log_text();
@@ -230,9 +218,8 @@ protected:
             frame->status_bar_panel = nullptr;
             frame->popup_manager = nullptr;
             frame->connection.socket.close();
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
         }
+        qtest::close_frame(frame);
         server.stop();
     }
 };

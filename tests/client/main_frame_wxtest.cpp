@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "byte_server.h"
+#include "frame_fixture.h"
 #include "gated_lookup.h"
 #include "ansi_display.h"
 #include "client_hooks.h"
@@ -48,11 +49,7 @@ protected:
         ASSERT_TRUE(authority.write_pem(ca));
         setenv("QUILLET_CA_FILE", ca.c_str(), 1);
         xirr_ssl_startup();
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         xirr_client_hooks hooks = *xirr_get_client_hooks();
         hooks.exit_process = record_exit;
         xirr_set_client_hooks(&hooks);
@@ -60,11 +57,8 @@ protected:
 
     void TearDown() override
     {
-        if (frame) {
-            frame->connection.socket.close();
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-        }
+        if (frame) frame->connection.socket.close();
+        qtest::close_frame(frame);
         server.stop();
     }
 
@@ -76,20 +70,12 @@ protected:
 
     void open_frame()
     {
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        // The test drives the tick itself.
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();  // the test drives the tick itself
     }
 
     void tick(int n = 1)
     {
-        wxTimerEvent event(frame->tick_timer);
-        for (int i = 0; i < n; i++) {
-            frame->OnTimer(event);
-            wxTheApp->ProcessPendingEvents();
-        }
+        for (int i = 0; i < n; i++) qtest::tick_frame(frame);
     }
 
     // Ticks until the main window shows needle (at most about five seconds).

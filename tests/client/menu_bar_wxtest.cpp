@@ -14,6 +14,7 @@
 #include "config_dir.h"
 #include "display_text.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
@@ -202,29 +203,17 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         dialogs.Register();
     }
     void TearDown() override
     {
         dialogs.Unregister();
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            // Deletes the frame now, so the next test in this process never meets it as main_frame.
-            wxTheApp->ProcessIdle();
-        }
+        qtest::close_frame(frame);
     }
     void open_frame()
     {
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();
     }
     void choose(int id)
     {

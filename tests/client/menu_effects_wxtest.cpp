@@ -23,6 +23,7 @@
 #include "display_text.h"
 #include "exit_dialogs.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "popup_manager.h"
@@ -241,74 +242,36 @@ protected:
         ASSERT_EQ(chmod(script.c_str(), 0700), 0);
         setenv("QUILLET_URL_OPENER", script.c_str(), 1);
         xirr_ssl_startup();
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         xirr_client_hooks hooks = *xirr_get_client_hooks();
         hooks.exit_process = record_exit;
         xirr_set_client_hooks(&hooks);
         exit_calls = 0;
         modal.Register();
-        frame = new xirr_mw("Morvane", wxPoint(40, 30), wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame(wxPoint(40, 30));
         frame->Show();
     }
 
     void TearDown() override
     {
         modal.Unregister();
-        if (frame) {
-            frame->connection.socket.close();
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
+        if (frame) frame->connection.socket.close();
+        qtest::close_frame(frame);
         sim.stop();
     }
 
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
     // Ticks the frame while reading the sim's output, until done() or about ten seconds.
     bool run_until(const std::function<bool()> &done)
     {
-        long long deadline = e2e::now_ms() + 10000;
-        while (!done()) {
-            if (e2e::now_ms() > deadline) return false;
-            tick();
-            sim.pump(5);
-        }
-        return true;
+        return qtest::tick_frame_until(frame, done, [&] { sim.pump(5); }, 10000);
     }
-    void run_for(int ms)
-    {
-        long long until = e2e::now_ms() + ms;
-        while (e2e::now_ms() < until) {
-            tick();
-            sim.pump(5);
-        }
-    }
+    void run_for(int ms) { qtest::tick_frame_for(frame, [&] { sim.pump(5); }, ms); }
 
     std::string shown() { return qtest::display_text(frame->main_window); }
 
     // The lines the sim received from this session.
-    std::vector<std::string> received()
-    {
-        std::vector<std::string> lines;
-        const std::string key = "game 1 recv ";
-        for (size_t at = sim.out.find(key); at != std::string::npos; at = sim.out.find(key, at + 1)) {
-            size_t start = at + key.size();
-            lines.push_back(sim.out.substr(start, sim.out.find('\n', start) - start));
-        }
-        return lines;
-    }
+    std::vector<std::string> received() { return sim.received(); }
     // Waits until the sim has received line after the first `from` lines.
     bool receives(size_t from, const std::string &line)
     {

@@ -15,6 +15,7 @@
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "input_services.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -34,25 +35,13 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         QConfig::get()->select_character("Kestrel Two");
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();
         ASSERT_NE(xirr_get_client_hooks()->input_size, nullptr);
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        // Deletes the frame now, so the next test in this process never meets it as main_frame.
-        wxTheApp->ProcessIdle();
-    }
+    // Deletes the frame now, so the next test in this process never meets it as main_frame.
+    void TearDown() override { qtest::close_frame(frame); }
     static void key(xirr_input_size_action action) { xirr_get_client_hooks()->input_size(action); }
 };
 
@@ -408,18 +397,13 @@ TEST_F(SizeCommands, TwelvePointsDrawTheSamePixelsByKeysByLoginAndFromStartUp)
 
     // A client started at 12 points: fonts made at that size, the 12-point character's fonts applied
     // (its button and label fonts as at every login; the main font keeps its glyphs), then the frame.
-    frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
+    qtest::close_frame(frame);
     QConfig::get()->set_font_size(12);
     ASSERT_EQ(xirr_create_global_fonts(12), 1);
     const int start_builds = main_font->build_count();
     q->select_character("Wren");
     ASSERT_EQ(main_font->build_count(), start_builds);
-    frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-    frame->tick_timer.Stop();
-    frame->ping_timer.Stop();
-    frame->save_timer.Stop();
+    frame = qtest::open_frame();
     const std::vector<shown_view> from_start = shot(fill(frame));
 
     for (int i = 0; i < 3; i++) {

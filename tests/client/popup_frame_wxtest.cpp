@@ -14,6 +14,7 @@
 #include "config_dir.h"
 #include "display_text.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "popup_manager.h"
@@ -32,24 +33,12 @@ protected:
     void SetUp() override
     {
         xirr_ssl_startup();
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
+        frame = qtest::open_frame();
         ASSERT_NE(frame->popup_manager, nullptr);
         ASSERT_NE(frame->channel_window, nullptr);
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
+    void TearDown() override { qtest::close_frame(frame); }
 
     void record(const char *name, const std::string &data)
     {

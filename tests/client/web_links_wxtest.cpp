@@ -13,6 +13,7 @@
 #include "config_dir.h"
 #include "display_text.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
@@ -28,11 +29,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         setenv("QUILLET_WEB_HOST", "127.0.0.1:8081", 1);
         setenv("QUILLET_GAME_SERVER", "127.0.0.1:4000", 1);
         opener_log = qtest::path("opened.txt");
@@ -40,27 +37,15 @@ protected:
         ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> " + opener_log + "\n"));
         ASSERT_EQ(chmod(script.c_str(), 0700), 0);
         setenv("QUILLET_URL_OPENER", script.c_str(), 1);
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        frame = qtest::open_frame();
     }
 
     void TearDown() override
     {
-        if (frame) {
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
+        qtest::close_frame(frame);
     }
 
-    void tick()
-    {
-        wxTimerEvent event(frame->tick_timer);
-        frame->OnTimer(event);
-        wxTheApp->ProcessPendingEvents();
-    }
+    void tick() { qtest::tick_frame(frame); }
 
     std::string shown() { return qtest::display_text(frame->main_window); }
 

@@ -14,12 +14,7 @@ bool have_xdotool() { return access("/usr/bin/xdotool", X_OK) == 0; }
 std::string received_lines(const sim_process &sim)
 {
     std::string out;
-    size_t at = 0;
-    const std::string key = "game 1 recv ";
-    while ((at = sim.out.find(key, at)) != std::string::npos) {
-        at += key.size();
-        out += sim.out.substr(at, sim.out.find('\n', at) - at) + "\n";
-    }
+    for (const std::string &line : sim.received()) out += line + "\n";
     return out;
 }
 

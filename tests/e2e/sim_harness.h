@@ -104,6 +104,19 @@ struct sim_process {
         return line.substr(at, line.find(' ', at) - at);
     }
 
+    // The lines the sim printed as received from the first game session, in order (from what has been
+    // read so far).
+    std::vector<std::string> received() const
+    {
+        std::vector<std::string> lines;
+        const std::string key = "game 1 recv ";
+        for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+            size_t start = at + key.size();
+            lines.push_back(out.substr(start, out.find('\n', start) - start));
+        }
+        return lines;
+    }
+
     // Reads what the child printed, waiting up to timeout_ms for more. False at end of output.
     bool pump(int timeout_ms)
     {

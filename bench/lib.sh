@@ -1,0 +1,120 @@
+# bench/lib.sh - the preamble the bench scripts share, sourced (never run) by bash scripts that use
+# `set -euo pipefail`: where the repository is, a private work folder cleaned up on exit with every
+# process the script started, a private Xvfb, morvane-sim started and its ports read, a fresh HOME for
+# the client, the wait for the flood's result line, the release build, and medians.
+#
+#   . "$(dirname "$0")/../lib.sh"      (from bench/<case>/run.sh; bench/lib.sh from bench/*.sh)
+#   bench_name=latency                 (the word every message starts with)
+#
+# Processes are tracked in the variables sim_pid, client_pid and xvfb_pid: a script sets them when it
+# starts one and empties them when it has stopped it; whatever is still set at exit is stopped then. A
+# script with more to stop defines bench_on_exit, which runs first.
+
+# The repository this copy of bench/ belongs to.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bench_name=${bench_name:-bench}
+sim_pid=
+client_pid=
+xvfb_pid=
+work=
+
+bench_cleanup() {
+  if declare -F bench_on_exit >/dev/null; then bench_on_exit || true; fi
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$work" ] || [ -n "${bench_keep_work:-}" ] || rm -rf "$work"
+}
+
+# Makes the private work folder $work (named after $1) and stops everything the script started on exit.
+bench_workdir() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/quillet-$1.XXXXXX")
+  trap bench_cleanup EXIT
+}
+
+# A private X display for the client (1600 x 1200); exports DISPLAY and sets xvfb_pid. Exits when the
+# server has not given its display number within ${1:-100} tenths of a second.
+bench_start_xvfb() {
+  local tries=${1:-100}
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 1 "$tries"); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "$bench_name: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# Starts the sim program $1 with the options that follow, its output in $work/sim.log and its CA in
+# $work/ca.pem; sets sim_pid and, once it is ready (at most a minute), game_port and web_port.
+# Returns 1 (with the sim's output on stderr) when it never said it was ready.
+bench_start_sim() {
+  local program=$1 ready
+  shift
+  : >"$work/sim.log"
+  "$program" "$@" --ca-file "$work/ca.pem" >"$work/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 1 600); do
+    grep -q '^morvane-sim ready' "$work/sim.log" && break
+    sleep 0.1
+  done
+  ready=$(grep '^morvane-sim ready' "$work/sim.log") || {
+    echo "$bench_name: morvane-sim did not start" >&2
+    cat "$work/sim.log" >&2
+    return 1
+  }
+  game_port=$(sed 's/.*game_port=\([0-9]*\).*/\1/' <<<"$ready")
+  web_port=$(sed 's/.*web_port=\([0-9]*\).*/\1/' <<<"$ready")
+}
+
+# Stops the sim (if still running) and waits for it.
+bench_stop_sim() {
+  [ -n "$sim_pid" ] || return 0
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+}
+
+# The build folders the script compares, in the array builds (default: build-rel): each must hold the
+# program bench/$1 (exits otherwise); sim is the first one's morvane-sim.
+bench_require_builds() {
+  [ ${#builds[@]} -gt 0 ] || builds=("$here/build-rel")
+  for b in "${builds[@]}"; do
+    [ -x "$b/bench/$1" ] || { echo "$bench_name: $b/bench/$1 is not built" >&2; exit 1; }
+  done
+  sim="${builds[0]}/tools/sim/morvane-sim"
+}
+
+# An empty private HOME for the next client run: $work/home, mode 0700.
+bench_fresh_home() {
+  rm -rf "$work/home"
+  mkdir -m 700 "$work/home"
+}
+
+# Waits while process $1 lives, at most $2 tenths of a second, for the sim's "flood bytes=" line;
+# prints it (nothing when none came).
+bench_flood_result() {
+  local pid=$1 tries=$2
+  for _ in $(seq 1 "$tries"); do
+    grep -q '^flood bytes=' "$work/sim.log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep '^flood bytes=' "$work/sim.log" | head -1 || true
+}
+
+# The value of name=value $1 in the line $2.
+bench_field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+
+# The median of the numbers on stdin, one a line, an even count's two middle ones averaged with $1
+# decimals (default 2); "-" when there are none.
+bench_median() {
+  sort -g | awk -v fmt="%.${1:-2}f\n" '{ v[NR] = $1 } END {
+    if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf fmt, (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Configures the release build in $1 (RelWithDebInfo) if need be and builds the targets that follow.
+bench_build_release() {
+  local build=$1
+  shift
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target "$@" >/dev/null
+}
