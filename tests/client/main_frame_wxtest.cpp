@@ -5,6 +5,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <poll.h>
+#include <sys/ioctl.h>
+
 #include <string>
 
 #include "app.h"
@@ -181,7 +184,13 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
         if (n == 0) wxMilliSleep(10);
     }
     ASSERT_EQ(sent, flood.size());
-    wxMilliSleep(300);
+    // Wait for more of the echo than one 1 ms budget can frame, however slowly the server echoes.
+    int waiting_bytes = 0;
+    for (int i = 0; i < 1000 && waiting_bytes < 65536; i++) {
+        wxMilliSleep(10);
+        if (ioctl(frame->connection.socket.socket.descriptor, FIONREAD, &waiting_bytes) != 0) waiting_bytes = 0;
+    }
+    ASSERT_GE(waiting_bytes, 65536);
     frame->paint_owed = MW_PAINT_NOT_OWED;  // as if the text so far had painted: the flood's reading starts the wait
     tick();
     ASSERT_EQ(frame->connection.more_to_read, 1);
@@ -233,7 +242,9 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     // Text waiting while the main text's paint is overdue stays in the socket until that paint comes.
     const char *late = "late line\n";
     ASSERT_EQ(frame->connection.socket.nonblocking_write(late, (int32_t)strlen(late)), (int)strlen(late));
-    wxMilliSleep(300);
+    // Everything before it has been read: the socket turns readable when the echo has come back.
+    struct pollfd echo_back = {frame->connection.socket.socket.descriptor, POLLIN, 0};
+    ASSERT_EQ(poll(&echo_back, 1, 10000), 1);
     frame->connection.more_to_read = 1;  // as if the last reading ran out of time
     frame->paint_owed = MW_PAINT_OWED;
     frame->paint_owed_since_us = xirr_gettimeofday_useconds() - MW_PAINT_WAIT_US;

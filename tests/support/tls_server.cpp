@@ -237,11 +237,18 @@ void tls_server::serve(int fd)
         for (;;) {
             r = SSL_read(ssl, buf, sizeof buf);
             if (r > 0) {
+                // An echo session lasts while it moves: the limit is 10 s without progress, so a long
+                // test on a loaded machine is never cut off in the middle.
+                deadline = mono_ms() + 10000;
                 int off = 0;
                 while (off < r) {
                     int w = SSL_write(ssl, buf + off, r - off);
-                    if (w > 0) off += w;
-                    else if (!wait_turn(fd, ssl, w, deadline, stopping)) break;
+                    if (w > 0) {
+                        off += w;
+                        deadline = mono_ms() + 10000;
+                    } else if (!wait_turn(fd, ssl, w, deadline, stopping)) {
+                        break;
+                    }
                 }
                 continue;
             }
