@@ -133,8 +133,10 @@ TEST_F(resolver, a_lookup_let_go_while_running_is_freed_by_its_worker)
     // Only the kept lookup is left once the dropped one's worker has ended.
     for (int i = 0; i < 2000 && xirr_host_lookup_live_count() > 1; i++) xirr_sleep_ms(5);
     EXPECT_EQ(xirr_host_lookup_live_count(), 1);
+    // The kept lookup's worker may still hold its reference for a moment after its answer was stored: the
+    // record goes once both have let go, whichever is last.
     xirr_host_lookup_release(kept);
-    EXPECT_EQ(xirr_host_lookup_live_count(), 0);
+    EXPECT_TRUE(qtest::gated_lookup_wait_freed(10000)) << xirr_host_lookup_live_count() << " left";
 }
 
 // A process that ends while its lookup hangs ends at once: the worker is never waited for.
