@@ -44,7 +44,7 @@ protected:
         frame->tick_timer.Stop();
         frame->ping_timer.Stop();
         frame->save_timer.Stop();
-        ASSERT_NE(xirr_get_client_hooks()->input_size, nullptr);
+        ASSERT_NE(xirr_get_input_services(), nullptr);
     }
     void TearDown() override
     {
@@ -53,7 +53,8 @@ protected:
         // Deletes the frame now, so the next test in this process never meets it as main_frame.
         wxTheApp->ProcessIdle();
     }
-    static void key(xirr_input_size_action action) { xirr_get_client_hooks()->input_size(action); }
+    // A size key as the input line sends it: through the frame's input services.
+    static void key(xirr_input_size_action action) { xirr_get_input_services()->size_action(action); }
 };
 
 struct font_case {
