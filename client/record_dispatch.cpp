@@ -324,10 +324,10 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
 // [frame]
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_record_display_closing(xirr_ansi_display *display)
+void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display)
 {
-    if (!display || !main_frame) return;
-    if (main_frame->output_target == display) main_frame->output_target = main_frame->main_window;
+    if (!display || !frame) return;
+    if (frame->output_target == display) frame->output_target = frame->main_window;
 }
 
 class frame_record_host : public xirr_record_host {

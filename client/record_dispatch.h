@@ -14,6 +14,7 @@
 #include "panel_interfaces.h"
 
 class xirr_ansi_display;
+class xirr_mw;
 
 // What the dispatcher needs of the frame. Panel getters return NULL for a panel not built; displays are
 // the frame's (the main window, popup displays from the popup manager) and never NULL when passed in.
@@ -78,5 +79,5 @@ void xirr_dispatch_record(xirr_record_host *host, const char *name, const char *
 // "sound" records go to xirr_client_hooks' record_sound (client_hooks.h), "config" records to the host.
 
 // A display about to be destroyed (a popup window closing): when game text is being diverted or appended
-// into it, the main window becomes the target again. NULL or an unrelated display: nothing.
-void xirr_record_display_closing(xirr_ansi_display *display);
+// into it, frame's main window becomes the target again. NULL or an unrelated display: nothing.
+void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display);
