@@ -36,11 +36,11 @@ void attach_audio(xirr_mw *frame)
     c->SetSystemAudio(0);
 }
 
-int frame_start_audio()
+int frame_start_audio(xirr_mw *frame)
 {
     if (start_audio()) return 1;
     // The switch goes back off by itself; without a word the player would think sounds were on.
-    if (main_frame) {
+    if (frame) {
         const char *why = audio_start_failure();
         xirr_fixed_string message;
         message.append("\nNo sound device could be opened, so sounds stay off");
@@ -50,7 +50,7 @@ int frame_start_audio()
             message.append(")");
         }
         message.append(".\n");
-        main_frame->client_message(message.text);
+        frame->client_message(message.text);
     }
     return 0;
 }

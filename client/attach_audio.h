@@ -11,9 +11,9 @@ class xirr_mw;
 // bump, and when system audio is on starts output; a device that cannot start switches system audio off
 // (saved) and unticks "Enable Sounds". Cannot fail.
 void attach_audio(xirr_mw *frame);
-// The sound switch's effects: 1 when output runs, 0 when it could not be started (logged, and said in
-// the main window: "No sound device could be opened, so sounds stay off (why).").
-int frame_start_audio();
+// The sound switch's effects: 1 when output runs, 0 when it could not be started (logged, and said in the
+// frame's main window: "No sound device could be opened, so sounds stay off (why)."; NULL: not said).
+int frame_start_audio(xirr_mw *frame);
 void frame_stop_audio();
 // Closes the stream and shuts the audio library down; called on every way the client ends.
 void frame_release_audio();

@@ -80,8 +80,8 @@ int xirr_find_offline_word(const char *line, int32_t *port);
 // The text after the line's first word and the blanks after it, or NULL when there is none.
 const char *xirr_command_rest(const char *line);
 
-// "//help" and "//version" belong to the help commands, which install xirr_client_hooks' show_keyboard_help
-// and show_version (client_hooks.h).
+// "//help" and "//version" run the host's show_keyboard_help and show_version (the frame's are in
+// web_links.cpp).
 
 // ---- output ----------------------------------------------------------------------------------------
 

@@ -111,7 +111,7 @@ public:
         frame->Refresh();
     }
     void apply_font_colors(int32_t setting) override { xirr_select_ansi_palette(setting); }
-    int start_audio() override { return frame_start_audio(); }
+    int start_audio() override { return frame_start_audio(frame); }
     void stop_audio() override { frame_stop_audio(); }
 
 private:
@@ -146,6 +146,4 @@ void install_client_hooks()
     xirr_set_theme_settings(&theme_settings);
     // The store's own toolkit font hooks: the main font through xirr_change_main_font.
     xirr_qconfig_set_font_hooks(nullptr);
-    xirr_install_config_record_hook();
-    xirr_install_size_hook();
 }

@@ -18,14 +18,6 @@ void install_frame_effects(xirr_mw *frame);
 struct xirr_client_hooks {
     // "sound" records, when system audio is on. Null: the record is logged at level 2 as unhandled.
     void (*record_sound)(const char *data);
-    // "config" records (the display toggles). Null: logged at level 2 as unhandled.
-    void (*record_config)(const char *data);
-    // The size keys of the input line (font, channel window, automap, input height). Null: logged at
-    // level 2, nothing done.
-    void (*input_size)(xirr_input_size_action action);
-    // "//help" and "//version". Null: logged at level 2, nothing done.
-    void (*show_keyboard_help)();
-    void (*show_version)();
     // How the exit countdown ends the process. Null: _exit, without static destructors under the
     // updater thread's feet. Tests install a recorder.
     void (*exit_process)(int status);

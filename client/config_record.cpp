@@ -2,7 +2,6 @@
 // it, and the frame's adapter.
 #include "config_record.h"
 
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -125,14 +124,3 @@ void xirr_mw::config_cmd_process(const char *data)
     xirr_config_record(&host, data);
 }
 
-static void config_record_hook(const char *data)
-{
-    if (main_frame) main_frame->config_cmd_process(data);
-}
-
-void xirr_install_config_record_hook()
-{
-    xirr_client_hooks hooks = *xirr_get_client_hooks();
-    hooks.record_config = config_record_hook;
-    xirr_set_client_hooks(&hooks);
-}

@@ -38,6 +38,3 @@ public:
 // Runs one "config" record. data may be NULL (logged as a null string).
 void xirr_config_record(xirr_config_host *host, const char *data);
 
-// Installs the frame's handler as the client hooks' record_config (client_hooks.h) (it forwards to main_frame and
-// does nothing while there is none).
-void xirr_install_config_record_hook();

@@ -141,7 +141,6 @@ void xirr_mw::create_exit_dialogs()
     pgm_exit_dialog = new xirr_pgm_exit_dialog(this, wxID_ANY, "Logoff Warning");
     newbie_disconnect_dialog = new xirr_newbie_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
     disconnect_dialog = new xirr_disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
-    xirr_install_help_commands();
 }
 
 void xirr_mw::show_dialog_centered(wxDialog *dialog)

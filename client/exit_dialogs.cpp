@@ -77,23 +77,26 @@ xirr_exit_dialog::xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxStri
     Fit();
 }
 
+xirr_mw *xirr_exit_dialog::frame() { return dynamic_cast<xirr_mw *>(GetParent()); }
+
 void xirr_exit_dialog::send_logoff_sequence(const char *quit_word, int echo_last)
 {
-    if (!main_frame) return;
+    xirr_mw *f = frame();
+    if (!f) return;
     xirr_logoff_line lines[XIRR_LOGOFF_LINES];
     xirr_logoff_sequence(quit_word, echo_last, lines);
-    for (const xirr_logoff_line &l : lines) main_frame->process_input_line(l.line, l.echo);
+    for (const xirr_logoff_line &l : lines) f->process_input_line(l.line, l.echo);
 }
 
 // Each handler does its work through the frame, then hides its dialog.
-static void run_disconnect()
+void xirr_exit_dialog::run_disconnect()
 {
-    if (main_frame) main_frame->process_input_line("//disconnect", 0);
+    if (xirr_mw *f = frame()) f->process_input_line("//disconnect", 0);
 }
 
-static void run_shutdown()
+void xirr_exit_dialog::run_shutdown()
 {
-    if (main_frame) main_frame->system_shutdown_handler();
+    if (xirr_mw *f = frame()) f->system_shutdown_handler();
 }
 
 // ---- the five dialogs ------------------------------------------------------------------------------

@@ -3,13 +3,15 @@
 //
 // The frame makes one of each, hidden, and keeps them for its whole life (a button hides its dialog,
 // never destroys it). "&Cancel", the close box and Escape only hide the dialog (the toolkit's own
-// behaviour). Each button's handler logs its name at debug level 2, acts on the global main_frame and
-// hides the dialog. The texts, titles and button identifiers are data (xirr_exit_dialog_specs).
+// behaviour). Each button's handler logs its name at debug level 2, acts on the frame (the dialog's parent)
+// and hides the dialog. The texts, titles and button identifiers are data (xirr_exit_dialog_specs).
 #pragma once
 
 #include <wx/dialog.h>
 
 #include <cstdint>
+
+class xirr_mw;
 
 // Which dialog (index into xirr_exit_dialog_specs).
 enum xirr_exit_dialog_kind : int32_t {
@@ -61,8 +63,14 @@ public:
     xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxString &title, xirr_exit_dialog_kind kind);
 
 protected:
-    // Runs the logoff sequence through main_frame (nothing when there is no frame).
-    static void send_logoff_sequence(const char *quit_word, int echo_last);
+    // The frame the dialog belongs to: its parent (NULL when the parent is no frame; the handlers then
+    // do nothing).
+    xirr_mw *frame();
+    // Runs the logoff sequence through the frame.
+    void send_logoff_sequence(const char *quit_word, int echo_last);
+    // "//disconnect" through the frame, without echo; the frame's shutdown.
+    void run_disconnect();
+    void run_shutdown();
 };
 
 class xirr_save_quit_dialog : public xirr_exit_dialog {

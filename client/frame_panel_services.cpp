@@ -61,7 +61,7 @@ public:
         *width = screen_width > 0 ? screen_width : 640;
         *height = screen_height > 0 ? screen_height : 480;
     }
-    void display_closing(xirr_ansi_display *display) override { xirr_record_display_closing(display); }
+    void display_closing(xirr_ansi_display *display) override { xirr_record_display_closing(frame, display); }
     void popup_menu_reset() override { xirr_popups_menu_reset(frame); }
     void popup_menu_add(int32_t id, const char *label, int32_t count) override
     {

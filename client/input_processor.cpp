@@ -5,7 +5,6 @@
 
 #include "ansi_display.h"
 #include "client_commands.h"
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_window.h"
 #include "main_frame.h"
@@ -107,15 +106,6 @@ void xirr_run_input_line(xirr_command_host *h, const char *line, int echo, int o
 // The main frame as the host
 // ---------------------------------------------------------------------------------------------------
 
-static void run_hook(void (*hook)(), const char *what)
-{
-    if (hook) {
-        hook();
-        return;
-    }
-    XIRR_LOG(2, "xirr_mw::process_input_line() - no handler installed for %s.\n", what);
-}
-
 class frame_command_host : public xirr_command_host {
 public:
     explicit frame_command_host(xirr_mw *frame) : f(frame) {}
@@ -143,8 +133,8 @@ public:
     int send_line(const char *line) override { return append_outgoing_line(line); }
     void client_message(const char *text) override { f->client_message(text); }
 
-    void show_keyboard_help() override { run_hook(xirr_get_client_hooks()->show_keyboard_help, "//help"); }
-    void show_version() override { run_hook(xirr_get_client_hooks()->show_version, "//version"); }
+    void show_keyboard_help() override { f->show_keyboard_help(); }
+    void show_version() override { f->show_version(); }
     void send_break() override { f->send_break(); }
     void show_command_history() override
     {

@@ -4,12 +4,12 @@
 #include "input_services.h"
 
 #include "ansi_display.h"
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "input_hooks.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
+#include "size_commands.h"
 
 // The record's member behind each setting the input line names.
 static const char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] = {
@@ -23,21 +23,6 @@ static const char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] 
 char_config_setting xirr_input_setting_field(xirr_input_setting which)
 {
     return which >= 0 && which < XIRR_INPUT_SETTING_COUNT ? input_setting_fields[which] : nullptr;
-}
-
-static const char *const size_action_names[XIRR_SIZE_ACTION_COUNT] = {
-    "increase_font_size",     "decrease_font_size",     "increase_channel_window_height",
-    "decrease_channel_window_height", "increase_automap_size", "decrease_automap_size",
-    "increase_input_height",  "decrease_input_height",
-};
-
-static void run_size_action(xirr_input_size_action action)
-{
-    if (xirr_get_client_hooks()->input_size) {
-        xirr_get_client_hooks()->input_size(action);
-        return;
-    }
-    XIRR_LOG(2, "xirr_line_edit - no handler installed for %s.\n", size_action_names[action]);
 }
 
 class frame_input_services : public xirr_input_frame_services {
@@ -70,7 +55,7 @@ public:
     void send_abort() override { f->send_abort(); }
     void toggle_popup_window(int n) override { f->toggle_popup_window(n); }
     void toggle_automap() override { f->toggle_automap(); }
-    void size_action(xirr_input_size_action action) override { run_size_action(action); }
+    void size_action(xirr_input_size_action action) override { xirr_run_size_action(f, action); }
 
     int32_t get_setting(xirr_input_setting which) override
     {

@@ -149,22 +149,11 @@ public:
     // ---- handlers ----
     void OnTimer(wxTimerEvent &event);
     void ping_timer_handler(wxTimerEvent &event);
-    void save_timer_handler(wxTimerEvent &event);
-    void OnResize(wxSizeEvent &event);
-    void focus_handler(wxFocusEvent &event);
-    void close_handler(wxCloseEvent &event);
-    void erase_background_handler(wxEraseEvent &event);
 
     // ---- layout ----
     void layout();
     void place_automap();
-    void place_group_display();
     void show_automap();
-    // Shows the floating map frame fully inside the screen's work area (window_placement.h): where it
-    // was, moved in as far as needed; the first time beside the frame's right edge (inside the frame at
-    // the top right of the text when the screen has no room there). Also called when the map changes
-    // size, for a frame already shown.
-    void show_floating_map();
     void apply_main_font();
     void apply_button_font();
     // The layout's inputs from the current settings and panel sizes.
@@ -175,12 +164,8 @@ public:
     void socket_connect(int32_t port);
     // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
     void socket_handler();
-    // Between ticks, when the last reading ran out of time with data still waiting: reads for another
-    // MW_READ_BUDGET_US and asks for another idle call while more waits.
-    void socket_idle_read(wxIdleEvent &event);
     // Closes the connection and resets the client's connection state and panels, with reason shown.
     void connection_closed(const char *reason);
-    void reset_stream_state();
     void process_socket_data(const char *bytes, int32_t count);
 
     // ---- framing sink ----
@@ -195,17 +180,12 @@ public:
     void show_connecting() override;
     void show_connected(const char *notice) override;
     void show_connection_closed(const char *reason) override;
-    // Clear the displays' changed marks, and refresh the displays that changed since.
-    void clear_changed_displays();
-    void refresh_changed_displays();
 
     // ---- services for panels ----
     void print(const char *text);
     void begin_client_message();
     void queue_message(const char *text);
     int open_browser(const char *url);
-    // Queues the "can't open your browser" apology with the URL (NULL shows "(null)").
-    void apologize_for_browser(const char *url);
     void send_break();
     void send_abort();
     void freeze_scrolling();
@@ -234,7 +214,6 @@ public:
     void set_small_map();
     void increase_automap_size();
     void decrease_automap_size();
-    void request_connect();
     void system_shutdown_handler();
     // Prints a client message in white with the stream reset first (begin_client_message, print).
     void client_message(const char *text);
@@ -244,17 +223,11 @@ public:
     // commands). Replaced by the full command processor where it exists.
     void process_input_line(const char *line, int echo, int origin = INPUT_FROM_PLAYER);
 
-    // Sends the client's display settings to the server ("qxlstatus ...") and clears client_status_dirty.
-    void send_client_status();
 
     // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
     void shutdown_now();
 
     // ---- menus, display toggles, the "config" record, colour, font and size commands ----
-    // menu_bar.cpp: builds the seven menus into menu_bar with their marks and attaches the bar; every
-    // menu identifier reaches menu_handler, which runs the identifier's row of the binding table.
-    void build_menu_bar();
-    void menu_handler(wxCommandEvent &event);
     // display_toggles.cpp
     void toggle_automap();
     void toggle_docked_map();
@@ -279,10 +252,8 @@ public:
     void decrease_channel_window_height();
 
     // ---- connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h) ----
-    void create_exit_dialogs();
     void menu_file_connect();
     void verify_disconnect();
-    void raise_disconnect_dialog();
     void save_logfile();
     // The saving step of save_logfile for a chosen path and filter (0 HTML, 1 plain text): 1 saved.
     int save_logfile_to(const wxString &path, int filter_index);
@@ -290,42 +261,19 @@ public:
     void menu_file_exit();
     void verify_program_exit();
     void clear_scrollback();
-    // Moves the dialog to the frame's centre and shows it (modeless); an open one is hidden first.
-    void show_dialog_centered(wxDialog *dialog);
-    void run_file_action(int32_t action);
     int socket_is_connected();
-    void refresh_main_display();
 
     // ---- web pages, help and version (web_links.cpp) ----
+    // One page of the web page table (web_links.h), by its id; the menu rows pass theirs.
     void open_web_page_id(int32_t id);
     void open_web_page();  // the main page, 79
-    void open_forums_page();
-    void open_guides_page();
-    void open_help_search_page();
-    void open_maps_page();
-    void open_shops_page();
-    void open_spells_page();
-    void open_quests_page();
-    void open_areas_page();
-    void open_rules_page();
-    void open_commands_page();
-    void open_socials_page();
-    void open_faq_page();
-    void open_changes_page();
     void show_keyboard_help();
     void show_basic_help();
     void show_more_help();
     void show_version();
-    void print_separator_line();
-    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it, and
-    // apologizes for any started opener that turned out not to run.
-    void logo_clicked();
-    void open_pending_url();
 
     // ---- background and logo (background.cpp) ----
     void build_background(int force);
-    void repaint_handler(wxPaintEvent &event);
-    void mouse_handler(wxMouseEvent &event);
 
     // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();
@@ -340,6 +288,48 @@ private:
     int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
     int32_t partial_line_ticks = 0;   // ticks in a row the main window held an unfinished line
     xirr_panel_services *panel_services_adapter = nullptr;  // made by panel_services(), owned
+
+    // ---- used only by the frame's own members ----
+    // Event handlers (the event table in main_frame.cpp).
+    void save_timer_handler(wxTimerEvent &event);
+    void OnResize(wxSizeEvent &event);
+    void focus_handler(wxFocusEvent &event);
+    void close_handler(wxCloseEvent &event);
+    void erase_background_handler(wxEraseEvent &event);
+    void menu_handler(wxCommandEvent &event);   // runs the identifier's row of the binding table (menu_bar.cpp)
+    void repaint_handler(wxPaintEvent &event);   // background.cpp
+    void mouse_handler(wxMouseEvent &event);     // background.cpp
+    // Shows the floating map frame fully inside the screen's work area (window_placement.h): where it
+    // was, moved in as far as needed; the first time beside the frame's right edge (inside the frame at
+    // the top right of the text when the screen has no room there). Also called when the map changes
+    // size, for a frame already shown.
+    void show_floating_map();
+    // Between ticks, when the last reading ran out of time with data still waiting: reads for another
+    // MW_READ_BUDGET_US and asks for another idle call while more waits.
+    void socket_idle_read(wxIdleEvent &event);
+    void reset_stream_state();
+    void place_group_display();
+    // Clear the displays' changed marks, and refresh the displays that changed since.
+    void clear_changed_displays();
+    void refresh_changed_displays();
+    // Queues the "can't open your browser" apology with the URL (NULL shows "(null)").
+    void apologize_for_browser(const char *url);
+    void request_connect();
+    // Sends the client's display settings to the server ("qxlstatus ...") and clears client_status_dirty.
+    void send_client_status();
+    // Builds the seven menus into menu_bar with their marks and attaches the bar (menu_bar.cpp).
+    void build_menu_bar();
+    void create_exit_dialogs();
+    void raise_disconnect_dialog();
+    // Moves the dialog to the frame's centre and shows it (modeless); an open one is hidden first.
+    void show_dialog_centered(wxDialog *dialog);
+    void run_file_action(int32_t action);
+    void refresh_main_display();
+    void print_separator_line();
+    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it, and
+    // apologizes for any started opener that turned out not to run.
+    void logo_clicked();
+    void open_pending_url();
     // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
     xirr_text_model *batch_text = nullptr;
 

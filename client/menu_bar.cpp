@@ -15,6 +15,8 @@
 #include "main_frame.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
+#include "web_links.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] menu tree
@@ -198,33 +200,48 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 // [SECTION] bindings
 //-----------------------------------------------------------------------------
 
-// Frame operations as plain functions, so the table below can hold them. Each returns 1 when it ran,
-// 0 when what it needs is not in this build.
-#define FRAME_OP(op) [](xirr_mw *f) { f->op(); return 1; }
+// Frame operations as plain functions, so the table below can hold them. Each gets its row's value and
+// returns 1 when it ran, 0 when what it needs is not in this build.
+#define FRAME_OP(op) [](xirr_mw *f, int32_t) { f->op(); return 1; }
 
-// A Popups entry: the popup manager knows which window each identifier stands for.
-template <int id>
-static int popup_menu_entry(xirr_mw *f)
+// The rows that differ only by a constant pass it as their value to one general operation.
+static int open_web_page_row(xirr_mw *f, int32_t page)
+{
+    f->open_web_page_id(page);
+    return 1;
+}
+static int set_map_size_row(xirr_mw *f, int32_t cells)
+{
+    f->set_automap_size(cells);
+    return 1;
+}
+static int select_palette_row(xirr_mw *f, int32_t palette)
+{
+    xirr_select_font_colors(f, palette);
+    return 1;
+}
+// A Popups entry: the popup manager knows which window each identifier (the row's value) stands for.
+static int popup_menu_entry(xirr_mw *f, int32_t id)
 {
     if (!f->popup_manager) return 0;
     f->popup_manager->menu_selected(id);
     return 1;
 }
-static int reset_popup_positions(xirr_mw *f)
+static int reset_popup_positions(xirr_mw *f, int32_t)
 {
     if (!f->popup_manager) return 0;
     f->popup_manager->reset_window_positions();
     return 1;
 }
 // "Enable Sounds": the system sound switch is not a character setting, so it flips through its own pair.
-static int toggle_system_audio(xirr_mw *f)
+static int toggle_system_audio(xirr_mw *f, int32_t)
 {
     QConfig *q = QConfig::get();
     q->SetSystemAudio(q->GetSystemAudio() ? 0 : 1);
     xirr_menu_bar_check_item(f->menu_bar, 34, q->GetSystemAudio());
     return 1;
 }
-static int use_default_preferences(xirr_mw *)
+static int use_default_preferences(xirr_mw *, int32_t)
 {
     QConfig::get()->apply_char_config();
     return 1;
@@ -233,6 +250,7 @@ static int use_default_preferences(xirr_mw *)
 #define TOGGLE(id, setting) {id, #setting, &char_config::setting, 1, 0, nullptr, nullptr}
 #define VALUE(id, setting, v) {id, #setting, &char_config::setting, 0, v, nullptr, nullptr}
 #define OP(id, name, fn) {id, name, nullptr, 0, 0, fn, nullptr}
+#define OP_VALUE(id, name, fn, v) {id, name, nullptr, 0, v, fn, nullptr}
 #define WAITS(id, name, what) {id, name, nullptr, 0, 0, nullptr, what}
 
 #define POPUP_WINDOWS "the popup window manager"
@@ -301,10 +319,10 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     VALUE(58, theme_bg_setting, 5),
     VALUE(59, theme_bg_setting, 4),
     OP(60, "xirr_mw::menu_default_colors", FRAME_OP(menu_default_colors)),
-    OP(61, "xirr_mw::select_default_colors", FRAME_OP(select_default_colors)),
-    OP(62, "xirr_mw::select_zmud_colors", FRAME_OP(select_zmud_colors)),
-    OP(63, "xirr_mw::select_gmud_colors", FRAME_OP(select_gmud_colors)),
-    OP(64, "xirr_mw::select_bright_colors", FRAME_OP(select_bright_colors)),
+    OP_VALUE(61, "xirr_select_font_colors", select_palette_row, 0),
+    OP_VALUE(62, "xirr_select_font_colors", select_palette_row, 2),
+    OP_VALUE(63, "xirr_select_font_colors", select_palette_row, 3),
+    OP_VALUE(64, "xirr_select_font_colors", select_palette_row, 1),
     OP(65, "xirr_mw::increase_font_size", FRAME_OP(increase_font_size)),
     OP(66, "xirr_mw::decrease_font_size", FRAME_OP(decrease_font_size)),
     OP(67, "xirr_mw::choose_main_font", FRAME_OP(choose_main_font)),
@@ -312,9 +330,9 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     // Maps
     OP(69, "xirr_mw::toggle_automap", FRAME_OP(toggle_automap)),
     OP(70, "xirr_mw::toggle_docked_map", FRAME_OP(toggle_docked_map)),
-    OP(71, "xirr_mw::set_big_map", FRAME_OP(set_big_map)),
-    OP(72, "xirr_mw::set_medium_map", FRAME_OP(set_medium_map)),
-    OP(73, "xirr_mw::set_small_map", FRAME_OP(set_small_map)),
+    OP_VALUE(71, "xirr_mw::set_automap_size", set_map_size_row, 15),
+    OP_VALUE(72, "xirr_mw::set_automap_size", set_map_size_row, 11),
+    OP_VALUE(73, "xirr_mw::set_automap_size", set_map_size_row, 7),
     OP(74, "xirr_mw::increase_automap_size", FRAME_OP(increase_automap_size)),
     OP(75, "xirr_mw::decrease_automap_size", FRAME_OP(decrease_automap_size)),
     // Help
@@ -322,38 +340,38 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
     OP(78, "xirr_mw::show_more_help", FRAME_OP(show_more_help)),
     // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
-    OP(79, "xirr_mw::open_web_page", FRAME_OP(open_web_page)),
-    OP(80, "xirr_mw::open_forums_page", FRAME_OP(open_forums_page)),
-    OP(81, "xirr_mw::open_guides_page", FRAME_OP(open_guides_page)),
-    OP(82, "xirr_mw::open_help_search_page", FRAME_OP(open_help_search_page)),
-    OP(83, "xirr_mw::open_maps_page", FRAME_OP(open_maps_page)),
-    OP(84, "xirr_mw::open_shops_page", FRAME_OP(open_shops_page)),
-    OP(85, "xirr_mw::open_spells_page", FRAME_OP(open_spells_page)),
-    OP(86, "xirr_mw::open_quests_page", FRAME_OP(open_quests_page)),
-    OP(87, "xirr_mw::open_areas_page", FRAME_OP(open_areas_page)),
-    OP(88, "xirr_mw::open_rules_page", FRAME_OP(open_rules_page)),
-    OP(89, "xirr_mw::open_commands_page", FRAME_OP(open_commands_page)),
-    OP(90, "xirr_mw::open_socials_page", FRAME_OP(open_socials_page)),
-    OP(91, "xirr_mw::open_faq_page", FRAME_OP(open_faq_page)),
-    OP(92, "xirr_mw::open_changes_page", FRAME_OP(open_changes_page)),
+    OP_VALUE(79, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_MAIN),
+    OP_VALUE(80, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_FORUMS),
+    OP_VALUE(81, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_GUIDES),
+    OP_VALUE(82, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_HELP_SEARCH),
+    OP_VALUE(83, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_MAPS),
+    OP_VALUE(84, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SHOPS),
+    OP_VALUE(85, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SPELLS),
+    OP_VALUE(86, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_QUESTS),
+    OP_VALUE(87, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_AREAS),
+    OP_VALUE(88, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_RULES),
+    OP_VALUE(89, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_COMMANDS),
+    OP_VALUE(90, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SOCIALS),
+    OP_VALUE(91, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_FAQ),
+    OP_VALUE(92, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_CHANGES),
     OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
-    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 0, popup_menu_entry<94>, POPUP_WINDOWS},
-    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 0, popup_menu_entry<95>, POPUP_WINDOWS},
-    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 0, popup_menu_entry<96>, POPUP_WINDOWS},
-    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 0, popup_menu_entry<97>, POPUP_WINDOWS},
-    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 0, popup_menu_entry<98>, POPUP_WINDOWS},
-    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 0, popup_menu_entry<99>, POPUP_WINDOWS},
-    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 0, popup_menu_entry<100>, POPUP_WINDOWS},
-    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 0, popup_menu_entry<101>, POPUP_WINDOWS},
-    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 0, popup_menu_entry<102>, POPUP_WINDOWS},
-    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 0, popup_menu_entry<103>, POPUP_WINDOWS},
-    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 0, popup_menu_entry<104>, POPUP_WINDOWS},
-    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 0, popup_menu_entry<105>, POPUP_WINDOWS},
-    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 0, popup_menu_entry<106>, POPUP_WINDOWS},
-    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 0, popup_menu_entry<107>, POPUP_WINDOWS},
-    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 0, popup_menu_entry<108>, POPUP_WINDOWS},
-    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 0, popup_menu_entry<109>, POPUP_WINDOWS},
+    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 94, popup_menu_entry, POPUP_WINDOWS},
+    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 95, popup_menu_entry, POPUP_WINDOWS},
+    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 96, popup_menu_entry, POPUP_WINDOWS},
+    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 97, popup_menu_entry, POPUP_WINDOWS},
+    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 98, popup_menu_entry, POPUP_WINDOWS},
+    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 99, popup_menu_entry, POPUP_WINDOWS},
+    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 100, popup_menu_entry, POPUP_WINDOWS},
+    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 101, popup_menu_entry, POPUP_WINDOWS},
+    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 102, popup_menu_entry, POPUP_WINDOWS},
+    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 103, popup_menu_entry, POPUP_WINDOWS},
+    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 104, popup_menu_entry, POPUP_WINDOWS},
+    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 105, popup_menu_entry, POPUP_WINDOWS},
+    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 106, popup_menu_entry, POPUP_WINDOWS},
+    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 107, popup_menu_entry, POPUP_WINDOWS},
+    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 108, popup_menu_entry, POPUP_WINDOWS},
+    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 109, popup_menu_entry, POPUP_WINDOWS},
     {111, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, reset_popup_positions, POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
@@ -361,6 +379,7 @@ const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xi
 #undef TOGGLE
 #undef VALUE
 #undef OP
+#undef OP_VALUE
 #undef WAITS
 #undef FRAME_OP
 
@@ -390,7 +409,7 @@ int xirr_run_menu_command(xirr_mw *frame, int id)
         q->set_setting(row->setting, row->value);
         return 1;
     }
-    if (row->run && row->run(frame)) return 1;
+    if (row->run && row->run(frame, row->value)) return 1;
     XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row->name, id,
              row->waits_for ? row->waits_for : "its panel");
     return 0;

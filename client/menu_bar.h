@@ -6,7 +6,7 @@
 //
 // xirr_menu_bindings is the one table that gives every identifier from 1 to 111 (110 excepted: the
 // disabled "Not Connected" item has no handler) its operation. A row either flips a setting, stores a
-// fixed value, or calls a frame operation. A row whose operation is not in this build yet has none of
+// fixed value, or calls a frame operation with the row's value. A row whose operation is not in this build yet has none of
 // these, and an operation whose hook or panel is missing says so; either way the row names what it waits
 // for, choosing it logs at debug level 2 that it is not available, and nothing claims it worked.
 // Pointing such a row at its operation is a one-line change in menu_bar.cpp.
@@ -57,8 +57,8 @@ struct xirr_menu_binding {
     const char *name;                // the operation, as logs name it
     char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
     int toggle;                      // gives 0, 0 gives 1) or given value (toggle 0); NULL for the others
-    int32_t value;
-    int (*run)(xirr_mw *frame);      // a frame operation: 1 when it ran, 0 when it is not available
+    int32_t value;                   // also handed to run (a page, a map size, a palette, a popup item)
+    int (*run)(xirr_mw *frame, int32_t value);  // a frame operation: 1 ran, 0 not available
     const char *waits_for;           // what provides the operation when it is not available (logged)
 };
 

@@ -301,7 +301,7 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         record_undivert(h);
         break;
     case XIRR_RECORD_CONFIG:
-        if (void (*apply)(const char *) = xirr_get_client_hooks()->record_config) apply(data); else no_panel(name);
+        h->config_record(data);
         break;
     case XIRR_RECORD_SKYSTATE:
         if (xirr_status_bar_api *bar = h->status_bar()) bar->update_sky_display(data); else no_panel(name);
@@ -324,10 +324,10 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
 // [frame]
 // ---------------------------------------------------------------------------------------------------
 
-void xirr_record_display_closing(xirr_ansi_display *display)
+void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display)
 {
-    if (!display || !main_frame) return;
-    if (main_frame->output_target == display) main_frame->output_target = main_frame->main_window;
+    if (!display || !frame) return;
+    if (frame->output_target == display) frame->output_target = frame->main_window;
 }
 
 class frame_record_host : public xirr_record_host {
@@ -384,6 +384,7 @@ public:
         f->layout();
         f->Refresh();
     }
+    void config_record(const char *data) override { f->config_cmd_process(data); }
     int32_t setting(char_config_setting field) override { return QConfig::get()->get_setting(field); }
     int32_t system_audio() override { return QConfig::get()->GetSystemAudio(); }
 

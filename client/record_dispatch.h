@@ -15,6 +15,7 @@
 #include "panel_interfaces.h"
 
 class xirr_ansi_display;
+class xirr_mw;
 
 // What the dispatcher needs of the frame. Panel getters return NULL for a panel not built; displays are
 // the frame's (the main window, popup displays from the popup manager) and never NULL when passed in.
@@ -65,6 +66,8 @@ public:
     virtual void set_normal_entry() = 0;
     virtual void show_automap() = 0;
     virtual void layout_and_repaint() = 0;
+    // One "config" record (config_record.h).
+    virtual void config_record(const char *data) = 0;
 
     // Settings of the current character (0 with none) and the system sound switch.
     virtual int32_t setting(char_config_setting field) = 0;
@@ -74,8 +77,8 @@ public:
 // Acts on one record: name (compared exactly), data (NUL-terminated; NULL counts as empty) and its length.
 void xirr_dispatch_record(xirr_record_host *host, const char *name, const char *data, int32_t length);
 
-// "sound" and "config" records go to xirr_client_hooks' record_sound and record_config (client_hooks.h).
+// "sound" records go to xirr_client_hooks' record_sound (client_hooks.h), "config" records to the host.
 
 // A display about to be destroyed (a popup window closing): when game text is being diverted or appended
-// into it, the main window becomes the target again. NULL or an unrelated display: nothing.
-void xirr_record_display_closing(xirr_ansi_display *display);
+// into it, frame's main window becomes the target again. NULL or an unrelated display: nothing.
+void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display);

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "ansi_parser.h"
-#include "client_hooks.h"
 #include "debug_log.h"
 #include "font.h"
 #include "input_services.h"
@@ -47,6 +46,16 @@ static void select_palette(xirr_mw *frame, const palette_row &row)
     xirr_menu_bar_select_item(frame->menu_bar, row.item);
     xirr_select_ansi_palette(row.value);
     frame->announce_ansi_colors(row.name);
+}
+
+void xirr_select_font_colors(xirr_mw *frame, int32_t setting)
+{
+    for (const palette_row &row : palette_rows) {
+        if (row.value != setting) continue;
+        select_palette(frame, row);
+        return;
+    }
+    XIRR_LOG(2, "xirr_select_font_colors() - no palette %d.\n", (int)setting);
 }
 
 void xirr_mw::select_default_colors() { select_palette(this, palette_rows[0]); }
@@ -246,15 +255,8 @@ static void (*const size_actions[XIRR_SIZE_ACTION_COUNT])(xirr_mw *) = {
 };
 #undef SIZE_OP
 
-static void size_hook(xirr_input_size_action action)
+void xirr_run_size_action(xirr_mw *frame, xirr_input_size_action action)
 {
-    if (!main_frame || action < 0 || action >= XIRR_SIZE_ACTION_COUNT) return;
-    size_actions[action](main_frame);
-}
-
-void xirr_install_size_hook()
-{
-    xirr_client_hooks hooks = *xirr_get_client_hooks();
-    hooks.input_size = size_hook;
-    xirr_set_client_hooks(&hooks);
+    if (!frame || action < 0 || action >= XIRR_SIZE_ACTION_COUNT) return;
+    size_actions[action](frame);
 }

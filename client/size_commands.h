@@ -1,7 +1,7 @@
 // size_commands.h - the colour, font and size commands: the ANSI palette, the main font size, the two
 // font dialogs, the automap cell size and the heights of the input and channel windows. They are frame
 // operations (main_frame.h, implemented in size_commands.cpp), reached from the Themes and Maps menus
-// and from the input line's size keys through the client hooks' input_size (client_hooks.h).
+// and from the input line's size keys through the frame's input services (input_services.cpp).
 //
 // Every size these commands make stays inside the range a character file may hold, so a size the player
 // reaches is never thrown away at the next load: the main font between 3 and 150 points (the font dialogs
@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "input_hooks.h"
 
 class wxFont;
 class xirr_mw;
@@ -60,6 +62,11 @@ void xirr_change_button_font(xirr_mw *frame, int32_t points, const wxFont *face)
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen);
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen);
 
-// Installs the size keys' handler (the client hooks' input_size): it forwards to main_frame and does nothing
-// while there is none.
-void xirr_install_size_hook();
+// The palette of a Font Colors value (0 default, 1 bright, 2 ZMud-style, 3 GMud-style): stored in
+// font_colors_setting, its menu item selected, the palette made current and announced in the main
+// window. frame must not be NULL; another value changes nothing (logged at debug level 2).
+void xirr_select_font_colors(xirr_mw *frame, int32_t setting);
+
+// Runs one of the input line's size keys on frame (the input services call it). A NULL frame or an
+// action outside the enumeration does nothing.
+void xirr_run_size_action(xirr_mw *frame, xirr_input_size_action action);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "client_hooks.h"
 #include "command_line.h"
 #include "config_dir.h"
 #include "debug_log.h"
@@ -229,19 +228,6 @@ void xirr_mw::open_web_page_id(int32_t id)
 }
 
 void xirr_mw::open_web_page() { open_web_page_id(XIRR_WEB_MAIN); }
-void xirr_mw::open_forums_page() { open_web_page_id(XIRR_WEB_FORUMS); }
-void xirr_mw::open_guides_page() { open_web_page_id(XIRR_WEB_GUIDES); }
-void xirr_mw::open_help_search_page() { open_web_page_id(XIRR_WEB_HELP_SEARCH); }
-void xirr_mw::open_maps_page() { open_web_page_id(XIRR_WEB_MAPS); }
-void xirr_mw::open_shops_page() { open_web_page_id(XIRR_WEB_SHOPS); }
-void xirr_mw::open_spells_page() { open_web_page_id(XIRR_WEB_SPELLS); }
-void xirr_mw::open_quests_page() { open_web_page_id(XIRR_WEB_QUESTS); }
-void xirr_mw::open_areas_page() { open_web_page_id(XIRR_WEB_AREAS); }
-void xirr_mw::open_rules_page() { open_web_page_id(XIRR_WEB_RULES); }
-void xirr_mw::open_commands_page() { open_web_page_id(XIRR_WEB_COMMANDS); }
-void xirr_mw::open_socials_page() { open_web_page_id(XIRR_WEB_SOCIALS); }
-void xirr_mw::open_faq_page() { open_web_page_id(XIRR_WEB_FAQ); }
-void xirr_mw::open_changes_page() { open_web_page_id(XIRR_WEB_CHANGES); }
 
 void xirr_mw::show_keyboard_help()
 {
@@ -305,20 +291,3 @@ void xirr_mw::open_pending_url()
     if (main_window) main_window->refresh_display();
 }
 
-static void frame_show_keyboard_help()
-{
-    if (main_frame) main_frame->show_keyboard_help();
-}
-
-static void frame_show_version()
-{
-    if (main_frame) main_frame->show_version();
-}
-
-void xirr_install_help_commands()
-{
-    xirr_client_hooks hooks = *xirr_get_client_hooks();
-    hooks.show_keyboard_help = frame_show_keyboard_help;
-    hooks.show_version = frame_show_version;
-    xirr_set_client_hooks(&hooks);
-}

@@ -81,5 +81,3 @@ void xirr_show_server_help(xirr_help_host *h, const char *line);
 // then "version" to the server while playing or "Unable to retrieve server version.".
 void xirr_show_version(xirr_help_host *h, const char *launcher, const char *config_directory);
 
-// Installs the frame's "//help" and "//version" in the client hooks (client_hooks.h). Called by the frame.
-void xirr_install_help_commands();

@@ -38,11 +38,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         QConfig::get()->select_character("Kestrel Two");
         frame = qtest::open_frame();
-        ASSERT_NE(xirr_get_client_hooks()->input_size, nullptr);
+        ASSERT_NE(xirr_get_input_services(), nullptr);
     }
     // Deletes the frame now, so the next test in this process never meets it as main_frame.
     void TearDown() override { qtest::close_frame(frame); }
-    static void key(xirr_input_size_action action) { xirr_get_client_hooks()->input_size(action); }
+    // A size key as the input line sends it: through the frame's input services.
+    static void key(xirr_input_size_action action) { xirr_get_input_services()->size_action(action); }
 };
 
 struct font_case {

@@ -95,12 +95,12 @@ struct fake_frame : xirr_record_host {
     void set_normal_entry() override { note("normal_entry"); }
     void show_automap() override { note("show_automap"); }
     void layout_and_repaint() override { note("layout"); }
+    void config_record(const char *d) override { note("config " + str(d)); }
     int32_t setting(char_config_setting field) override { return settings.*field; }
     int32_t system_audio() override { return audio; }
 };
 
 void fake_sound(const char *d) { note("sound " + str(d)); }
-void fake_config(const char *d) { note("config " + str(d)); }
 
 class record_dispatch : public testing::Test {
 protected:
@@ -113,7 +113,6 @@ protected:
         qtest::clear_log();
         xirr_client_hooks hooks = {};
         hooks.record_sound = fake_sound;
-        hooks.record_config = fake_config;
         xirr_set_client_hooks(&hooks);
     }
     void TearDown() override { xirr_set_client_hooks(nullptr); }
@@ -202,13 +201,11 @@ TEST_F(record_dispatch, records_for_missing_panels_are_logged_not_claimed)
               "target main; reset_colors main; print \n; print Sorry, no popup window by that name has been defined.\n; "
               "print \n; refresh main");
     EXPECT_TRUE(qtest::log_has("no panel or handler for record 'divert'"));
-    // Hooks not installed: "sound" and "config" say so too.
+    // No sound hook installed: "sound" says so too.
     xirr_set_client_hooks(nullptr);
     qtest::clear_log();
     EXPECT_EQ(dispatch("sound", "rain"), "");
-    EXPECT_EQ(dispatch("config", "x"), "");
     EXPECT_TRUE(qtest::log_has("no panel or handler for record 'sound'"));
-    EXPECT_TRUE(qtest::log_has("no panel or handler for record 'config'"));
 }
 
 TEST_F(record_dispatch, the_three_warnings)

@@ -16,9 +16,11 @@
 #include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "test_env.h"
 #include "themes.h"
+#include "web_links.h"
 
 namespace {
 
@@ -66,28 +68,28 @@ protected:
 TEST_F(FrameWebLinks, EachItemOpensItsPageAsOneArgumentAndSaysSo)
 {
     struct row {
-        void (*item)(xirr_mw *);
+        int item;  // the menu identifier
         const char *url, *message;
     } rows[] = {
-        {[](xirr_mw *f) { f->open_web_page(); }, "http://127.0.0.1:8081/?qx", "Opening the main Morvane web page in your browser..."},
-        {[](xirr_mw *f) { f->open_forums_page(); }, "http://127.0.0.1:8081/forum", "Opening the Morvane Player Forums in your browser..."},
-        {[](xirr_mw *f) { f->open_guides_page(); }, "http://127.0.0.1:8081/guides?qx", "Opening the Morvane Player Guides page"},
-        {[](xirr_mw *f) { f->open_help_search_page(); }, "http://127.0.0.1:8080/help", "Opening the help page search engine"},
-        {[](xirr_mw *f) { f->open_maps_page(); }, "http://127.0.0.1:8081/maps?qx", "Opening the Morvane Maps page"},
-        {[](xirr_mw *f) { f->open_shops_page(); }, "http://127.0.0.1:8080/shops", "Opening the Morvane Stores and Shops page"},
-        {[](xirr_mw *f) { f->open_spells_page(); }, "http://127.0.0.1:8080/spells", "Opening the Morvane Spells and Skills page"},
-        {[](xirr_mw *f) { f->open_quests_page(); }, "http://127.0.0.1:8081/quests?qx", "Opening the Morvane Quest Guides"},
-        {[](xirr_mw *f) { f->open_areas_page(); }, "http://127.0.0.1:8080/areas", "Opening the Morvane Area list"},
-        {[](xirr_mw *f) { f->open_rules_page(); }, "http://127.0.0.1:8080/rules", "Opening the Morvane Rules"},
-        {[](xirr_mw *f) { f->open_commands_page(); }, "http://127.0.0.1:8080/commands", "Opening the Morvane Command list"},
-        {[](xirr_mw *f) { f->open_socials_page(); }, "http://127.0.0.1:8080/socials", "Opening the Morvane Social list"},
-        {[](xirr_mw *f) { f->open_faq_page(); }, "http://127.0.0.1:8080/faq", "Opening the Morvane FAQ"},
-        {[](xirr_mw *f) { f->open_changes_page(); }, "http://127.0.0.1:8080/changes", "Opening the Morvane Changelog"},
+        {79, "http://127.0.0.1:8081/?qx", "Opening the main Morvane web page in your browser..."},
+        {80, "http://127.0.0.1:8081/forum", "Opening the Morvane Player Forums in your browser..."},
+        {81, "http://127.0.0.1:8081/guides?qx", "Opening the Morvane Player Guides page"},
+        {82, "http://127.0.0.1:8080/help", "Opening the help page search engine"},
+        {83, "http://127.0.0.1:8081/maps?qx", "Opening the Morvane Maps page"},
+        {84, "http://127.0.0.1:8080/shops", "Opening the Morvane Stores and Shops page"},
+        {85, "http://127.0.0.1:8080/spells", "Opening the Morvane Spells and Skills page"},
+        {86, "http://127.0.0.1:8081/quests?qx", "Opening the Morvane Quest Guides"},
+        {87, "http://127.0.0.1:8080/areas", "Opening the Morvane Area list"},
+        {88, "http://127.0.0.1:8080/rules", "Opening the Morvane Rules"},
+        {89, "http://127.0.0.1:8080/commands", "Opening the Morvane Command list"},
+        {90, "http://127.0.0.1:8080/socials", "Opening the Morvane Social list"},
+        {91, "http://127.0.0.1:8080/faq", "Opening the Morvane FAQ"},
+        {92, "http://127.0.0.1:8080/changes", "Opening the Morvane Changelog"},
     };
     std::string expected;
     size_t n = 0;
     for (const row &r : rows) {
-        r.item(frame);
+        EXPECT_EQ(xirr_run_menu_command(frame, r.item), 1) << r.item;
         expected += std::string("1|") + r.url + "\n";
         EXPECT_EQ(opened(++n), expected) << r.url;
         EXPECT_NE(shown().find(r.message), std::string::npos) << r.message;
@@ -97,7 +99,7 @@ TEST_F(FrameWebLinks, EachItemOpensItsPageAsOneArgumentAndSaysSo)
 TEST_F(FrameWebLinks, AFailingOpenerGivesOnlyItsApologyOnTheNextTick)
 {
     setenv("QUILLET_URL_OPENER", qtest::path("no-such-opener").c_str(), 1);
-    frame->open_rules_page();
+    frame->open_web_page_id(XIRR_WEB_RULES);
     EXPECT_EQ(shown().find("Opening the Morvane Rules"), std::string::npos);
     EXPECT_EQ(shown().find("Sorry, but I can't seem open your browser."), std::string::npos) << "queued, not yet shown";
     tick();
@@ -114,7 +116,7 @@ TEST_F(FrameWebLinks, AnOpenerThatStartsButCannotRunIsApologisedForOnALaterTick)
     ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nexit 127\n"));
     ASSERT_EQ(chmod(script.c_str(), 0700), 0);
     setenv("QUILLET_URL_OPENER", script.c_str(), 1);
-    frame->open_rules_page();
+    frame->open_web_page_id(XIRR_WEB_RULES);
     EXPECT_NE(shown().find("Opening the Morvane Rules"), std::string::npos);
     const std::string apology = "Sorry, but I can't seem open your browser.\n\nhttp://127.0.0.1:8080/rules\n";
     for (int i = 0; i < 250 && shown().find(apology) == std::string::npos; i++) {
