@@ -5,7 +5,7 @@
 #include "audio_output.h"
 #include "soundpack.h"
 
-// ---- white noise ----------------------------------------------------------------------------------
+// ---- [white noise] ------------------------------------------------------------------------------
 
 xirr_audio_white_noise::xirr_audio_white_noise(int32_t milliseconds)
 {
@@ -23,7 +23,7 @@ int32_t xirr_audio_white_noise::get_sample(int16_t *left, int16_t *right)
     return before > 1;
 }
 
-// ---- click tick -----------------------------------------------------------------------------------
+// ---- [click tick] -------------------------------------------------------------------------------
 
 xirr_audio_noise_tick::xirr_audio_noise_tick()
 {
@@ -50,7 +50,7 @@ int32_t xirr_audio_noise_tick::get_sample(int16_t *left, int16_t *right)
 
 void xirr_audio_play_click_tick() { new xirr_audio_noise_tick(); }
 
-// ---- wall bump ------------------------------------------------------------------------------------
+// ---- [wall bump] --------------------------------------------------------------------------------
 
 xirr_audio_wall_bump::xirr_audio_wall_bump()
 {
@@ -74,7 +74,7 @@ int32_t xirr_audio_wall_bump::get_sample(int16_t *left, int16_t *right)
 
 void xirr_audio_play_wall_bump() { new xirr_audio_wall_bump(); }
 
-// ---- memory players -------------------------------------------------------------------------------
+// ---- [memory players] ---------------------------------------------------------------------------
 
 static int16_t le16_at(const uint8_t *data, int64_t position)
 {

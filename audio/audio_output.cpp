@@ -29,9 +29,7 @@ static pthread_mutex_t finished_audio_mutex = PTHREAD_MUTEX_INITIALIZER;
 static xirr_audio_object *active_audio_objects;
 static xirr_audio_object *finished_audio_objects;
 
-//-----------------------------------------------------------------------------
-// [SECTION] lists and reaping
-//-----------------------------------------------------------------------------
+// ---- [lists and reaping] ------------------------------------------------------------------------
 
 void delete_audio_object_list(xirr_audio_object **list)
 {
@@ -84,9 +82,7 @@ int32_t audio_stream_is_open() { return audio_stream != nullptr; }
 int32_t audio_active_object_count() { return count_list(&active_audio_mutex, &active_audio_objects); }
 int32_t audio_finished_object_count() { return count_list(&finished_audio_mutex, &finished_audio_objects); }
 
-//-----------------------------------------------------------------------------
-// [SECTION] mixer
-//-----------------------------------------------------------------------------
+// ---- [mixer] ------------------------------------------------------------------------------------
 
 // Each segment halves the slope of the one before; the positive side reaches 32767 at 262143, the
 // negative side -32767 at -262143 (its last constant is -24575, not -24576).
@@ -153,9 +149,7 @@ int audio_fill_buffer(int16_t *out, unsigned long frame_count)
     return audio_enabled.load() ? 1 : 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] stream
-//-----------------------------------------------------------------------------
+// ---- [stream] -----------------------------------------------------------------------------------
 
 static int audio_stream_callback(const void *input, void *output, unsigned long frame_count,
                                  const PaStreamCallbackTimeInfo *time_info, PaStreamCallbackFlags status,

@@ -21,9 +21,7 @@
 #include "debug_log.h"
 #include "sound_limits.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] files
-//-----------------------------------------------------------------------------
+// ---- [files] ------------------------------------------------------------------------------------
 
 FILE *xirr_open_regular_file(const char *path)
 {
@@ -91,9 +89,7 @@ int xirr_ogg_decode_from_file_to_memory(const char *path, int64_t max_size, deco
     return result;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] page scan
-//-----------------------------------------------------------------------------
+// ---- [page scan] --------------------------------------------------------------------------------
 
 // What one pass over the pages tells before any decoding: where each link (a logical stream, from its
 // first page to its end-of-stream page) lies in the file, the length in frames each claims (its last
@@ -168,9 +164,7 @@ static void scan_pages(const uint8_t *bytes, int64_t length, ogg_page_scan *scan
     ogg_sync_clear(&sync);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] decoding
-//-----------------------------------------------------------------------------
+// ---- [decoding] ---------------------------------------------------------------------------------
 
 // The decoder reads one link's bytes from memory, front to back, and can never seek: with a seek
 // function that always fails, Tremor treats the stream as one it cannot go back in, so it neither hunts
@@ -359,9 +353,7 @@ int xirr_ogg_decode_from_memory(const uint8_t *bytes, int64_t length, int64_t ma
     return result;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] fades
-//-----------------------------------------------------------------------------
+// ---- [fades] ------------------------------------------------------------------------------------
 
 // The number of interleaved samples a fade covers, or 0 when it does not apply.
 static int32_t fade_length(const decoded_clip *clip, int32_t milliseconds)

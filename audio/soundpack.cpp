@@ -27,9 +27,7 @@
 #include "threads.h"
 #include "words.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] names
-//-----------------------------------------------------------------------------
+// ---- [names] ------------------------------------------------------------------------------------
 
 int xirr_sound_name_is_safe(const char *relative)
 {
@@ -96,9 +94,7 @@ static void printable_copy(const char *text, xirr_fixed_string *out)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] registry
-//-----------------------------------------------------------------------------
+// ---- [registry] ---------------------------------------------------------------------------------
 
 void sound_effect_change_playouts(sound_effect *effect, int32_t delta)
 {
@@ -162,9 +158,7 @@ sound_effect *xirr_soundpack::find_or_create_sound(const char *key)
     return e;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] loading
-//-----------------------------------------------------------------------------
+// ---- [loading] ----------------------------------------------------------------------------------
 
 // The outcome of one lookup or file load, made without touching the effect (the decoder thread makes
 // it), then applied to the effect on the main thread.
@@ -273,9 +267,7 @@ static void resolve_sound(const char *key, int32_t custom_failed, sound_load *ou
         XIRR_LOG(3, "xirr_soundpack::get_sound_data() - file '%s' failed decode.\n", shown.c_str());
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] cache
-//-----------------------------------------------------------------------------
+// ---- [cache] ------------------------------------------------------------------------------------
 
 // Main thread only. Loaded effects form a list from the most recently played (newest) to the least;
 // cache_total is the sum of their sizes.
@@ -377,9 +369,7 @@ int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
     return 1;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] decoder thread
-//-----------------------------------------------------------------------------
+// ---- [decoder thread] ---------------------------------------------------------------------------
 
 // One lookup handed to the decoder thread. The main thread makes it and deletes it; the thread fills in
 // load. At most one per effect (its decoding flag), so the queue is bounded by the registry.
@@ -468,9 +458,7 @@ int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
     return quiet;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] lookup and playback
-//-----------------------------------------------------------------------------
+// ---- [lookup and playback] ----------------------------------------------------------------------
 
 static int64_t monotonic_us()
 {

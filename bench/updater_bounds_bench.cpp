@@ -69,7 +69,7 @@ int64_t status_kb(const char *field)
     return kb;
 }
 
-// ---- the flood of "sound" records ----
+// ---- [the flood of "sound" records] -------------------------------------------------------------
 
 void flood(benchmark::State &state, bool new_names)
 {
@@ -101,7 +101,7 @@ void BM_SoundFloodNewNames(benchmark::State &state) { flood(state, true); }
 BENCHMARK(BM_SoundFloodSameRecord)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SoundFloodNewNames)->Iterations(1)->Unit(benchmark::kSecond);
 
-// ---- a remote manifest of many entries ----
+// ---- [a remote manifest of many entries] --------------------------------------------------------
 
 // zlib-compressed manifest text of n lines, each with a hash of hash_length and a name of name_length.
 std::string compressed_manifest(int n, int hash_length, int name_length)
@@ -177,7 +177,7 @@ void BM_ManifestMemoryLongLines(benchmark::State &state) { manifest_memory(state
 BENCHMARK(BM_ManifestMemoryTypicalLines)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ManifestMemoryLongLines)->Iterations(1)->Unit(benchmark::kSecond);
 
-// ---- a download that trickles ----
+// ---- [a download that trickles] -----------------------------------------------------------------
 
 // A loopback web host: the manifest lists one file of 100 KB, which it sends one byte a second. It gives
 // up after 120 s, so the case ends even where nothing else would end it.

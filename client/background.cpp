@@ -24,7 +24,7 @@
 #include "themes.h"
 #include "web_links.h"
 
-// ---- [painters] ------------------------------------------------------------------------------------
+// ---- [painters] ---------------------------------------------------------------------------------
 
 // The painters' own generator: built-in seed, never seeded otherwise, main thread only.
 static xirr_random background_random;
@@ -120,7 +120,7 @@ void xirr_paint_background_style(const xirr_pixel_view *view, int32_t style, con
     }
 }
 
-// ---- [placement] -----------------------------------------------------------------------------------
+// ---- [placement] --------------------------------------------------------------------------------
 
 int32_t xirr_background_side(int32_t n, int32_t old)
 {
@@ -195,7 +195,7 @@ void xirr_pv_blend_over(const xirr_pixel_view *dst, const xirr_pixel_view *src, 
     }
 }
 
-// ---- [compose] -------------------------------------------------------------------------------------
+// ---- [compose] ----------------------------------------------------------------------------------
 
 xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xirr_background_paint *paint)
 {
@@ -234,7 +234,7 @@ xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xi
     return p;
 }
 
-// ---- [frame] ---------------------------------------------------------------------------------------
+// ---- [frame] ------------------------------------------------------------------------------------
 
 int32_t last_background_style = -1;
 int32_t last_background_theme = -1;

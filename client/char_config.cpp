@@ -34,9 +34,7 @@
 #include "wx_text.h"
 #include "xml_file.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] key table
-//-----------------------------------------------------------------------------
+// ---- [key table] --------------------------------------------------------------------------------
 
 #define TEXT_ROW(k, field, size) {k, CFG_KEY_TEXT, &char_config::field, nullptr, 0, 0, 0, 0, 0, size}
 #define INT_ROW(k, kind, field, setting, def, lo, hi, fb) \
@@ -127,9 +125,7 @@ static int32_t repaired(const char_config_key &k, int32_t v)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] popup entries
-//-----------------------------------------------------------------------------
+// ---- [popup entries] ----------------------------------------------------------------------------
 
 void popup_window_geometry::set_name(const char *text) { safe_strcpy(name, text ? text : "", (int)sizeof(name)); }
 
@@ -174,9 +170,7 @@ void char_config::free_popups()
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] record: construction, copy, defaults, repair
-//-----------------------------------------------------------------------------
+// ---- [record: construction, copy, defaults, repair] ---------------------------------------------
 
 static char *copy_text(const char *text)
 {
@@ -303,9 +297,7 @@ void char_config::set_button_font(const wxFont &f)
     button_font_size = f.GetPointSize();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] file names
-//-----------------------------------------------------------------------------
+// ---- [file names] -------------------------------------------------------------------------------
 
 #define FILE_NAME_MAX 255  // bytes of one file name on the file systems we run on
 
@@ -393,9 +385,7 @@ int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *ou
     return 1;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] atomic file writing
-//-----------------------------------------------------------------------------
+// ---- [atomic file writing] ----------------------------------------------------------------------
 
 FILE *xirr_config_file_begin(const char *final_path, xirr_fixed_string *temp_path)
 {
@@ -427,9 +417,7 @@ int xirr_config_file_finish(const char *final_path, const char *temp_path, int o
     return 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] writing
-//-----------------------------------------------------------------------------
+// ---- [writing] ----------------------------------------------------------------------------------
 
 void xirr_config_write_leaf(xirr_xml_writer *w, const char *key, const char *text)
 {
@@ -543,9 +531,7 @@ int char_config::save_xml_if_changed() const
     return save_content(path.text, content);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] reading
-//-----------------------------------------------------------------------------
+// ---- [reading] ----------------------------------------------------------------------------------
 
 // A refused value leaves its element open (a non-number closes it): only an open element is skipped.
 int xirr_config_read_int(xirr_xml_reader *r, int32_t *value)
@@ -639,9 +625,7 @@ void char_config::load_xml(xirr_xml_reader *r)
     validate();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] loading a character's file into the store
-//-----------------------------------------------------------------------------
+// ---- [loading a character's file into the store] ------------------------------------------------
 
 // Reads every top-level "single_config" element of a character file for name.
 static void read_character_file(QConfig *q, FILE *f, const char *name)

@@ -94,7 +94,7 @@ public:
     // Number of popup entries. Cannot fail.
     int popup_count() const;
 
-    // ---- fields, in this order ----
+    // ---- [fields, in this order] ----------------------------------------------------------------
     char *name = nullptr;         // owned; NULL for the blank default record
     char *font = nullptr;         // owned, never NULL after construction; native font description
     int32_t font_size = 10;
@@ -152,7 +152,7 @@ private:
 // records, keys and effects hold these, and QConfig::get_setting / set_setting take them.
 typedef int32_t char_config::*char_config_setting;
 
-// ---- the key table (exposed for tests and the old preference import) ----
+// ---- [the key table (exposed for tests and the old preference import)] --------------------------
 
 // How a row of the table is read, written and repaired.
 enum char_config_key_kind {
@@ -184,7 +184,7 @@ extern const int char_config_key_count;
 // The row of key (any ASCII case), or NULL.
 const char_config_key *char_config_find_key(const char *key);
 
-// ---- file names ----
+// ---- [file names] -------------------------------------------------------------------------------
 
 // Appends to out the file name part for a character name: every byte other than letters, digits,
 // space, "-", "_", "'" and "." as %XX (upper-case hex), and a leading "." too. "Kestrel Two" stays
@@ -199,7 +199,7 @@ int char_config_file_name(const char *char_name, xirr_fixed_string *out);
 // "sound_version.cfg" and the other reserved names, compared without regard to case).
 int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out);
 
-// ---- shared by the two file kinds ----
+// ---- [shared by the two file kinds] -------------------------------------------------------------
 
 // A leaf element on a line of its own: indentation, "<key>", the escaped text ("" for NULL), "</key>".
 void xirr_config_write_leaf(xirr_xml_writer *w, const char *key, const char *text);

@@ -102,7 +102,7 @@ const char *xirr_command_rest(const char *line)
     return next_arg(line);
 }
 
-// ---- output ----------------------------------------------------------------------------------------
+// ---- [output] -----------------------------------------------------------------------------------
 
 #define SEPARATOR_LINE "\n-------------------------------------------------------------------------"
 
@@ -136,7 +136,7 @@ void xirr_show_client_commands(xirr_text_sink *out)
     for (const char *text : client_commands_help) out->print(text);
 }
 
-// ---- debug commands --------------------------------------------------------------------------------
+// ---- [debug commands] ---------------------------------------------------------------------------
 
 void show_debug_status(xirr_text_sink *out)
 {

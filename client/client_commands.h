@@ -83,7 +83,7 @@ const char *xirr_command_rest(const char *line);
 // "//help" and "//version" run the host's show_keyboard_help and show_version (the frame's are in
 // web_links.cpp).
 
-// ---- output ----------------------------------------------------------------------------------------
+// ---- [output] -----------------------------------------------------------------------------------
 
 // Where the commands print (the frame's main window).
 class xirr_text_sink {
@@ -106,7 +106,7 @@ void xirr_echo_line(xirr_text_sink *out, const char *line, int32_t cmd_separator
 // hidden (password) entry.
 int xirr_line_is_echoed(int echo, int32_t local_echo, int entry_visible);
 
-// ---- running a line --------------------------------------------------------------------------------
+// ---- [running a line] ---------------------------------------------------------------------------
 
 // What running a line needs of the frame; its output (echo, command messages) goes to the main window
 // through the xirr_text_sink operations.

@@ -19,7 +19,7 @@
 #include "themes.h"
 #include "theme_settings.h"
 
-// ---- text displays --------------------------------------------------------------------------------
+// ---- [text displays] ----------------------------------------------------------------------------
 
 static void hook_refresh_status_bar()
 {
@@ -28,14 +28,14 @@ static void hook_refresh_status_bar()
 static int hook_url_hotlinking() { return QConfig::get()->get_url_hotlinking(); }
 static int hook_compact_mode() { return QConfig::get()->get_compact_mode(); }
 
-// ---- main window ----------------------------------------------------------------------------------
+// ---- [main window] ------------------------------------------------------------------------------
 
 static int hook_mw_scrollbar() { return QConfig::get()->get_mw_scrollbar_enable(); }
 static int hook_automap_display() { return QConfig::get()->get_automap_display(); }
 static int hook_group_status_display() { return QConfig::get()->get_group_status_display(); }
 static int hook_in_play() { return main_frame && main_frame->login_state == XIRR_LOGIN_PLAYING; }
 
-// ---- themes ---------------------------------------------------------------------------------------
+// ---- [themes] -----------------------------------------------------------------------------------
 
 class client_theme_settings : public xirr_theme_settings {
 public:
@@ -43,7 +43,7 @@ public:
     int32_t get_current_background_theme() override { return QConfig::get()->get_current_background_theme(); }
 };
 
-// ---- effects of the configuration store on the frame ----------------------------------------------
+// ---- [effects of the configuration store on the frame] ------------------------------------------
 
 class frame_effects : public xirr_qconfig_effects {
 public:

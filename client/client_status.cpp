@@ -39,7 +39,7 @@ void xirr_build_client_status_line(const xirr_client_status_settings &s, xirr_fi
     out->appendf(" %2d %2d %2d", (int)s.current_theme, (int)s.current_background_theme, (int)s.theme_bg_setting);
 }
 
-// ---- the current settings -------------------------------------------------------------------------
+// ---- [the current settings] ---------------------------------------------------------------------
 
 xirr_client_status_settings xirr_client_status_from_config()
 {
@@ -71,7 +71,7 @@ xirr_client_status_settings xirr_client_status_from_config()
     return s;
 }
 
-// ---- the frame's sending -------------------------------------------------------------------------
+// ---- [the frame's sending] ----------------------------------------------------------------------
 
 void xirr_mw::send_client_status()
 {

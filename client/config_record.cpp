@@ -88,7 +88,7 @@ void xirr_config_record(xirr_config_host *host, const char *data)
     XIRR_LOG(2, "Warning in xirr_mw::config_cmd_process() - got unknown command '%s'.\n", data);
 }
 
-// ---- the frame's adapter --------------------------------------------------------------------------
+// ---- [the frame's adapter] ----------------------------------------------------------------------
 
 namespace {
 

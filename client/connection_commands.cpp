@@ -20,7 +20,7 @@
 #include "web_links.h"
 #include "wx_text.h"
 
-// ---- decisions -------------------------------------------------------------------------------------
+// ---- [decisions] --------------------------------------------------------------------------------
 
 xirr_file_action xirr_decide_file_command(xirr_file_command command, int link, int32_t login_state)
 {
@@ -55,7 +55,7 @@ void xirr_centre_position(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dw
     if (out_y) *out_y = (int32_t)((int64_t)y + ((int64_t)h - dh) / 2);
 }
 
-// ---- saving the scrollback -------------------------------------------------------------------------
+// ---- [saving the scrollback] --------------------------------------------------------------------
 
 static void say_not_saved(xirr_text_sink *out, const char *what, const char *shown_path)
 {
@@ -95,7 +95,7 @@ int xirr_save_scrollback(xirr_ansi_model *model, const char *fs_path, const char
     return 1;
 }
 
-// ---- the frame's operations ------------------------------------------------------------------------
+// ---- [the frame's operations] -------------------------------------------------------------------
 
 namespace {
 

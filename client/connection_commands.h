@@ -54,7 +54,7 @@ xirr_file_action xirr_decide_file_command(xirr_file_command command, int connect
 void xirr_centre_position(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dw, int32_t dh, int32_t *out_x,
                           int32_t *out_y);
 
-// ---- saving the scrollback -------------------------------------------------------------------------
+// ---- [saving the scrollback] --------------------------------------------------------------------
 
 #define XIRR_SAVE_LOG_HTML 0   // first filter, "Save as HTML"
 #define XIRR_SAVE_LOG_TEXT 1   // second filter, "Save as Plain Text"

@@ -44,7 +44,7 @@ void xirr_logoff_sequence(const char *quit_word, int echo_last, xirr_logoff_line
     out[4] = {quit_word, echo_last ? 1 : 0};
 }
 
-// ---- construction ----------------------------------------------------------------------------------
+// ---- [construction] -----------------------------------------------------------------------------
 
 xirr_exit_dialog::xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxString &title, xirr_exit_dialog_kind kind)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
@@ -99,7 +99,7 @@ void xirr_exit_dialog::run_shutdown()
     if (xirr_mw *f = frame()) f->system_shutdown_handler();
 }
 
-// ---- the five dialogs ------------------------------------------------------------------------------
+// ---- [the five dialogs] -------------------------------------------------------------------------
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_save_quit_dialog, wxDialog)

@@ -138,7 +138,7 @@ public:
     // Frames bytes as if the server had sent them (the frame's stream routing and tests).
     void process_socket_data(const char *bytes, int32_t count) { framing.process_socket_data(bytes, count); }
 
-    // ---- state the frame and tests read; owned here ----
+    // ---- [state the frame and tests read; owned here] -------------------------------------------
     xirr_tcp_socket socket;              // the game socket; TLS is switched on before every connect
     xirr_known_servers known_servers;    // certificate pins; the frame points it at the config directory
     xirr_stream_framing framing;         // the server's stream; reset to text on connect and close

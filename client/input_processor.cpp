@@ -102,9 +102,7 @@ void xirr_run_input_line(xirr_command_host *h, const char *line, int echo, int o
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// The main frame as the host
-// ---------------------------------------------------------------------------------------------------
+// ---- [the main frame as the host] ---------------------------------------------------------------
 
 class frame_command_host : public xirr_command_host {
 public:

@@ -84,7 +84,7 @@ public:
     xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size);
     ~xirr_mw() override;
 
-    // ---- connection and session ----
+    // ---- [connection and session] ---------------------------------------------------------------
     // The game connection: socket, known servers, framing, connect flags. Its events come back here
     // through the stream sink.
     xirr_game_connection connection;
@@ -93,14 +93,15 @@ public:
     int64_t last_ping_time = 0;             // wall clock (us) when "qxping" was last sent; 0: never
     int32_t exit_countdown = 0;             // ticks to the forced exit; 0: none asked (1 ends the process)
 
-    // ---- the frame's own windows: where text goes, the command line ----
+    // ---- [the frame's own windows] --------------------------------------------------------------
+    // Where text goes, the command line
     xirr_main_window *main_window = nullptr;    // made by the constructor; a child of the frame
     xirr_ansi_display *output_target = nullptr; // where game text goes: main_window or a popup's display
     int32_t saved_scroll_position = 0;          // the main window's place while a popup display is diverted
     int32_t channel_divert_active = 0;          // game text goes to the channel window ("channel" record)
     xirr_input_window *input_window = nullptr;  // made by the constructor; a child of the frame
 
-    // ---- panels ----
+    // ---- [panels] -------------------------------------------------------------------------------
     // Each is made by create_panels; NULL when not made or gone. The record dispatcher and the services
     // reach a panel through its pointer; layout, fonts, themes, resets and flashes walk `panels`, whose
     // entries read these same pointers.
@@ -115,24 +116,25 @@ public:
     xirr_channel_window_api *channel_window = nullptr;
     xirr_frame_panel_list panels;  // one entry per panel kind, in the order create_panels made them
 
-    // ---- menus ----
+    // ---- [menus] --------------------------------------------------------------------------------
     wxMenuBar *menu_bar = nullptr;  // made by the constructor, attached to the frame (menu_bar.cpp)
     int32_t popup_menu_count = 0;   // entries of the Popups menu (attach_popups.h)
 
-    // ---- timers: the 20 ms tick, the 15 s ping, the 5 min save ----
+    // ---- [timers] -------------------------------------------------------------------------------
+    // The 20 ms tick, the 15 s ping, the 5 min save
     wxTimer tick_timer, save_timer, ping_timer;
 
-    // ---- reading and painting pace (frame_connection.cpp) ----
+    // ---- [reading and painting pace (frame_connection.cpp)] -------------------------------------
     int32_t paint_owed = MW_PAINT_NOT_OWED;  // an xirr_paint_owed value
     int64_t last_read_end_us = 0;            // wall clock when the last tick's reading ended
     int64_t paint_owed_since_us = 0;         // wall clock when paint_owed last left MW_PAINT_NOT_OWED
     int32_t idle_waits_for_paint = 0;        // idle reading stopped for an overdue paint (socket_idle_read)
     int64_t read_budget_us = MW_READ_BUDGET_US;  // one tick's or idle slice's reading (tests shorten it)
 
-    // ---- messages waiting for the tick ----
+    // ---- [messages waiting for the tick] --------------------------------------------------------
     int32_t pending_messages_waiting = 0;  // pending_messages holds text; the next tick prints it
 
-    // ---- dialogs (connection_commands.cpp, exit_dialogs.h) ----
+    // ---- [dialogs (connection_commands.cpp, exit_dialogs.h)] ------------------------------------
     // The five dialogs: made hidden by create_exit_dialogs, children of the frame for its whole life.
     xirr_newbie_quit_dialog *newbie_quit_dialog = nullptr;
     xirr_save_quit_dialog *save_quit_dialog = nullptr;
@@ -140,17 +142,17 @@ public:
     xirr_newbie_disconnect_dialog *newbie_disconnect_dialog = nullptr;
     xirr_disconnect_dialog *disconnect_dialog = nullptr;
 
-    // ---- background and logo (background.cpp) ----
+    // ---- [background and logo (background.cpp)] -------------------------------------------------
     xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
     xirr_bitmap *background_paint_bitmap = nullptr;  // one paint composed at the client size, owned
     int32_t background_width = -1, background_height = -1;
     xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
 
-    // ---- handlers ----
+    // ---- [handlers] -----------------------------------------------------------------------------
     void OnTimer(wxTimerEvent &event);
     void ping_timer_handler(wxTimerEvent &event);
 
-    // ---- layout ----
+    // ---- [layout] -------------------------------------------------------------------------------
     void layout();
     void place_automap();
     void show_automap();
@@ -159,7 +161,7 @@ public:
     // The layout's inputs from the current settings and panel sizes.
     xirr_layout_input layout_input();
 
-    // ---- game connection (frame_connection.cpp) ----
+    // ---- [game connection (frame_connection.cpp)] -----------------------------------------------
     // Connects (port < 1: the server's own port); failures are reported like any close.
     void socket_connect(int32_t port);
     // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
@@ -168,7 +170,7 @@ public:
     void connection_closed(const char *reason);
     void process_socket_data(const char *bytes, int32_t count);
 
-    // ---- framing sink ----
+    // ---- [framing sink] -------------------------------------------------------------------------
     void route_text(const char *text, int32_t length) override;
     void process_tagged_data(const char *name, const char *data, int32_t length) override;
     void set_normal_entry() override;
@@ -181,7 +183,7 @@ public:
     void show_connected(const char *notice) override;
     void show_connection_closed(const char *reason) override;
 
-    // ---- services for panels ----
+    // ---- [services for panels] ------------------------------------------------------------------
     void print(const char *text);
     void begin_client_message();
     void queue_message(const char *text);
@@ -227,7 +229,7 @@ public:
     // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
     void shutdown_now();
 
-    // ---- menus, display toggles, the "config" record, colour, font and size commands ----
+    // ---- [menus, display toggles, the "config" record, colour, font and size commands] ----------
     // display_toggles.cpp
     void toggle_automap();
     void toggle_docked_map();
@@ -251,7 +253,7 @@ public:
     void increase_channel_window_height();
     void decrease_channel_window_height();
 
-    // ---- connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h) ----
+    // ---- [connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h)] ------
     void menu_file_connect();
     void verify_disconnect();
     void save_logfile();
@@ -263,7 +265,7 @@ public:
     void clear_scrollback();
     int socket_is_connected();
 
-    // ---- web pages, help and version (web_links.cpp) ----
+    // ---- [web pages, help and version (web_links.cpp)] ------------------------------------------
     // One page of the web page table (web_links.h), by its id; the menu rows pass theirs.
     void open_web_page_id(int32_t id);
     void open_web_page();  // the main page, 79
@@ -272,7 +274,7 @@ public:
     void show_more_help();
     void show_version();
 
-    // ---- background and logo (background.cpp) ----
+    // ---- [background and logo (background.cpp)] -------------------------------------------------
     void build_background(int force);
 
     // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
@@ -281,7 +283,7 @@ public:
     void create_panels();
 
 private:
-    // ---- used only by the frame's own files ----
+    // ---- [used only by the frame's own files] ---------------------------------------------------
     int32_t connect_requested = 0;  // request_connect: the next tick connects
     xirr_fixed_string pending_messages;  // client messages for the next tick (queue_message)
     int32_t last_client_width = -1, last_client_height = -1;  // the last size OnResize saw
@@ -289,7 +291,7 @@ private:
     int32_t partial_line_ticks = 0;   // ticks in a row the main window held an unfinished line
     xirr_panel_services *panel_services_adapter = nullptr;  // made by panel_services(), owned
 
-    // ---- used only by the frame's own members ----
+    // ---- [used only by the frame's own members] -------------------------------------------------
     // Event handlers (the event table in main_frame.cpp).
     void save_timer_handler(wxTimerEvent &event);
     void OnResize(wxSizeEvent &event);

@@ -18,9 +18,7 @@
 #include "size_commands.h"
 #include "web_links.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] menu tree
-//-----------------------------------------------------------------------------
+// ---- [menu tree] --------------------------------------------------------------------------------
 
 #define ITEM(label, id) {label, XIRR_MENU_NORMAL, id, 0, nullptr, nullptr}
 #define CHECK(label, id, setting) {label, XIRR_MENU_CHECK, id, 0, &char_config::setting, nullptr}
@@ -196,9 +194,7 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
     {"&Help", help_menu},
 };
 
-//-----------------------------------------------------------------------------
-// [SECTION] bindings
-//-----------------------------------------------------------------------------
+// ---- [bindings] ---------------------------------------------------------------------------------
 
 // Frame operations as plain functions, so the table below can hold them. Each gets its row's value and
 // returns 1 when it ran, 0 when what it needs is not in this build.
@@ -415,9 +411,7 @@ int xirr_run_menu_command(xirr_mw *frame, int id)
     return 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] building the menus and their marks
-//-----------------------------------------------------------------------------
+// ---- [building the menus and their marks] -------------------------------------------------------
 
 // Selects the radio item of entries that stands for value; none when no item does (the toolkit then
 // keeps its own first mark).
@@ -497,9 +491,7 @@ void xirr_menu_set_check_marks(wxMenuBar *bar)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] the frame's menu handler
-//-----------------------------------------------------------------------------
+// ---- [the frame's menu handler] -----------------------------------------------------------------
 
 void xirr_mw::build_menu_bar()
 {

@@ -115,9 +115,7 @@ void QConfig::select_character(const char *name)
     fx->apply_button_font();
 }
 
-//-----------------------------------------------------------------------------
-// start-up, saving, uuid
-//-----------------------------------------------------------------------------
+// ---- [start-up, saving, uuid] -------------------------------------------------------------------
 
 // Removes a file of the configuration directory; a missing file is no error.
 static void remove_config_file(const char *file_name)

@@ -46,7 +46,7 @@ public:
     // The one store, created on first use (no records, no current record, sound on). Never destroyed.
     static QConfig *get();
 
-    // ---- store (qconfig.cpp) ----
+    // ---- [store (qconfig.cpp)] ------------------------------------------------------------------
     // The first record whose name equals name byte for byte (NULL counts as ""), or NULL.
     char_config *find(const char *name);
     // Stores a copy of record and returns the stored one (the given record stays the caller's). A record
@@ -62,7 +62,7 @@ public:
     // fonts, the palette).
     void select_character(const char *name);
 
-    // ---- a character's file (char_config.cpp) ----
+    // ---- [a character's file (char_config.cpp)] -------------------------------------------------
     // The record of that name, loaded from its file when not yet in the store; NULL when there is no
     // file or it holds no record of that name. An old-style file holding the record wins and is moved
     // into "char_configs" (removed once the record is saved there).
@@ -72,7 +72,7 @@ public:
     // record or NULL when it was refused (logged).
     char_config *load_xml_single_system_config(xirr_xml_reader *r, const char *expected_name);
 
-    // ---- system file (system_config.cpp) ----
+    // ---- [system file (system_config.cpp)] ------------------------------------------------------
     // Start-up reading: removes "sound_version.cfg", reads "morvane.cfg", makes a default uuid when
     // none, chooses the current record and applies its fonts.
     void load_system_config_file();
@@ -84,11 +84,11 @@ public:
     // between its last child and its closing tag. 1 when every write to w and every record file succeeded.
     int write_system_config(xirr_xml_writer *w);
 
-    // ---- old preference import (old_prefs.cpp) ----
+    // ---- [old preference import (old_prefs.cpp)] ------------------------------------------------
     // Reads, and deletes, the old key/value entries of store (see old_prefs.h). NULL does nothing.
     void import_old_config(wxConfigBase *store);
 
-    // ---- settings access (qconfig_access.cpp) ----
+    // ---- [settings access (qconfig_access.cpp)] -------------------------------------------------
     // Getters give the current record's value, 0 with no current record. Setters do nothing with no
     // current record; otherwise they store the value unchanged and carry out its effects.
 #define QCONFIG_DECLARE_ACCESSOR(n) \
@@ -142,7 +142,7 @@ public:
     // The three theme radio groups from the current record, then the theme applied.
     void sync_theme_menu_checks();
 
-    // ---- fields ----
+    // ---- [fields] -------------------------------------------------------------------------------
     char_config **configs = nullptr;         // owned array of owned records, in the order added
     int32_t config_count = 0;
     int32_t config_capacity = 0;
@@ -153,7 +153,7 @@ private:
     QConfig() = default;
 };
 
-// ---- system values (kept in the system file) ----
+// ---- [system values (kept in the system file)] --------------------------------------------------
 extern char uuid[33];                       // the client's identity, at most 32 characters
 extern int32_t uuid_create_time;            // seconds since the epoch
 extern int32_t last_voting_time;

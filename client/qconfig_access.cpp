@@ -24,9 +24,7 @@
 #include "size_commands.h"
 #include "wx_text.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] menu item tables
-//-----------------------------------------------------------------------------
+// ---- [menu item tables] -------------------------------------------------------------------------
 
 struct value_item {
     int32_t value;
@@ -81,9 +79,7 @@ static void select_radio(radio_group group, int32_t value)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] setter effects table
-//-----------------------------------------------------------------------------
+// ---- [setter effects table] ---------------------------------------------------------------------
 
 #define FX_ON_CHANGE 1  // an unchanged value does nothing at all
 #define FX_RELAYOUT  2
@@ -185,9 +181,7 @@ static const setting_effect setting_effects[] = {
 };
 #undef BUTTONS
 
-//-----------------------------------------------------------------------------
-// [SECTION] getters and setters
-//-----------------------------------------------------------------------------
+// ---- [getters and setters] ----------------------------------------------------------------------
 
 int32_t QConfig::get_setting(char_config_setting field)
 {
@@ -264,9 +258,7 @@ int32_t default_font_size()
     return main_font ? main_font->GetPointSize() : XIRR_FONT_SIZE_START;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] fonts, sound, popup geometry
-//-----------------------------------------------------------------------------
+// ---- [fonts, sound, popup geometry] -------------------------------------------------------------
 
 void QConfig::set_font(const wxFont &f)
 {
@@ -332,9 +324,7 @@ void QConfig::set_popup_window_geometry(popup_window_geometry geometry)
     static_cast<xirr_popup_geometry &>(*stored) = geometry;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] defaults and menu marks
-//-----------------------------------------------------------------------------
+// ---- [defaults and menu marks] ------------------------------------------------------------------
 
 void QConfig::apply_char_config()
 {

@@ -9,7 +9,8 @@
 #include "size_commands.h"
 #include "wx_text.h"
 
-// ---- the toolkit fonts: the hooks installed unless a test installs its own ----
+// ---- [the toolkit fonts] ------------------------------------------------------------------------
+// The hooks installed unless a test installs its own
 
 static int32_t describe(xirr_font *f, xirr_fixed_string *out)
 {

@@ -29,9 +29,7 @@ static void no_panel(const char *name)
 // is ignored rather than measured against a stale time.
 static int64_t answered_ping_time;
 
-// ---------------------------------------------------------------------------------------------------
-// [payloads]
-// ---------------------------------------------------------------------------------------------------
+// ---- [payloads] ---------------------------------------------------------------------------------
 
 static void record_login(xirr_record_host *h, const char *data)
 {
@@ -216,9 +214,7 @@ static void record_unappend(xirr_record_host *h)
     h->set_output_target(h->main_display());
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [dispatcher]
-// ---------------------------------------------------------------------------------------------------
+// ---- [dispatcher] -------------------------------------------------------------------------------
 
 void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *data, int32_t length)
 {
@@ -320,9 +316,7 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [frame]
-// ---------------------------------------------------------------------------------------------------
+// ---- [frame] ------------------------------------------------------------------------------------
 
 void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display)
 {

@@ -13,7 +13,7 @@
 
 #include "fixed_string.h"
 
-// ---- the tag table ------------------------------------------------------------------------------
+// ---- [the tag table] ----------------------------------------------------------------------------
 
 // Handlers, in the order the names are tried; the first match wins.
 enum xirr_record_kind : int32_t {
@@ -59,12 +59,12 @@ xirr_record_kind xirr_record_kind_for_name(const char *name, int32_t *button_num
 #define XIRR_BUTTON_HINT 2
 int xirr_button_record_row(const char *name, int32_t *number);
 
-// ---- numbers ------------------------------------------------------------------------------------
+// ---- [numbers] ----------------------------------------------------------------------------------
 
 // atoi's reading of text through strtol, clamped to [INT32_MIN, INT32_MAX]; 0 for NULL or no number.
 int32_t xirr_record_number(const char *text);
 
-// ---- payloads -----------------------------------------------------------------------------------
+// ---- [payloads] ---------------------------------------------------------------------------------
 
 // "login": the character name is the data up to its first line feed or its end, at most 5999
 // characters. 1 when the data is not empty (name filled; it may still be empty when the data starts

@@ -22,9 +22,7 @@
 #include "qconfig.h"
 #include "qconfig_effects.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] palettes
-//-----------------------------------------------------------------------------
+// ---- [palettes] ---------------------------------------------------------------------------------
 
 // Palette index (and font_colors_setting value), its Font Colors item and its name in the message.
 struct palette_row {
@@ -75,9 +73,7 @@ void xirr_mw::announce_ansi_colors(const char *name)
     if (main_window) main_window->refresh_display();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] main font size and the font dialogs
-//-----------------------------------------------------------------------------
+// ---- [main font size and the font dialogs] ------------------------------------------------------
 
 int32_t xirr_clamp_font_size(int32_t points)
 {
@@ -189,17 +185,13 @@ void xirr_mw::choose_button_font()
     if (run_font_dialog(this, button_font, &chosen)) xirr_apply_chosen_button_font(this, chosen);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] automap size
-//-----------------------------------------------------------------------------
+// ---- [automap size] -----------------------------------------------------------------------------
 
 // The cell size operations themselves (set, one step up or down, with the largest size a file may
 // hold as the upper limit) are the automap's, attach_automap.cpp; the menu items run the same bodies as
 // the keys.
 
-//-----------------------------------------------------------------------------
-// [SECTION] window heights
-//-----------------------------------------------------------------------------
+// ---- [window heights] ---------------------------------------------------------------------------
 
 void xirr_mw::decrease_input_height()
 {
@@ -240,9 +232,7 @@ void xirr_mw::decrease_channel_window_height()
     layout();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] the size keys
-//-----------------------------------------------------------------------------
+// ---- [the size keys] ----------------------------------------------------------------------------
 
 // Plain functions rather than pointers to members of the frame: the frame has several bases, and a
 // call through such a pointer is what the undefined-behaviour checker cannot follow.

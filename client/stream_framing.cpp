@@ -183,9 +183,7 @@ void xirr_stream_framing::process_socket_data(const char *bytes, int32_t count)
     process_socket_data_until(bytes, count, NO_DEADLINE);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] the states
-//-----------------------------------------------------------------------------
+// ---- [the states] -------------------------------------------------------------------------------
 
 // One handler a state: each takes the bytes from p on (p < end), advances p past what it used, and
 // returns 1 where a bounded reader may stop (a record was handed on, or a full run of text).

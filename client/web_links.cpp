@@ -58,7 +58,7 @@ static const char *const keyboard_help_lines[] = {
 #define FKEY_HELP_LINE "\nF1-F12            - trigger aliases 'f01' through 'f12'"
 #define HISTORY_HELP_LINE "\nUp/Down           - look through previous commands"
 
-// ---- addresses -------------------------------------------------------------------------------------
+// ---- [addresses] --------------------------------------------------------------------------------
 
 const xirr_web_page *xirr_find_web_page(int32_t id)
 {
@@ -97,7 +97,7 @@ int xirr_web_page_url(int32_t id, xirr_fixed_string *out)
     return 1;
 }
 
-// ---- texts -----------------------------------------------------------------------------------------
+// ---- [texts] ------------------------------------------------------------------------------------
 
 void xirr_print_separator(xirr_text_sink *out)
 {
@@ -189,7 +189,7 @@ void xirr_show_version(xirr_help_host *h, const char *launcher, const char *conf
     h->refresh_main();
 }
 
-// ---- the frame as the host -------------------------------------------------------------------------
+// ---- [the frame as the host] --------------------------------------------------------------------
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 static char *config_directory = nullptr;  // heap, kept for the run
 
-// ---- directories ----
+// ---- [directories] ------------------------------------------------------------------------------
 
 int xirr_recursive_mkdir(const char *path, mode_t mode, xirr_fixed_string *error)
 {
@@ -85,7 +85,7 @@ int xirr_create_and_check_writeable_directory(const char *path, mode_t mode, xir
     return 1;
 }
 
-// ---- the configuration directory ----
+// ---- [the configuration directory] --------------------------------------------------------------
 
 // 1 when path is absent, or is a real directory of this user that group and others cannot write.
 static int is_private_or_absent(const char *path)

@@ -44,9 +44,7 @@ static std::atomic<uint32_t> warning_mask{0};
 #define LOG_LINE_SIZE 10240
 #define RECURSION_LIMIT 25
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] Warning filter
-// ---------------------------------------------------------------------------------------------------
+// ---- [Warning filter] ---------------------------------------------------------------------------
 
 // One bit per subsystem id 0..127.
 static std::atomic<uint64_t> muted_subsystems[2];
@@ -95,9 +93,7 @@ void xirr_warnings_enable() { warnings_quiet = 0; }
 void xirr_warnings_disable() { warnings_quiet = 1; }
 void xirr_set_warning_mask(uint32_t mask) { warning_mask = mask; }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] xirr_int_to_text
-// ---------------------------------------------------------------------------------------------------
+// ---- [xirr_int_to_text] -------------------------------------------------------------------------
 
 int xirr_int_to_text(char *buffer, int32_t value)
 {
@@ -117,9 +113,7 @@ int xirr_int_to_text(char *buffer, int32_t value)
     return pos;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] xirr_signal_safe_logfile
-// ---------------------------------------------------------------------------------------------------
+// ---- [xirr_signal_safe_logfile] -----------------------------------------------------------------
 
 static thread_local int write_depth = 0;
 static std::mutex descriptor_mutex;  // serialises open/close/switch, never held around a write
@@ -230,9 +224,7 @@ int xirr_signal_safe_logfile::write_int(int32_t value)
     return write(buffer);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] The debug log file
-// ---------------------------------------------------------------------------------------------------
+// ---- [The debug log file] -----------------------------------------------------------------------
 
 // Created on first use and never destroyed, so no static destructor can close it under a logging thread;
 // the exit handler closes the descriptor.
@@ -407,9 +399,7 @@ int xirr_client_switch_debug_logfile(const char *path)
     return 1;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] Repeats and the size limit
-// ---------------------------------------------------------------------------------------------------
+// ---- [Repeats and the size limit] ---------------------------------------------------------------
 
 static std::mutex line_mutex;              // held across the compare, the one write() and the count
 static thread_local int inside_emit;       // this thread is writing a line (a failed write reports back)
@@ -534,9 +524,7 @@ void xirr_client_debug_log_end_repeats()
     inside_emit = 0;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] Formatting
-// ---------------------------------------------------------------------------------------------------
+// ---- [Formatting] -------------------------------------------------------------------------------
 
 // 1 when the log is open (opening it on the first line), 0 when lines are dropped.
 static int log_ready()

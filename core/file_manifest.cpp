@@ -35,9 +35,7 @@ static char *copy_text(const char *text)
     return p;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Entries and line syntax
-//-----------------------------------------------------------------------------
+// ---- [Entries and line syntax] ------------------------------------------------------------------
 
 mzu_file_manifest_entry::mzu_file_manifest_entry(const char *entry_name, const char *entry_hash, int32_t entry_size)
 {
@@ -131,9 +129,7 @@ int mzu_file_manifest::parse_line(const char *source, const char *line, mzu_file
     return 1;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Local manifest
-//-----------------------------------------------------------------------------
+// ---- [Local manifest] ---------------------------------------------------------------------------
 
 static uint32_t entry_item_hash(const void *item)
 {
@@ -313,9 +309,7 @@ int mzu_file_manifest::prune_missing_files(const char *base)
     return kept;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Exclude list
-//-----------------------------------------------------------------------------
+// ---- [Exclude list] -----------------------------------------------------------------------------
 
 mzu_exclude_list::mzu_exclude_list() : head(nullptr), tail(nullptr), count(0) {}
 
@@ -359,9 +353,7 @@ int mzu_exclude_list::contains(const mzu_file_manifest_entry *entry) const
     return 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Remote manifest
-//-----------------------------------------------------------------------------
+// ---- [Remote manifest] --------------------------------------------------------------------------
 
 #define MZU_INFLATE_AREA 65536
 

@@ -29,9 +29,7 @@
 
 #define MZU_MAX_NAME_BYTES 1024
 
-//-----------------------------------------------------------------------------
-// [SECTION] Names from the remote manifest
-//-----------------------------------------------------------------------------
+// ---- [Names from the remote manifest] -----------------------------------------------------------
 
 // The updater's own files and the player's folder, relative to the managed directory. A name equal to
 // one of these, or inside one of the folders, is never written or deleted.
@@ -84,9 +82,7 @@ static void append_printable(xirr_fixed_string *msg, const char *text)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Set-up
-//-----------------------------------------------------------------------------
+// ---- [Set-up] -----------------------------------------------------------------------------------
 
 mzu_file_updater::mzu_file_updater()
 {
@@ -280,9 +276,7 @@ void mzu_file_updater::split_host(const char *host)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Deciding what to update
-//-----------------------------------------------------------------------------
+// ---- [Deciding what to update] ------------------------------------------------------------------
 
 static void relay_manifest_progress(void *user, int64_t received, int64_t expected)
 {
@@ -452,9 +446,7 @@ int mzu_file_updater::needs_update_filtered(const mzu_file_manifest_entry *remot
     return !filter_callback || filter_callback(remote->name) != 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] The pack's limits
-//-----------------------------------------------------------------------------
+// ---- [The pack's limits] ------------------------------------------------------------------------
 
 static uint32_t folder_hash(const void *item) { return xirr_string_hash((const char *)item); }
 static int folder_compare(const void *item, const void *key) { return strcmp((const char *)item, (const char *)key) == 0; }
@@ -543,9 +535,7 @@ int mzu_file_updater::check_pack_limits(const mzu_file_manifest *remote)
     return 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Transfers
-//-----------------------------------------------------------------------------
+// ---- [Transfers] --------------------------------------------------------------------------------
 
 static void updater_file_progress(void *user, int64_t received, int64_t expected)
 {
@@ -739,9 +729,7 @@ int mzu_file_updater::download_file(const char *host, const char *remote_directo
     return ok;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Manifest saves
-//-----------------------------------------------------------------------------
+// ---- [Manifest saves] ---------------------------------------------------------------------------
 
 // The manifest could not be saved: the pass stops, and the files already in place stay (the next pass
 // finds them missing from the manifest and checks them again). The session goes on.

@@ -48,12 +48,12 @@ typedef int (*xirr_http_tx_data_fn)(xirr_http_data_processor_oline *engine, void
 
 class xirr_http_data_processor_oline {
 public:
-    // --- owner settings (0 by default) ---
+    // ---- [owner settings (0 by default)] --------------------------------------------------------
     int32_t send_expect_continue;  // requests carry "Expect: 100-continue"
     int32_t use_http_1_0;          // speak "HTTP/1.0" in what is sent
     int32_t allow_chunked_send;    // a body whose length is not given may be sent chunked
 
-    // --- engine state ---
+    // ---- [engine state] -------------------------------------------------------------------------
     int32_t broken;                // a fatal error happened; every further call fails
     int32_t discard_input;         // a "Bad Request" answer is queued: input is swallowed
     int32_t is_client;             // a request was started (client role); 0 = server role
@@ -111,7 +111,7 @@ public:
     // Clears only the fields of the received message.
     void reset_message_fields();
 
-    // --- receiving (http_receive.cpp) ---
+    // ---- [receiving (http_receive.cpp)] ---------------------------------------------------------
     // 1 all bytes consumed; -1 for a length below 1 or an error; 0 when the engine started discarding.
     int process_all_received_data(const char *data, int length);
     // Bytes consumed (0 is possible while progress is made), or -1.
@@ -134,7 +134,7 @@ public:
     int call_connection_close();
     int end_of_request_headers();
 
-    // --- sending (http_send.cpp) ---
+    // ---- [sending (http_send.cpp)] --------------------------------------------------------------
     // Each returns 1 when the head was queued, 0 when refused (nothing queued): a message still owed, a
     // closing or broken engine, a head that does not fit in 5999 characters, or a field holding CR or LF.
     int start_http_GET(const char *host, const char *path);

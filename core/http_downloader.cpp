@@ -23,7 +23,8 @@ static int64_t monotonic_ms()
     return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-// --- engine callbacks: plain functions that reach the downloader through the user pointer ---
+// ---- [engine callbacks] -------------------------------------------------------------------------
+// Plain functions that reach the downloader through the user pointer
 
 static void engine_connection_close(xirr_http_data_processor_oline *, void *user)
 {

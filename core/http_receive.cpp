@@ -19,9 +19,7 @@
 #include "http_cookie.h"
 #include "words.h"
 
-//-----------------------------------------------------------------------------
-// [SECTION] Helpers
-//-----------------------------------------------------------------------------
+// ---- [Helpers] ----------------------------------------------------------------------------------
 
 static int is_blank_byte(char c) { return c == ' ' || c == '\t'; }
 static int is_word_end(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
@@ -105,9 +103,7 @@ static void warn_with_line(const char *prefix, const char *text, const char *suf
     xirr_warningf(mask, XIRR_SUB_HTTP, "%s%s%s", prefix, text ? text : "(null)", suffix);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Object lifetime
-//-----------------------------------------------------------------------------
+// ---- [Object lifetime] --------------------------------------------------------------------------
 
 xirr_http_data_processor_oline::xirr_http_data_processor_oline()
 {
@@ -193,9 +189,7 @@ void xirr_http_data_processor_oline::reset_message_fields()
     start_line.clear();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Content types
-//-----------------------------------------------------------------------------
+// ---- [Content types] ----------------------------------------------------------------------------
 
 struct http_content_type_row {
     int code;
@@ -231,9 +225,7 @@ const char *xirr_http_content_type_text(int code)
     return "binary/unknown";
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Line assembly and the receive loop
-//-----------------------------------------------------------------------------
+// ---- [Line assembly and the receive loop] -------------------------------------------------------
 
 // Takes bytes into line until a line ends; returns the bytes consumed and sets line_complete. A line
 // ended by a lone CR or LF is only seen complete when the next byte arrives. Runs of ordinary bytes are
@@ -388,9 +380,7 @@ int xirr_http_data_processor_oline::body_runs_until_close() const
     return in_body && !rx_chunked && content_length < 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Body phase
-//-----------------------------------------------------------------------------
+// ---- [Body phase] -------------------------------------------------------------------------------
 
 int xirr_http_data_processor_oline::process_body(const char *data, int length)
 {
@@ -501,9 +491,7 @@ int xirr_http_data_processor_oline::process_chunked(const char *data, int length
     return -1;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Start lines and headers
-//-----------------------------------------------------------------------------
+// ---- [Start lines and headers] ------------------------------------------------------------------
 
 int xirr_http_data_processor_oline::try_extract_http_version_number(const char *text)
 {
@@ -743,9 +731,7 @@ int xirr_http_data_processor_oline::message_has_body()
     return status > 0 ? 1 : 0;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] Callback wrappers
-//-----------------------------------------------------------------------------
+// ---- [Callback wrappers] ------------------------------------------------------------------------
 
 int xirr_http_data_processor_oline::call_message_complete()
 {

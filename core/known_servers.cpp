@@ -36,8 +36,7 @@ static void log_store(const char *text, const char *file)
     xirr_warning(line.c_str(), XIRR_WARN_STORED, XIRR_SUB_SOCKET);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Validation
+// ---- [validation] -------------------------------------------------------------------------------
 
 int xirr_known_servers::valid_host(const char *host)
 {
@@ -67,8 +66,7 @@ int xirr_known_servers::valid_fingerprint(const char *text)
 
 static char lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
-// ---------------------------------------------------------------------------------------------------
-// File contents
+// ---- [file contents] ----------------------------------------------------------------------------
 
 struct file_buffer {
     char *data = nullptr;  // owned, NUL-terminated
@@ -216,8 +214,7 @@ static int save_store(const char *path, const char *data, size_t size)
     return ok;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// xirr_known_servers
+// ---- [xirr_known_servers] -----------------------------------------------------------------------
 
 int xirr_known_servers::set_directory(const char *directory)
 {
@@ -349,8 +346,7 @@ int xirr_known_servers::forget(const char *host, int port)
     return rewrite_store(path, host, port, nullptr);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Fingerprints
+// ---- [fingerprints] -----------------------------------------------------------------------------
 
 int xirr_certificate_fingerprint(X509 *certificate, char *hex_out, char *colon_out)
 {

@@ -142,9 +142,7 @@ void xirr_random::random_string_base32(xirr_fixed_string *out, int32_t count)
     for (int32_t i = 0; i < count; i++) out->append_char(alphabet[next_u32() >> 27]);
 }
 
-//-----------------------------------------------------------------------------
-// The client's generator
-//-----------------------------------------------------------------------------
+// ---- [the client's generator] -------------------------------------------------------------------
 
 static constinit xirr_random client_generator;  // state A before any code runs
 
@@ -160,9 +158,7 @@ void random_seed_time() { client_generator.mix_seed((uint32_t)time(nullptr)); }
 
 void random_reset() { client_generator.reset(); }
 
-//-----------------------------------------------------------------------------
-// The library's global generator
-//-----------------------------------------------------------------------------
+// ---- [the library's global generator] -----------------------------------------------------------
 
 // Created on first use (thread-safe static), so nothing depends on the order of static initialisers.
 static xirr_random &global_generator()

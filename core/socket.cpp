@@ -13,8 +13,7 @@
 
 int32_t xirr_open_socket_count = 0;
 
-// ---------------------------------------------------------------------------------------------------
-// Error tables
+// ---- [error tables] -----------------------------------------------------------------------------
 
 struct error_text { int code; const char *text; };
 
@@ -95,8 +94,7 @@ int xirr_network_error_is_transient(int code)
     return code == -32 || code == -31 || code == -30 || code == -2;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Address lookup
+// ---- [address lookup] ---------------------------------------------------------------------------
 
 // Parses the dotted quad into its four values; 1 when the text passes the test. The values are read
 // as decimal, so "010.1.1.1" is 10.1.1.1 and never octal 8.
@@ -161,8 +159,7 @@ int xirr_resolve_host_address(const char *host, struct sockaddr_in *address)
     return ok;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// xirr_network_socket
+// ---- [xirr_network_socket] ----------------------------------------------------------------------
 
 int xirr_network_socket::create(int domain, int type, int protocol)
 {

@@ -21,8 +21,7 @@
 #include "known_servers.h"
 #include "tls_context.h"
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] helpers
+// ---- [helpers] ----------------------------------------------------------------------------------
 
 #define TCP_WARN(text, mask) xirr_warning(text, mask, XIRR_SUB_SOCKET)
 
@@ -67,8 +66,7 @@ void xirr_tcp_socket::fail_and_close(int32_t *error_field, int code)
     close();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] set-up and TLS switches
+// ---- [set-up and TLS switches] ------------------------------------------------------------------
 
 xirr_tcp_socket::xirr_tcp_socket()
 {
@@ -131,8 +129,7 @@ void xirr_tcp_socket::close()
     socket.close();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] connect
+// ---- [connect] ----------------------------------------------------------------------------------
 
 int xirr_tcp_socket::start_nonblocking_connect(const struct sockaddr_in *peer, int port)
 {
@@ -267,8 +264,7 @@ int xirr_tcp_socket::get_state()
     return state;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] handshake
+// ---- [handshake] --------------------------------------------------------------------------------
 
 int xirr_tcp_socket::ssl_try_connect(int blocking)
 {
@@ -431,8 +427,7 @@ int xirr_tcp_socket::ssl_retry_connect()
     return -1;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] read and write
+// ---- [read and write] ---------------------------------------------------------------------------
 
 int xirr_tcp_socket::nonblocking_read(void *buffer, int size)
 {

@@ -26,7 +26,7 @@ int xirr_sleep_ms(int32_t ms)
     return nanosleep(&ts, nullptr);
 }
 
-// ---- xirr_thread_blocker ----
+// ---- [xirr_thread_blocker] ----------------------------------------------------------------------
 
 xirr_thread_blocker::xirr_thread_blocker() : counter(0)
 {
@@ -61,7 +61,7 @@ void xirr_thread_blocker::block()
     pthread_mutex_unlock(&mutex);
 }
 
-// ---- threads ----
+// ---- [threads] ----------------------------------------------------------------------------------
 
 struct thread_start_record {
     xirr_thread_function function;
@@ -103,7 +103,7 @@ int xirr_thread_create(const char *name, xirr_thread_function function, void *ar
     return 1;
 }
 
-// ---- the single lock file hold ----
+// ---- [the single lock file hold] ----------------------------------------------------------------
 
 static int held_lock_descriptor = -1;
 static int nothing_held = 1;
@@ -134,7 +134,7 @@ int xirr_release_single_lock_file()
     return result;
 }
 
-// ---- clock ----
+// ---- [clock] ------------------------------------------------------------------------------------
 
 int64_t xirr_timeval_to_useconds(const struct timeval &tv)
 {

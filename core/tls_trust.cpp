@@ -70,8 +70,7 @@ int xirr_tls_trust_prepare(SSL *ssl, const char *host, xirr_tls_trust *trust)
     return 1;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Reasons in words
+// ---- [reasons in words] -------------------------------------------------------------------------
 
 struct verify_words {
     int error;
@@ -107,8 +106,7 @@ static int refuse(xirr_tls_trust *trust, int32_t kind)
     return -1;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// The decision
+// ---- [the decision] -----------------------------------------------------------------------------
 
 int xirr_tls_trust_decide(SSL *ssl, const char *host, int port, xirr_known_servers *store, xirr_tls_trust *trust)
 {

@@ -39,7 +39,7 @@ int is_number(const char *text, int32_t *value)
     return 1;
 }
 
-// ---- word walking ----
+// ---- [word walking] -----------------------------------------------------------------------------
 
 const char *next_arg(const char *text)
 {
@@ -85,7 +85,7 @@ const char *last_arg(const char *text)
 
 char *last_arg(char *text) { return const_cast<char *>(last_arg((const char *)text)); }
 
-// ---- single-word comparisons ----
+// ---- [single-word comparisons] ------------------------------------------------------------------
 
 int is_same_word(const char *a, const char *b)
 {
@@ -143,7 +143,7 @@ int is_option_match(const char *option, const char *name)
     return 1;
 }
 
-// ---- word lists ----
+// ---- [word lists] -------------------------------------------------------------------------------
 
 // First word of a list (its leading blanks skipped), or NULL for a list without words.
 static const char *first_word(const char *list)
@@ -195,7 +195,7 @@ int is_abbrev_min_in_list(const char *word, const char *list, int min_len)
     return 0;
 }
 
-// ---- keywords ----
+// ---- [keywords] ---------------------------------------------------------------------------------
 
 int keyword_matches(const char *word, const char *key, int flags)
 {
@@ -278,7 +278,7 @@ void remove_keywords(const char *text, xirr_fixed_string *result, const char *ke
     }
 }
 
-// ---- other utilities ----
+// ---- [other utilities] --------------------------------------------------------------------------
 
 int is_wildcard_match(const char *text, const char *pattern)
 {

@@ -20,9 +20,7 @@
 #define XML_TAG_MAX 999    // characters kept of a tag name on a stack
 #define XML_TAG_BUFFER 1000
 
-//-----------------------------------------------------------------------------
-// [SECTION] tag stack entries
-//-----------------------------------------------------------------------------
+// ---- [tag stack entries] ------------------------------------------------------------------------
 
 // Entry sized to its text (cut at XML_TAG_MAX), or NULL when memory is out.
 static xirr_xml_tag_entry *tag_entry_new(const char *text, xirr_xml_tag_entry *next)
@@ -46,9 +44,7 @@ static void tag_stack_free(xirr_xml_tag_entry *top)
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] reader: blocks, entities, tags, data, CDATA, skipping
-//-----------------------------------------------------------------------------
+// ---- [reader: blocks, entities, tags, data, CDATA, skipping] ------------------------------------
 
 xirr_xml_reader::xirr_xml_reader() : stack_top(nullptr), stack_depth(0), pushed_back(-1), last_block_end(-1) {}
 
@@ -406,9 +402,7 @@ void xirr_xml_reader::skip_data()
     }
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] reader: declaration line check
-//-----------------------------------------------------------------------------
+// ---- [reader: declaration line check] -----------------------------------------------------------
 
 static void header_warning(const char *tail)
 {
@@ -492,9 +486,7 @@ int xirr_xml_reader::check_xml_header_string(const char *line)
     return 1;
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] writer
-//-----------------------------------------------------------------------------
+// ---- [writer] -----------------------------------------------------------------------------------
 
 xirr_xml_writer::xirr_xml_writer() : write_error(0), depth_count(0), stack_top(nullptr) {}
 
@@ -664,9 +656,7 @@ int xirr_xml_writer::write_cdata(const void *bytes, int count)
     return ok();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] stdio bindings
-//-----------------------------------------------------------------------------
+// ---- [stdio bindings] ---------------------------------------------------------------------------
 
 xirr_xml_file_reader::xirr_xml_file_reader(FILE *f) : file(f)
 {
@@ -717,9 +707,7 @@ int xirr_xml_file_writer::close_file()
     return ok();
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] memory bindings
-//-----------------------------------------------------------------------------
+// ---- [memory bindings] --------------------------------------------------------------------------
 
 xirr_xml_memory_reader::xirr_xml_memory_reader(const char *d, size_t n)
     : data((const unsigned char *)d), count(d ? n : 0)

@@ -21,7 +21,7 @@
 #include "font.h"
 #include "themes.h"
 
-// ---- [mouse] --------------------------------------------------------------------------------------
+// ---- [mouse] ------------------------------------------------------------------------------------
 
 const char *xirr_automap_mouse(xirr_automap_state *s, int in_play, int kind, int32_t x, int32_t y, int *repaint)
 {
@@ -49,7 +49,7 @@ const char *xirr_automap_mouse(xirr_automap_state *s, int in_play, int kind, int
     return command;
 }
 
-// ---- [title] --------------------------------------------------------------------------------------
+// ---- [title] ------------------------------------------------------------------------------------
 
 void xirr_automap_draw_title_part(const xirr_pixel_view *v, int32_t ox, int32_t oy,
                                   const xirr_glyph_coverage *const *font, int32_t w, int32_t h, int in_play,
@@ -89,7 +89,7 @@ void xirr_automap_draw_title(const xirr_pixel_view *v, const xirr_glyph_coverage
     xirr_automap_draw_title_part(v, 0, 0, font, w, h, in_play, combat, title, border);
 }
 
-// ---- [large] --------------------------------------------------------------------------------------
+// ---- [large] ------------------------------------------------------------------------------------
 
 int xirr_automap_keeps_whole_bitmap(int width, int height)
 {
@@ -183,7 +183,7 @@ void paint_window(xirr_embedded_window *w, wxPaintEvent &event, xirr_bitmap **pi
 
 }  // namespace
 
-// ---- [renderer] -----------------------------------------------------------------------------------
+// ---- [renderer] ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -297,7 +297,7 @@ void xirr_automap_renderer::focus_handler(wxFocusEvent &event)
     if (!services || !services->transfer_focus_main(this)) event.Skip();
 }
 
-// ---- [display] ------------------------------------------------------------------------------------
+// ---- [display] ----------------------------------------------------------------------------------
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_automap_display, xirr_embedded_window)
@@ -470,7 +470,7 @@ void xirr_automap_display::focus_handler(wxFocusEvent &event)
     if (!services || !services->transfer_focus_main(this)) event.Skip();
 }
 
-// ---- [frame] --------------------------------------------------------------------------------------
+// ---- [frame] ------------------------------------------------------------------------------------
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(xirr_automap_frame, xirr_frame)

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int N = XIRR_AUTOMAP_GRID;
 
-// ---- [colours] ------------------------------------------------------------------------------------
+// ---- [colours] ----------------------------------------------------------------------------------
 
 // Base, shadow and highlight of each terrain type as 0xRRGGBB; 0 in the last two means derived.
 const uint32_t terrain_table[XIRR_AUTOMAP_TERRAIN_TYPES][3] = {
@@ -73,7 +73,7 @@ void xirr_automap_terrain_colors(int32_t type, xirr_rgb *shadow, xirr_rgb *base,
     if (highlight) *highlight = h;
 }
 
-// ---- [canvas] -------------------------------------------------------------------------------------
+// ---- [canvas] -----------------------------------------------------------------------------------
 
 namespace {
 
@@ -161,7 +161,7 @@ void y_gradient(const canvas &cv, int64_t x1, int64_t y1, int64_t x2, int64_t y2
     }
 }
 
-// ---- [texture random] -----------------------------------------------------------------------------
+// ---- [texture random] ---------------------------------------------------------------------------
 
 // The platform's rand() after srand(), reproduced: glibc's additive feedback generator of degree 31
 // and separation 3, its state seeded with the 16807 multiplier and run on 310 draws. The textures come
@@ -211,7 +211,7 @@ int32_t next_random() { return texture.draw(); }
 void xirr_automap_texture_srand(uint32_t seed) { texture.seed(seed); }
 int32_t xirr_automap_texture_rand() { return texture.draw(); }
 
-// ---- [terrain] ------------------------------------------------------------------------------------
+// ---- [terrain] ----------------------------------------------------------------------------------
 
 static void draw_terrain(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
@@ -284,7 +284,7 @@ static void draw_terrain(const canvas &cv, const xirr_automap_grid *g, int32_t c
         }
 }
 
-// ---- [corners] ------------------------------------------------------------------------------------
+// ---- [corners] ----------------------------------------------------------------------------------
 
 static void draw_corners(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
@@ -380,7 +380,7 @@ static void draw_corners(const canvas &cv, const xirr_automap_grid *g, int32_t c
         }
 }
 
-// ---- [roads] --------------------------------------------------------------------------------------
+// ---- [roads] ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -514,7 +514,7 @@ static void draw_roads(const canvas &cv, const xirr_automap_grid *g, int32_t c)
         }
 }
 
-// ---- [markers] ------------------------------------------------------------------------------------
+// ---- [markers] ----------------------------------------------------------------------------------
 
 static void draw_markers(const canvas &cv, const xirr_automap_grid *g, int32_t c)
 {
@@ -555,7 +555,7 @@ static void draw_markers(const canvas &cv, const xirr_automap_grid *g, int32_t c
         }
 }
 
-// ---- [walls] --------------------------------------------------------------------------------------
+// ---- [walls] ------------------------------------------------------------------------------------
 
 namespace {
 const xirr_rgb *door_colour(int32_t value)
@@ -636,7 +636,7 @@ void xirr_automap_render_map(const xirr_pixel_view *v, const xirr_automap_grid *
     xirr_automap_render_part(v, 0, 0, g, c, in_play);
 }
 
-// ---- [compass] ------------------------------------------------------------------------------------
+// ---- [compass] ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -739,7 +739,7 @@ void xirr_automap_draw_compass_label(const xirr_pixel_view *v, const xirr_glyph_
     if (v) compass_label(whole(v), font, x, y, half_width, half_height, angle, size, hovered, lit, text);
 }
 
-// ---- [view] ---------------------------------------------------------------------------------------
+// ---- [view] -------------------------------------------------------------------------------------
 
 void xirr_automap_draw_view(const xirr_pixel_view *dst, const xirr_automap_view_input *in)
 {

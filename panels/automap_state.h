@@ -65,7 +65,7 @@ public:
     xirr_automap_state(const xirr_automap_state &) = delete;
     xirr_automap_state &operator=(const xirr_automap_state &) = delete;
 
-    // ---- records ----
+    // ---- [records] ------------------------------------------------------------------------------
     // A "map" record of length bytes (NULL or length <= 0: an empty record). Parsed now when nothing
     // animates or waits, else queued (cut to 4079 bytes, logged).
     void queue_socket_data(const char *text, int32_t length);
@@ -79,12 +79,12 @@ public:
     // Parses and frees the oldest waiting record; 1 when there was one.
     int take_next_record();
 
-    // ---- animation ----
+    // ---- [animation] ----------------------------------------------------------------------------
     // One 20 ms tick; 1 when a repaint is wanted (only while animating).
     int animation_step();
     int is_animating() const { return scroll_x != 0 || scroll_y != 0 || zoom_step != 0; }
 
-    // ---- size ----
+    // ---- [size] ---------------------------------------------------------------------------------
     void set_cell_size(int32_t n);  // n with its lowest bit set, clamped; resize and redraw
     void increase_cell_size();      // + 2 up to the largest size
     void decrease_cell_size();      // - 2 down to 5
@@ -92,7 +92,7 @@ public:
     // map), or the memory for parts of a larger one, rendered by the paints.
     void resize_map();
 
-    // ---- resets ----
+    // ---- [resets] -------------------------------------------------------------------------------
     void clear();       // offsets, zoom, grid, queue; then redraw
     void clear_grid();  // grid 0, scroll_x and zoom_step 0
     void free_queue();
@@ -100,7 +100,7 @@ public:
     // to keep whole is rendered by the next paint instead, with the in-play state of this call.
     void redraw_map();
 
-    // ---- painting ----
+    // ---- [painting] -----------------------------------------------------------------------------
     // Draws the part of the view whose top-left is in->origin_x, in->origin_y into dst (dst's size;
     // origin 0, 0 and view_size square for the whole view), with in as for xirr_automap_draw_view
     // except for map, map_x and map_y, which this fills. Renders first the part of a large map that

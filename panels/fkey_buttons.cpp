@@ -18,9 +18,7 @@
 #include "panel_services.h"
 #include "themes.h"
 
-// ---------------------------------------------------------------------------------------------------
-// [record]
-// ---------------------------------------------------------------------------------------------------
+// ---- [record] -----------------------------------------------------------------------------------
 
 xirr_fkey_record_kind xirr_parse_fkey_record(const char *name, const char *data, int32_t *number, char *label,
                                              size_t label_size)
@@ -40,9 +38,7 @@ xirr_fkey_record_kind xirr_parse_fkey_record(const char *name, const char *data,
     return n ? XIRR_FKEY_RECORD_SET : XIRR_FKEY_RECORD_CLEAR;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [split]
-// ---------------------------------------------------------------------------------------------------
+// ---- [split] ------------------------------------------------------------------------------------
 
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -100,9 +96,7 @@ xirr_button_rect xirr_fkey_button_rect(int32_t x, int32_t y, int32_t height, int
     return {x + 3 + k * (s + 3), y + 3, s, s};
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [button]
-// ---------------------------------------------------------------------------------------------------
+// ---- [button] -----------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_fkey_button, xirr_image_button)
     EVT_BUTTON(wxID_ANY, xirr_fkey_button::button_handler)
@@ -206,9 +200,7 @@ void xirr_fkey_button::button_handler(wxCommandEvent &event)
     s->unlock_scroll();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [row]
-// ---------------------------------------------------------------------------------------------------
+// ---- [row] --------------------------------------------------------------------------------------
 
 xirr_fkey_manager::xirr_fkey_manager(wxWindow *parent_window, xirr_panel_services *services)
     : xirr_button_panel(parent_window)

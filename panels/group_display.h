@@ -87,7 +87,7 @@ public:
     xirr_group_display(wxWindow *parent, wxWindowID id, const wxString &name, xirr_panel_services *services);
     ~xirr_group_display() override;
 
-    // ---- xirr_group_display_api ----
+    // ---- [xirr_group_display_api] ---------------------------------------------------------------
     void set_geometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void set_visible(int visible) override;
     void repaint() override { refresh(); }
@@ -102,7 +102,7 @@ public:
     // Measures the row heights again, fits the height and repaints.
     void change_button_font() override;
 
-    // ---- xirr_overlay_panel ----
+    // ---- [xirr_overlay_panel] -------------------------------------------------------------------
     wxWindow *overlay_window() override { return this; }
     int32_t overlay_required_height() override { return get_required_height(); }
     int32_t overlay_member_count() override { return count; }

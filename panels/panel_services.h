@@ -53,7 +53,7 @@ public:
     // shows or hides the panel and its floating frame, and lays the frame out.
     virtual void set_automap_display(int on) = 0;
 
-    // ---- popup windows ----
+    // ---- [popup windows] ------------------------------------------------------------------------
     // The stored geometry of the popup window called name in the current character's record (the
     // defaults when none). name is at most 99 characters.
     virtual xirr_popup_geometry get_popup_geometry(const char *name) = 0;

@@ -23,9 +23,7 @@
 #include "window_placement.h"
 #include "words.h"
 
-// ---------------------------------------------------------------------------------------------------
-// [definition]
-// ---------------------------------------------------------------------------------------------------
+// ---- [definition] -------------------------------------------------------------------------------
 
 // Copies one line (up to LF or the end) into out, 5999 characters at most. Returns the position after
 // the LF, or NULL when the line had none.
@@ -116,9 +114,7 @@ int xirr_popup_check_position(int32_t *x, int32_t *y, int32_t w, int32_t screen_
     return reset;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [button]
-// ---------------------------------------------------------------------------------------------------
+// ---- [button] -----------------------------------------------------------------------------------
 
 xirr_popup_button::xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager)
     : xirr_button(parent, wxID_ANY), window(window), manager(manager)
@@ -241,9 +237,7 @@ void xirr_popup_button::change_font(xirr_font *font)
 
 void xirr_popup_button::button_handler(wxCommandEvent &) { toggle_state(); }
 
-// ---------------------------------------------------------------------------------------------------
-// [manager]
-// ---------------------------------------------------------------------------------------------------
+// ---- [manager] ----------------------------------------------------------------------------------
 
 xirr_popup_manager::xirr_popup_manager(wxWindow *parent, xirr_panel_services *services)
     : xirr_transparent_window(parent), services(services)

@@ -14,7 +14,7 @@
 #include "themes.h"
 #include "words.h"
 
-// ---- sizes and edges --------------------------------------------------------------------------
+// ---- [sizes and edges] --------------------------------------------------------------------------
 
 static int32_t clamp_cells(int32_t n)
 {
@@ -58,7 +58,7 @@ void xirr_popup_draw_edges(xirr_bitmap *bitmap, int32_t w, int32_t h)
     bitmap->DrawLine(0, h - 1, w, h - 1, outer);
 }
 
-// ---- frame ------------------------------------------------------------------------------------
+// ---- [frame] ------------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_popup_window, xirr_frame)
     EVT_SIZE(xirr_popup_window::size_handler)

@@ -17,9 +17,7 @@
 #include "panel_services.h"
 #include "words.h"
 
-// ---------------------------------------------------------------------------------------------------
-// [records]
-// ---------------------------------------------------------------------------------------------------
+// ---- [records] ----------------------------------------------------------------------------------
 
 int xirr_status_parse_sky(const char *payload, xirr_sky_record *out)
 {
@@ -76,9 +74,7 @@ void xirr_ping_add(xirr_ping_ring *ring, int64_t milliseconds)
     ring->average = (int32_t)(sum / ring->count);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [layout]
-// ---------------------------------------------------------------------------------------------------
+// ---- [layout] -----------------------------------------------------------------------------------
 
 static void text_size(const xirr_glyph_coverage *const *glyphs, const char *text, int32_t *w, int32_t *h)
 {
@@ -142,9 +138,7 @@ const char *xirr_status_bar_tip_text(int tip)
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [drawing]
-// ---------------------------------------------------------------------------------------------------
+// ---- [drawing] ----------------------------------------------------------------------------------
 
 void xirr_status_bar_render(const xirr_pixel_view *v, const xirr_glyph_coverage *const *glyphs,
                             const xirr_status_bar_view *s, const xirr_status_bar_layout *l, int32_t w, int32_t h)
@@ -167,9 +161,7 @@ void xirr_status_bar_render(const xirr_pixel_view *v, const xirr_glyph_coverage 
     if (s->edge_mask) xirr_status_draw_edges(v, w, h, s->edge_mask, s->blink_remaining);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [widget]
-// ---------------------------------------------------------------------------------------------------
+// ---- [widget] -----------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_status_bar, xirr_status_display_base)
     EVT_MOUSE_EVENTS(xirr_status_bar::mouse_handler)

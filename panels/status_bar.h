@@ -17,7 +17,7 @@
 
 #define XIRR_STATUS_ICONS 5
 
-// ---- pure side ---------------------------------------------------------------------------------------
+// ---- [pure side] --------------------------------------------------------------------------------
 
 // One "skystate" record.
 struct xirr_sky_record {
@@ -78,7 +78,7 @@ int xirr_status_bar_tip_at(const xirr_status_bar_layout *l, const int32_t icons[
                            int32_t x);
 const char *xirr_status_bar_tip_text(int tip);
 
-// ---- toolkit side ------------------------------------------------------------------------------------
+// ---- [toolkit side] -----------------------------------------------------------------------------
 
 class xirr_status_bar : public xirr_status_display_base, public xirr_status_bar_api {
 public:
@@ -89,7 +89,7 @@ public:
     // The padlock and the five icons (not owned; any may be NULL and is then not drawn).
     void set_images(xirr_bitmap *lock, xirr_bitmap *const icons[XIRR_STATUS_ICONS]);
 
-    // ---- xirr_status_bar_api ----
+    // ---- [xirr_status_bar_api] ------------------------------------------------------------------
     void set_geometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void set_visible(int visible) override { Show(visible != 0); }
     void repaint() override { refresh(); }

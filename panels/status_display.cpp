@@ -45,9 +45,7 @@ const char *xirr_status_tip_text(int tip)
     }
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [layout]
-// ---------------------------------------------------------------------------------------------------
+// ---- [layout] -----------------------------------------------------------------------------------
 
 // Sample labels by index: health, mana, movement, experience (four bars only). Index 3 has none.
 static const char *const sample_labels[3][4] = {
@@ -154,9 +152,7 @@ int xirr_status_tip_at(const xirr_status_figures *f, const xirr_status_layout *l
     return XIRR_STATUS_TIP_NONE;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [drawing]
-// ---------------------------------------------------------------------------------------------------
+// ---- [drawing] ----------------------------------------------------------------------------------
 
 static const xirr_rgb white = {255, 255, 255};
 static const xirr_rgb black = {0, 0, 0};
@@ -323,9 +319,7 @@ void xirr_status_render(const xirr_pixel_view *v, const xirr_glyph_coverage *con
     if (f->experience_shown) draw_experience(v, f->xp, l->experience_x, l->row2_bar_y, bw, bh);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [base]
-// ---------------------------------------------------------------------------------------------------
+// ---- [base] -------------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_status_display_base, xirr_embedded_window)
     EVT_SET_FOCUS(xirr_status_display_base::focus_handler)
@@ -357,9 +351,7 @@ void xirr_status_display_base::focus_handler(wxFocusEvent &event)
     if (!services || !services->transfer_focus_main(this)) event.Skip();
 }
 
-// ---------------------------------------------------------------------------------------------------
-// [display]
-// ---------------------------------------------------------------------------------------------------
+// ---- [display] ----------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_status_display, xirr_status_display_base)
     EVT_MOUSE_EVENTS(xirr_status_display::mouse_handler)

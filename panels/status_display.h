@@ -24,7 +24,7 @@ class wxFocusEvent;
 class wxMouseEvent;
 struct xirr_group_style;
 
-// ---- pure side ---------------------------------------------------------------------------------------
+// ---- [pure side] --------------------------------------------------------------------------------
 
 // What the status display shows. Defaults are those after construction and reset.
 struct xirr_status_figures {
@@ -95,7 +95,7 @@ void xirr_status_render(const xirr_pixel_view *v, const xirr_glyph_coverage *con
 // The tooltip at (x, y).
 int xirr_status_tip_at(const xirr_status_figures *f, const xirr_status_layout *l, int32_t x, int32_t y);
 
-// ---- toolkit side ------------------------------------------------------------------------------------
+// ---- [toolkit side] -----------------------------------------------------------------------------
 
 class xirr_status_display_base : public xirr_embedded_window {
 public:
@@ -125,7 +125,7 @@ public:
     // Figures as after reset, flags 0, layout 0, hidden.
     xirr_status_display(wxWindow *parent, wxWindowID id, const wxString &name, xirr_panel_services *services);
 
-    // ---- xirr_status_display_api ----
+    // ---- [xirr_status_display_api] --------------------------------------------------------------
     void set_geometry(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void set_visible(int visible) override { Show(visible != 0); }
     void repaint() override { refresh(); }

@@ -11,7 +11,7 @@
 #include "random.h"
 #include "text_hooks.h"
 
-// ---- scrollbar --------------------------------------------------------------------------------
+// ---- [scrollbar] --------------------------------------------------------------------------------
 
 xirr_ansi_scrollbar::xirr_ansi_scrollbar(wxWindow *parent, wxWindowID id)
     : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator, "scrollBar")
@@ -24,7 +24,7 @@ void xirr_ansi_scrollbar::focus_handler(wxFocusEvent &event)
     if (!xirr_text_hook_transfer_focus_main(this)) event.Skip();
 }
 
-// ---- display ----------------------------------------------------------------------------------
+// ---- [display] ----------------------------------------------------------------------------------
 
 // The text control is created while the model base is initialised (the model needs it from its first
 // colour on); the display's own window already exists then and is its parent.

@@ -17,7 +17,7 @@
 #include "debug_log.h"
 #include "text_hooks.h"
 
-// ---- [palette] --------------------------------------------------------------------------------
+// ---- [palette] ----------------------------------------------------------------------------------
 
 #define SHADES(d, n, b) {d, n, b}
 const xirr_ansi_palette xirr_ansi_palettes[4] = {
@@ -94,7 +94,7 @@ static void unpack(int32_t packed, uint32_t rgb[3])
     rgb[2] = (uint32_t)packed & 255;
 }
 
-// ---- [render] ---------------------------------------------------------------------------------
+// ---- [render] -----------------------------------------------------------------------------------
 
 xirr_ansi_model::xirr_ansi_model(xirr_text_model *t) : text(t)
 {
@@ -127,7 +127,7 @@ void xirr_ansi_model::lines_trimmed(int32_t count)
     sync_scrollbar();
 }
 
-// ---- [parser] ---------------------------------------------------------------------------------
+// ---- [parser] -----------------------------------------------------------------------------------
 
 // A colour sequence that moved the colour away from the one applied last leaves color_pending; the
 // colour in force is then applied (even when the sequences led back to the same colour, as applying
@@ -333,7 +333,7 @@ void xirr_ansi_model::apply_ansi_pair(int32_t first, int32_t second)
     process_ansi_color();
 }
 
-// ---- [color] ----------------------------------------------------------------------------------
+// ---- [color] ------------------------------------------------------------------------------------
 
 inline void xirr_ansi_model::set_control_colors(int32_t packed, int32_t attrs)
 {
@@ -410,7 +410,7 @@ void xirr_ansi_model::set_run_color(int32_t packed, int32_t code, int32_t attrs)
     if (!updates_suspended) set_control_colors(packed, attrs);
 }
 
-// ---- [runs] -----------------------------------------------------------------------------------
+// ---- [runs] -------------------------------------------------------------------------------------
 
 // One flag for all displays: line_completed is never entered again while it runs.
 static int line_collection_guard = 0;
@@ -515,7 +515,7 @@ void xirr_ansi_model::flush_partial_line()
     line_collection_guard = 0;
 }
 
-// ---- [rebuild] --------------------------------------------------------------------------------
+// ---- [rebuild] ----------------------------------------------------------------------------------
 
 void xirr_ansi_model::resume_updates()
 {
@@ -563,7 +563,7 @@ void xirr_ansi_model::set_word_wrap(int flag)
     rerender();
 }
 
-// ---- [scroll] ---------------------------------------------------------------------------------
+// ---- [scroll] -----------------------------------------------------------------------------------
 
 // A top-down view (a popup) shows its last page: the last line in the bottom row, or the first line in
 // the top row while everything fits. Its view line is the top row, so the last line there would leave

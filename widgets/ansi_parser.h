@@ -18,7 +18,7 @@
 #include "fixed_string.h"
 #include "text_model.h"
 
-// ---- [palette] --------------------------------------------------------------------------------
+// ---- [palette] ----------------------------------------------------------------------------------
 
 // Entries in palette order, each with a dim, a normal and a bold shade as packed 0xRRGGBB.
 enum {
@@ -48,7 +48,7 @@ int xirr_ansi_entry_of_code(int32_t code);
 // The shade an attribute set selects: bold wins over dim, else normal.
 int xirr_ansi_shade_of_attributes(int32_t attributes);
 
-// ---- [render] ---------------------------------------------------------------------------------
+// ---- [render] -----------------------------------------------------------------------------------
 
 // The scrollback is kept once, in the text control's source runs (text_model.h). Each run that came
 // through the display carries the colour code and attributes of its stretch: the text that arrived while
@@ -67,7 +67,7 @@ static inline char xirr_render_clean_byte(unsigned char c)
 #define XIRR_PENDING_RUN_CAP (1 << 20)
 #define XIRR_ANSI_RUN_BYTES 256
 
-// ---- [model] ----------------------------------------------------------------------------------
+// ---- [model] ------------------------------------------------------------------------------------
 
 class xirr_ansi_model : public xirr_text_owner {
 public:

@@ -14,9 +14,7 @@
 #include "debug_log.h"
 #include "font.h"
 
-// ---------------------------------------------------------------------------------------------
-// Raw pixel access
-// ---------------------------------------------------------------------------------------------
+// ---- [raw pixel access] -------------------------------------------------------------------------
 
 // Cairo keeps a 32-bit pixel as one native-endian word, alpha (unused in RGB24) in the top byte, then
 // red, green and blue; the byte offset of each follows from the machine's byte order.
@@ -70,9 +68,7 @@ static void log_pixel_failure(const char *operation, const char *which)
     XIRR_LOG(2, "Error in xirr_bitmap::%s(), pixel data %sfailed?\n", operation, which);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Construction and copying
-// ---------------------------------------------------------------------------------------------
+// ---- [construction and copying] -----------------------------------------------------------------
 
 xirr_bitmap::xirr_bitmap() : wxBitmap(16, 16, 32) { ClearAlpha(); }
 
@@ -172,9 +168,7 @@ int xirr_bitmap::GetHeight() const { return surface ? cairo_image_surface_get_he
 
 int xirr_bitmap::GetDepth() const { return surface ? 32 : wxBitmap::GetDepth(); }
 
-// ---------------------------------------------------------------------------------------------
-// The blit to the screen
-// ---------------------------------------------------------------------------------------------
+// ---- [the blit to the screen] -------------------------------------------------------------------
 
 // The paint context's cairo context, or NULL when the toolkit does not paint through cairo.
 static cairo_t *cairo_of(wxDC &dc)
@@ -245,9 +239,7 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
     return 1;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Primitives
-// ---------------------------------------------------------------------------------------------
+// ---- [primitives] -------------------------------------------------------------------------------
 
 void xirr_bitmap::ClearAlpha()
 {

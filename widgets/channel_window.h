@@ -40,7 +40,7 @@ struct xirr_channel;
 #define XIRR_TAB_UNSEEN 1  // text arrived while not shown: red label
 #define XIRR_TAB_OTHER 2   // any other channel: grey label
 
-// ---- [layout] ---------------------------------------------------------------------------------
+// ---- [layout] -----------------------------------------------------------------------------------
 
 // Where the window's parts go for a window at (x, y) of width x height, a label extent tw x th (of
 // "123456789012345678" in the label font) and n channels on the current page (below 1 counts 1).
@@ -59,7 +59,7 @@ inline int32_t xirr_channel_tab_state(int32_t shown, int32_t new_text)
     return shown ? XIRR_TAB_SHOWN : new_text ? XIRR_TAB_UNSEEN : XIRR_TAB_OTHER;
 }
 
-// ---- [widgets] --------------------------------------------------------------------------------
+// ---- [widgets] ----------------------------------------------------------------------------------
 
 // The window's paging button (channel NULL) and each tab's page-move button (its channel). Toggle look:
 // normal = lit face with a white frame and a "\" stroke, every other look = pressed face with a light grey
@@ -118,7 +118,7 @@ struct xirr_channel {
     int32_t page;
 };
 
-// ---- [window] ---------------------------------------------------------------------------------
+// ---- [window] -----------------------------------------------------------------------------------
 
 class xirr_channel_window : public xirr_transparent_window {
 public:

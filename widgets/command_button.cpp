@@ -28,9 +28,7 @@ const xirr_button_theme *xirr_current_button_theme(void)
     return active_button_theme ? active_button_theme : xirr_button_theme_table(XIRR_THEME_BLUE);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// xirr_button
-// ---------------------------------------------------------------------------------------------------
+// ---- [xirr_button] ------------------------------------------------------------------------------
 
 xirr_button::xirr_button(wxWindow *parent, wxWindowID id) : xirr_image_button(parent, id), highlight(1)
 {
@@ -113,9 +111,7 @@ void xirr_button::draw_centered_label(xirr_bitmap *target, const char *text, con
     target->DrawTextTransparent(label_font, shown, x, y, colour);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// xirr_command_button
-// ---------------------------------------------------------------------------------------------------
+// ---- [xirr_command_button] ----------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_command_button, xirr_button)
     EVT_BUTTON(wxID_ANY, xirr_command_button::button_handler)

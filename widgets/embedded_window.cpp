@@ -150,9 +150,8 @@ void xirr_embedded_window::erase_handler(wxEraseEvent &event) {}
 
 void xirr_embedded_window::size_handler(wxSizeEvent &event) {}
 
-// ---------------------------------------------------------------------------------------------
-// Frame and edge helpers: one pixel-data request for all their lines.
-// ---------------------------------------------------------------------------------------------
+// ---- [frame and edge helpers] -------------------------------------------------------------------
+// One pixel-data request for all their lines.
 
 void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, int height)
 {

@@ -8,9 +8,7 @@
 #include "debug_log.h"
 #include "font.h"
 
-// ---------------------------------------------------------------------------------------------------
-// Pure decisions
-// ---------------------------------------------------------------------------------------------------
+// ---- [pure decisions] ---------------------------------------------------------------------------
 
 xirr_button_step xirr_button_mouse_step(int32_t state, int32_t hover, int32_t toggle_mode, xirr_button_mouse event)
 {
@@ -80,9 +78,7 @@ void xirr_set_button_click_sound(xirr_click_sound_fn play) { click_sound = play;
 
 xirr_click_sound_fn xirr_get_button_click_sound(void) { return click_sound; }
 
-// ---------------------------------------------------------------------------------------------------
-// The toolkit class
-// ---------------------------------------------------------------------------------------------------
+// ---- [the toolkit class] ------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(xirr_image_button, xirr_embedded_window)
     EVT_MOUSE_EVENTS(xirr_image_button::handle_mouse)

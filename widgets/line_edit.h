@@ -21,7 +21,7 @@
 
 class wxFont;
 
-// ---- the key table ---------------------------------------------------------------------------------
+// ---- [the key table] ----------------------------------------------------------------------------
 
 // What a key does. Each consumed action is carried out by the line edit; XIRR_KEY_PASS hands the event
 // to the text control unchanged and XIRR_KEY_DEFAULT does the default step (unlock the main window unless
@@ -97,7 +97,7 @@ const char *keypad_direction_command(int32_t code);
 // key has no name.
 int fkey_name_for_event(const xirr_key_facts &key, char *name, int name_size);
 
-// ---- the control -----------------------------------------------------------------------------------
+// ---- [the control] ------------------------------------------------------------------------------
 
 class xirr_line_edit : public wxTextCtrl {
 public:

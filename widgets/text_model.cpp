@@ -25,7 +25,7 @@
 #include "text_budget.h"
 #include "text_pool.h"
 
-// ---- [pool] -----------------------------------------------------------------------------------
+// ---- [pool] -------------------------------------------------------------------------------------
 
 static xirr_textctrl_chunk *chunk_take(void)
 {
@@ -37,7 +37,7 @@ static void chunk_give(xirr_textctrl_chunk *c)
     xirr_text_pool_give(c);
 }
 
-// ---- [arena] ----------------------------------------------------------------------------------
+// ---- [arena] ------------------------------------------------------------------------------------
 
 // Source runs live one after the other in blocks of 64 KiB: each run is a header, its shown bytes padded
 // to 4 and, for a run whose saved form differs, the length and bytes of what arrived, padded to 4. A
@@ -220,7 +220,7 @@ void xirr_text_model::clean_control_bytes()
     pthread_mutex_unlock(&text_mutex);
 }
 
-// ---- [lines] ----------------------------------------------------------------------------------
+// ---- [lines] ------------------------------------------------------------------------------------
 
 // The model whose append batch this thread is in (the first one opened, when batches of two nest) and
 // how deep: an append to it skips the mutex, which the batch already holds. Per thread, so no other
@@ -332,7 +332,7 @@ int32_t xirr_text_model::text_width(const char *text, int32_t len) const
     return w;
 }
 
-// ---- [append] ---------------------------------------------------------------------------------
+// ---- [append] -----------------------------------------------------------------------------------
 
 // Replacements of the bytes 0x80..0xFF, sixteen to a row.
 static const char fold_table[129] =
@@ -605,7 +605,7 @@ inline void xirr_text_model::add_to_current_line(const char *text, int32_t len, 
     if (word_wrap && laid_out_width > 0 && current_width >= laid_out_width) calc_break_position(line);
 }
 
-// ---- [wrap] -----------------------------------------------------------------------------------
+// ---- [wrap] -------------------------------------------------------------------------------------
 
 void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
 {
@@ -705,7 +705,7 @@ void xirr_text_model::calc_break_position(xirr_textctrl_line *line)
     }
 }
 
-// ---- [layout] ---------------------------------------------------------------------------------
+// ---- [layout] -----------------------------------------------------------------------------------
 
 void xirr_text_model::set_metrics(const int32_t widths[256], int32_t height)
 {
@@ -810,7 +810,7 @@ void xirr_text_model::clear()
     pthread_mutex_unlock(&text_mutex);
 }
 
-// ---- [suspend] --------------------------------------------------------------------------------
+// ---- [suspend] ----------------------------------------------------------------------------------
 
 // What laying out depends on, and the caps and budget kind, from the shown model.
 void xirr_text_model::take_config_from(const xirr_text_model &shown)
@@ -931,7 +931,7 @@ void xirr_text_model::resume_layout()
     delete s;
 }
 
-// ---- [caps] -----------------------------------------------------------------------------------
+// ---- [caps] -------------------------------------------------------------------------------------
 
 // Called with the mutex held after an append took the scrollback past a cap. The cut goes to seven eighths
 // of the cap that was passed, so trimming happens in blocks and its cost (a move of the line table)
@@ -1065,7 +1065,7 @@ int32_t xirr_text_model::give_back(int64_t bytes, int64_t *holding_after)
     return dropped;
 }
 
-// ---- [scroll] ---------------------------------------------------------------------------------
+// ---- [scroll] -----------------------------------------------------------------------------------
 
 int32_t xirr_text_model::get_visible_line_count()
 {
@@ -1130,7 +1130,7 @@ void xirr_text_model::get_max_char_size(int32_t *width, int32_t *height)
     if (height) *height = line_height;
 }
 
-// ---- [paint] ----------------------------------------------------------------------------------
+// ---- [paint] ------------------------------------------------------------------------------------
 
 void xirr_text_model::paint(xirr_text_painter *painter) { paint_rows(painter, INT32_MIN, INT32_MAX, 0); }
 

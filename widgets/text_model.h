@@ -39,7 +39,7 @@
 
 #include "fixed_string.h"
 
-// ---- [records] --------------------------------------------------------------------------------
+// ---- [records] ----------------------------------------------------------------------------------
 
 // One coloured piece of a laid-out line. Its text points into the source run it came from (kept in the
 // model's arena) and is not NUL-terminated: length counts the bytes.
@@ -89,7 +89,7 @@ struct xirr_text_mouse {
     int32_t wheel_rotation;    // signed; 0 when the wheel did not turn
 };
 
-// ---- [owner] ----------------------------------------------------------------------------------
+// ---- [owner] ------------------------------------------------------------------------------------
 
 // The display that owns a text control. The model calls it for scroll lock and paging; a model without
 // an owner does none of that.
@@ -132,7 +132,7 @@ public:
                           int32_t selected) = 0;
 };
 
-// ---- [model] ----------------------------------------------------------------------------------
+// ---- [model] ------------------------------------------------------------------------------------
 
 #define XIRR_TEXT_APPEND_MAX 5999           // bytes kept of one append_text
 #define XIRR_TEXT_LINE_CAP (1 << 28)        // line table limit; text past it joins the last line

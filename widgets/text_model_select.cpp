@@ -19,7 +19,7 @@
 #include "url_finder.h"
 #include "words.h"
 
-// ---- [translate] ------------------------------------------------------------------------------
+// ---- [translate] --------------------------------------------------------------------------------
 
 void xirr_text_model::translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line_out, int32_t *offset_out)
 {
@@ -66,7 +66,7 @@ void xirr_text_model::translate_xy_to_line_and_offset(int32_t x, int32_t y, int3
     *offset_out = offset;
 }
 
-// ---- [mouse] ----------------------------------------------------------------------------------
+// ---- [mouse] ------------------------------------------------------------------------------------
 
 static int points_equal(const xirr_text_point &a, const xirr_text_point &b)
 {
@@ -198,7 +198,7 @@ void xirr_text_model::clear_selection()
     request_repaint();
 }
 
-// ---- [links] ----------------------------------------------------------------------------------
+// ---- [links] ------------------------------------------------------------------------------------
 
 int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
 {
@@ -222,7 +222,7 @@ int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
     return 1;
 }
 
-// ---- [copy] -----------------------------------------------------------------------------------
+// ---- [copy] -------------------------------------------------------------------------------------
 
 char xirr_text_model::get_char_from_line_and_offset(int32_t line, int32_t offset)
 {
@@ -311,7 +311,7 @@ int xirr_text_model::copy_selection_to_clipboard()
     return 1;
 }
 
-// ---- [flash] ----------------------------------------------------------------------------------
+// ---- [flash] ------------------------------------------------------------------------------------
 
 void xirr_text_model::GetColorFromHexString(const char *text, int32_t rgb[3])
 {
@@ -473,7 +473,7 @@ void xirr_text_model::free_flashes()
     }
 }
 
-// ---- [tick] -----------------------------------------------------------------------------------
+// ---- [tick] -------------------------------------------------------------------------------------
 
 int xirr_text_model::animation_tick(int32_t ms)
 {

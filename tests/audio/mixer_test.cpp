@@ -140,7 +140,7 @@ TEST(Mixer, ReapWhileOnKeepsActiveObjects)
     EXPECT_EQ(2, scripted_deleted) << "output off: the active object goes too";
 }
 
-// ---- the stream on a device ----------------------------------------------------------------------
+// ---- [the stream on a device] -------------------------------------------------------------------
 
 static bool wait_until(const std::function<bool()> &done, int ms)
 {

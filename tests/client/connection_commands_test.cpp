@@ -106,7 +106,7 @@ TEST(ExitDialogs, TitlesTextsAndButtonIdentifiers)
     EXPECT_EQ(xirr_exit_dialog_specs[XIRR_DLG_DISCONNECT].bordered_buttons, 0);
 }
 
-// ---- saving the scrollback ----
+// ---- [saving the scrollback] --------------------------------------------------------------------
 
 struct sink : xirr_text_sink {
     std::string out;

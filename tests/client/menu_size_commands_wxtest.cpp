@@ -273,7 +273,7 @@ TEST_F(SizeCommands, ALoginWithAnUnchangedFontRebuildsNoGlyphsAndKeepsTheLayout)
     EXPECT_EQ(text->relayout_count, layouts + 2);
 }
 
-// ---- the same size draws the same pixels, however it was reached ---------------------------------
+// ---- [the same size draws the same pixels, however it was reached] ------------------------------
 
 namespace {
 

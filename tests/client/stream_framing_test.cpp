@@ -242,7 +242,7 @@ TEST_F(framing_table, record_without_end_marker_keeps_its_name_until_the_next_re
     EXPECT_EQ(qtest::log_text(), W4 + "Current string data ->plain text<-\n" + W1("foo"));
 }
 
-// --- pieces versus the whole ---------------------------------------------------------------------
+// ---- [pieces versus the whole] ------------------------------------------------------------------
 
 // A bell rings as it is read while the text of its run is handed on when the run ends, so where a bell
 // falls among the text of one run depends on where the pieces were cut. Everything else must match

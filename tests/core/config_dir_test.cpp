@@ -191,7 +191,7 @@ TEST_F(ConfigDir, CdFailuresAreNamed)
     EXPECT_TRUE(qtest::log_has("Error in xirr_client_cd_to_config_directory(), target path is not a directory."));
 }
 
-// ---- directory helpers ----
+// ---- [directory helpers] ------------------------------------------------------------------------
 
 TEST(RecursiveMkdir, MakesDirectoriesBeforeTheLastSeparatorTable)
 {

@@ -144,8 +144,7 @@ protected:
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------------
-// Plain TCP
+// ---- [plain TCP] --------------------------------------------------------------------------------
 
 TEST(TcpSocket, FreshSocketAndUnconnectedCalls)
 {
@@ -371,8 +370,7 @@ TEST(TcpSocket, DestructorClosesAnOpenSocket)
     EXPECT_TRUE(qtest::log_has("Error in ~xirr_tcp_socket(), socket not closed."));
 }
 
-// ---------------------------------------------------------------------------------------------------
-// TLS
+// ---- [TLS] --------------------------------------------------------------------------------------
 
 TEST_F(TlsSocket, EchoVerifiedByTheTestAuthority)
 {

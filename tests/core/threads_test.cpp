@@ -35,7 +35,7 @@ template <class F> static bool wait_for(F cond, int limit_ms = 5000)
     return cond();
 }
 
-// ---- sleeping and clock ----
+// ---- [sleeping and clock] -----------------------------------------------------------------------
 
 TEST(Sleep, RequestSplitsMillisecondsTable)
 {
@@ -76,7 +76,7 @@ TEST(Clock, MicrosecondsArithmeticAndLiveClock)
     EXPECT_LE(us / 1000000, s + 5);
 }
 
-// ---- thread blocker ----
+// ---- [thread blocker] ---------------------------------------------------------------------------
 
 TEST(ThreadBlocker, UnblocksBeforeBlockAreCountedAndThirdBlockWaits)
 {
@@ -136,7 +136,7 @@ TEST(ThreadBlocker, DestroyWithPendingUnblockIsReported)
     EXPECT_TRUE(qtest::log_has("Error in ~xirr_thread_blocker(), unblock counter was nonzero on destruct?"));
 }
 
-// ---- detached threads ----
+// ---- [detached threads] -------------------------------------------------------------------------
 
 static void run_and_unblock(void *p)
 {
@@ -172,7 +172,7 @@ TEST(Threads, NullFunctionFailsWithMessage)
     EXPECT_TRUE(qtest::log_has("Error in xirr_thread_create(), thread create failed?"));
 }
 
-// ---- lock files ----
+// ---- [lock files] -------------------------------------------------------------------------------
 
 // A forked child that takes the lock at path, reports through a pipe and holds it until told to go.
 struct lock_holding_child {
@@ -263,7 +263,7 @@ TEST(LockFile, FailuresTable)
     EXPECT_EQ(qtest::read_file(target), "keep");
 }
 
-// ---- the single lock file hold ----
+// ---- [the single lock file hold] ----------------------------------------------------------------
 
 TEST(SingleLockFile, ReleaseWithoutHoldTouchesNothing)
 {

@@ -11,7 +11,7 @@
 #include "test_env.h"
 #include "words.h"
 
-// ---- xirr_fixed_string at its capacity ----
+// ---- [xirr_fixed_string at its capacity] --------------------------------------------------------
 
 TEST(FixedString, AppendRunningIntoCapacityKeeps5999AndMarksFull)
 {
@@ -73,7 +73,7 @@ TEST(FixedString, NullAppendsAsNullMarker)
     EXPECT_EQ(s.length, 6);
 }
 
-// ---- numbers ----
+// ---- [numbers] ----------------------------------------------------------------------------------
 
 TEST(Words, IsNumberTable)
 {
@@ -105,7 +105,7 @@ TEST(Words, IsNumberTable)
     EXPECT_EQ(is_number(nullptr, nullptr), 0);
 }
 
-// ---- word walking ----
+// ---- [word walking] -----------------------------------------------------------------------------
 
 TEST(Words, NextArgTable)
 {
@@ -181,7 +181,7 @@ TEST(Words, NullTextToWalkersLogsAndGivesNull)
     EXPECT_TRUE(qtest::log_has("Error in last_arg(), NULL pointer passed in."));
 }
 
-// ---- comparisons ----
+// ---- [comparisons] ------------------------------------------------------------------------------
 
 TEST(Words, SingleWordComparisonTable)
 {
@@ -247,7 +247,7 @@ TEST(Words, OptionMatchTable)
     EXPECT_EQ(is_option_match("-a", nullptr), 0);
 }
 
-// ---- lists ----
+// ---- [lists] ------------------------------------------------------------------------------------
 
 TEST(Words, ListTable)
 {
@@ -276,7 +276,7 @@ TEST(Words, ListTable)
     EXPECT_EQ(is_abbrev_min_in_list("no", "north u", 2), 1);
 }
 
-// ---- keywords ----
+// ---- [keywords] ---------------------------------------------------------------------------------
 
 TEST(Words, KeywordMatchesTable)
 {
@@ -402,7 +402,7 @@ TEST(Words, RemoveKeywordsOnFullTextTerminates)
     EXPECT_LT(result.size(), 5999);
 }
 
-// ---- wildcard ----
+// ---- [wildcard] ---------------------------------------------------------------------------------
 
 TEST(Words, WildcardTable)
 {
@@ -436,7 +436,7 @@ TEST(Words, WildcardNeverBacktracksExponentially)
     EXPECT_LT(secs, 10.0);  // generous: only an exponential matcher gets anywhere near
 }
 
-// ---- other utilities ----
+// ---- [other utilities] --------------------------------------------------------------------------
 
 TEST(Words, SafeStrcpyTable)
 {

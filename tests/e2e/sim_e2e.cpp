@@ -43,7 +43,7 @@ std::string escape_for_test(const std::string &bytes)
 
 }  // namespace
 
-// ---- the stream checker the world tests rely on ----
+// ---- [the stream checker the world tests rely on] -----------------------------------------------
 
 TEST(SimE2E, StreamCheckerCatchesWhatAServerMustNotSend)
 {
@@ -72,7 +72,7 @@ TEST(SimE2E, StreamCheckerCatchesWhatAServerMustNotSend)
     }
 }
 
-// ---- loopback only ------------------------------------------------------------------------------
+// ---- [loopback only] ----------------------------------------------------------------------------
 
 TEST(SimE2E, RefusesEveryNonLoopbackListenAddress)
 {
@@ -137,7 +137,7 @@ TEST(SimE2E, WritesTheCaFileWhereAskedAndTheCertificateVerifies)
     EXPECT_FALSE(wrong.connect_to(sim.game_port, other.ca_file));
 }
 
-// ---- the world ----------------------------------------------------------------------------------
+// ---- [the world] --------------------------------------------------------------------------------
 
 TEST(SimE2E, LoginAsksThePasswordWithEchoSwitchesAndNeverPrintsIt)
 {
@@ -507,7 +507,7 @@ TEST(SimE2E, ClientStatusReportsAndWindowLinesAreCheckedAndAnsweredWithNothing)
     }
 }
 
-// ---- scripted mode ------------------------------------------------------------------------------
+// ---- [scripted mode] ----------------------------------------------------------------------------
 
 TEST(SimE2E, ScriptedModePlaysItsStepsAndReportsWhatItReceived)
 {
@@ -623,7 +623,7 @@ TEST(SimE2E, ScriptedModeWaitFileHoldsTheNextStepUntilTheTestMakesTheFile)
         << sim1.out;
 }
 
-// ---- flood mode ---------------------------------------------------------------------------------
+// ---- [flood mode] -------------------------------------------------------------------------------
 
 namespace {
 
@@ -762,7 +762,7 @@ TEST(SimE2E, FloodWithoutTheStatusLineEndsWithinItsBound)
     EXPECT_NE(sim.out.find("marker=no"), std::string::npos);
 }
 
-// ---- the web host -------------------------------------------------------------------------------
+// ---- [the web host] -----------------------------------------------------------------------------
 
 TEST(SimE2E, WebHostServesTheGzipManifestAndEveryOggFileItLists)
 {

@@ -48,7 +48,7 @@ inline long long now_ms()
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-// ---- the sim as a child process -----------------------------------------------------------------
+// ---- [the sim as a child process] ---------------------------------------------------------------
 
 struct sim_process {
     pid_t pid = -1;
@@ -190,7 +190,7 @@ struct sim_process {
     }
 };
 
-// ---- a small TLS game client --------------------------------------------------------------------
+// ---- [a small TLS game client] ------------------------------------------------------------------
 
 struct tls_client {
     SSL_CTX *ctx = nullptr;
@@ -318,7 +318,7 @@ inline bool record_data(const std::string &stream, const std::string &name, std:
     return true;
 }
 
-// ---- plain HTTP ---------------------------------------------------------------------------------
+// ---- [plain HTTP] -------------------------------------------------------------------------------
 
 struct http_reply {
     int status = 0;
@@ -411,7 +411,7 @@ inline std::string sha256_hex(const std::string &data)
     return out;
 }
 
-// ---- a strict reading of the game stream --------------------------------------------------------
+// ---- [a strict reading of the game stream] ------------------------------------------------------
 
 // Reads a whole game stream as the client frames it and reports the first thing a well-behaved
 // server never sends: a ";" followed by anything but ";", "s", "t" or "e"; a record name of 64 or
@@ -514,7 +514,7 @@ inline int check_stream(const std::string &s, std::string &why, int *records = n
     return 1;
 }
 
-// ---- commands, the client process and screenshots ------------------------------------------------
+// ---- [commands, the client process and screenshots] ---------------------------------------------
 
 // Runs a command (no shell) with its output captured, waiting at most timeout_ms; the exit status,
 // or -1 when it could not start or ran too long (it is then killed).

@@ -43,7 +43,8 @@ xirr_rgb gradient(const xirr_rgb &a, const xirr_rgb &b, int32_t n, int32_t i)
             gradient_channel(a.blue, b.blue, n, i)};
 }
 
-// ---- automap: the rising diagonal through a corner ------------------------------------------------
+// ---- [automap] ----------------------------------------------------------------------------------
+// The rising diagonal through a corner
 
 const xirr_rgb white = {255, 255, 255};
 
@@ -162,7 +163,8 @@ TEST(panel_probes, map_rising_diagonal_walls_and_door_marks)
     }
 }
 
-// ---- group display: horizontal rows ---------------------------------------------------------------
+// ---- [group display] ----------------------------------------------------------------------------
+// Horizontal rows
 
 const xirr_rgb frame_grey = {100, 100, 100};
 const std::string health_bright = hex(255, 64, 128), health_dark = hex(160, 0, 0);
@@ -261,7 +263,8 @@ TEST(panel_probes, group_compact_rows_in_horizontal_mode)
     }
 }
 
-// ---- sky: the sunset glow --------------------------------------------------------------------------
+// ---- [sky] --------------------------------------------------------------------------------------
+// The sunset glow
 
 // A 200 x 20 sky with every star below the picture. The glow fills columns 175 (200 - 200 / 8) to 199
 // from the sky colour to the glow colour; the white side line then covers column 199. The sun and moon
@@ -303,7 +306,8 @@ TEST(panel_probes, sky_sunset_glow_on_the_right_edge)
     }
 }
 
-// ---- status display: the enemy's name --------------------------------------------------------------
+// ---- [status display] ---------------------------------------------------------------------------
+// The enemy's name
 
 // With the block font the long sample labels are 16 + 18 + 18 characters, 312 pixels, so an 800-pixel
 // panel with the enemy bar (three bars in a row) gets bars of (800 - 20 - 312) / 3 = 156 from x1 = 10;

@@ -202,7 +202,7 @@ TEST(status_display_drawing, enemy_bar_and_edge_blink)
     EXPECT_EQ(px.hex(0, 5), "000000");
 }
 
-// ---- sky -------------------------------------------------------------------------------------------
+// ---- [sky] --------------------------------------------------------------------------------------
 
 struct sky_fixture {
     xirr_sky_stars stars;
@@ -293,7 +293,7 @@ TEST(sky_drawing, minute_wraps_and_daylight)
     }
 }
 
-// ---- group rows ------------------------------------------------------------------------------------
+// ---- [group rows] -------------------------------------------------------------------------------
 
 TEST(group_drawing, row_heights_in_normal_and_compact_mode)
 {
@@ -361,7 +361,7 @@ TEST(group_drawing, bars_by_placement_and_inversion)
     }
 }
 
-// ---- status bar ------------------------------------------------------------------------------------
+// ---- [status bar] -------------------------------------------------------------------------------
 
 TEST(status_bar_drawing, layout_wide_and_narrow)
 {

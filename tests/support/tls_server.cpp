@@ -138,8 +138,7 @@ tls_identity make_self_signed(const char *common_name, const std::vector<std::st
     return id;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// The server
+// ---- [the server] -------------------------------------------------------------------------------
 
 static long long mono_ms()
 {

@@ -254,7 +254,7 @@ TEST(AnsiParser, ClearAppliesWhiteAgain)
     EXPECT_EQ(kept[0].text, "after");
 }
 
-// ---- scrolling ----
+// ---- [scrolling] --------------------------------------------------------------------------------
 
 TEST(AnsiScroll, WheelLocksAndScrollingToTheEndUnlocks)
 {

@@ -175,7 +175,7 @@ TEST(ScrollbackExport, WriteErrorsReachTheCaller)
     EXPECT_TRUE(qtest::log_has("Error in xirr_ansi_display::write_text_log(), write failed"));
 }
 
-// ---- golden files ---------------------------------------------------------------------------------
+// ---- [golden files] -----------------------------------------------------------------------------
 //
 // A varied scrollback (bold, dim, blink, reverse, every colour, links, long wrapped lines, runs longer
 // than one append, 8-bit characters, TABs, control bytes, empty lines, leading line feeds, client

@@ -238,7 +238,7 @@ TEST(TextSelect, WithHotlinkingOffALinkClickStartsASelection)
     xirr_set_text_hooks(nullptr);
 }
 
-// ---- colour flashes ----
+// ---- [colour flashes] ---------------------------------------------------------------------------
 
 namespace {
 std::vector<int32_t> run_flash(recording_model &m, int ticks, std::vector<int> *results = nullptr)

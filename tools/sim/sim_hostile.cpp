@@ -20,7 +20,7 @@ namespace sim {
 
 namespace {
 
-// ---- [payloads] -------------------------------------------------------------------------------
+// ---- [payloads] ---------------------------------------------------------------------------------
 
 // Every record name the client acts on ("b<n>" and "bf<n>" stand for the button families).
 const char *const record_kinds[] = {
@@ -168,7 +168,7 @@ std::string text_line(rng &r)
     return s + (r.below(5) ? "\r\n" : "\n");
 }
 
-// ---- [bursts] ---------------------------------------------------------------------------------
+// ---- [bursts] -----------------------------------------------------------------------------------
 
 enum burst_kind { B_RECORDS, B_TEXT, B_SPLIT, B_FLASHES, B_LOGINS, B_UUIDS, B_FRAMING, B_TELNET, B_POPUPS, B_KIND_COUNT };
 const uint32_t burst_weights[B_KIND_COUNT] = {30, 20, 10, 4, 4, 6, 10, 4, 12};
@@ -292,7 +292,7 @@ burst_kind pick_burst(rng &r)
     return B_RECORDS;
 }
 
-// ---- [session] --------------------------------------------------------------------------------
+// ---- [session] ----------------------------------------------------------------------------------
 
 // One write of the front piece, partial or whole. 1 progress or would block, 0 failed.
 int write_front(conn &c, pieces &q, size_t &front_off)

@@ -26,7 +26,7 @@
 
 namespace sim {
 
-// ---- [texts] ----------------------------------------------------------------------------------
+// ---- [texts] ------------------------------------------------------------------------------------
 
 // One parameter per escape sequence: the client's display reads "ESC [ 1 ; 3 1 m" as the bold
 // code followed by the text "31m", so bold and colour are two sequences.
@@ -52,7 +52,7 @@ static const char help_text[] =
     "  sound <name>, flash <panel>, panels, colorflash, hints, bclear, fclear, debughint, quit\r\n"
     "  party join|leave|pet, sky <minute>, icons all|none, hostile\r\n";
 
-// ---- [state] ----------------------------------------------------------------------------------
+// ---- [state] ------------------------------------------------------------------------------------
 
 enum login_stage { STAGE_NAME, STAGE_PASSWORD, STAGE_PLAYING };
 
@@ -109,7 +109,7 @@ static void prompt(session &s)
     say(s, buf);
 }
 
-// ---- [records] --------------------------------------------------------------------------------
+// ---- [records] ----------------------------------------------------------------------------------
 
 static std::string hp_payload(const session &s)
 {
@@ -171,7 +171,7 @@ static void send_enemy(session &s)
     put(s, record("enemyhp", std::to_string(s.rat_hp) + " a sewer rat"));
 }
 
-// ---- [room] -----------------------------------------------------------------------------------
+// ---- [room] -------------------------------------------------------------------------------------
 
 static void describe_room(session &s)
 {
@@ -244,7 +244,7 @@ static void scan(session &s)
     }
 }
 
-// ---- [combat] ---------------------------------------------------------------------------------
+// ---- [combat] -----------------------------------------------------------------------------------
 
 static void start_fight(session &s, const std::string &target)
 {
@@ -310,7 +310,7 @@ static void combat_round(session &s)
     s.next_round = now_ms() + s.opt->round_ms;
 }
 
-// ---- [commands] -------------------------------------------------------------------------------
+// ---- [commands] ---------------------------------------------------------------------------------
 
 static std::string first_word(const std::string &line, std::string &rest)
 {
@@ -603,7 +603,7 @@ static void handle_command(session &s, const std::string &line, int depth)
     prompt(s);
 }
 
-// ---- [session] --------------------------------------------------------------------------------
+// ---- [session] ----------------------------------------------------------------------------------
 
 static bool valid_name(const std::string &name)
 {
