@@ -87,6 +87,13 @@ protected:
             << shown();
         ASSERT_TRUE(connected());
         ASSERT_EQ(frame->login_state, XIRR_LOGIN_NONE);
+        // The identification line went out at connect; wait until the sim has printed it, so that a
+        // test's count of what the server received so far never misses it.
+        ASSERT_TRUE(run_until([&] {
+            for (const std::string &line : received())
+                if (line.rfind("_Quillet", 0) == 0) return true;
+            return false;
+        })) << sim.out;
     }
 
     void log_in()
