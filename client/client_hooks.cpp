@@ -21,19 +21,25 @@
 
 // ---- [text displays] ----------------------------------------------------------------------------
 
-static void hook_refresh_status_bar()
+// The context of the text and main-window hooks is the frame while one exists (install_frame_effects).
+static void hook_open_url(void *, const char *url) { open_url(url); }
+static int hook_transfer_focus_main(void *, wxWindow *window) { return transfer_focus_main(window); }
+static void hook_refresh_status_bar(void *context)
 {
-    if (main_frame) main_frame->refresh_status_bar();
+    if (context) static_cast<xirr_mw *>(context)->refresh_status_bar();
 }
-static int hook_url_hotlinking() { return QConfig::get()->get_url_hotlinking(); }
-static int hook_compact_mode() { return QConfig::get()->get_compact_mode(); }
+static int hook_url_hotlinking(void *) { return QConfig::get()->get_url_hotlinking(); }
+static int hook_compact_mode(void *) { return QConfig::get()->get_compact_mode(); }
 
 // ---- [main window] ------------------------------------------------------------------------------
 
-static int hook_mw_scrollbar() { return QConfig::get()->get_mw_scrollbar_enable(); }
-static int hook_automap_display() { return QConfig::get()->get_automap_display(); }
-static int hook_group_status_display() { return QConfig::get()->get_group_status_display(); }
-static int hook_in_play() { return main_frame && main_frame->login_state == XIRR_LOGIN_PLAYING; }
+static int hook_mw_scrollbar(void *) { return QConfig::get()->get_mw_scrollbar_enable(); }
+static int hook_automap_display(void *) { return QConfig::get()->get_automap_display(); }
+static int hook_group_status_display(void *) { return QConfig::get()->get_group_status_display(); }
+static int hook_in_play(void *context)
+{
+    return context && static_cast<xirr_mw *>(context)->login_state == XIRR_LOGIN_PLAYING;
+}
 
 // ---- [themes] -----------------------------------------------------------------------------------
 
@@ -126,6 +132,13 @@ void install_frame_effects(xirr_mw *frame)
     delete installed_effects;
     installed_effects = frame ? new frame_effects(frame) : nullptr;
     xirr_qconfig_set_effects(installed_effects);
+    // The text and main-window hooks are handed the frame (whatever hooks are installed).
+    xirr_text_hooks text = *xirr_get_text_hooks();
+    text.context = frame;
+    xirr_set_text_hooks(&text);
+    xirr_main_window_hooks mw = *xirr_get_main_window_hooks();
+    mw.context = frame;
+    xirr_set_main_window_hooks(&mw);
 }
 
 static xirr_client_hooks client_hooks;
@@ -136,11 +149,13 @@ const xirr_client_hooks *xirr_get_client_hooks() { return &client_hooks; }
 
 void install_client_hooks()
 {
-    static const xirr_text_hooks text_hooks = {open_url, transfer_focus_main, hook_refresh_status_bar,
-                                               hook_url_hotlinking, hook_compact_mode, nullptr};
+    // A frame made before keeps its place as the hooks' context.
+    const xirr_text_hooks text_hooks = {hook_open_url,       hook_transfer_focus_main, hook_refresh_status_bar,
+                                        hook_url_hotlinking, hook_compact_mode,        nullptr,
+                                        xirr_get_text_hooks()->context};
     xirr_set_text_hooks(&text_hooks);
-    static const xirr_main_window_hooks mw_hooks = {hook_mw_scrollbar, hook_automap_display,
-                                                    hook_group_status_display, hook_in_play};
+    const xirr_main_window_hooks mw_hooks = {hook_mw_scrollbar, hook_automap_display, hook_group_status_display,
+                                             hook_in_play, xirr_get_main_window_hooks()->context};
     xirr_set_main_window_hooks(&mw_hooks);
     static client_theme_settings theme_settings;
     xirr_set_theme_settings(&theme_settings);

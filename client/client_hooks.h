@@ -7,7 +7,8 @@
 // Installs every hook that does not need the frame (fonts, themes, text displays). Called by start-up
 // before the fonts are built.
 void install_client_hooks();
-// Installs the frame as the configuration store's effects; NULL uninstalls it.
+// Installs the frame as the configuration store's effects and as the context of the text and
+// main-window hooks; NULL uninstalls it.
 class xirr_mw;
 void install_frame_effects(xirr_mw *frame);
 

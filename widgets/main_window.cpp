@@ -16,7 +16,9 @@ void xirr_set_main_window_hooks(const xirr_main_window_hooks *h)
     else hooks = xirr_main_window_hooks{};
 }
 
-static int setting(int (*fn)(void), int fallback) { return fn ? fn() : fallback; }
+const xirr_main_window_hooks *xirr_get_main_window_hooks() { return &hooks; }
+
+static int setting(int (*fn)(void *), int fallback) { return fn ? fn(hooks.context) : fallback; }
 
 xirr_main_window::xirr_main_window(wxWindow *parent, wxWindowID id, const wxString &name)
     : xirr_ansi_display(parent, id, name)

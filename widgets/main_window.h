@@ -23,13 +23,18 @@ public:
     virtual int32_t overlay_member_count() { return 0; }     // the group display's members
 };
 
+// The settings and the frame's state the main window reads, each handed back context (the frame, once
+// the client installs it; not owned). A null hook reads as its default.
 struct xirr_main_window_hooks {
-    int (*mw_scrollbar_enable)(void);   // default 1
-    int (*automap_display)(void);       // default 1
-    int (*group_status_display)(void);  // default 1
-    int (*in_play)(void);               // the frame's login state is 2; default 0
+    int (*mw_scrollbar_enable)(void *context);   // default 1
+    int (*automap_display)(void *context);       // default 1
+    int (*group_status_display)(void *context);  // default 1
+    int (*in_play)(void *context);               // the frame is in play; default 0
+    void *context;
 };
 void xirr_set_main_window_hooks(const xirr_main_window_hooks *hooks);
+// The installed hooks (never null).
+const xirr_main_window_hooks *xirr_get_main_window_hooks();
 
 class xirr_main_window : public xirr_ansi_display {
 public:

@@ -20,28 +20,28 @@ const xirr_text_hooks *xirr_get_text_hooks(void)
 
 int xirr_text_hook_url_hotlinking(void)
 {
-    return installed.url_hotlinking ? installed.url_hotlinking() : 1;
+    return installed.url_hotlinking ? installed.url_hotlinking(installed.context) : 1;
 }
 
 int xirr_text_hook_compact_mode(void)
 {
-    return installed.compact_mode ? installed.compact_mode() : 0;
+    return installed.compact_mode ? installed.compact_mode(installed.context) : 0;
 }
 
 int xirr_text_hook_transfer_focus_main(wxWindow *window)
 {
-    return installed.transfer_focus_main ? installed.transfer_focus_main(window) : 0;
+    return installed.transfer_focus_main ? installed.transfer_focus_main(installed.context, window) : 0;
 }
 
 void xirr_text_hook_refresh_status_bar(void)
 {
-    if (installed.refresh_status_bar) installed.refresh_status_bar();
+    if (installed.refresh_status_bar) installed.refresh_status_bar(installed.context);
 }
 
 void xirr_text_hook_open_url(const char *url)
 {
     if (installed.open_url)
-        installed.open_url(url);
+        installed.open_url(installed.context, url);
     else
         xirr_http_fork(url);
 }

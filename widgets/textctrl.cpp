@@ -285,7 +285,7 @@ void xirr_textctrl::set_clipboard(const char *text, int32_t len)
 {
     const xirr_text_hooks *hooks = xirr_get_text_hooks();
     if (hooks->copy_to_clipboard)
-        hooks->copy_to_clipboard(text, len);
+        hooks->copy_to_clipboard(hooks->context, text, len);
     else
         set_clipboard_data(wxString(text, wxConvISO8859_1, (size_t)len));
 }

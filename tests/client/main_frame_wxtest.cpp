@@ -24,6 +24,7 @@
 #include "qconfig.h"
 #include "display_text.h"
 #include "test_env.h"
+#include "text_hooks.h"
 #include "textctrl.h"
 #include "themes.h"
 #include "tls_context.h"
@@ -119,6 +120,26 @@ TEST_F(MainFrame, OpensTitledMorvaneAndShowsServerTextInTheMainWindow)
 // A tick that read server text owes the toolkit a paint of it. The next tick, if it comes right after
 // that reading (the loop had no time to paint) and the paint has not come, only writes; never two ticks
 // in a row. With time between the ticks, or once the text has painted, ticks read.
+TEST_F(MainFrame, TheWidgetsHooksReachTheFrameOnlyWhileItLives)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    const xirr_main_window_hooks *mw = xirr_get_main_window_hooks();
+    ASSERT_NE(mw->in_play, nullptr);
+    EXPECT_EQ(mw->in_play(mw->context), 0);
+    frame->login_state = XIRR_LOGIN_PLAYING;
+    EXPECT_EQ(mw->in_play(mw->context), 1);
+    EXPECT_EQ(xirr_get_text_hooks()->context, (void *)frame);
+    frame->connection.socket.close();
+    qtest::close_frame(frame);
+    frame = nullptr;
+    // Gone, the frame is no hook's context: the hooks read their defaults and reach nothing.
+    EXPECT_EQ(mw->context, nullptr);
+    EXPECT_EQ(mw->in_play(mw->context), 0);
+    EXPECT_EQ(xirr_get_text_hooks()->context, nullptr);
+    xirr_text_hook_refresh_status_bar();
+}
+
 TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
 {
     start_server(qtest::tls_behaviour::echo);

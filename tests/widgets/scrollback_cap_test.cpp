@@ -143,7 +143,7 @@ TEST(ScrollbackCap, AScrolledBackViewKeepsShowingTheSameText)
 
 namespace {
 std::vector<std::string> opened;
-void record_open(const char *url) { opened.push_back(url); }
+void record_open(void *, const char *url) { opened.push_back(url); }
 }  // namespace
 
 TEST(ScrollbackCap, ALinkIsKeptOrDroppedWholeAndStillOpensAfterTheCut)

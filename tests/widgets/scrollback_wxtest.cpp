@@ -19,9 +19,9 @@
 namespace {
 
 std::vector<std::string> opened;
-void record_url(const char *url) { opened.push_back(url); }
+void record_url(void *, const char *url) { opened.push_back(url); }
 std::vector<std::string> copies;
-void record_copy(const char *text, int32_t len) { copies.emplace_back(text, (size_t)len); }
+void record_copy(void *, const char *text, int32_t len) { copies.emplace_back(text, (size_t)len); }
 
 // The display lives in a frame of its own that is shown (on the virtual screen), so the mouse can be
 // captured as in the client.

@@ -56,8 +56,8 @@ int row_y(const recording_model &m, int line)
 }
 
 std::vector<std::string> opened_urls;
-void record_url(const char *url) { opened_urls.push_back(url); }
-int hotlinking_off() { return 0; }
+void record_url(void *, const char *url) { opened_urls.push_back(url); }
+int hotlinking_off(void *) { return 0; }
 
 }  // namespace
 
