@@ -12,6 +12,7 @@
 #include "client_hooks.h"
 #include "config_dir.h"
 #include "font.h"
+#include "frame_fixture.h"
 #include "frame_panel.h"
 #include "main_frame.h"
 #include "panel_fakes.h"
@@ -85,15 +86,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-        install_client_hooks();
-        build_themes();
-        ASSERT_EQ(xirr_create_global_fonts(10), 1);
-        load_system_config();
-        frame = new xirr_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        frame->tick_timer.Stop();
-        frame->ping_timer.Stop();
-        frame->save_timer.Stop();
+        ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
+        frame = qtest::open_frame();
         frame->group_display = &group;
         frame->status_display = &status;
         frame->status_bar_panel = &status_bar;
@@ -118,9 +112,8 @@ protected:
             frame->direction_buttons = nullptr;
             frame->hint_buttons = nullptr;
             frame->channel_window = nullptr;
-            frame->Destroy();
-            wxTheApp->ProcessPendingEvents();
         }
+        qtest::close_frame(frame);
         qtest::panel_calls().clear();
     }
 };
