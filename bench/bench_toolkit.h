@@ -6,9 +6,15 @@
 #include <cstdlib>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/init.h>
+#include <wx/window.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "font.h"
+#include "threads.h"
 
 class xirr_bench_app : public wxApp {
 public:
@@ -35,3 +41,20 @@ inline bool xirr_bench_toolkit_ready(const char *name, bool with_fonts)
     state = 1;
     return true;
 }
+
+// A 400x300 black window that notes the wall-clock time of each of its paints: how the connect
+// benchmarks see when the window's thread was free to paint.
+class xirr_bench_paint_window : public wxWindow {
+public:
+    std::vector<int64_t> paints;  // microseconds
+    explicit xirr_bench_paint_window(wxWindow *parent)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 300))
+    {
+        Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
+            wxPaintDC dc(this);
+            dc.SetBrush(*wxBLACK_BRUSH);
+            dc.DrawRectangle(0, 0, 400, 300);
+            paints.push_back(xirr_gettimeofday_useconds());
+        });
+    }
+};

@@ -71,25 +71,11 @@ struct quiet_sink : xirr_stream_sink {
     void show_connection_closed(const char *) override { closed = 1; }
 };
 
-class paint_window : public wxWindow {
-public:
-    std::vector<int64_t> paints;  // microseconds
-    explicit paint_window(wxWindow *parent) : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 300))
-    {
-        Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
-            wxPaintDC dc(this);
-            dc.SetBrush(*wxBLACK_BRUSH);
-            dc.DrawRectangle(0, 0, 400, 300);
-            paints.push_back(xirr_gettimeofday_useconds());
-        });
-    }
-};
-
 class tick_timer : public wxTimer {
 public:
     xirr_game_connection *connection = nullptr;
     quiet_sink *sink = nullptr;
-    paint_window *window = nullptr;
+    xirr_bench_paint_window *window = nullptr;
     wxEventLoopBase *loop = nullptr;
     int64_t first_poll_us = 0, closed_us = 0;
     void Notify() override
@@ -159,7 +145,7 @@ static void run_ticks(benchmark::State &state, int with_connection)
             setenv("QUILLET_GAME_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
         }
         wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 340));
-        paint_window *window = new paint_window(frame);
+        xirr_bench_paint_window *window = new xirr_bench_paint_window(frame);
         frame->Show();
         quiet_sink sink;
         xirr_game_connection *connection = with_connection ? new xirr_game_connection(&sink) : nullptr;

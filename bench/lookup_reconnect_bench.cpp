@@ -89,20 +89,6 @@ struct quiet_sink : xirr_stream_sink {
     void ring_bell() override {}
 };
 
-class paint_window : public wxWindow {
-public:
-    std::vector<int64_t> paints;  // microseconds
-    explicit paint_window(wxWindow *parent) : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(400, 300))
-    {
-        Bind(wxEVT_PAINT, [this](wxPaintEvent &) {
-            wxPaintDC dc(this);
-            dc.SetBrush(*wxBLACK_BRUSH);
-            dc.DrawRectangle(0, 0, 400, 300);
-            paints.push_back(xirr_gettimeofday_useconds());
-        });
-    }
-};
-
 #define CYCLES 24
 #define CYCLE_MS 200
 
@@ -110,7 +96,7 @@ public:
 class cycle_timer : public wxTimer {
 public:
     xirr_game_connection *connection = nullptr;
-    paint_window *window = nullptr;
+    xirr_bench_paint_window *window = nullptr;
     wxEventLoopBase *loop = nullptr;
     int64_t cycle_start_us = 0;
     int cycles = 0;
@@ -150,7 +136,7 @@ static void BM_ReconnectWhileNameServerHangs(benchmark::State &state)
             lookups_started = 0;
         }
         wxFrame *frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(420, 340));
-        paint_window *window = new paint_window(frame);
+        xirr_bench_paint_window *window = new xirr_bench_paint_window(frame);
         frame->Show();
         quiet_sink sink;
         xirr_game_connection connection(&sink);

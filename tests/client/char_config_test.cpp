@@ -210,10 +210,11 @@ TEST_F(CharConfig, FileReadIntoTheStoreSavesBackByteForByte)
     for (int i = 0; i < char_config_key_count; i++) {
         const char_config_key &k = char_config_keys[i];
         SCOPED_TRACE(k.key);
-        if (k.kind == CFG_KEY_TEXT)
+        if (k.kind == CFG_KEY_TEXT) {
             EXPECT_STRNE(loaded->*k.text, blank.*k.text ? blank.*k.text : "");
-        else if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG)
+        } else if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG) {
             EXPECT_NE(loaded->*k.value, blank.*k.value);
+        }
     }
     ASSERT_EQ(loaded->popup_count(), 1);
     EXPECT_EQ(loaded->popups->y, 900);

@@ -352,7 +352,9 @@ TEST_F(MainFrame, DisconnectDuringAConnectAttemptEndsItAndSaysSo)
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
         frame = nullptr;
-        if (step_name == "name lookup") EXPECT_TRUE(qtest::gated_lookup_uninstall());
+        if (step_name == "name lookup") {
+            EXPECT_TRUE(qtest::gated_lookup_uninstall());
+        }
         stalled.stop();
     }
 }
