@@ -215,17 +215,7 @@ protected:
     {
         frame = qtest::open_frame();
     }
-    void choose(int id)
-    {
-        // As the toolkit does for a click: a check item flips its own mark, a radio item selects itself,
-        // then the command goes to the frame.
-        wxMenuItem *item = frame->menu_bar->FindItem(id);
-        if (item && item->IsCheck()) item->Check(!item->IsChecked());
-        if (item && item->IsRadio()) item->Check(true);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
-    }
+    void choose(int id) { qtest::choose_menu_item(frame, id); }
     // A character record in the store, with its settings set by the caller.
     char_config *character(const char *name)
     {

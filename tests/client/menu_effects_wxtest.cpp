@@ -319,16 +319,10 @@ protected:
         wxMenuItem *item = frame->menu_bar->FindItem(id);
         return item && item->IsChecked() ? 1 : 0;
     }
-    // As the toolkit does for a click: a check item flips its own mark, a radio item selects itself, then
-    // the command goes to the frame.
+    // As the toolkit does for a click, then the events the command posted.
     void choose(int id)
     {
-        wxMenuItem *item = frame->menu_bar->FindItem(id);
-        if (item && item->IsCheck()) item->Check(!item->IsChecked());
-        if (item && item->IsRadio()) item->Check(true);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
+        qtest::choose_menu_item(frame, id);
         wxTheApp->ProcessPendingEvents();
     }
 };

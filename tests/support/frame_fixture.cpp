@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include <chrono>
 
@@ -65,4 +66,14 @@ void qtest::close_frame(xirr_mw *frame)
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+void qtest::choose_menu_item(xirr_mw *frame, int id)
+{
+    wxMenuItem *item = frame->menu_bar->FindItem(id);
+    if (item && item->IsCheck()) item->Check(!item->IsChecked());
+    if (item && item->IsRadio()) item->Check(true);
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
 }

@@ -24,6 +24,9 @@ int tick_frame_until(xirr_mw *frame, const std::function<bool()> &done, const st
                      int ms);
 // Ticks for ms milliseconds, calling between() after each tick.
 void tick_frame_for(xirr_mw *frame, const std::function<void()> &between, int ms);
+// Chooses a menu item as a click does: a check item flips its own mark, a radio item selects itself, then
+// the command goes to the frame (the events it posts are left pending).
+void choose_menu_item(xirr_mw *frame, int id);
 // Destroys the frame (NULL: nothing) and lets the toolkit delete it now, not during the next test's first
 // yield.
 void close_frame(xirr_mw *frame);
