@@ -155,30 +155,34 @@ static int64_t read_le64(const uint8_t *p)
     return (int64_t)((uint64_t)read_le32(p) | ((uint64_t)read_le32(p + 4) << 32));
 }
 
-// The CRCs of the prefixes, kept for a window behind the furthest byte asked for: a page is at most
-// OGG_PAGE_MAX bytes and candidates are checked in file order, so the start of the one being checked is
-// always inside the window. 512 KB whatever the file's size.
-#define PREFIX_WINDOW (1 << 17)
+// The CRCs of the prefixes, one every PREFIX_STEP bytes, kept for a window behind the furthest byte
+// asked for: a page is at most OGG_PAGE_MAX bytes and candidates are checked in file order, so the mark
+// before the start of the one being checked is always inside the window. Any other prefix is a mark and
+// at most PREFIX_STEP - 1 steps. 32 KB whatever the file's size: small enough to come from the heap, not
+// from pages the kernel must fault in and zero for every file.
+#define PREFIX_STEP 16
+#define PREFIX_MARKS 8192  // marks kept: 128 KB of the file, twice the longest page
 
 struct prefix_crcs {
     const uint8_t *bytes;
-    uint32_t *window;  // prefix(i) at window[i % PREFIX_WINDOW], for i in (done - PREFIX_WINDOW, done]
-    int64_t done;
+    uint32_t *marks;  // prefix(k * PREFIX_STEP) at marks[k % PREFIX_MARKS], for k * PREFIX_STEP <= done
+    int64_t done;     // a multiple of PREFIX_STEP
 };
 
 // The CRC of bytes [0, i). i never goes back further than the window from the furthest asked for.
 static uint32_t prefix_at(prefix_crcs *p, int64_t i)
 {
-    if (p->done < i) {
-        const uint32_t *table = crc().byte;
-        uint32_t c = p->window[p->done & (PREFIX_WINDOW - 1)];
-        for (int64_t at = p->done; at < i; at++) {
-            c = (c << 8) ^ table[(c >> 24) ^ p->bytes[at]];
-            p->window[(at + 1) & (PREFIX_WINDOW - 1)] = c;
-        }
-        p->done = i;
+    const uint32_t *table = crc().byte;
+    int64_t mark = i - i % PREFIX_STEP;
+    while (p->done < mark) {
+        uint32_t c = p->marks[(p->done / PREFIX_STEP) % PREFIX_MARKS];
+        for (int k = 0; k < PREFIX_STEP; k++) c = (c << 8) ^ table[(c >> 24) ^ p->bytes[p->done + k]];
+        p->done += PREFIX_STEP;
+        p->marks[(p->done / PREFIX_STEP) % PREFIX_MARKS] = c;
     }
-    return p->window[i & (PREFIX_WINDOW - 1)];
+    uint32_t c = p->marks[(mark / PREFIX_STEP) % PREFIX_MARKS];
+    for (int64_t at = mark; at < i; at++) c = (c << 8) ^ table[(c >> 24) ^ p->bytes[at]];
+    return c;
 }
 
 // The length of the whole page with a good checksum that starts at at, or 0 when there is none.
@@ -284,15 +288,15 @@ static int scan_pages(const uint8_t *bytes, int64_t length, ogg_page_scan *scan)
 {
     *scan = ogg_page_scan();
     if (length <= 0) return 1;
-    prefix_crcs prefix = {bytes, (uint32_t *)malloc(PREFIX_WINDOW * sizeof(uint32_t)), 0};
+    prefix_crcs prefix = {bytes, (uint32_t *)malloc(PREFIX_MARKS * sizeof(uint32_t)), 0};
     scan->copy = (uint8_t *)malloc((size_t)length);
-    if (!prefix.window || !scan->copy) {
-        free(prefix.window);
+    if (!prefix.marks || !scan->copy) {
+        free(prefix.marks);
         free(scan->copy);
         scan->copy = nullptr;
         return 0;
     }
-    prefix.window[0] = 0;
+    prefix.marks[0] = 0;
     int64_t at = 0;
     while (length - at >= OGG_HEADER_BYTES) {
         const uint8_t *o = (const uint8_t *)memchr(bytes + at, 'O', (size_t)(length - at));
@@ -306,7 +310,7 @@ static int scan_pages(const uint8_t *bytes, int64_t length, ogg_page_scan *scan)
         if (!take_page(scan, bytes + at, page)) break;
         at += page;
     }
-    free(prefix.window);
+    free(prefix.marks);
     return 1;
 }
 

@@ -21,7 +21,7 @@
 // Cost: linear in the file's size whatever its bytes. One pass finds the pages, checking each candidate
 // page's checksum in constant time (however long the body its header claims), and copies the pages of
 // each link into one buffer; Tremor decodes from that copy front to back and never seeks, and never sees
-// a byte that is not a whole page. Memory: the file's bytes, the copy (at most as large), 512 KB during
+// a byte that is not a whole page. Memory: the file's bytes, the copy (at most as large), 32 KB during
 // the scan, and the clip. The decoding stops at the length, which the caller's limit bounds.
 // Sizes are worked out in 64 bits and checked against the caller's limit before any multiplication
 // could pass it. Messages go to the warning log (subsystem XIRR_SUB_OGG). Any thread may decode.
