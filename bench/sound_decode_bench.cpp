@@ -16,10 +16,20 @@
 // rss_mb at the end, decoded_mb the decoded sounds held at the end (where the tree has a cache). Run it
 // alone (--benchmark_filter), since the peak is the process's.
 //
+// BM_DecodeFile/<case>: one file of the ogg_decode fuzz corpus (fuzz/corpus/ogg_decode, found from this
+// source file's path) decoded whole, five times, by xirr_ogg_decode_from_file_to_memory on the calling
+// thread: the same bytes for every build. The cases: a 1 MiB file of a clip and false page starts
+// (false_starts), and three valid shapes of one stereo clip: plain, its last page without the
+// end-of-stream flag, its positions 20,000,000 along. Counters: result and bytes (the decoder's),
+// ref_result and ref_bytes (Tremor's plain file reader on the same file: open, seek to sample 0, read up
+// to its total length, as the client once decoded), same (1 when the samples are byte for byte the
+// reference's), min_ms and max_ms of one decode.
+//
 // Files are made with the test encoder (tests/test_ogg_encoder of the same build, or the program named by
-// QUILLET_OGG_ENCODER). The file uses nothing but the sound pack's public interface, so it builds against an
-// older tree too (copy it into that tree's bench/), where a record decodes inside the call. Measure in a
-// Release build without sanitizers.
+// QUILLET_OGG_ENCODER). The file uses nothing but the sound pack's and the decoder's public interfaces, so
+// it builds against an older tree too, where a record decodes inside the call: compile it where it stands
+// with that tree's include paths and libraries (bench/README.md has the command), so that the corpus files
+// and tests/audio/plain_reader.h are this tree's. Measure in a Release build without sanitizers.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -28,16 +38,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "config_dir.h"
 #include "debug_log.h"
+#include "ogg_decode.h"
 #include "soundpack.h"
+#include "../tests/audio/plain_reader.h"
 
 extern char **environ;
 
@@ -265,5 +279,44 @@ void BM_ManyDistinctSounds(benchmark::State &state)
 #endif
 }
 BENCHMARK(BM_ManyDistinctSounds)->Arg(512)->Arg(1024)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const char *const corpus_files[] = {"false_starts.ogg", "paged_stereo.ogg", "no_end_flag.ogg", "positions_offset.ogg"};
+
+std::string corpus_path(int which)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/bench/")) + "/fuzz/corpus/ogg_decode/" + corpus_files[which];
+}
+
+void BM_DecodeFile(benchmark::State &state)
+{
+    std::string path = corpus_path((int)state.range(0));
+    pack_dir();  // the log off and a private HOME
+    decoded_clip clip;
+    int result = -1;
+    double min_ms = 1e12, max_ms = 0;
+    for (auto _ : state) {
+        free(clip.data);
+        steady::time_point start = steady::now();
+        result = xirr_ogg_decode_from_file_to_memory(path.c_str(), 1764000, &clip);
+        double ms = ms_since(start);
+        min_ms = std::min(min_ms, ms);
+        max_ms = std::max(max_ms, ms);
+    }
+    std::string pcm;
+    int rate = 0, channels = 0;
+    int reference = atest::plain_read(read_file(path), 1764000, &pcm, &rate, &channels);
+    state.SetLabel(corpus_files[state.range(0)]);
+    state.counters["result"] = result;
+    state.counters["bytes"] = clip.size;
+    state.counters["ref_result"] = reference;
+    state.counters["ref_bytes"] = (double)pcm.size();
+    state.counters["same"] = result == 0 && reference == 0 && rate == clip.rate && channels == clip.channels &&
+                             pcm.size() == (size_t)clip.size && memcmp(pcm.data(), clip.data, pcm.size()) == 0;
+    state.counters["min_ms"] = min_ms;
+    state.counters["max_ms"] = max_ms;
+    free(clip.data);
+}
+BENCHMARK(BM_DecodeFile)->DenseRange(0, 3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,10 @@
 # make_ogg_seeds.py - writes the seed files of the ogg_decode fuzz target into fuzz/corpus/ogg_decode:
 # small real sounds made by the test encoder, and the same sounds truncated, bit-flipped (with the page
 # checksum made valid again, so the damage reaches the decoder), spliced from the pages of two files,
-# and followed by junk.
+# and followed by junk; valid shapes a plain reader plays (no end-of-stream flag, positions far from 0,
+# a clip cut from a longer stream); and false_starts, a clip and then false page starts up to the 1 MiB
+# a sound file may hold, each claiming a body of some 56 KB (a page scan that works out the checksum of
+# every claimed body takes seconds over it; the decoder must take one pass).
 #
 #   fuzz/audio/make_ogg_seeds.py ENCODER OUT_DIR
 #
@@ -74,6 +77,17 @@ def noise(frames, channels, seed):
     return b"".join(struct.pack("<h", r.randint(-12000, 12000)) for _ in range(frames * channels))
 
 
+def false_starts(clip, size):
+    """clip, then a capture pattern every 32 bytes whose header claims 255 segments of nearly 255 bytes
+    (its own lacing bytes and the next patterns' are mostly 0xFF), up to size bytes: some 56 KB of body
+    claimed at each. The same 32 bytes each time, so the file packs small in the repository."""
+    fake = b"OggS\0\0" + b"\xff" * 26
+    out = bytearray(clip)
+    while len(out) < size:
+        out += fake
+    return bytes(out[:size])
+
+
 def encode(encoder, pcm, channels, rate, serial, work):
     raw = os.path.join(work, "in.raw")
     out = os.path.join(work, "out.ogg")
@@ -97,6 +111,8 @@ def main():
         # Long enough for several audio pages, so a reader that seeks has somewhere to go.
         long_mono = encode(encoder, noise(22050, 1, 1), 1, 44100, 55, work)
         long_stereo = encode(encoder, noise(11025, 2, 2), 2, 44100, 66, work)
+        # Several audio pages, each with a position of its own, for the valid shapes.
+        paged = encode(encoder, noise(30000, 2, 4), 2, 44100, 77, work)
     seeds = {
         "mono": mono,
         "stereo": stereo,
@@ -108,6 +124,7 @@ def main():
         "chain_same": mono + mono_link,
         "chain_mixed": mono + stereo,
         "junk_after": mono + bytes(rnd.randrange(256) for _ in range(3000)),
+        "false_starts": false_starts(mono, 1048576),
         "truncated_half": mono[: len(mono) // 2],
         "truncated_headers": mono[:200],
     }
@@ -130,6 +147,20 @@ def main():
     if len(pages_m) > 3:
         swapped = pages_m[:2] + [pages_m[3], pages_m[2]] + pages_m[4:]
         seeds["splice_pages_swapped"] = b"".join(swapped)
+    # Valid shapes the plain file reader plays: the last page without its end-of-stream flag, positions
+    # that start far from 0, and a clip cut from a longer stream (the headers, then later pages).
+    pages_p = split_pages(paged)
+    no_end = [bytearray(p) for p in pages_p]
+    no_end[-1][5] &= ~4
+    reseal(no_end[-1])
+    seeds["no_end_flag"] = b"".join(no_end)
+    offset = [bytearray(p) for p in pages_p]
+    for page in offset[2:]:
+        page[6:14] = struct.pack("<q", struct.unpack("<q", bytes(page[6:14]))[0] + 20000000)
+        reseal(page)
+    seeds["positions_offset"] = b"".join(offset)
+    seeds["paged_stereo"] = paged
+    seeds["cut_from_longer"] = b"".join(pages_p[:2] + pages_p[3:])
     big_granule = [bytearray(p) for p in split_pages(mono)]
     big_granule[-1][6:14] = struct.pack("<q", 1 << 40)
     reseal(big_granule[-1])

@@ -1,8 +1,9 @@
 // ogg_decode_fuzz.cpp - sound files from the pack's web host: any bytes given to the decoder come back as
 // a clip within the limit or as a refusal, with nothing read or written out of bounds, no division by
 // zero, and no leak. The seeds (fuzz/corpus/ogg_decode, made by fuzz/audio/make_ogg_seeds.py) are real
-// sounds, cut, bit-flipped with their page checksums made good again, spliced and followed by junk, and
-// the inputs that once crashed the decoder.
+// sounds, cut, bit-flipped with their page checksums made good again, spliced and followed by junk,
+// valid shapes (no end-of-stream flag, positions far from 0, cut from a longer stream), a 1 MiB file of
+// false page starts, and the inputs that once crashed the decoder.
 //
 // A mutation almost always breaks the checksum of the page it lands in, and a page whose checksum fails
 // never reaches the decoder; so after most mutations the custom mutator below makes every page's
