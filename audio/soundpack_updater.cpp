@@ -5,6 +5,14 @@
 // without room or a pack list that cannot be saved stops the pass, is logged, and is told to the player
 // once (xirr_soundpack_notice_hook); the session goes on. It shares nothing else with the main thread but
 // the debug log and the folder.
+//
+// The folder is opened without following a link before anything is written in it, and the lock file is
+// made through that descriptor: a "soundpack" that is a link is refused, and nothing (no lock file, no
+// write probe) is made where it points.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -14,6 +22,7 @@
 #include "fixed_string.h"
 #include "http_web_host.h"
 #include "lock_file.h"
+#include "regular_file.h"
 #include "sound_limits.h"
 #include "soundpack.h"
 #include "threads.h"
@@ -45,6 +54,16 @@ static void report_stop(const mzu_file_updater &updater, const char *folder)
     if (xirr_soundpack_notice_hook) xirr_soundpack_notice_hook(text.c_str());
 }
 
+// 1 when path (trailing "/" ignored) is a symbolic link. The open that refused the folder says ELOOP or
+// ENOTDIR for a link, the same as for a file standing there, so the link is looked at itself.
+static int is_link(const char *path)
+{
+    xirr_fixed_string trimmed(path);
+    while (trimmed.length > 1 && trimmed.text[trimmed.length - 1] == '/') trimmed.text[--trimmed.length] = 0;
+    struct stat st;
+    return lstat(trimmed.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 void xirr_soundpack::updater_message(void *user, const char *text)
 {
     XIRR_LOG(3, "%s\n", text ? text : "");
@@ -68,15 +87,24 @@ int32_t xirr_soundpack::updater_pass()
         folder.append(config);
         folder.append("/soundpack/");
     }
-    if (!config || folder.is_full() || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {
+    // Made when missing, then opened without following a link; only then probed and locked.
+    int folder_fd = (!config || folder.is_full()) ? -1 : xirr_open_folder_nofollow(folder.c_str(), 1);
+    if (folder_fd < 0 && is_link(folder.c_str())) {
+        XIRR_LOG(1, "The soundpack folder '%s' is a symbolic link; it must be a real folder. Not updating.\n",
+                 folder.c_str());
+        return XIRR_UPDATER_RETRY_MS;
+    }
+    if (folder_fd < 0 || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {
+        if (folder_fd >= 0) close(folder_fd);
         XIRR_LOG(1, "Unable to create soundpack directory '%s'.\n", folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
-    xirr_fixed_string lock_path(folder.c_str());
-    lock_path.append("download.lck");
-    int lock = lock_path.is_full() ? -1 : xirr_lock_file_acquire(lock_path.c_str());
+    int lock = xirr_lock_file_acquire_at(folder_fd, "download.lck");
+    int lock_errno = errno;
+    close(folder_fd);
     if (lock < 0) {
-        XIRR_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+        if (lock_errno == EAGAIN) XIRR_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+        else XIRR_LOG(1, "Unable to open the lock file '%sdownload.lck', not updating.\n", folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
     xirr_fixed_string manifest_path(folder.c_str()), exclude_path(folder.c_str()), temporary_path(folder.c_str());

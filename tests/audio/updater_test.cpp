@@ -1,7 +1,9 @@
 // updater_test.cpp - one pass of the sound-pack updater thread against a loopback web host: a fresh
 // pack, a pack already up to date, the lock held by someone else, hostile manifest names, an unreachable
 // host, a pack folder that cannot be made, a manifest that cannot be saved, a disk without room, links
-// planted in the pack, a file past the sound size limit, and the progress lines.
+// planted in the pack (the pack folder and its lock file among them), a file past the sound size limit,
+// and the progress lines.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,6 +47,19 @@ bool exists(const std::string &p)
 {
     struct stat st;
     return lstat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return {"(cannot be read)"};
+    while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
 }
 
 }  // namespace
@@ -223,6 +238,39 @@ TEST(SoundPackUpdater, PlantedLinksInThePackLeadNowhere)
     EXPECT_EQ("precious plain", qtest::read_file(outside + "/plain.ogg"));
     EXPECT_EQ("precious", qtest::read_file(outside + "/hit.ogg"));
     EXPECT_TRUE(qtest::log_has("Unable to update file 'combat/hit.ogg' - cannot create directory.")) << qtest::log_text();
+}
+
+// A "soundpack" that is a link is refused before anything is made in it: no lock file, no write probe,
+// no download where it points, and nothing is asked of the web host. A lock file that is a link is
+// refused the same way, with its own line (not taken for a busy lock).
+TEST(SoundPackUpdater, LinkedPackFolderOrLockFileMakesNothingWhereItPoints)
+{
+    served_pack pack;
+    pack.files = {{"a.ogg", "aaaa"}};
+    pack.publish();
+    std::string outside = qtest::path("outside");
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    ASSERT_EQ(0, symlink(outside.c_str(), (atest::config_dir() + "/soundpack").c_str()));
+    qtest::set_log_level(3);
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+    EXPECT_TRUE(qtest::log_has("The soundpack folder '" + pack_dir() +
+                               "' is a symbolic link; it must be a real folder. Not updating."))
+        << qtest::log_text();
+    EXPECT_FALSE(qtest::log_has("already in progress"));
+    EXPECT_EQ(std::vector<std::string>{}, names_in(outside));
+    EXPECT_EQ(0, pack.host.request_count());
+
+    ASSERT_EQ(0, unlink((atest::config_dir() + "/soundpack").c_str()));
+    ASSERT_EQ(0, mkdir(pack_dir().c_str(), 0700));
+    ASSERT_TRUE(qtest::write_file(outside + "/victim", "precious"));
+    ASSERT_EQ(0, symlink((outside + "/victim").c_str(), (pack_dir() + "download.lck").c_str()));
+    qtest::clear_log();
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+    EXPECT_TRUE(qtest::log_has("Unable to open the lock file '" + pack_dir() + "download.lck', not updating."))
+        << qtest::log_text();
+    EXPECT_FALSE(qtest::log_has("already in progress"));
+    EXPECT_EQ("precious", qtest::read_file(outside + "/victim"));
+    EXPECT_EQ(0, pack.host.request_count());
 }
 
 // A file past the sound size limit is refused from the manifest: never requested, never written.
