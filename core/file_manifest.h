@@ -23,6 +23,18 @@
 #define MZU_REMOTE_MANIFEST_MAX_ENTRIES 20000
 #define MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES (8 * 1024 * 1024)
 
+class xirr_http_downloader;
+
+// The bounds of one HTTP transfer, kept by whoever starts transfers and handed whole to each one.
+struct mzu_transfer_limits {
+    int32_t stall_limit_ms;        // no byte for this long fails the transfer (XIRR_HTTP_DOWNLOAD_STALL_MS)
+    int32_t deadline_grace_ms;     // 0: no deadline; else the transfer's fixed allowance (http_downloader.h)
+    int32_t min_bytes_per_second;  // and the slowest rate its body is allowed at
+
+    // Sets the three on downloader (which the caller owns). Cannot fail.
+    void apply_to(xirr_http_downloader *downloader) const;
+};
+
 struct mzu_file_manifest_entry {
     char *name;        // path relative to the managed directory; malloc'd, owned
     char *hash;        // content hash, lower-case hexadecimal; malloc'd, owned
@@ -105,12 +117,10 @@ public:
     mzu_progress_fn progress_callback;      // optional: (user, received, expected) compressed bytes
     void *progress_user;
     int32_t port;                           // TCP port of the web host (80)
-    int32_t stall_limit_ms;                 // passed to the downloader
+    mzu_transfer_limits limits;             // handed to the downloader (stall 60 s, no deadline)
     int32_t max_entries;                    // more entries fail the fetch (MZU_REMOTE_MANIFEST_MAX_ENTRIES)
     int64_t max_text_bytes;                 // more inflated text fails it (MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES);
                                             // the compressed body may be this plus 64 KB
-    int32_t deadline_grace_ms;              // passed to the downloader (0: no deadline)
-    int32_t min_bytes_per_second;           // passed to the downloader
     int64_t text_bytes;                     // inflated bytes received so far
 
     http_fetch_remote_manifest_data();

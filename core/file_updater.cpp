@@ -1,13 +1,13 @@
 // file_updater.cpp - the directory updater: compare the local manifest with the remote one, download
 // what differs into a temporary file, check it, rename it into place and record it.
 //
-// Index (section markers below):
-//   [SECTION] Names from the remote manifest
-//   [SECTION] Set-up
-//   [SECTION] Deciding what to update
-//   [SECTION] The pack's limits
-//   [SECTION] Transfers
-//   [SECTION] Manifest saves
+// Index:
+//   [Names from the remote manifest]   the safe-name check and how a refused name is shown
+//   [Set-up]                           paths, the folders written through, the host text
+//   [Deciding what to update]          the remote manifest taken or refused; needs_update
+//   [The pack's limits]                the pack as it will stand, counted against them
+//   [Transfers]                        downloads, checked and renamed into place
+//   [Manifest saves]                   saves while files arrive and at the end
 #include "file_updater.h"
 
 #include <fcntl.h>
@@ -104,9 +104,9 @@ mzu_file_updater::mzu_file_updater()
     update_count = updated_count = download_failed_count = failed_count = 0;
     total_bytes = done_bytes = progress_bytes = updated_bytes = 0;
     port = 80;
-    stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
-    deadline_grace_ms = MZU_DOWNLOAD_GRACE_MS;
-    min_bytes_per_second = MZU_DOWNLOAD_MIN_BYTES_PER_SECOND;
+    limits.stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
+    limits.deadline_grace_ms = MZU_DOWNLOAD_GRACE_MS;
+    limits.min_bytes_per_second = MZU_DOWNLOAD_MIN_BYTES_PER_SECOND;
     max_file_bytes = MZU_MAX_FILE_BYTES;
     max_entries = MZU_PACK_MAX_ENTRIES;
     max_total_bytes = MZU_PACK_MAX_TOTAL_BYTES;
@@ -334,9 +334,7 @@ int mzu_file_updater::update_from_server(const char *host, const char *remote_di
     split_host(host);
     http_fetch_remote_manifest_data fetch;
     fetch.port = host_port;
-    fetch.stall_limit_ms = stall_limit_ms;
-    fetch.deadline_grace_ms = deadline_grace_ms;
-    fetch.min_bytes_per_second = min_bytes_per_second;
+    fetch.limits = limits;
     fetch.progress_callback = relay_manifest_progress;
     fetch.progress_user = this;
     xirr_fixed_string path;
@@ -700,10 +698,8 @@ int mzu_file_updater::download_file(const char *host, const char *remote_directo
     xirr_http_downloader downloader;
     downloader.progress_callback = updater_file_progress;
     downloader.callback_user = this;
-    downloader.stall_limit_ms = stall_limit_ms;
+    limits.apply_to(&downloader);
     downloader.max_body_bytes = download_limit;
-    downloader.deadline_grace_ms = deadline_grace_ms;
-    downloader.min_bytes_per_second = min_bytes_per_second;
     if (!downloader.set_connection(host_name.c_str(), host_port, 0)) return 0;
     xirr_fixed_string remote_path;
     remote_path.append(remote_directory);

@@ -115,9 +115,9 @@ public:
     double progress_bytes;
     double updated_bytes;
     int32_t port;                     // web host port when the host text names none (80)
-    int32_t stall_limit_ms;           // passed to every downloader (60000)
-    int32_t deadline_grace_ms;        // each download's fixed allowance (MZU_DOWNLOAD_GRACE_MS)
-    int32_t min_bytes_per_second;     // and the rate its size is allowed at (MZU_DOWNLOAD_MIN_BYTES_PER_SECOND)
+    mzu_transfer_limits limits;       // handed to every transfer, the remote manifest's too: stall 60 s,
+                                      // deadline MZU_DOWNLOAD_GRACE_MS plus the size at
+                                      // MZU_DOWNLOAD_MIN_BYTES_PER_SECOND
     int64_t max_file_bytes;           // a larger file is refused (MZU_MAX_FILE_BYTES)
     int32_t max_entries;              // limits of the pack as it will stand (MZU_PACK_MAX_*)
     int64_t max_total_bytes;

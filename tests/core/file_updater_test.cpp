@@ -508,8 +508,8 @@ TEST(FileUpdater, TricklingDownloadIsStoppedByItsDeadline)
     slow.trickle_ms = 20;  // the whole body would take 40 s
     p.host.set_reply("/soundpack/slow.ogg", slow);
     mzu_file_updater u;
-    u.deadline_grace_ms = 300;
-    u.min_bytes_per_second = 100000;
+    u.limits.deadline_grace_ms = 300;
+    u.limits.min_bytes_per_second = 100000;
     EXPECT_EQ(0, p.run(u, 0));
     EXPECT_EQ(1, u.download_failed_count);
     EXPECT_EQ(1, u.updated_count);
