@@ -3,8 +3,9 @@
 //
 // The thread is started once and never joined; it ends with the process, and never ends it: a disk
 // without room or a pack list that cannot be saved stops the pass, is logged, and is told to the player
-// once (xirr_soundpack_notice_hook); the session goes on. It shares nothing else with the main thread but
-// the debug log and the folder.
+// once (xirr_soundpack_notice_hook); the session goes on. A pack on the web host larger than the
+// updater's limits is fetched as far as they reach, and the player hears of that once too. It shares
+// nothing else with the main thread but the debug log and the folder.
 //
 // The folder is opened without following a link before anything is written in it, and the lock file is
 // made through that descriptor: a "soundpack" that is a link is refused, and nothing (no lock file, no
@@ -33,6 +34,7 @@ xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
 // Reasons already told to the player in this run (updater thread only).
 static int told_no_room;
 static int told_save_failed;
+static int told_over_limits;
 
 // Logs why a pass stopped and tells the player once per reason.
 static void report_stop(const mzu_file_updater &updater, const char *folder)
@@ -62,6 +64,16 @@ static int is_link(const char *path)
     while (trimmed.length > 1 && trimmed.text[trimmed.length - 1] == '/') trimmed.text[--trimmed.length] = 0;
     struct stat st;
     return lstat(trimmed.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A limit cut the pack's list: the updater has logged which, in one line; the player is told once a run.
+static void tell_over_limits()
+{
+    if (told_over_limits) return;
+    told_over_limits = 1;
+    if (xirr_soundpack_notice_hook)
+        xirr_soundpack_notice_hook("The sound pack on the web host is larger than this client keeps: only part of it "
+                                   "was fetched. The game goes on; the sounds that were fetched play.");
 }
 
 void xirr_soundpack::updater_message(void *user, const char *text)
@@ -143,6 +155,7 @@ int32_t xirr_soundpack::updater_pass()
             host_text.appendf(":%d", (int)host.port);
             int result = updater.update_from_server(host_text.c_str(), "/soundpack", "file_manifest_audio.txt.gz");
             if (result == MZU_UPDATE_STOPPED) report_stop(updater, folder.c_str());
+            if (updater.limit_reached != MZU_LIMIT_NONE) tell_over_limits();
             if (result == MZU_UPDATE_DONE) {
                 failed = 0;
                 if (updater.update_count != 0)

@@ -5,7 +5,7 @@
 //   [Entries and line syntax]   entries, parse_line, and the line walk both local files share
 //   [Local manifest]            load, atomic save, lookups, update and prune
 //   [Exclude list]              names the updater leaves alone
-//   [Remote manifest]           the fetch, inflated as it streams in
+//   [Remote manifest]           the fetch, inflated as it streams in, cut at its limits
 #include "file_manifest.h"
 
 #include <fcntl.h>
@@ -410,6 +410,7 @@ http_fetch_remote_manifest_data::http_fetch_remote_manifest_data()
     max_entries = MZU_REMOTE_MANIFEST_MAX_ENTRIES;
     max_text_bytes = MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES;
     text_bytes = 0;
+    limit_reached = MZU_LIMIT_NONE;
 }
 
 http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data()
@@ -465,13 +466,15 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
     line.clear();
     failed = 0;
     text_bytes = 0;
+    limit_reached = MZU_LIMIT_NONE;
     if (!begin_inflate()) return -1;
     xirr_http_downloader downloader;
     downloader.data_callback = fetch_data_relay;
     downloader.progress_callback = fetch_progress_relay;
     downloader.callback_user = this;
     limits.apply_to(&downloader);
-    // Compressed text is never much larger than the text (stored blocks add 5 bytes in 64 KB).
+    // Compressed text is never much larger than the text (stored blocks add 5 bytes in 64 KB). Past a
+    // limit the rest of the body is read and dropped, so this also bounds what a cut list costs.
     if (max_text_bytes >= 0) downloader.max_body_bytes = max_text_bytes + 65536;
     if (!downloader.set_connection(host_name, port, 0)) {
         end_inflate();
@@ -480,6 +483,7 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
     int ok = downloader.download(host_header, path);
     int ended = stream_ended;
     end_inflate();
+    if (limit_reached != MZU_LIMIT_NONE && !failed) return count;
     if (!ok || failed || !ended) {
         if (ok && !failed && !ended)
             mf_warn("Error in http_fetch_remote_manifest_data::fetch(), compressed manifest ended early.",
@@ -493,7 +497,8 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
 int http_fetch_remote_manifest_data::download_data_callback(const char *data, int length)
 {
     if (!inflate_open || failed) return 0;
-    if (stream_ended) return 1;  // bytes after the end of the compressed stream are ignored
+    // Bytes after the end of the compressed stream, or after a limit cut the list, are not inflated.
+    if (stream_ended || limit_reached != MZU_LIMIT_NONE) return 1;
     inflater.next_in = (Bytef *)data;
     inflater.avail_in = (uInt)length;
     for (;;) {
@@ -507,13 +512,18 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
             failed = 1;
             return 0;
         }
-        text_bytes += produced;
-        if (max_text_bytes >= 0 && text_bytes > max_text_bytes) {
-            xirr_fixed_string why;
-            why.appendf("is larger than %lld bytes.", (long long)max_text_bytes);
-            return refuse_manifest(this, why.c_str());
+        if (max_text_bytes >= 0 && text_bytes + produced > max_text_bytes) {
+            // Only the text within the limit is taken; the line it cuts through is not an entry.
+            int within = (int)(max_text_bytes - text_bytes);
+            text_bytes = max_text_bytes;
+            if (within > 0 && !add_text((const char *)out_area, within)) return 0;
+            line.clear();
+            if (limit_reached == MZU_LIMIT_NONE) limit_reached = MZU_LIMIT_LIST_TEXT;
+            return 1;
         }
+        text_bytes += produced;
         if (produced > 0 && !add_text((const char *)out_area, produced)) return 0;
+        if (limit_reached != MZU_LIMIT_NONE) return 1;
         if (r == Z_STREAM_END) {
             stream_ended = 1;
             // The stream is complete, so a last line without LF is complete too.
@@ -527,7 +537,7 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
 
 int http_fetch_remote_manifest_data::add_text(const char *text, int length)
 {
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < length && limit_reached == MZU_LIMIT_NONE; i++) {
         if (text[i] != '\n') {
             // A line is refused whole, never cut: a cut line would name another file.
             if (line.size() >= XIRR_FIXED_STRING_SIZE - 1) return refuse_manifest(this, "has a line too long to read.");
@@ -542,16 +552,16 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
         mzu_file_manifest_entry *e = nullptr;
         int ok = mzu_file_manifest::parse_line("downloaded data", line.c_str(), &e);
         line.clear();
-        if (ok && e && max_entries >= 0 && count >= max_entries) {
-            delete e;
-            xirr_fixed_string why;
-            why.appendf("has more than %d entries.", (int)max_entries);
-            return refuse_manifest(this, why.c_str());
-        }
         if (!ok) {
             clear_entries();
             failed = 1;
             return 0;
+        }
+        if (e && max_entries >= 0 && count >= max_entries) {
+            // One entry too many: it and the rest of the list are dropped.
+            delete e;
+            limit_reached = MZU_LIMIT_LIST_ENTRIES;
+            break;
         }
         if (e) {
             if (tail) tail->next = e;
@@ -565,6 +575,6 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
 
 void http_fetch_remote_manifest_data::progress_relay(int64_t received, int64_t expected)
 {
-    if (received == expected && !failed) add_text("\n", 1);
+    if (received == expected && !failed && limit_reached == MZU_LIMIT_NONE) add_text("\n", 1);
     if (progress_callback) progress_callback(progress_user, received, expected);
 }
