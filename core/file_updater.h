@@ -27,9 +27,11 @@
 // too large) are counted in the manifest's order, and the first ones that keep every count within its
 // limit are kept; the first entry that would pass a limit, and every entry after it, is left out (not
 // fetched, not recorded; its file, if an earlier pass brought it, stays). The same holds for the remote
-// manifest's own limits, which cut the list before this one sees it. Whatever cut the list is logged
-// in one line per pass (limit_reached and left_out_count tell the owner), and the pass goes on with the
-// entries within: it succeeds unless something else fails.
+// manifest's own limits, which cut the list before this one sees it. The kept entries are thus always
+// the head of the list, the same on every pass for the same list; what it costs is that a file that
+// would still fit after the cut is left out with the rest. Whatever cut the list is logged in one line
+// per pass, through the debug log and not the message callback (limit_reached and left_out_count tell
+// the owner), and the pass goes on with the entries within: it succeeds unless something else fails.
 //
 // A disk that runs out of room, or a manifest that cannot be saved, stops the pass (result 6) with a
 // message; the files already in place stay, and the owner decides what to tell the player.
