@@ -184,6 +184,30 @@ BENCHMARK(BM_ManifestMemoryLongLines)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- [a download that trickles] -----------------------------------------------------------------
 
+std::string zlib_compressed(const std::string &text)
+{
+    uLongf n = compressBound(text.size());
+    std::string out(n, '\0');
+    compress((Bytef *)&out[0], &n, (const Bytef *)text.data(), text.size());
+    out.resize(n);
+    return out;
+}
+
+// A listening socket on 127.0.0.1 at a free port (*port); the caller closes it.
+int listen_on_loopback(int *port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr *)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr *)&a, &len);
+    *port = ntohs(a.sin_port);
+    listen(fd, 64);
+    return fd;
+}
+
 // A loopback web host: the manifest lists one file of 100 KB, which it sends one byte a second. It gives
 // up after 120 s, so the case ends even where nothing else would end it.
 struct trickle_host {
@@ -195,20 +219,8 @@ struct trickle_host {
 
     trickle_host()
     {
-        std::string text = std::string(64, 'a') + " 102400 slow.ogg\n";
-        uLongf n = compressBound(text.size());
-        manifest.resize(n);
-        compress((Bytef *)&manifest[0], &n, (const Bytef *)text.data(), text.size());
-        manifest.resize(n);
-        listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_fd, (sockaddr *)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_fd, (sockaddr *)&a, &len);
-        port = ntohs(a.sin_port);
-        listen(listen_fd, 8);
+        manifest = zlib_compressed(std::string(64, 'a') + " 102400 slow.ogg\n");
+        listen_fd = listen_on_loopback(&port);
         thread = std::thread([this] { serve(); });
     }
     ~trickle_host()
@@ -280,19 +292,8 @@ struct pack_host {
 
     pack_host(const std::string &manifest_text, int64_t file_bytes) : body((size_t)file_bytes, 'x')
     {
-        uLongf n = compressBound(manifest_text.size());
-        manifest.resize(n);
-        compress((Bytef *)&manifest[0], &n, (const Bytef *)manifest_text.data(), manifest_text.size());
-        manifest.resize(n);
-        listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_fd, (sockaddr *)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_fd, (sockaddr *)&a, &len);
-        port = ntohs(a.sin_port);
-        listen(listen_fd, 64);
+        manifest = zlib_compressed(manifest_text);
+        listen_fd = listen_on_loopback(&port);
         thread = std::thread([this] { serve(); });
     }
     ~pack_host()
