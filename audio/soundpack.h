@@ -124,8 +124,10 @@ public:
 extern int32_t soundpack_progress_time;
 
 // Tells the player something about the pack's update (the disk is full, the pack's list cannot be
-// saved). Called on the updater thread, at most once per reason in a run: the owner hands the text to
-// its main thread (the client prints it as a client message). NULL: the text is only logged.
+// saved, the pack on the web host is larger than the updater's limits and only part of it was fetched).
+// Called on the updater thread, at most once per reason in a run: the owner hands the text to its main
+// thread (the client prints it as a client message). NULL: the player is not told; the reason is still
+// logged.
 typedef void (*xirr_soundpack_notice_fn)(const char *text);
 extern xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
 

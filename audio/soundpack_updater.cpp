@@ -3,8 +3,17 @@
 //
 // The thread is started once and never joined; it ends with the process, and never ends it: a disk
 // without room or a pack list that cannot be saved stops the pass, is logged, and is told to the player
-// once (xirr_soundpack_notice_hook); the session goes on. It shares nothing else with the main thread but
-// the debug log and the folder.
+// once (xirr_soundpack_notice_hook); the session goes on. A pack on the web host larger than the
+// updater's limits is fetched as far as they reach, and the player hears of that once too. It shares
+// nothing else with the main thread but the debug log and the folder.
+//
+// The folder is opened without following a link before anything is written in it, and the lock file is
+// made through that descriptor: a "soundpack" that is a link is refused, and nothing (no lock file, no
+// write probe) is made where it points.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -14,6 +23,7 @@
 #include "fixed_string.h"
 #include "http_web_host.h"
 #include "lock_file.h"
+#include "regular_file.h"
 #include "sound_limits.h"
 #include "soundpack.h"
 #include "threads.h"
@@ -24,6 +34,7 @@ xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
 // Reasons already told to the player in this run (updater thread only).
 static int told_no_room;
 static int told_save_failed;
+static int told_over_limits;
 
 // Logs why a pass stopped and tells the player once per reason.
 static void report_stop(const mzu_file_updater &updater, const char *folder)
@@ -43,6 +54,26 @@ static void report_stop(const mzu_file_updater &updater, const char *folder)
     if (*told) return;
     *told = 1;
     if (xirr_soundpack_notice_hook) xirr_soundpack_notice_hook(text.c_str());
+}
+
+// 1 when path (trailing "/" ignored) is a symbolic link. The open that refused the folder says ELOOP or
+// ENOTDIR for a link, the same as for a file standing there, so the link is looked at itself.
+static int is_link(const char *path)
+{
+    xirr_fixed_string trimmed(path);
+    while (trimmed.length > 1 && trimmed.text[trimmed.length - 1] == '/') trimmed.text[--trimmed.length] = 0;
+    struct stat st;
+    return lstat(trimmed.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A limit cut the pack's list: the updater has logged which, in one line; the player is told once a run.
+static void tell_over_limits()
+{
+    if (told_over_limits) return;
+    told_over_limits = 1;
+    if (xirr_soundpack_notice_hook)
+        xirr_soundpack_notice_hook("The sound pack on the web host is larger than this client keeps: only part of it "
+                                   "was fetched. The game goes on; the sounds that were fetched play.");
 }
 
 void xirr_soundpack::updater_message(void *user, const char *text)
@@ -68,15 +99,24 @@ int32_t xirr_soundpack::updater_pass()
         folder.append(config);
         folder.append("/soundpack/");
     }
-    if (!config || folder.is_full() || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {
+    // Made when missing, then opened without following a link; only then probed and locked.
+    int folder_fd = (!config || folder.is_full()) ? -1 : xirr_open_folder_nofollow(folder.c_str(), 1);
+    if (folder_fd < 0 && is_link(folder.c_str())) {
+        XIRR_LOG(1, "The soundpack folder '%s' is a symbolic link; it must be a real folder. Not updating.\n",
+                 folder.c_str());
+        return XIRR_UPDATER_RETRY_MS;
+    }
+    if (folder_fd < 0 || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {
+        if (folder_fd >= 0) close(folder_fd);
         XIRR_LOG(1, "Unable to create soundpack directory '%s'.\n", folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
-    xirr_fixed_string lock_path(folder.c_str());
-    lock_path.append("download.lck");
-    int lock = lock_path.is_full() ? -1 : xirr_lock_file_acquire(lock_path.c_str());
+    int lock = xirr_lock_file_acquire_at(folder_fd, "download.lck");
+    int lock_errno = errno;
+    close(folder_fd);
     if (lock < 0) {
-        XIRR_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+        if (lock_errno == EAGAIN) XIRR_LOG(2, "Soundpack update already in progress, doing nothing.\n");
+        else XIRR_LOG(1, "Unable to open the lock file '%sdownload.lck', not updating.\n", folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
     xirr_fixed_string manifest_path(folder.c_str()), exclude_path(folder.c_str()), temporary_path(folder.c_str());
@@ -115,6 +155,7 @@ int32_t xirr_soundpack::updater_pass()
             host_text.appendf(":%d", (int)host.port);
             int result = updater.update_from_server(host_text.c_str(), "/soundpack", "file_manifest_audio.txt.gz");
             if (result == MZU_UPDATE_STOPPED) report_stop(updater, folder.c_str());
+            if (updater.limit_reached != MZU_LIMIT_NONE) tell_over_limits();
             if (result == MZU_UPDATE_DONE) {
                 failed = 0;
                 if (updater.update_count != 0)

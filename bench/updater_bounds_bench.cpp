@@ -1,15 +1,19 @@
 // updater_bounds_bench.cpp - what a hostile web host or a flood of records can make the client hold:
 // the debug log's bytes on disk after a flood of "sound" records, the peak memory a remote manifest of
-// many entries takes while it is read, and how long a download that trickles a byte a second holds the
-// updater. Each case prints its figures as counters; the same source builds against older trees, so a
-// before/after pair is two runs of this program.
+// many entries takes while it is read, how long a download that trickles a byte a second holds the
+// updater, and what one pass of the sound-pack updater does with a pack past each of its limits. Each
+// case prints its figures as counters; the same source builds against older trees, so a before/after
+// pair is two runs of this program.
 //
 //   updater_bounds_bench --benchmark_filter=SoundFlood       bytes on disk after 3 million records
 //   updater_bounds_bench --benchmark_filter=ManifestMemory   peak resident growth per manifest entry
 //   updater_bounds_bench --benchmark_filter=Trickle          seconds the updater is held (capped at 120 s)
+//   updater_bounds_bench --benchmark_filter=PackPast         files fetched, whether the pass succeeded,
+//                                                            what it logged (printed) and told the player
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config_dir.h"
 #include "debug_log.h"
@@ -179,6 +184,30 @@ BENCHMARK(BM_ManifestMemoryLongLines)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- [a download that trickles] -----------------------------------------------------------------
 
+std::string zlib_compressed(const std::string &text)
+{
+    uLongf n = compressBound(text.size());
+    std::string out(n, '\0');
+    compress((Bytef *)&out[0], &n, (const Bytef *)text.data(), text.size());
+    out.resize(n);
+    return out;
+}
+
+// A listening socket on 127.0.0.1 at a free port (*port); the caller closes it.
+int listen_on_loopback(int *port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr *)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, (sockaddr *)&a, &len);
+    *port = ntohs(a.sin_port);
+    listen(fd, 64);
+    return fd;
+}
+
 // A loopback web host: the manifest lists one file of 100 KB, which it sends one byte a second. It gives
 // up after 120 s, so the case ends even where nothing else would end it.
 struct trickle_host {
@@ -190,20 +219,8 @@ struct trickle_host {
 
     trickle_host()
     {
-        std::string text = std::string(64, 'a') + " 102400 slow.ogg\n";
-        uLongf n = compressBound(text.size());
-        manifest.resize(n);
-        compress((Bytef *)&manifest[0], &n, (const Bytef *)text.data(), text.size());
-        manifest.resize(n);
-        listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_fd, (sockaddr *)&a, sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(listen_fd, (sockaddr *)&a, &len);
-        port = ntohs(a.sin_port);
-        listen(listen_fd, 8);
+        manifest = zlib_compressed(std::string(64, 'a') + " 102400 slow.ogg\n");
+        listen_fd = listen_on_loopback(&port);
         thread = std::thread([this] { serve(); });
     }
     ~trickle_host()
@@ -260,5 +277,168 @@ void BM_TrickleDownloadHoldsTheUpdater(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TrickleDownloadHoldsTheUpdater)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- [a pack past each limit] -------------------------------------------------------------------
+
+// A loopback web host for one sound pack: the manifest, and any other path answered with file_bytes
+// bytes (every file of a case has the same size). Serves until stopped, or 600 s at most.
+struct pack_host {
+    int listen_fd = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    std::string manifest;
+    std::string body;
+
+    pack_host(const std::string &manifest_text, int64_t file_bytes) : body((size_t)file_bytes, 'x')
+    {
+        manifest = zlib_compressed(manifest_text);
+        listen_fd = listen_on_loopback(&port);
+        thread = std::thread([this] { serve(); });
+    }
+    ~pack_host()
+    {
+        stop = true;
+        thread.join();
+        close(listen_fd);
+    }
+    void serve()
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            pollfd p{listen_fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+                pollfd q{fd, POLLIN, 0};
+                if (poll(&q, 1, 5000) <= 0) break;
+                ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                head.append(buffer, (size_t)got);
+            }
+            const std::string &reply_body =
+                head.find("GET /soundpack/file_manifest_audio.txt.gz ") == 0 ? manifest : body;
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(reply_body.size()) +
+                                "\r\nConnection: close\r\n\r\n";
+            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            for (size_t off = 0; off < reply_body.size();) {
+                ssize_t sent = send(fd, reply_body.data() + off, reply_body.size() - off, MSG_NOSIGNAL);
+                if (sent <= 0) break;
+                off += (size_t)sent;
+            }
+            close(fd);
+        }
+    }
+};
+
+// Regular files below folder, the updater's own files and its temporary folder left out.
+int count_pack_files(const std::string &folder, bool top)
+{
+    DIR *d = opendir(folder.c_str());
+    if (!d) return 0;
+    int n = 0;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (top && (name == "tmp" || name == "update_manifest.lst" || name == "download.lck" ||
+                    name == "update_exclude.lst"))
+            continue;
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) n += count_pack_files(path, false);
+        else if (S_ISREG(st.st_mode)) n++;
+    }
+    closedir(d);
+    return n;
+}
+
+void remove_tree(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        if (DIR *d = opendir(path.c_str())) {
+            while (struct dirent *e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") remove_tree(path + "/" + name);
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+std::vector<std::string> pack_notices;
+
+// One pass of the sound-pack updater (built-in limits) against a pack of `entries` files of file_bytes
+// each, named by name_of(i), every manifest line's hash hash_length characters long. Prints the lines
+// the pass logged (level 3, the progress lines left out) to stderr.
+void pack_past(benchmark::State &state, const char *label, int entries, int64_t file_bytes, int hash_length,
+               std::string (*name_of)(int))
+{
+    std::string dir = work_dir();
+    std::string text;
+    for (int i = 0; i < entries; i++)
+        text += std::string((size_t)hash_length, 'a') + " " + std::to_string(file_bytes) + " " + name_of(i) + "\n";
+    for (auto _ : state) {
+        std::string pack = std::string(xirr_client_get_config_directory()) + "/soundpack";
+        remove_tree(pack);
+        pack_host host(text, file_bytes);
+        std::string where = "127.0.0.1:" + std::to_string(host.port);
+        setenv("QUILLET_WEB_HOST", where.c_str(), 1);
+        std::string log = dir + "/pack-" + label + ".log";
+        unlink(log.c_str());
+        if (xirr_client_debug_logfile_is_open()) xirr_client_debug_logfile_close();
+        xirr_client_set_debug_logfile_name(log.c_str());
+        xirr_debug_level = 3;
+        pack_notices.clear();
+        xirr_soundpack_notice_hook = [](const char *t) { pack_notices.push_back(t); };
+        auto t0 = std::chrono::steady_clock::now();
+        int32_t wait = xirr_soundpack::updater_pass();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        xirr_client_debug_logfile_close();
+        xirr_soundpack_notice_hook = nullptr;
+        int lines = 0;
+        if (FILE *f = fopen(log.c_str(), "r")) {
+            char line[8192];
+            while (fgets(line, sizeof line, f)) {
+                if (strstr(line, "% complete.") || strstr(line, "opened logfile")) continue;
+                lines++;
+                fprintf(stderr, "[%s] log: %s", label, line);
+            }
+            fclose(f);
+        }
+        for (const auto &n : pack_notices) fprintf(stderr, "[%s] told: %s\n", label, n.c_str());
+        state.counters["listed"] = entries;
+        state.counters["fetched"] = count_pack_files(pack, true);
+        state.counters["pass_succeeded"] = wait == XIRR_UPDATER_SUCCESS_MS;
+        state.counters["log_lines"] = lines;
+        state.counters["told"] = (double)pack_notices.size();
+        state.counters["seconds"] = seconds;
+        remove_tree(pack);
+    }
+}
+
+std::string plain_name(int i) { return "n" + std::to_string(i) + ".ogg"; }
+std::string folder_name(int i) { return "f" + std::to_string(i) + "/a.ogg"; }
+
+// Past the list's 20,000 entries (which the pack's 20,000 files equal).
+void BM_PackPastEntries(benchmark::State &state) { pack_past(state, "entries", 20500, 16, 64, plain_name); }
+// Past 512 MiB: 520 files of 1 MiB, the largest a sound file may be.
+void BM_PackPastBytes(benchmark::State &state) { pack_past(state, "bytes", 520, 1048576, 64, plain_name); }
+// Past 1,000 folders: one file in each of 1,050.
+void BM_PackPastFolders(benchmark::State &state) { pack_past(state, "folders", 1050, 16, 64, folder_name); }
+// Past 8 MiB of list text: 9,000 lines of about 1,000 bytes (long hashes).
+void BM_PackPastListText(benchmark::State &state) { pack_past(state, "text", 9000, 16, 980, plain_name); }
+BENCHMARK(BM_PackPastEntries)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PackPastBytes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PackPastFolders)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PackPastListText)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

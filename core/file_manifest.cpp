@@ -1,11 +1,11 @@
 // file_manifest.cpp - manifest lines, the local manifest file (atomic saves), the exclude list, and the
 // remote manifest inflated as it streams in.
 //
-// Index (section markers below):
-//   [SECTION] Entries and line syntax
-//   [SECTION] Local manifest
-//   [SECTION] Exclude list
-//   [SECTION] Remote manifest
+// Index:
+//   [Entries and line syntax]   entries, parse_line, and the line walk both local files share
+//   [Local manifest]            load, atomic save, lookups, update and prune
+//   [Exclude list]              names the updater leaves alone
+//   [Remote manifest]           the fetch, inflated as it streams in, cut at its limits
 #include "file_manifest.h"
 
 #include <fcntl.h>
@@ -49,6 +49,16 @@ mzu_file_manifest_entry::~mzu_file_manifest_entry()
 {
     xirr_free_and_null(&name);
     xirr_free_and_null(&hash);
+}
+
+// Deletes a list of entries from its head on.
+static void delete_entries(mzu_file_manifest_entry *e)
+{
+    while (e) {
+        mzu_file_manifest_entry *next = e->next;
+        delete e;
+        e = next;
+    }
 }
 
 static int is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
@@ -129,6 +139,31 @@ int mzu_file_manifest::parse_line(const char *source, const char *line, mzu_file
     return 1;
 }
 
+// Walks the lines of a local file (the manifest, the exclude list): read with fget_line into
+// MZU_MANIFEST_LINE_SIZE bytes (CR dropped, a longer line cut there), each handed to take, which returns
+// 1 when it kept the line, 0 when it skipped it, -1 to stop. The lines kept, or -1 when the file cannot
+// be opened or take stopped.
+typedef int (*line_taker)(void *user, const char *line);
+
+static int load_lines(const char *path, line_taker take, void *user)
+{
+    if (!path) return -1;
+    FILE *f = xirr_fopen_regular_read(path);
+    if (!f) return -1;
+    char buffer[MZU_MANIFEST_LINE_SIZE];
+    int kept = 0;
+    while (fget_line(f, buffer, (int)sizeof buffer) > 0) {
+        int r = take(user, buffer);
+        if (r < 0) {
+            kept = -1;
+            break;
+        }
+        kept += r;
+    }
+    fclose(f);
+    return kept;
+}
+
 // ---- [Local manifest] ---------------------------------------------------------------------------
 
 static uint32_t entry_item_hash(const void *item)
@@ -150,12 +185,8 @@ mzu_file_manifest::~mzu_file_manifest() { clear(); }
 void mzu_file_manifest::clear()
 {
     index.clear();
-    while (head) {
-        mzu_file_manifest_entry *dead = head;
-        head = head->next;
-        delete dead;
-    }
-    tail = nullptr;
+    delete_entries(head);
+    head = tail = nullptr;
     count = 0;
 }
 
@@ -169,27 +200,16 @@ void mzu_file_manifest::append(mzu_file_manifest_entry *entry)
     index.add(entry);
 }
 
-int mzu_file_manifest::load_file(const char *path)
+static int take_manifest_line(void *user, const char *line)
 {
-    if (!path) return -1;
-    FILE *f = xirr_fopen_regular_read(path);
-    if (!f) return -1;
-    char buffer[MZU_MANIFEST_LINE_SIZE];
-    int read = 0;
-    while (fget_line(f, buffer, (int)sizeof buffer) > 0) {
-        mzu_file_manifest_entry *e = nullptr;
-        if (!parse_line("file manifest", buffer, &e)) {
-            fclose(f);
-            return -1;
-        }
-        if (e) {
-            append(e);
-            read++;
-        }
-    }
-    fclose(f);
-    return read;
+    mzu_file_manifest_entry *e = nullptr;
+    if (!mzu_file_manifest::parse_line("file manifest", line, &e)) return -1;
+    if (!e) return 0;
+    ((mzu_file_manifest *)user)->append(e);
+    return 1;
 }
+
+int mzu_file_manifest::load_file(const char *path) { return load_lines(path, take_manifest_line, this); }
 
 static const char *manifest_header =
     "# This is an automatically generated file - do not modify\n"
@@ -313,36 +333,22 @@ int mzu_file_manifest::prune_missing_files(const char *base)
 
 mzu_exclude_list::mzu_exclude_list() : head(nullptr), tail(nullptr), count(0) {}
 
-mzu_exclude_list::~mzu_exclude_list()
+mzu_exclude_list::~mzu_exclude_list() { delete_entries(head); }
+
+static int take_exclude_line(void *user, const char *line)
 {
-    while (head) {
-        mzu_file_manifest_entry *dead = head;
-        head = head->next;
-        delete dead;
-    }
+    auto *list = (mzu_exclude_list *)user;
+    while (is_blank_or_tab(*line)) line++;
+    if (!*line || *line == '#') return 0;
+    mzu_file_manifest_entry *e = new mzu_file_manifest_entry(line, "", 0);
+    if (list->tail) list->tail->next = e;
+    else list->head = e;
+    list->tail = e;
+    list->count++;
+    return 1;
 }
 
-int mzu_exclude_list::load_file(const char *path)
-{
-    if (!path) return -1;
-    FILE *f = xirr_fopen_regular_read(path);
-    if (!f) return -1;
-    char buffer[MZU_MANIFEST_LINE_SIZE];
-    int read = 0;
-    while (fget_line(f, buffer, (int)sizeof buffer) > 0) {
-        const char *p = buffer;
-        while (is_blank_or_tab(*p)) p++;
-        if (!*p || *p == '#') continue;
-        mzu_file_manifest_entry *e = new mzu_file_manifest_entry(p, "", 0);
-        if (tail) tail->next = e;
-        else head = e;
-        tail = e;
-        count++;
-        read++;
-    }
-    fclose(f);
-    return read;
-}
+int mzu_exclude_list::load_file(const char *path) { return load_lines(path, take_exclude_line, this); }
 
 int mzu_exclude_list::contains(const mzu_file_manifest_entry *entry) const
 {
@@ -357,6 +363,13 @@ int mzu_exclude_list::contains(const mzu_file_manifest_entry *entry) const
 
 #define MZU_INFLATE_AREA 65536
 
+void mzu_transfer_limits::apply_to(xirr_http_downloader *downloader) const
+{
+    downloader->stall_limit_ms = stall_limit_ms;
+    downloader->deadline_grace_ms = deadline_grace_ms;
+    downloader->min_bytes_per_second = min_bytes_per_second;
+}
+
 // Every entry goes, and the fetch fails, with one line saying why.
 static int refuse_manifest(http_fetch_remote_manifest_data *f, const char *why)
 {
@@ -368,7 +381,6 @@ static int refuse_manifest(http_fetch_remote_manifest_data *f, const char *why)
     f->failed = 1;
     return 0;
 }
-
 
 static int fetch_data_relay(void *user, const char *data, int length)
 {
@@ -392,12 +404,13 @@ http_fetch_remote_manifest_data::http_fetch_remote_manifest_data()
     progress_callback = nullptr;
     progress_user = nullptr;
     port = 80;
-    stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
+    limits.stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
+    limits.deadline_grace_ms = 0;
+    limits.min_bytes_per_second = 0;
     max_entries = MZU_REMOTE_MANIFEST_MAX_ENTRIES;
     max_text_bytes = MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES;
-    deadline_grace_ms = 0;
-    min_bytes_per_second = 0;
     text_bytes = 0;
+    limit_reached = MZU_LIMIT_NONE;
 }
 
 http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data()
@@ -410,12 +423,8 @@ http_fetch_remote_manifest_data::~http_fetch_remote_manifest_data()
 
 void http_fetch_remote_manifest_data::clear_entries()
 {
-    while (head) {
-        mzu_file_manifest_entry *dead = head;
-        head = head->next;
-        delete dead;
-    }
-    tail = nullptr;
+    delete_entries(head);
+    head = tail = nullptr;
     count = 0;
 }
 
@@ -457,16 +466,16 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
     line.clear();
     failed = 0;
     text_bytes = 0;
+    limit_reached = MZU_LIMIT_NONE;
     if (!begin_inflate()) return -1;
     xirr_http_downloader downloader;
     downloader.data_callback = fetch_data_relay;
     downloader.progress_callback = fetch_progress_relay;
     downloader.callback_user = this;
-    downloader.stall_limit_ms = stall_limit_ms;
-    // Compressed text is never much larger than the text (stored blocks add 5 bytes in 64 KB).
+    limits.apply_to(&downloader);
+    // Compressed text is never much larger than the text (stored blocks add 5 bytes in 64 KB). Past a
+    // limit the rest of the body is read and dropped, so this also bounds what a cut list costs.
     if (max_text_bytes >= 0) downloader.max_body_bytes = max_text_bytes + 65536;
-    downloader.deadline_grace_ms = deadline_grace_ms;
-    downloader.min_bytes_per_second = min_bytes_per_second;
     if (!downloader.set_connection(host_name, port, 0)) {
         end_inflate();
         return -1;
@@ -474,6 +483,7 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
     int ok = downloader.download(host_header, path);
     int ended = stream_ended;
     end_inflate();
+    if (limit_reached != MZU_LIMIT_NONE && !failed) return count;
     if (!ok || failed || !ended) {
         if (ok && !failed && !ended)
             mf_warn("Error in http_fetch_remote_manifest_data::fetch(), compressed manifest ended early.",
@@ -487,7 +497,8 @@ int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *ho
 int http_fetch_remote_manifest_data::download_data_callback(const char *data, int length)
 {
     if (!inflate_open || failed) return 0;
-    if (stream_ended) return 1;  // bytes after the end of the compressed stream are ignored
+    // Bytes after the end of the compressed stream, or after a limit cut the list, are not inflated.
+    if (stream_ended || limit_reached != MZU_LIMIT_NONE) return 1;
     inflater.next_in = (Bytef *)data;
     inflater.avail_in = (uInt)length;
     for (;;) {
@@ -501,13 +512,18 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
             failed = 1;
             return 0;
         }
-        text_bytes += produced;
-        if (max_text_bytes >= 0 && text_bytes > max_text_bytes) {
-            xirr_fixed_string why;
-            why.appendf("is larger than %lld bytes.", (long long)max_text_bytes);
-            return refuse_manifest(this, why.c_str());
+        if (max_text_bytes >= 0 && text_bytes + produced > max_text_bytes) {
+            // Only the text within the limit is taken; the line it cuts through is not an entry.
+            int within = (int)(max_text_bytes - text_bytes);
+            text_bytes = max_text_bytes;
+            if (within > 0 && !add_text((const char *)out_area, within)) return 0;
+            line.clear();
+            if (limit_reached == MZU_LIMIT_NONE) limit_reached = MZU_LIMIT_LIST_TEXT;
+            return 1;
         }
+        text_bytes += produced;
         if (produced > 0 && !add_text((const char *)out_area, produced)) return 0;
+        if (limit_reached != MZU_LIMIT_NONE) return 1;
         if (r == Z_STREAM_END) {
             stream_ended = 1;
             // The stream is complete, so a last line without LF is complete too.
@@ -521,7 +537,7 @@ int http_fetch_remote_manifest_data::download_data_callback(const char *data, in
 
 int http_fetch_remote_manifest_data::add_text(const char *text, int length)
 {
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < length && limit_reached == MZU_LIMIT_NONE; i++) {
         if (text[i] != '\n') {
             // A line is refused whole, never cut: a cut line would name another file.
             if (line.size() >= XIRR_FIXED_STRING_SIZE - 1) return refuse_manifest(this, "has a line too long to read.");
@@ -536,16 +552,16 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
         mzu_file_manifest_entry *e = nullptr;
         int ok = mzu_file_manifest::parse_line("downloaded data", line.c_str(), &e);
         line.clear();
-        if (ok && e && max_entries >= 0 && count >= max_entries) {
-            delete e;
-            xirr_fixed_string why;
-            why.appendf("has more than %d entries.", (int)max_entries);
-            return refuse_manifest(this, why.c_str());
-        }
         if (!ok) {
             clear_entries();
             failed = 1;
             return 0;
+        }
+        if (e && max_entries >= 0 && count >= max_entries) {
+            // One entry too many: it and the rest of the list are dropped.
+            delete e;
+            limit_reached = MZU_LIMIT_LIST_ENTRIES;
+            break;
         }
         if (e) {
             if (tail) tail->next = e;
@@ -559,6 +575,6 @@ int http_fetch_remote_manifest_data::add_text(const char *text, int length)
 
 void http_fetch_remote_manifest_data::progress_relay(int64_t received, int64_t expected)
 {
-    if (received == expected && !failed) add_text("\n", 1);
+    if (received == expected && !failed && limit_reached == MZU_LIMIT_NONE) add_text("\n", 1);
     if (progress_callback) progress_callback(progress_user, received, expected);
 }

@@ -6,6 +6,12 @@
 // checked, then a rename), so a crash never leaves half a manifest. The remote manifest is the same
 // lines, gzip- or zlib-compressed, inflated piece by piece as it arrives (the compressed file is never
 // held whole). Names are stored as they came; the updater checks them before they touch the disk.
+//
+// A remote manifest past its own limits (entries, inflated text) is cut, not refused: the entries that
+// come before the limit, in the manifest's order, are kept, and the rest is not read. The line the text
+// limit cuts through is not an entry. The fetch then succeeds with what it kept and says which limit
+// cut it (limit_reached); it logs nothing for it, so that its owner can say it once with the rest of
+// what it decided (the updater does, in one line per pass).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,24 @@
 // the memory the entries take (before these limits a million entries took about 4.9 GB).
 #define MZU_REMOTE_MANIFEST_MAX_ENTRIES 20000
 #define MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES (8 * 1024 * 1024)
+
+// Which limit cut a list short (http_fetch_remote_manifest_data::limit_reached; the updater adds its
+// own, file_updater.h).
+#define MZU_LIMIT_NONE 0
+#define MZU_LIMIT_LIST_ENTRIES 1   // the remote manifest listed more entries than max_entries
+#define MZU_LIMIT_LIST_TEXT 2      // its inflated text ran past max_text_bytes
+
+class xirr_http_downloader;
+
+// The bounds of one HTTP transfer, kept by whoever starts transfers and handed whole to each one.
+struct mzu_transfer_limits {
+    int32_t stall_limit_ms;        // no byte for this long fails the transfer (XIRR_HTTP_DOWNLOAD_STALL_MS)
+    int32_t deadline_grace_ms;     // 0: no deadline; else the transfer's fixed allowance (http_downloader.h)
+    int32_t min_bytes_per_second;  // and the slowest rate its body is allowed at
+
+    // Sets the three on downloader (which the caller owns). Cannot fail.
+    void apply_to(xirr_http_downloader *downloader) const;
+};
 
 struct mzu_file_manifest_entry {
     char *name;        // path relative to the managed directory; malloc'd, owned
@@ -105,13 +129,13 @@ public:
     mzu_progress_fn progress_callback;      // optional: (user, received, expected) compressed bytes
     void *progress_user;
     int32_t port;                           // TCP port of the web host (80)
-    int32_t stall_limit_ms;                 // passed to the downloader
-    int32_t max_entries;                    // more entries fail the fetch (MZU_REMOTE_MANIFEST_MAX_ENTRIES)
-    int64_t max_text_bytes;                 // more inflated text fails it (MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES);
-                                            // the compressed body may be this plus 64 KB
-    int32_t deadline_grace_ms;              // passed to the downloader (0: no deadline)
-    int32_t min_bytes_per_second;           // passed to the downloader
-    int64_t text_bytes;                     // inflated bytes received so far
+    mzu_transfer_limits limits;             // handed to the downloader (stall 60 s, no deadline)
+    int32_t max_entries;                    // entries kept at most; the rest is not read
+                                            // (MZU_REMOTE_MANIFEST_MAX_ENTRIES; -1: no limit)
+    int64_t max_text_bytes;                 // inflated text read at most (MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES;
+                                            // -1: no limit); the compressed body may be this plus 64 KB
+    int64_t text_bytes;                     // inflated bytes taken so far
+    int32_t limit_reached;                  // MZU_LIMIT_*: the limit that cut this list, if one did
 
     http_fetch_remote_manifest_data();
     ~http_fetch_remote_manifest_data();
@@ -119,14 +143,19 @@ public:
     http_fetch_remote_manifest_data &operator=(const http_fetch_remote_manifest_data &) = delete;
 
     // host_name is looked up and connected to on port; host_header goes into the Host header. The
-    // number of entries received, or -1 (lookup, transfer, compressed stream or a line failed).
+    // number of entries kept, or -1 (lookup, transfer, compressed stream or a line failed before a
+    // limit was reached). Once a limit cut the list, the entries before it are the result, however the
+    // transfer of the rest then ends: the rest would not be taken anyway.
     int fetch(const char *host_name, const char *host_header, const char *path);
     int fetch(const char *host, const char *path) { return fetch(host, host, path); }
-    // The downloader's data callback: inflates data and collects lines. 1 ok, 0 failure (also when the
-    // inflated text passes max_text_bytes).
+    // The downloader's data callback: inflates data and collects lines. 1 ok, 0 failure. Past the text
+    // limit only the text within it is taken and the line it cuts through is dropped; from then on (or
+    // from the entries limit on) the bytes are dropped without being inflated, so a small body that
+    // inflates to gigabytes costs no more than the limit's worth.
     int download_data_callback(const char *data, int length);
-    // Collects lines from inflated text. 1 ok, 0 when a line did not parse, was longer than the line
-    // buffer, or made more than max_entries (every entry is deleted; logged).
+    // Collects lines from inflated text. 1 ok (an entry past max_entries, and everything after it, is
+    // dropped and limit_reached set); 0 when a line did not parse or was longer than the line buffer
+    // (every entry is deleted; logged).
     int add_text(const char *text, int length);
     void progress_relay(int64_t received, int64_t expected);
     // 1 when the inflater is ready; end_inflate releases it (safe to call twice).

@@ -1,13 +1,13 @@
 // file_updater.cpp - the directory updater: compare the local manifest with the remote one, download
 // what differs into a temporary file, check it, rename it into place and record it.
 //
-// Index (section markers below):
-//   [SECTION] Names from the remote manifest
-//   [SECTION] Set-up
-//   [SECTION] Deciding what to update
-//   [SECTION] The pack's limits
-//   [SECTION] Transfers
-//   [SECTION] Manifest saves
+// Index:
+//   [Names from the remote manifest]   the safe-name check and how a refused name is shown
+//   [Set-up]                           paths, the folders written through, the host text
+//   [The pack's limits]                the entries kept within them, and the one line that says so
+//   [Deciding what to update]          the remote manifest taken, refused or left out; needs_update
+//   [Transfers]                        downloads, checked and renamed into place
+//   [Manifest saves]                   saves while files arrive and at the end
 #include "file_updater.h"
 
 #include <fcntl.h>
@@ -104,9 +104,9 @@ mzu_file_updater::mzu_file_updater()
     update_count = updated_count = download_failed_count = failed_count = 0;
     total_bytes = done_bytes = progress_bytes = updated_bytes = 0;
     port = 80;
-    stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
-    deadline_grace_ms = MZU_DOWNLOAD_GRACE_MS;
-    min_bytes_per_second = MZU_DOWNLOAD_MIN_BYTES_PER_SECOND;
+    limits.stall_limit_ms = XIRR_HTTP_DOWNLOAD_STALL_MS;
+    limits.deadline_grace_ms = MZU_DOWNLOAD_GRACE_MS;
+    limits.min_bytes_per_second = MZU_DOWNLOAD_MIN_BYTES_PER_SECOND;
     max_file_bytes = MZU_MAX_FILE_BYTES;
     max_entries = MZU_PACK_MAX_ENTRIES;
     max_total_bytes = MZU_PACK_MAX_TOTAL_BYTES;
@@ -115,6 +115,8 @@ mzu_file_updater::mzu_file_updater()
     stop_reason = MZU_STOP_NONE;
     pack_bytes = 0;
     pack_entries = pack_folders = 0;
+    limit_reached = MZU_LIMIT_NONE;
+    left_out_count = 0;
     host_port = 80;
     download_limit = -1;
     download_folder_fd = -1;
@@ -276,6 +278,121 @@ void mzu_file_updater::split_host(const char *host)
     }
 }
 
+// ---- [The pack's limits] ------------------------------------------------------------------------
+
+static uint32_t folder_hash(const void *item) { return xirr_string_hash((const char *)item); }
+static int folder_compare(const void *item, const void *key) { return strcmp((const char *)item, (const char *)key) == 0; }
+
+// The distinct folders above the names kept, at most limit of them: a name that would bring the count
+// past it is not counted at all, so a hostile list costs no more than the limit's worth of memory.
+class folder_counter {
+public:
+    explicit folder_counter(int32_t limit_count) : table(folder_hash, folder_hash, folder_compare), limit(limit_count) {}
+    ~folder_counter()
+    {
+        table.clear();
+        for (int32_t i = 0; i < count; i++) free(owned[i]);
+        free(owned);
+    }
+    folder_counter(const folder_counter &) = delete;
+    folder_counter &operator=(const folder_counter &) = delete;
+
+    // Counts the folders of one relative name ("a/b/c.ogg" has "a" and "a/b"). 1 counted; 0 when the
+    // new ones would pass the limit (nothing counted then).
+    int add_name(const char *name)
+    {
+        char prefix[XIRR_FIXED_STRING_SIZE];
+        int32_t fresh = 0;
+        for (int adding = 0; adding < 2; adding++) {
+            for (size_t i = 0; name[i] && i < sizeof prefix - 1; i++) {
+                if (name[i] != '/') continue;
+                memcpy(prefix, name, i);
+                prefix[i] = 0;
+                if (table.find(prefix)) continue;
+                if (!adding) {
+                    fresh++;
+                    continue;
+                }
+                if (count == capacity) {
+                    int32_t grown = capacity ? capacity * 2 : 64;
+                    char **more = (char **)realloc(owned, sizeof(char *) * (size_t)grown);
+                    if (!more) abort();  // the allocator failing ends the process, as everywhere in the library
+                    owned = more;
+                    capacity = grown;
+                }
+                owned[count] = xirr_strdup(prefix);
+                table.add(owned[count]);
+                count++;
+            }
+            // The folders of one name are distinct from each other, so counting first is exact.
+            if (!adding && fresh > limit - count) return 0;
+        }
+        return 1;
+    }
+    int32_t folders() const { return count; }
+
+private:
+    VoidPointerHashTable table;
+    char **owned = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t limit;
+};
+
+// Whether one more entry (its relative name and size) keeps every count of the pack within its limit;
+// when it does, it is counted. MZU_LIMIT_NONE when it fits, else the first limit it would pass (entries,
+// then bytes, then folders).
+static int32_t count_within_pack_limits(mzu_file_updater *u, folder_counter *folders, const char *relative,
+                                        int32_t size)
+{
+    int64_t bytes = size > 0 ? (int64_t)size : 0;
+    if (u->max_entries >= 0 && u->pack_entries >= u->max_entries) return MZU_LIMIT_PACK_ENTRIES;
+    if (u->max_total_bytes >= 0 && u->pack_bytes + bytes > u->max_total_bytes) return MZU_LIMIT_PACK_BYTES;
+    if (!folders->add_name(relative)) return MZU_LIMIT_PACK_FOLDERS;
+    u->pack_entries++;
+    u->pack_bytes += bytes;
+    u->pack_folders = folders->folders();
+    return MZU_LIMIT_NONE;
+}
+
+// "<limit> <what>" for the limit that cut a list.
+static void append_limit(xirr_fixed_string *msg, const mzu_file_updater *u, int32_t limit,
+                         const http_fetch_remote_manifest_data &fetch)
+{
+    switch (limit) {
+    case MZU_LIMIT_PACK_ENTRIES: msg->appendf("%d files", (int)u->max_entries); break;
+    case MZU_LIMIT_PACK_BYTES: msg->appendf("%lld bytes", (long long)u->max_total_bytes); break;
+    case MZU_LIMIT_PACK_FOLDERS: msg->appendf("%d folders", (int)u->max_folders); break;
+    case MZU_LIMIT_LIST_ENTRIES: msg->appendf("%d entries", (int)fetch.max_entries); break;
+    case MZU_LIMIT_LIST_TEXT: msg->appendf("%lld bytes of text", (long long)fetch.max_text_bytes); break;
+    default: msg->append("?"); break;
+    }
+}
+
+// The one line a pass logs when a limit cut its list, whichever limits did: the entries past it are
+// neither refused one by one nor logged by name, so a list of a million entries costs one line.
+static void report_limits(const mzu_file_updater *u, int32_t list_limit, const http_fetch_remote_manifest_data &fetch)
+{
+    if (u->limit_reached == MZU_LIMIT_NONE) return;
+    xirr_fixed_string msg;
+    if (u->limit_reached != list_limit) {
+        msg.append("The remote manifest lists more than the folder may hold (at most ");
+        append_limit(&msg, u, u->limit_reached, fetch);
+        msg.appendf("): the %d files within it are kept, %d more are not fetched.", (int)u->pack_entries,
+                    (int)u->left_out_count);
+        if (list_limit != MZU_LIMIT_NONE) {
+            msg.append(" The list itself was longer than it may be (at most ");
+            append_limit(&msg, u, list_limit, fetch);
+            msg.append("); the rest of it was not read.");
+        }
+    } else {
+        msg.append("The remote manifest is longer than it may be (at most ");
+        append_limit(&msg, u, list_limit, fetch);
+        msg.appendf("): the %d files within it are kept, the rest of it was not read.", (int)u->pack_entries);
+    }
+    xirr_warning(msg.c_str(), XIRR_WARN_MANIFEST, XIRR_SUB_MANIFEST);
+}
+
 // ---- [Deciding what to update] ------------------------------------------------------------------
 
 static void relay_manifest_progress(void *user, int64_t received, int64_t expected)
@@ -316,6 +433,10 @@ void mzu_file_updater::refuse(const char *name, const char *why)
 int mzu_file_updater::update_from_server(const char *host, const char *remote_directory, const char *manifest_name)
 {
     stop_reason = MZU_STOP_NONE;
+    limit_reached = MZU_LIMIT_NONE;
+    left_out_count = 0;
+    pack_bytes = 0;
+    pack_entries = pack_folders = 0;
     if (!manifest_file) {
         message("No manifest filename set.");
         return MZU_UPDATE_NO_MANIFEST;
@@ -334,9 +455,7 @@ int mzu_file_updater::update_from_server(const char *host, const char *remote_di
     split_host(host);
     http_fetch_remote_manifest_data fetch;
     fetch.port = host_port;
-    fetch.stall_limit_ms = stall_limit_ms;
-    fetch.deadline_grace_ms = deadline_grace_ms;
-    fetch.min_bytes_per_second = min_bytes_per_second;
+    fetch.limits = limits;
     fetch.progress_callback = relay_manifest_progress;
     fetch.progress_user = this;
     xirr_fixed_string path;
@@ -355,9 +474,12 @@ int mzu_file_updater::update_from_server(const char *host, const char *remote_di
     remote_count = n;
     if (verbose) messagef("Retrieved %d records from remote server.", remote_count);
 
-    // The entries taken (safe, not excluded, not too large) go into an indexed list of their own: the
-    // pack's limits are counted over them and the local entries they do not name.
+    // The entries taken (safe, not excluded, not too deep or too large) and within the pack's limits
+    // go into a list of their own, in the manifest's order; from the first that would pass a limit on,
+    // the rest are left out.
     mzu_file_manifest taken;
+    folder_counter folders(max_folders >= 0 ? max_folders : INT32_MAX);
+    int32_t pack_limit = MZU_LIMIT_NONE;
     xirr_fixed_string relative;
     for (mzu_file_manifest_entry *e = fetch.take_entries(), *next; e; e = next) {
         next = e->next;
@@ -385,6 +507,12 @@ int mzu_file_updater::update_from_server(const char *host, const char *remote_di
             delete e;
             continue;
         }
+        if (pack_limit == MZU_LIMIT_NONE) pack_limit = count_within_pack_limits(this, &folders, relative.c_str(), e->size);
+        if (pack_limit != MZU_LIMIT_NONE) {
+            left_out_count++;
+            delete e;
+            continue;
+        }
         taken.append(e);
     }
     if (refused_count > MZU_REFUSALS_LOGGED) {
@@ -393,7 +521,8 @@ int mzu_file_updater::update_from_server(const char *host, const char *remote_di
         message(msg.c_str());
         xirr_warning(msg.c_str(), XIRR_WARN_MALFORMED, XIRR_SUB_MANIFEST);
     }
-    if (!check_pack_limits(&taken)) return MZU_UPDATE_OVER_LIMITS;
+    limit_reached = pack_limit != MZU_LIMIT_NONE ? pack_limit : fetch.limit_reached;
+    report_limits(this, fetch.limit_reached, fetch);
 
     xirr_pointer_list files;
     for (mzu_file_manifest_entry *e = taken.head; e; e = e->next) {
@@ -444,95 +573,6 @@ int mzu_file_updater::needs_update_filtered(const mzu_file_manifest_entry *remot
 {
     if (!needs_update(remote)) return 0;
     return !filter_callback || filter_callback(remote->name) != 0;
-}
-
-// ---- [The pack's limits] ------------------------------------------------------------------------
-
-static uint32_t folder_hash(const void *item) { return xirr_string_hash((const char *)item); }
-static int folder_compare(const void *item, const void *key) { return strcmp((const char *)item, (const char *)key) == 0; }
-
-// The distinct folders above a set of names, counted until the count passes a limit (the names are
-// taken no further then, so a hostile list costs no more than the limit's worth of memory).
-class folder_counter {
-public:
-    explicit folder_counter(int32_t limit_count) : table(folder_hash, folder_hash, folder_compare), limit(limit_count) {}
-    ~folder_counter()
-    {
-        table.clear();
-        for (int32_t i = 0; i < count; i++) free(owned[i]);
-        free(owned);
-    }
-    folder_counter(const folder_counter &) = delete;
-    folder_counter &operator=(const folder_counter &) = delete;
-
-    // Counts the folders of one relative name ("a/b/c.ogg" has "a" and "a/b"). 0 once past the limit.
-    int add_name(const char *name)
-    {
-        char prefix[XIRR_FIXED_STRING_SIZE];
-        for (size_t i = 0; name[i] && i < sizeof prefix - 1; i++) {
-            if (name[i] != '/') continue;
-            memcpy(prefix, name, i);
-            prefix[i] = 0;
-            if (table.find(prefix)) continue;
-            if (count >= limit) {
-                over = 1;
-                return 0;
-            }
-            if (count == capacity) {
-                int32_t grown = capacity ? capacity * 2 : 64;
-                char **more = (char **)realloc(owned, sizeof(char *) * (size_t)grown);
-                if (!more) abort();  // the allocator failing ends the process, as everywhere in the library
-                owned = more;
-                capacity = grown;
-            }
-            owned[count] = xirr_strdup(prefix);
-            table.add(owned[count]);
-            count++;
-        }
-        return 1;
-    }
-    int32_t folders() const { return count + over; }
-
-private:
-    VoidPointerHashTable table;
-    char **owned = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-    int32_t limit;
-    int32_t over = 0;
-};
-
-// The pack as it will stand after this pass: every entry taken from the remote manifest and every local
-// entry it no longer names (those files stay). 1 within the limits; 0 past one (logged and said).
-int mzu_file_updater::check_pack_limits(const mzu_file_manifest *remote)
-{
-    pack_bytes = 0;
-    pack_entries = 0;
-    folder_counter folders(max_folders >= 0 ? max_folders : INT32_MAX);
-    int within = 1;
-    for (int pass = 0; pass < 2 && within; pass++) {
-        const mzu_file_manifest_entry *e = pass == 0 ? remote->head : manifest.head;
-        for (; e && within; e = e->next) {
-            if (pass == 1 && remote->find_entry(e)) continue;
-            xirr_fixed_string relative;
-            if (!mzu_safe_relative_name(e->name, &relative)) continue;  // never written by us
-            pack_entries++;
-            pack_bytes += e->size > 0 ? (int64_t)e->size : 0;
-            if (!folders.add_name(relative.c_str())) within = 0;
-            if (max_entries >= 0 && pack_entries > max_entries) within = 0;
-            if (max_total_bytes >= 0 && pack_bytes > max_total_bytes) within = 0;
-        }
-    }
-    pack_folders = folders.folders();
-    if (within) return 1;
-    xirr_fixed_string msg;
-    msg.appendf("The remote manifest makes the folder larger than its limits (%lld bytes in %d files and %d "
-                "folders at most), not updating: at least %lld bytes, %d files, %d folders.",
-                (long long)max_total_bytes, (int)max_entries, (int)max_folders, (long long)pack_bytes,
-                (int)pack_entries, (int)pack_folders);
-    message(msg.c_str());
-    xirr_warning(msg.c_str(), XIRR_WARN_MALFORMED, XIRR_SUB_MANIFEST);
-    return 0;
 }
 
 // ---- [Transfers] --------------------------------------------------------------------------------
@@ -700,10 +740,8 @@ int mzu_file_updater::download_file(const char *host, const char *remote_directo
     xirr_http_downloader downloader;
     downloader.progress_callback = updater_file_progress;
     downloader.callback_user = this;
-    downloader.stall_limit_ms = stall_limit_ms;
+    limits.apply_to(&downloader);
     downloader.max_body_bytes = download_limit;
-    downloader.deadline_grace_ms = deadline_grace_ms;
-    downloader.min_bytes_per_second = min_bytes_per_second;
     if (!downloader.set_connection(host_name.c_str(), host_port, 0)) return 0;
     xirr_fixed_string remote_path;
     remote_path.append(remote_directory);

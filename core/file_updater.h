@@ -18,10 +18,20 @@
 // planted in the folder (or the folder itself being one) fails that file instead of leading elsewhere.
 //
 // What a server can make us hold is bounded: the remote manifest (file_manifest.h), each file
-// (max_file_bytes, checked from the manifest and on the bytes received), and the pack as it will stand
-// after the pass (the remote entries and the local ones the server no longer lists): its entries, bytes
-// and folders. A pack past those limits is not updated at all (result 7). Every download has a deadline
+// (max_file_bytes, checked from the manifest and on the bytes received), and the pack as the server
+// lists it: its entries, bytes and folders. Only what the remote manifest lists counts; a file it no
+// longer lists is left on disk as it always was, and counts for nothing. Every download has a deadline
 // that grows with its size, so a trickling server cannot hold the pass for ever.
+//
+// A limit never stops updates for good. The entries taken (safe names, not excluded, not too deep or
+// too large) are counted in the manifest's order, and the first ones that keep every count within its
+// limit are kept; the first entry that would pass a limit, and every entry after it, is left out (not
+// fetched, not recorded; its file, if an earlier pass brought it, stays). The same holds for the remote
+// manifest's own limits, which cut the list before this one sees it. The kept entries are thus always
+// the head of the list, the same on every pass for the same list; what it costs is that a file that
+// would still fit after the cut is left out with the rest. Whatever cut the list is logged in one line
+// per pass, through the debug log and not the message callback (limit_reached and left_out_count tell
+// the owner), and the pass goes on with the entries within: it succeeds unless something else fails.
 //
 // A disk that runs out of room, or a manifest that cannot be saved, stops the pass (result 6) with a
 // message; the files already in place stay, and the owner decides what to tell the player.
@@ -70,7 +80,12 @@ typedef int (*mzu_filter_fn)(const char *file_name);
 #define MZU_UPDATE_FETCH_FAILED 4
 #define MZU_UPDATE_UNWRITABLE 5
 #define MZU_UPDATE_STOPPED 6         // stop_reason says why
-#define MZU_UPDATE_OVER_LIMITS 7     // the pack as listed is past the limits; nothing was downloaded
+
+// Limits of the pack that can cut the list (limit_reached; the remote manifest's own are in
+// file_manifest.h).
+#define MZU_LIMIT_PACK_ENTRIES 3
+#define MZU_LIMIT_PACK_BYTES 4
+#define MZU_LIMIT_PACK_FOLDERS 5
 
 // Why a pass stopped (stop_reason).
 #define MZU_STOP_NONE 0
@@ -115,18 +130,21 @@ public:
     double progress_bytes;
     double updated_bytes;
     int32_t port;                     // web host port when the host text names none (80)
-    int32_t stall_limit_ms;           // passed to every downloader (60000)
-    int32_t deadline_grace_ms;        // each download's fixed allowance (MZU_DOWNLOAD_GRACE_MS)
-    int32_t min_bytes_per_second;     // and the rate its size is allowed at (MZU_DOWNLOAD_MIN_BYTES_PER_SECOND)
+    mzu_transfer_limits limits;       // handed to every transfer, the remote manifest's too: stall 60 s,
+                                      // deadline MZU_DOWNLOAD_GRACE_MS plus the size at
+                                      // MZU_DOWNLOAD_MIN_BYTES_PER_SECOND
     int64_t max_file_bytes;           // a larger file is refused (MZU_MAX_FILE_BYTES)
-    int32_t max_entries;              // limits of the pack as it will stand (MZU_PACK_MAX_*)
+    int32_t max_entries;              // limits of the pack as listed (MZU_PACK_MAX_*; -1: none)
     int64_t max_total_bytes;
     int32_t max_folders;
     int32_t max_depth;                // folders above a file's name at most
     int32_t stop_reason;              // MZU_STOP_*: why the last pass stopped early
-    int64_t pack_bytes;               // the pack as it will stand: bytes, entries and folders (counted
-    int32_t pack_entries;             // until a limit is passed)
+    int64_t pack_bytes;               // the entries kept (within the limits): bytes, entries and the
+    int32_t pack_entries;             // folders they sit in
     int32_t pack_folders;
+    int32_t limit_reached;            // MZU_LIMIT_*: the limit that cut the last pass's list, if one did
+                                      // (the pack's, when both the list's and the pack's did)
+    int32_t left_out_count;           // entries taken from the list but past a pack limit: not fetched
 
     mzu_file_updater();
     ~mzu_file_updater();
@@ -146,9 +164,9 @@ public:
     int check_destination_directory();
 
     // host is "name" or "name:port" (the web host; port 80, or `port`, when none is given).
-    // 0 done; 1 no temporary file; 2 no destination; 3 no manifest file; 4 remote manifest failed;
-    // 5 temporary file or destination unusable; 6 stopped (stop_reason: no room, or the manifest could
-    // not be saved); 7 the pack as listed is past the limits (nothing downloaded).
+    // 0 done (also when a limit cut the list: limit_reached); 1 no temporary file; 2 no destination;
+    // 3 no manifest file; 4 remote manifest failed; 5 temporary file or destination unusable;
+    // 6 stopped (stop_reason: no room, or the manifest could not be saved).
     int update_from_server(const char *host, const char *remote_directory, const char *manifest_name);
     int needs_update(const mzu_file_manifest_entry *remote);
     int needs_update_filtered(const mzu_file_manifest_entry *remote);
@@ -173,7 +191,6 @@ private:
     int is_own_file(const char *relative) const;
     void refuse(const char *name, const char *why);
     void unable_to(const mzu_file_manifest_entry *e, const char *why);
-    int check_pack_limits(const mzu_file_manifest *remote);
     int transfer(xirr_pointer_list *files, const char *host, const char *remote_directory);
     int install_file(const mzu_file_manifest_entry *e, int target, const char *leaf);
     int open_folder_of(const char *path, xirr_fixed_string *leaf, int create);

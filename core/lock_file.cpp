@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 // The whole file, from offset 0 to any length.
@@ -19,17 +20,26 @@ static int set_lock(int fd, short type)
     return fcntl(fd, F_OFD_SETLK, &fl);
 }
 
-int xirr_lock_file_acquire(const char *path)
+int xirr_lock_file_acquire_at(int folder_fd, const char *name)
 {
-    if (!path) return -1;
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (!name) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = openat(folder_fd, name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     if (set_lock(fd, F_WRLCK) != 0) {
+        // A lock held elsewhere reads EACCES or EAGAIN, as the system chooses; callers see one.
+        int held = errno == EACCES || errno == EAGAIN;
+        int saved = errno;
         close(fd);
+        errno = held ? EAGAIN : saved;
         return -1;
     }
     return fd;
 }
+
+int xirr_lock_file_acquire(const char *path) { return xirr_lock_file_acquire_at(AT_FDCWD, path); }
 
 int xirr_lock_file_release(int descriptor)
 {

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int inflated_ok = feed_compressed(inflated, gzip(text), x, largest_piece);
     FUZZ_CHECK(inflated_ok == whole_ok);
     if (inflated_ok) {
-        FUZZ_CHECK(inflated->stream_ended);
+        FUZZ_CHECK(inflated->stream_ended || inflated->limit_reached != MZU_LIMIT_NONE);
         FUZZ_CHECK(entries_of(inflated->head) == expected);
     }
     inflated->end_inflate();

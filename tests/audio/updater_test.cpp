@@ -1,7 +1,9 @@
 // updater_test.cpp - one pass of the sound-pack updater thread against a loopback web host: a fresh
 // pack, a pack already up to date, the lock held by someone else, hostile manifest names, an unreachable
 // host, a pack folder that cannot be made, a manifest that cannot be saved, a disk without room, links
-// planted in the pack, a file past the sound size limit, and the progress lines.
+// planted in the pack (the pack folder and its lock file among them), a pack past the updater's limits,
+// a file past the sound size limit, and the progress lines.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,6 +47,19 @@ bool exists(const std::string &p)
 {
     struct stat st;
     return lstat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d) return {"(cannot be read)"};
+    while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
 }
 
 }  // namespace
@@ -223,6 +238,79 @@ TEST(SoundPackUpdater, PlantedLinksInThePackLeadNowhere)
     EXPECT_EQ("precious plain", qtest::read_file(outside + "/plain.ogg"));
     EXPECT_EQ("precious", qtest::read_file(outside + "/hit.ogg"));
     EXPECT_TRUE(qtest::log_has("Unable to update file 'combat/hit.ogg' - cannot create directory.")) << qtest::log_text();
+}
+
+// A pack on the web host past a limit is fetched as far as the limit reaches, and the pass succeeds: each
+// pass logs one line, the player hears of it once in the run, and a later, smaller pack arrives whole.
+// (The list's text limit is the one a test reaches cheaply at its built-in value: comment lines.)
+TEST(SoundPackUpdater, PackPastALimitIsFetchedWithinItAndToldOnce)
+{
+    served_pack pack;
+    pack.files = {{"a.ogg", "aaaa"}};
+    for (int64_t n = 0; n <= MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES; n += 1024)
+        pack.extra_lines.push_back("#" + std::string(1022, 'x'));
+    pack.extra_lines.push_back("0123456789abcdef 4 z.ogg");
+    qtest::web_reply z;
+    z.body = "zzzz";
+    pack.host.set_reply("/soundpack/z.ogg", z);
+    pack.publish();
+    notices.clear();
+    xirr_soundpack_notice_hook = [](const char *text) { notices.push_back(text); };
+    qtest::set_log_level(1);
+
+    for (int pass = 1; pass <= 2; pass++) {
+        EXPECT_EQ(XIRR_UPDATER_SUCCESS_MS, xirr_soundpack::updater_pass()) << qtest::log_text();
+        EXPECT_EQ(pass, atest::log_count("The remote manifest is longer than it may be")) << qtest::log_text();
+    }
+    EXPECT_EQ("aaaa", qtest::read_file(pack_dir() + "a.ogg"));
+    EXPECT_FALSE(exists(pack_dir() + "z.ogg"));
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ("The sound pack on the web host is larger than this client keeps: only part of it was fetched. The "
+              "game goes on; the sounds that were fetched play.",
+              notices[0]);
+    EXPECT_FALSE(qtest::log_has("Soundpack update failed?"));
+
+    pack.extra_lines = {"0123456789abcdef 4 z.ogg"};
+    pack.publish();
+    qtest::clear_log();
+    EXPECT_EQ(XIRR_UPDATER_SUCCESS_MS, xirr_soundpack::updater_pass());
+    EXPECT_EQ("zzzz", qtest::read_file(pack_dir() + "z.ogg"));
+    EXPECT_FALSE(qtest::log_has("The remote manifest"));
+    EXPECT_EQ(1u, notices.size());
+    xirr_soundpack_notice_hook = nullptr;
+}
+
+// A "soundpack" that is a link is refused before anything is made in it: no lock file, no write probe,
+// no download where it points, and nothing is asked of the web host. A lock file that is a link is
+// refused the same way, with its own line (not taken for a busy lock).
+TEST(SoundPackUpdater, LinkedPackFolderOrLockFileMakesNothingWhereItPoints)
+{
+    served_pack pack;
+    pack.files = {{"a.ogg", "aaaa"}};
+    pack.publish();
+    std::string outside = qtest::path("outside");
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    ASSERT_EQ(0, symlink(outside.c_str(), (atest::config_dir() + "/soundpack").c_str()));
+    qtest::set_log_level(3);
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+    EXPECT_TRUE(qtest::log_has("The soundpack folder '" + pack_dir() +
+                               "' is a symbolic link; it must be a real folder. Not updating."))
+        << qtest::log_text();
+    EXPECT_FALSE(qtest::log_has("already in progress"));
+    EXPECT_EQ(std::vector<std::string>{}, names_in(outside));
+    EXPECT_EQ(0, pack.host.request_count());
+
+    ASSERT_EQ(0, unlink((atest::config_dir() + "/soundpack").c_str()));
+    ASSERT_EQ(0, mkdir(pack_dir().c_str(), 0700));
+    ASSERT_TRUE(qtest::write_file(outside + "/victim", "precious"));
+    ASSERT_EQ(0, symlink((outside + "/victim").c_str(), (pack_dir() + "download.lck").c_str()));
+    qtest::clear_log();
+    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+    EXPECT_TRUE(qtest::log_has("Unable to open the lock file '" + pack_dir() + "download.lck', not updating."))
+        << qtest::log_text();
+    EXPECT_FALSE(qtest::log_has("already in progress"));
+    EXPECT_EQ("precious", qtest::read_file(outside + "/victim"));
+    EXPECT_EQ(0, pack.host.request_count());
 }
 
 // A file past the sound size limit is refused from the manifest: never requested, never written.

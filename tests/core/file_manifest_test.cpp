@@ -269,8 +269,9 @@ TEST(RemoteManifest, BrokenStreamsBadLinesAndFailedTransfersGiveMinusOne)
     EXPECT_EQ(-1, unreachable.fetch("127.0.0.1", "/x"));
 }
 
-// What a server can make us hold is bounded: too many entries, too much inflated text, or a line too
-// long to read whole each fail the fetch and leave no entry behind. Lines at the limits still pass.
+// What a server can make us hold is bounded. Past the entries limit or the text limit the list is cut:
+// the entries before it are kept, in the manifest's order, and the fetch succeeds with them; the line
+// the text limit cuts through is not an entry. A line too long to read whole still fails the fetch.
 TEST(RemoteManifest, LimitsOnEntriesTextAndLineLength)
 {
     qtest::web_host host;
@@ -282,21 +283,26 @@ TEST(RemoteManifest, LimitsOnEntriesTextAndLineLength)
         }
         return text;
     };
+    const int64_t ten = (int64_t)lines(10, 4).size();
+    const int64_t one = (int64_t)lines(1, 4).size();  // every line of lines(10, 4) is this long
     const std::string long_line = "0123456789abcdef 12 " + std::string(XIRR_FIXED_STRING_SIZE, 'n') + "\n";
     const struct {
         const char *target;
         std::string text;
         int max_entries;
         int64_t max_text;
-        int expected;  // entries, or -1
-        const char *logged;
+        int expected;       // entries kept, or -1
+        int limit;          // limit_reached
+        const char *last;   // name of the last entry kept
     } rows[] = {
-        {"/at-entry-limit", lines(50, 4), 50, -1, 50, nullptr},
-        {"/one-entry-too-many", lines(51, 4), 50, -1, -1, "remote manifest has more than 50 entries."},
-        {"/at-text-limit", lines(10, 4), -1, (int64_t)lines(10, 4).size(), 10, nullptr},
-        {"/text-too-large", lines(10, 4), -1, (int64_t)lines(10, 4).size() - 1, -1,
-         "remote manifest is larger than"},
-        {"/line-too-long", lines(2, 4) + long_line, -1, -1, -1, "remote manifest has a line too long to read."},
+        {"/at-entry-limit", lines(50, 4), 50, -1, 50, MZU_LIMIT_NONE, "49-nnnn.ogg"},
+        {"/one-entry-too-many", lines(51, 4), 50, -1, 50, MZU_LIMIT_LIST_ENTRIES, "49-nnnn.ogg"},
+        {"/comments-past-entry-limit", lines(50, 4) + "# more\n\n", 50, -1, 50, MZU_LIMIT_NONE, "49-nnnn.ogg"},
+        {"/at-text-limit", lines(10, 4), -1, ten, 10, MZU_LIMIT_NONE, "9-nnnn.ogg"},
+        {"/last-lf-past-text-limit", lines(10, 4), -1, ten - 1, 9, MZU_LIMIT_LIST_TEXT, "8-nnnn.ogg"},
+        {"/text-limit-mid-line", lines(10, 4), -1, 3 * one + 5, 3, MZU_LIMIT_LIST_TEXT, "2-nnnn.ogg"},
+        {"/text-limit-at-a-line-end", lines(10, 4), -1, 3 * one, 3, MZU_LIMIT_LIST_TEXT, "2-nnnn.ogg"},
+        {"/line-too-long", lines(2, 4) + long_line, -1, -1, -1, MZU_LIMIT_NONE, nullptr},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.target);
@@ -308,11 +314,34 @@ TEST(RemoteManifest, LimitsOnEntriesTextAndLineLength)
         f.max_entries = r.max_entries;
         f.max_text_bytes = r.max_text;
         EXPECT_EQ(r.expected, fetch_from(host, r.target, f));
+        EXPECT_EQ(r.limit, f.limit_reached);
         if (r.expected < 0) {
             EXPECT_EQ(nullptr, f.head);
-        }
-        if (r.logged) {
-            EXPECT_TRUE(qtest::log_has(r.logged)) << qtest::log_text();
+            EXPECT_TRUE(qtest::log_has("remote manifest has a line too long to read.")) << qtest::log_text();
+        } else {
+            ASSERT_NE(nullptr, f.tail);
+            EXPECT_STREQ(r.last, f.tail->name);
+            // A cut is not a failure: the fetch logs nothing for it (its owner says it once).
+            EXPECT_EQ("", qtest::log_text());
         }
     }
+}
+
+// A small body that inflates far past the text limit: only the limit's worth is inflated and read, and
+// the entry before the flood is kept.
+TEST(RemoteManifest, CompressedFloodIsReadOnlyToTheTextLimit)
+{
+    qtest::web_host host;
+    std::string comments;
+    for (int i = 0; i < 16 * 1024; i++) comments += "#" + std::string(1022, 'x') + "\n";  // 16 MiB
+    std::string text = "0123456789abcdef 4 first.ogg\n" + comments + "0123456789abcdef 4 never.ogg\n";
+    qtest::web_reply reply;
+    reply.body = qtest::compress_bytes(text);
+    ASSERT_LT(reply.body.size(), (size_t)MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES);
+    host.set_reply("/flood.gz", reply);
+    http_fetch_remote_manifest_data f;
+    ASSERT_EQ(1, fetch_from(host, "/flood.gz", f));
+    EXPECT_STREQ("first.ogg", f.head->name);
+    EXPECT_EQ(MZU_LIMIT_LIST_TEXT, f.limit_reached);
+    EXPECT_EQ((int64_t)MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES, f.text_bytes);
 }

@@ -1,12 +1,13 @@
 // file_updater_test.cpp - the directory updater against the loopback web host: first fill, up to date,
 // changed hash, deleted locally, excluded, filter, result codes, hostile names, truncated and
-// wrong-sized downloads, the manifest save cadence, a manifest that cannot be saved, planted links, the
-// pack's limits and a download that trickles.
+// wrong-sized downloads, the manifest save cadence, a manifest that cannot be saved, planted links, a
+// pack past its limits (fetched as far as they reach) and a download that trickles.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -418,50 +419,147 @@ TEST(FileUpdater, PlantedLinksAreNeverFollowed)
     EXPECT_EQ("precious", qtest::read_file(outside + "/b.ogg"));
 }
 
-// The pack as it will stand after the pass (remote entries and the local ones the server no longer
-// lists) must stay within its limits; past one, nothing is downloaded. Names too deep or files too large
-// are refused one by one.
-TEST(FileUpdater, PackLimitsAsATable)
+namespace {
+
+// Lines of the remote manifest that name no file to fetch, to take a list past its own limits at their
+// built-in values: refused names count as entries of the list, comments as its text.
+std::vector<std::string> refused_lines(int n)
 {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; i++) v.push_back(hash_of("x") + " 1 ../refused-" + std::to_string(i));
+    return v;
+}
+
+std::vector<std::string> comment_lines(int64_t bytes)
+{
+    std::vector<std::string> v((size_t)(bytes / 1024 + 1), "#" + std::string(1022, 'x'));
+    return v;
+}
+
+}  // namespace
+
+// A pack past a limit is fetched as far as the limit reaches: in the manifest's order the entries
+// before the first that would pass it arrive, the rest are left out, one line says so, and the pass
+// succeeds. Only what the server lists counts: every row also has old.ogg (3 bytes, no folder) from an
+// earlier pass, which the server no longer lists and which stays. The fixture lists the served files
+// in sorted order, then the extra lines.
+TEST(FileUpdater, PackPastALimitIsFetchedWithinIt)
+{
+    const int none = -1;
     const struct {
         const char *name;
         std::map<std::string, std::string> files;
+        std::vector<std::string> extra;
         int32_t max_entries;
         int64_t max_total;
         int32_t max_folders;
-        int expected;
+        int limit;
+        std::vector<std::string> fetched;
+        int left_out;
     } rows[] = {
-        // Every row also has old.ogg (3 bytes, no folder) from an earlier pass.
-        {"within every limit", {{"a/x.ogg", "12345"}, {"b/y.ogg", "12345"}}, 3, 13, 2, MZU_UPDATE_DONE},
-        {"one entry too many", {{"x.ogg", "1"}, {"y.ogg", "1"}, {"z.ogg", "1"}, {"w.ogg", "1"}}, 4, 100, 2,
-         MZU_UPDATE_OVER_LIMITS},
-        {"one byte too many", {{"x.ogg", "123456"}, {"y.ogg", "12345"}}, 3, 13, 2, MZU_UPDATE_OVER_LIMITS},
-        {"one folder too many", {{"a/x.ogg", "1"}, {"a/b/y.ogg", "1"}, {"c/z.ogg", "1"}}, 4, 100, 2,
-         MZU_UPDATE_OVER_LIMITS},
-        {"files left from before count", {{"x.ogg", "12345"}}, 2, 7, 2, MZU_UPDATE_OVER_LIMITS},
+        {"within every limit (old.ogg does not count)", {{"a/1.ogg", "12345"}, {"b/2.ogg", "12345"}}, {}, 2, 10, 2,
+         MZU_LIMIT_NONE, {"a/1.ogg", "b/2.ogg"}, 0},
+        {"entries", {{"1.ogg", "1"}, {"2.ogg", "1"}, {"3.ogg", "1"}, {"4.ogg", "1"}}, {}, 2, none, none,
+         MZU_LIMIT_PACK_ENTRIES, {"1.ogg", "2.ogg"}, 2},
+        {"bytes: a file that would fit after the cut is left out too",
+         {{"1.ogg", "12345"}, {"2.ogg", "123456"}, {"3.ogg", "1"}}, {}, none, 10, none, MZU_LIMIT_PACK_BYTES,
+         {"1.ogg"}, 2},
+        {"folders", {{"a/1.ogg", "1"}, {"a/b/2.ogg", "1"}, {"c/3.ogg", "1"}, {"d.ogg", "1"}}, {}, none, none, 2,
+         MZU_LIMIT_PACK_FOLDERS, {"a/1.ogg", "a/b/2.ogg"}, 2},
+        {"the list's entries", {{"a.ogg", "aaaa"}},
+         [] {
+             auto v = refused_lines(MZU_REMOTE_MANIFEST_MAX_ENTRIES);
+             v.push_back(hash_of("zzzz") + " 4 z.ogg");
+             return v;
+         }(),
+         none, none, none, MZU_LIMIT_LIST_ENTRIES, {"a.ogg"}, 0},
+        {"the list's text", {{"a.ogg", "aaaa"}},
+         [] {
+             auto v = comment_lines(MZU_REMOTE_MANIFEST_MAX_TEXT_BYTES);
+             v.push_back(hash_of("zzzz") + " 4 z.ogg");
+             return v;
+         }(),
+         none, none, none, MZU_LIMIT_LIST_TEXT, {"a.ogg"}, 0},
     };
     for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
         pack_fixture p;
         p.root += std::string("-") + std::to_string(&r - rows);
-        // A file an earlier pass brought, no longer listed by the server.
         ASSERT_EQ(0, mkdir(p.root.c_str(), 0700));
         ASSERT_TRUE(qtest::write_file(p.root + "/old.ogg", "old"));
         ASSERT_TRUE(qtest::write_file(p.root + "/update_manifest.lst", hash_of("old") + " 3 old.ogg\n"));
         p.files = r.files;
+        p.extra_lines = r.extra;
         p.publish();
+        qtest::clear_log();
         mzu_file_updater u;
         u.max_entries = r.max_entries;
         u.max_total_bytes = r.max_total;
         u.max_folders = r.max_folders;
-        EXPECT_EQ(r.expected, p.run(u, 0)) << r.name;
-        if (r.expected == MZU_UPDATE_OVER_LIMITS) {
-            EXPECT_EQ(0, p.file_requests()) << r.name;
-            EXPECT_NE(std::string::npos, p.messages.back().find("larger than its limits")) << r.name;
-        } else {
-            EXPECT_EQ((int)r.files.size(), u.updated_count) << r.name;
+        EXPECT_EQ(MZU_UPDATE_DONE, p.run(u, 0));
+        EXPECT_EQ(r.limit, u.limit_reached);
+        EXPECT_EQ(r.left_out, u.left_out_count);
+        EXPECT_EQ((int)r.fetched.size(), u.updated_count);
+        EXPECT_EQ((int)r.fetched.size(), p.file_requests());
+        for (const auto &f : r.files) {
+            bool wanted = std::find(r.fetched.begin(), r.fetched.end(), f.first) != r.fetched.end();
+            EXPECT_EQ(wanted, exists(p.root + "/" + f.first)) << f.first;
         }
+        EXPECT_FALSE(exists(p.root + "/z.ogg"));
+        EXPECT_EQ("old", qtest::read_file(p.root + "/old.ogg"));
+        std::string manifest = p.manifest_text();
+        EXPECT_NE(std::string::npos, manifest.find(" old.ogg\n"));
+        for (const auto &f : r.fetched) EXPECT_NE(std::string::npos, manifest.find(" " + f + "\n")) << f;
+        EXPECT_EQ(r.limit == MZU_LIMIT_NONE ? 0 : 1, qtest::log_count("The remote manifest ")) << qtest::log_text();
     }
+}
 
+TEST(FileUpdater, LimitLineNamesTheLimitAndTheCounts)
+{
+    pack_fixture p;
+    p.files = {{"1.ogg", "1"}, {"2.ogg", "1"}, {"3.ogg", "1"}};
+    p.publish();
+    qtest::clear_log();
+    mzu_file_updater u;
+    u.max_entries = 1;
+    ASSERT_EQ(MZU_UPDATE_DONE, p.run(u, 0));
+    EXPECT_TRUE(qtest::log_has("The remote manifest lists more than the folder may hold (at most 1 files): the 1 "
+                               "files within it are kept, 2 more are not fetched."))
+        << qtest::log_text();
+    for (const auto &m : p.messages) EXPECT_EQ(std::string::npos, m.find("The remote manifest")) << m;
+}
+
+// A pass cut by a limit does not stop later ones: with a smaller manifest the next pass fetches all of
+// it, though the files of the first pass stay on disk.
+TEST(FileUpdater, LaterPassWithASmallerManifestUpdatesNormally)
+{
+    pack_fixture p;
+    p.files = {{"1.ogg", "1"}, {"2.ogg", "2"}, {"3.ogg", "3"}};
+    p.publish();
+    {
+        mzu_file_updater u;
+        u.max_entries = 2;
+        ASSERT_EQ(MZU_UPDATE_DONE, p.run(u, 0));
+        EXPECT_EQ(MZU_LIMIT_PACK_ENTRIES, u.limit_reached);
+        EXPECT_EQ(2, u.updated_count);
+    }
+    p.files = {{"4.ogg", "4"}, {"5.ogg", "5"}};
+    p.publish();
+    qtest::clear_log();
+    mzu_file_updater u;
+    u.max_entries = 2;
+    ASSERT_EQ(MZU_UPDATE_DONE, p.run(u, 0));
+    EXPECT_EQ(MZU_LIMIT_NONE, u.limit_reached);
+    EXPECT_EQ(2, u.updated_count);
+    EXPECT_EQ("4", qtest::read_file(p.root + "/4.ogg"));
+    EXPECT_EQ("5", qtest::read_file(p.root + "/5.ogg"));
+    EXPECT_EQ("1", qtest::read_file(p.root + "/1.ogg"));
+    EXPECT_FALSE(qtest::log_has("The remote manifest "));
+}
+
+// Names too deep or files too large are refused one by one; the entries after them still arrive.
+TEST(FileUpdater, TooDeepOrTooLargeIsRefusedAlone)
+{
     pack_fixture p;
     p.files = {{"fine.ogg", "12345"}, {"big.ogg", "123456"}, {"a/b/c/d.ogg", "1"}, {"a/b/c.ogg", "1"}};
     p.publish();
@@ -508,8 +606,8 @@ TEST(FileUpdater, TricklingDownloadIsStoppedByItsDeadline)
     slow.trickle_ms = 20;  // the whole body would take 40 s
     p.host.set_reply("/soundpack/slow.ogg", slow);
     mzu_file_updater u;
-    u.deadline_grace_ms = 300;
-    u.min_bytes_per_second = 100000;
+    u.limits.deadline_grace_ms = 300;
+    u.limits.min_bytes_per_second = 100000;
     EXPECT_EQ(0, p.run(u, 0));
     EXPECT_EQ(1, u.download_failed_count);
     EXPECT_EQ(1, u.updated_count);
