@@ -74,7 +74,6 @@ int xirr_fork_exec(const char *path, char *const argv[])
         log_failure("Error in xirr_fork_exec(), exec failed.", 0, rc, path);
         return 0;
     }
-    xirr_reap_child_later(pid);
     return 1;
 }
 

@@ -175,6 +175,24 @@ static int same_host(const char *a, const char *b)
     return *a == *b;
 }
 
+// The first line at or after from (the start of a line) that is the entry for host and port, up to end:
+// 1 with the entry and the line as [*line, *line_end) (its LF, if any, at *line_end); 0 when none is left.
+static int find_server_line(const char *from, const char *end, const char *host, int port, store_entry &entry,
+                            const char **line, const char **line_end)
+{
+    for (const char *p = from; p < end;) {
+        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
+        const char *stop = eol ? eol : end;
+        if (parse_entry(p, stop, entry) && entry.port == port && same_host(entry.host, host)) {
+            *line = p;
+            *line_end = stop;
+            return 1;
+        }
+        p = eol ? eol + 1 : end;
+    }
+    return 0;
+}
+
 static int same_fingerprint(const char *a, const char *b)
 {
     for (int i = 0; i < 64; i++)
@@ -237,21 +255,13 @@ int xirr_known_servers::check(const char *host, int port, const char *fingerprin
         return XIRR_KNOWN_SERVER_ERROR;
     file_buffer contents;
     if (!read_store(path, contents)) return XIRR_KNOWN_SERVER_ERROR;
-    const char *p = contents.data;
-    const char *end = contents.data + contents.size;
-    while (p < end) {
-        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
-        const char *line_end = eol ? eol : end;
-        store_entry entry;
-        if (parse_entry(p, line_end, entry) && entry.port == port && same_host(entry.host, host)) {
-            if (remembered && remembered_size >= XIRR_SHA256_HEX_SIZE) memcpy(remembered, entry.fingerprint, 65);
-            if (entry.verified) return XIRR_KNOWN_SERVER_VERIFIED;
-            return same_fingerprint(entry.fingerprint, fingerprint) ? XIRR_KNOWN_SERVER_MATCH
-                                                                    : XIRR_KNOWN_SERVER_MISMATCH;
-        }
-        p = eol ? eol + 1 : end;
-    }
-    return XIRR_KNOWN_SERVER_UNKNOWN;
+    store_entry entry;
+    const char *line, *line_end;
+    if (!find_server_line(contents.data, contents.data + contents.size, host, port, entry, &line, &line_end))
+        return XIRR_KNOWN_SERVER_UNKNOWN;
+    if (remembered && remembered_size >= XIRR_SHA256_HEX_SIZE) memcpy(remembered, entry.fingerprint, 65);
+    if (entry.verified) return XIRR_KNOWN_SERVER_VERIFIED;
+    return same_fingerprint(entry.fingerprint, fingerprint) ? XIRR_KNOWN_SERVER_MATCH : XIRR_KNOWN_SERVER_MISMATCH;
 }
 
 // Rewrites the file without the lines for host and port, then with new_line appended when given.
@@ -272,20 +282,19 @@ static int rewrite_store(const char *path, const char *host, int port, const cha
         memcpy(out, file_header, sizeof file_header - 1);
         used = sizeof file_header - 1;
     }
+    // Everything between the server's lines is kept as it is; a last line without its LF gets one.
     const char *p = contents.data;
     const char *end = contents.data + contents.size;
     while (p < end) {
-        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
-        const char *line_end = eol ? eol : end;
         store_entry entry;
-        bool drop = parse_entry(p, line_end, entry) && entry.port == port && same_host(entry.host, host);
-        if (!drop) {
-            memcpy(out + used, p, (size_t)(line_end - p));
-            used += (size_t)(line_end - p);
-            out[used++] = '\n';
-        }
-        p = eol ? eol + 1 : end;
+        const char *line, *line_end;
+        int found = find_server_line(p, end, host, port, entry, &line, &line_end);
+        const char *kept_end = found ? line : end;
+        memcpy(out + used, p, (size_t)(kept_end - p));
+        used += (size_t)(kept_end - p);
+        p = !found ? end : line_end < end ? line_end + 1 : end;
     }
+    if (used > 0 && out[used - 1] != '\n') out[used++] = '\n';
     if (new_line) {
         memcpy(out + used, new_line, extra);
         used += extra;

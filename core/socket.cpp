@@ -11,7 +11,8 @@
 
 #include "debug_log.h"
 
-int32_t xirr_open_socket_count = 0;
+// Relaxed updates: nothing is ordered by the count, it only has to add up.
+std::atomic<int32_t> xirr_open_socket_count{0};
 
 // ---- [error tables] -----------------------------------------------------------------------------
 
@@ -169,7 +170,7 @@ int xirr_network_socket::create(int domain, int type, int protocol)
         return 0;
     }
     descriptor = fd;
-    xirr_open_socket_count++;
+    xirr_open_socket_count.fetch_add(1, std::memory_order_relaxed);
     return 1;
 }
 
@@ -205,7 +206,7 @@ void xirr_network_socket::close()
     if (descriptor < 0) return;
     ::close(descriptor);
     descriptor = -1;
-    xirr_open_socket_count--;
+    xirr_open_socket_count.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void xirr_network_socket::shutdown()
@@ -236,7 +237,7 @@ int xirr_network_socket::accept(int32_t *new_descriptor, struct sockaddr *peer, 
     int fd = ::accept4(descriptor, peer, peer_length, SOCK_CLOEXEC);
     if (fd < 0) return xirr_network_error_from_errno();
     *new_descriptor = fd;
-    xirr_open_socket_count++;
+    xirr_open_socket_count.fetch_add(1, std::memory_order_relaxed);
     return 1;
 }
 

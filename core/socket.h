@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdint>
 
 #define XIRR_NET_UNKNOWN          -1
@@ -38,8 +39,9 @@
 #define XIRR_NET_IS_CONNECTED     -43
 #define XIRR_NET_NOT_CONNECTED    -44
 
-// Process-wide count of open descriptors made by create and accept (informational; no lock).
-extern int32_t xirr_open_socket_count;
+// Process-wide count of open descriptors made by create and accept (informational). Atomic: the window's
+// thread and the sound-pack updater's thread both open and close sockets. Reading it gives a plain value.
+extern std::atomic<int32_t> xirr_open_socket_count;
 
 // 1 when text is four decimal numbers 0..255 joined by three dots with 4 to 12 digits in all
 // (leading zeros allowed: 01.002.3.4 passes); 0 otherwise, NULL included.

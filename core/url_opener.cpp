@@ -1,18 +1,15 @@
-// url_opener.cpp - the URL check, the opener start and its watcher thread (see url_opener.h).
+// url_opener.cpp - the URL check, the opener start and the judgement of its end (see url_opener.h).
 #include "url_opener.h"
 
 #include <pthread.h>
 #include <sys/wait.h>
-#include <time.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "child_process.h"
 #include "debug_log.h"
-#include "threads.h"
 
 static int has_prefix_nocase(const char *text, const char *prefix)
 {
@@ -59,34 +56,17 @@ int xirr_url_for_opener(const char *url, xirr_fixed_string *out)
 
 namespace {
 
-// A started opener, owned by its watcher thread.
-struct opener_watch {
-    pid_t pid;
-    int64_t started_ms;
-    xirr_fixed_string url;
-};
-
 pthread_mutex_t failure_mutex = PTHREAD_MUTEX_INITIALIZER;
-xirr_fixed_string failed_url;  // guarded by failure_mutex
-int failure_waiting = 0;       // guarded by failure_mutex
+// Never destroyed: the reaper's thread may still judge an opener while the process runs its exit.
+xirr_fixed_string &failed_url = *new xirr_fixed_string;  // guarded by failure_mutex
+int failure_waiting = 0;                                 // guarded by failure_mutex
 
-int64_t monotonic_ms()
+// Told by the reaper (on its thread) when an opener ended; url is the caller's URL, on the heap, and
+// freed here. Reaped elsewhere (status -1), or ended after its first second: it did run.
+void opener_ended(void *context, pid_t, int status, int64_t lived_ms)
 {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
-// Waits for the opener (on its own thread, never the window's) and judges how it ended.
-void watch_opener(void *argument)
-{
-    opener_watch *w = static_cast<opener_watch *>(argument);
-    int status = 0;
-    pid_t r;
-    while ((r = waitpid(w->pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    // Reaped elsewhere (r < 0, ECHILD), or ended after its first second: it did run.
-    if (r == w->pid && monotonic_ms() - w->started_ms < XIRR_URL_OPENER_FAILURE_WINDOW_MS) {
+    xirr_fixed_string *url = static_cast<xirr_fixed_string *>(context);
+    if (status != -1 && lived_ms < XIRR_URL_OPENER_FAILURE_WINDOW_MS) {
         int failed = 0;
         if (WIFSIGNALED(status)) {
             xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL,
@@ -101,12 +81,12 @@ void watch_opener(void *argument)
         if (failed) {
             pthread_mutex_lock(&failure_mutex);
             failed_url.clear();
-            failed_url.append(w->url.text);
+            failed_url.append(url->text);
             failure_waiting = 1;
             pthread_mutex_unlock(&failure_mutex);
         }
     }
-    delete w;
+    delete url;
 }
 
 }  // namespace
@@ -121,27 +101,14 @@ int xirr_http_fork(const char *url)
     }
     const char *opener = getenv("QUILLET_URL_OPENER");
     if (!opener || !opener[0]) opener = "xdg-open";
-    // Made before the start: without it the child could not be watched, only reaped.
-    opener_watch *w = new (std::nothrow) opener_watch;
+    // Without this copy the opener is still reaped, only its failure to run goes unreported.
+    xirr_fixed_string *reported = new (std::nothrow) xirr_fixed_string(url);
     char *argv[3] = {const_cast<char *>(opener), target.text, nullptr};
-    pid_t pid = -1;
-    int rc = xirr_spawn_detached(opener, argv, 1, &pid);
+    int rc = xirr_spawn_detached(opener, argv, 1, nullptr, reported ? opener_ended : nullptr, reported);
     if (rc != 0) {
         xirr_warningf(XIRR_WARN_RUNTIME, XIRR_SUB_GENERAL, "xirr_http_fork() failed with errno %d.", rc);
-        delete w;
+        delete reported;
         return 0;
-    }
-    if (!w) {
-        xirr_reap_child_later(pid);
-        return 1;
-    }
-    w->pid = pid;
-    w->started_ms = monotonic_ms();
-    w->url.clear();
-    w->url.append(url);
-    if (!xirr_thread_create("URL opener watch", watch_opener, w)) {
-        delete w;
-        xirr_reap_child_later(pid);
     }
     return 1;
 }

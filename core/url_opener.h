@@ -5,11 +5,11 @@
 // http://, https:// and ftp:// links go through; a bare host ("www.example.com/x") gets "http://" in
 // front; anything else, and anything starting with "-", is refused.
 //
-// The caller never waits for the opener: it is started and handed to a watcher thread of its own,
-// which reaps it whenever it ends (a browser the opener runs in the foreground may live for hours).
-// An opener that turns out not to have run after all (it ends within its first second with exit
-// status 126 or 127, or by a signal) is logged there and reported through
-// xirr_url_opener_take_failure, which the window's tick polls.
+// The caller never waits for the opener: it is started and handed to the process's one child reaper
+// (child_process.h), which reaps it whenever it ends (a browser the opener runs in the foreground may
+// live for hours) and costs nothing meanwhile. An opener that turns out not to have run after all (it
+// ends within its first second with exit status 126 or 127, or by a signal) is logged on the reaper's
+// thread and reported through xirr_url_opener_take_failure, which the window's tick polls.
 #pragma once
 
 #include "fixed_string.h"
@@ -22,7 +22,8 @@
 int xirr_url_for_opener(const char *url, xirr_fixed_string *out);
 // Opens url without waiting for the opener. 1 when the opener was started (a later failure to run
 // comes through xirr_url_opener_take_failure); 0 when the URL was refused or the opener could not be
-// started: missing, not executable, or no process could be made (each logged).
+// started: missing, not executable, no process could be made, or too many openers are still running
+// (each logged).
 int xirr_http_fork(const char *url);
 // 1 with the URL (as given to xirr_http_fork) in url when a started opener failed to run since the last
 // call, else 0 (url untouched). Only the latest such failure is kept. Any thread; cannot fail.

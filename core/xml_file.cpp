@@ -1,12 +1,12 @@
 // xml_file.cpp - reader and writer of the configuration files' XML dialect, and their stdio bindings.
 //
 // Index:
-//   [SECTION] tag stack entries
-//   [SECTION] reader: blocks, entities, tags, data, CDATA, skipping
-//   [SECTION] reader: declaration line check
-//   [SECTION] writer
-//   [SECTION] stdio bindings
-//   [SECTION] memory bindings
+//   [tag stack entries]                                        entries sized to their text, freeing a stack
+//   [reader: blocks, entities, tags, data, CDATA, skipping]    the element-by-element reader
+//   [reader: declaration line check]                           the "<?xml ...?>" line's attributes
+//   [writer]                                                   indentation, escaping, tags, CDATA
+//   [stdio bindings]                                           reader and writer over a FILE
+//   [memory bindings]                                          reader over bytes, writer into a capped buffer
 #include "xml_file.h"
 
 #include <cstdint>
@@ -559,10 +559,12 @@ int xirr_xml_writer::newline() { return put("\n"); }
 
 int xirr_xml_writer::write_header() { return put("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"); }
 
-int xirr_xml_writer::write_tag(const char *name, int newline_flag, const char *attributes)
+// The part an element's opening tag and an empty element share: indentation, "<", the escaped name and
+// the optional attribute text. 0 with null_message logged, and nothing written, for a NULL name.
+int xirr_xml_writer::write_tag_start(const char *name, const char *attributes, const char *null_message)
 {
     if (!name) {
-        xirr_warning("Error in xirr_xml_writer::write_tag(), NULL tag.\n", XIRR_WARN_MISUSE, XIRR_SUB_XML);
+        xirr_warning(null_message, XIRR_WARN_MISUSE, XIRR_SUB_XML);
         return 0;
     }
     write_indent();
@@ -572,6 +574,12 @@ int xirr_xml_writer::write_tag(const char *name, int newline_flag, const char *a
         put(" ");
         put(attributes);
     }
+    return 1;
+}
+
+int xirr_xml_writer::write_tag(const char *name, int newline_flag, const char *attributes)
+{
+    if (!write_tag_start(name, attributes, "Error in xirr_xml_writer::write_tag(), NULL tag.\n")) return 0;
     put(">");
     if (newline_flag) put("\n");
     xirr_xml_tag_entry *e = tag_entry_new(name, stack_top);
@@ -619,17 +627,9 @@ int xirr_xml_writer::end_tag(const char *expected, int indent)
 
 int xirr_xml_writer::write_empty_tag(const char *name, const char *attributes)
 {
-    if (!name) {
-        xirr_warning("Error in xirr_xml_writer::write_string(), NULL data.\n", XIRR_WARN_MISUSE, XIRR_SUB_XML);
-        return 0;
-    }
-    write_indent();
-    put("<");
-    put_escaped(name);
-    if (attributes) {
-        put(" ");
-        put(attributes);
-    }
+    // A NULL name gives write_string's line: that is the text this call has always logged, and what the
+    // debug log's readers look for.
+    if (!write_tag_start(name, attributes, "Error in xirr_xml_writer::write_string(), NULL data.\n")) return 0;
     put(" />\n");
     return ok();
 }

@@ -131,7 +131,8 @@ public:
     // name differing from expected (when not NULL) is logged and closed anyway; an empty stack is logged
     // and writes "</_BOGUS_ENDING_TAG_>".
     int end_tag(const char *expected, int indent);
-    // Indentation, "<", the escaped name, optionally " " and the attribute text, " />" and LF.
+    // Indentation, "<", the escaped name, optionally " " and the attribute text, " />" and LF. A NULL name
+    // is logged (with write_string's message) and writes nothing.
     int write_empty_tag(const char *name, const char *attributes = nullptr);
     // A CDATA block: "<![CDATA[" LF, 32 bytes as 64 lower-case hex digits per line, "]]>" LF.
     int write_cdata(const void *bytes, int count);
@@ -153,6 +154,9 @@ protected:
     int write_error;
 
 private:
+    // What write_tag and write_empty_tag share (xml_file.cpp).
+    int write_tag_start(const char *name, const char *attributes, const char *null_message);
+
     int32_t depth_count;
     xirr_xml_tag_entry *stack_top;
 };

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "app.h"
@@ -21,6 +23,7 @@
 #include "main_frame.h"
 #include "main_window.h"
 #include "outgoing_buffer.h"
+#include "progress_wait.h"
 #include "qconfig.h"
 #include "display_text.h"
 #include "test_env.h"
@@ -180,6 +183,18 @@ TEST_F(MainFrame, ATickRightAfterReadingWaitsOnceForThePaintOfTheText)
     EXPECT_NE(shown().find("fourth"), std::string::npos);
 }
 
+// How long a wait of the flood test below may see no progress before it fails. Each waits for something
+// that must come (the echo, the paint), so the bound is there only so that a broken build fails rather
+// than hangs; a loaded machine is slow, never this slow.
+const std::chrono::seconds flood_no_progress(60);
+
+// The flood test's waits, with that bound.
+bool until_done(const std::function<bool()> &done, const std::function<int64_t()> &progress,
+                const std::function<void()> &step)
+{
+    return qtest::wait_with_progress(done, progress, step, flood_no_progress);
+}
+
 // A tick whose reading ran out of time leaves the rest to idle time: idle events read on (asking for
 // more while data waits) and show the text without another tick, in stream order; while the main
 // text's paint is overdue they read nothing until it comes.
@@ -187,8 +202,15 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
 {
     start_server(qtest::tls_behaviour::echo);
     open_frame();
-    ASSERT_TRUE(tick_until_shown("_Quillet ")) << shown();
+    // Connected, and the identification line echoed back (the handshake alone may take seconds here).
+    ASSERT_TRUE(until_done([&] { return shown().find("_Quillet ") != std::string::npos; }, [] { return (int64_t)0; },
+                           [&] {
+                               tick();
+                               wxMilliSleep(20);
+                           }))
+        << shown();
     frame->read_budget_us = 1000;  // a fast build would take the whole flood in one 10 ms tick
+    const int fd = frame->connection.socket.socket.descriptor;
     // 60,000 lines echoed back: far more than one tick's reading can frame and show.
     std::string flood;
     char line[32];
@@ -197,21 +219,27 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
         flood += line;
     }
     flood += "end of flood\n";
+    // The server echoes as fast as it reads; once the socket's buffers are full, each write waits for it.
     size_t sent = 0;
-    for (int i = 0; i < 500 && sent < flood.size(); i++) {
-        int n = frame->connection.socket.nonblocking_write(flood.data() + sent, (int32_t)(flood.size() - sent));
-        ASSERT_GE(n, 0);
-        sent += (size_t)n;
-        if (n == 0) wxMilliSleep(10);
-    }
-    ASSERT_EQ(sent, flood.size());
+    ASSERT_TRUE(until_done([&] { return sent == flood.size() || HasFatalFailure(); }, [&] { return (int64_t)sent; },
+                           [&] {
+                               int n = frame->connection.socket.nonblocking_write(flood.data() + sent,
+                                                                                  (int32_t)(flood.size() - sent));
+                               ASSERT_GE(n, 0);
+                               sent += (size_t)n;
+                               struct pollfd writable = {fd, POLLOUT, 0};
+                               if (n == 0) poll(&writable, 1, 10);
+                           }))
+        << sent << " of " << flood.size() << " bytes sent";
+    ASSERT_FALSE(HasFatalFailure());
     // Wait for more of the echo than one 1 ms budget can frame, however slowly the server echoes.
     int waiting_bytes = 0;
-    for (int i = 0; i < 1000 && waiting_bytes < 65536; i++) {
-        wxMilliSleep(10);
-        if (ioctl(frame->connection.socket.socket.descriptor, FIONREAD, &waiting_bytes) != 0) waiting_bytes = 0;
-    }
-    ASSERT_GE(waiting_bytes, 65536);
+    ASSERT_TRUE(until_done([&] { return waiting_bytes >= 65536; }, [&] { return (int64_t)waiting_bytes; },
+                           [&] {
+                               wxMilliSleep(10);
+                               if (ioctl(fd, FIONREAD, &waiting_bytes) != 0) waiting_bytes = 0;
+                           }))
+        << waiting_bytes << " bytes came back";
     frame->paint_owed = MW_PAINT_NOT_OWED;  // as if the text so far had painted: the flood's reading starts the wait
     tick();
     ASSERT_EQ(frame->connection.more_to_read, 1);
@@ -220,35 +248,42 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     // The toolkit paints the main text (and, in the same yields, sends the idle events that follow).
     auto paint_comes = [&] {
         frame->Show();
-        for (int i = 0; i < 200 && frame->idle_waits_for_paint; i++) {
-            frame->main_window->get_textctrl()->Refresh();
-            wxYield();
-            wxMilliSleep(5);
-        }
+        until_done([&] { return frame->idle_waits_for_paint == 0; }, [] { return (int64_t)0; },
+                   [&] {
+                       frame->main_window->get_textctrl()->Refresh();
+                       wxYield();
+                       wxMilliSleep(5);
+                   });
     };
-    for (int i = 0; i < 2000 && shown().find("end of flood") == std::string::npos; i++) {
-        if (!frame->connection.more_to_read) {
-            wxMilliSleep(5);  // the echo lags behind; a tick would read it, here idle time waits for it
-            tick();
-            continue;
-        }
-        int64_t before = frame->connection.bytes_framed;
-        wxIdleEvent idle;
-        frame->ProcessWindowEvent(idle);
-        if (frame->connection.bytes_framed != before) {
-            idle_reads++;
-            EXPECT_EQ(idle.MoreRequested(), frame->connection.more_to_read == 1);
-            continue;
-        }
-        // The hidden frame never paints: once the main text has owed its paint long enough, idle time
-        // waits for it.
-        ASSERT_EQ(frame->idle_waits_for_paint, 1);
-        EXPECT_FALSE(idle.MoreRequested());
-        EXPECT_GE(xirr_gettimeofday_useconds() - frame->paint_owed_since_us, MW_PAINT_WAIT_US);
-        paint_comes();
-        EXPECT_EQ(frame->idle_waits_for_paint, 0);
-    }
+    bool ended = until_done([&] { return HasFatalFailure() || shown().find("end of flood") != std::string::npos; },
+                            [&] { return frame->connection.bytes_framed; },
+                            [&] {
+                                if (!frame->connection.more_to_read) {
+                                    // The echo lags behind; a tick would read it, here idle time waits for it.
+                                    wxMilliSleep(5);
+                                    tick();
+                                    return;
+                                }
+                                int64_t before = frame->connection.bytes_framed;
+                                wxIdleEvent idle;
+                                frame->ProcessWindowEvent(idle);
+                                if (frame->connection.bytes_framed != before) {
+                                    idle_reads++;
+                                    EXPECT_EQ(idle.MoreRequested(), frame->connection.more_to_read == 1);
+                                    return;
+                                }
+                                // The hidden frame never paints: once the main text has owed its paint long
+                                // enough, idle time waits for it.
+                                ASSERT_EQ(frame->idle_waits_for_paint, 1);
+                                EXPECT_FALSE(idle.MoreRequested());
+                                EXPECT_GE(xirr_gettimeofday_useconds() - frame->paint_owed_since_us,
+                                          MW_PAINT_WAIT_US);
+                                paint_comes();
+                                EXPECT_EQ(frame->idle_waits_for_paint, 0);
+                            });
+    ASSERT_FALSE(HasFatalFailure());
     std::string text = shown();
+    ASSERT_TRUE(ended) << frame->connection.bytes_framed << " bytes framed";
     ASSERT_NE(text.find("end of flood"), std::string::npos);
     EXPECT_GE(idle_reads, 1);
     // Every line once, in order.
@@ -264,8 +299,8 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     const char *late = "late line\n";
     ASSERT_EQ(frame->connection.socket.nonblocking_write(late, (int32_t)strlen(late)), (int)strlen(late));
     // Everything before it has been read: the socket turns readable when the echo has come back.
-    struct pollfd echo_back = {frame->connection.socket.socket.descriptor, POLLIN, 0};
-    ASSERT_EQ(poll(&echo_back, 1, 10000), 1);
+    struct pollfd echo_back = {fd, POLLIN, 0};
+    ASSERT_EQ(poll(&echo_back, 1, (int)std::chrono::milliseconds(flood_no_progress).count()), 1);
     frame->connection.more_to_read = 1;  // as if the last reading ran out of time
     frame->paint_owed = MW_PAINT_OWED;
     frame->paint_owed_since_us = xirr_gettimeofday_useconds() - MW_PAINT_WAIT_US;
@@ -276,10 +311,12 @@ TEST_F(MainFrame, ReadingThatRanOutOfTimeGoesOnInIdleTime)
     EXPECT_FALSE(waiting.MoreRequested());
     paint_comes();
     EXPECT_EQ(frame->idle_waits_for_paint, 0);
-    for (int i = 0; i < 100 && shown().find("late line") == std::string::npos; i++) {
-        wxYield();  // the paint woke idle time, which reads on
-        wxMilliSleep(5);
-    }
+    // The paint woke idle time, which reads on.
+    until_done([&] { return shown().find("late line") != std::string::npos; }, [] { return (int64_t)0; },
+               [] {
+                   wxYield();
+                   wxMilliSleep(5);
+               });
     EXPECT_NE(shown().find("late line"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // menu_bar_wxtest.cpp - the real frame's menu bar: its tree walked entry by entry against the menus as
 // the player is meant to see them, the marks after two different characters log in and after "Use
-// Default Preferences", and every menu identifier reaching its operation.
+// Default Preferences", and every settings identifier reaching its setting (what the other identifiers
+// do is in menu_effects_wxtest.cpp).
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/fontdlg.h>
@@ -327,10 +328,11 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
     for (int id : {7, 54, 53}) EXPECT_EQ(marked(frame->menu_bar, id), 0) << "item " << id;
 }
 
-// What choosing an identifier must do, checked by the test after the event. SOUND_OFF: the sound switch
-// tries to start audio; the test HOME's default device cannot be opened, so the switch and its mark fall
-// back to off.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, RUNS, SOUND_OFF };
+// What choosing a settings identifier must do, checked by the test after the event. SOUND_OFF: the sound
+// switch tries to start audio; the test HOME's default device cannot be opened, so the switch and its mark
+// fall back to off. The identifiers that act rather than store (File, help, web pages, version, Popups
+// entries and their reset) are checked by what the player gets, in menu_effects_wxtest.cpp.
+enum expect_kind { FLIPS, STORES, CELL_SIZE, SOUND_OFF };
 struct binding_case {
     int first, last;
     expect_kind kind;
@@ -339,7 +341,6 @@ struct binding_case {
 };
 
 const binding_case binding_cases[] = {
-    {1, 6, RUNS, nullptr, {}},  // connection, log and exit commands (dialogs answered at once)
     {7, 9, STORES, &QConfig::get_current_layout, {0, 1, 2}},
     {10, 10, FLIPS, &QConfig::get_popup_display, {}},
     {11, 11, FLIPS, &QConfig::get_hint_button_enable, {}},
@@ -371,21 +372,16 @@ const binding_case binding_cases[] = {
     {69, 69, FLIPS, &QConfig::get_automap_display, {}},
     {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
     {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
-    {76, 93, RUNS, nullptr, {}},  // help, web pages (the opener is a recorder), version
-    {94, 109, RUNS, nullptr, {}},  // Popups entries (no window made yet: the manager ignores them)
-    {111, 111, RUNS, nullptr, {}},
 };
 
-TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
+TEST_F(MenuBar, EverySettingsIdentifierReachesItsSetting)
 {
     open_frame();
     QConfig::get()->select_character("Kestrel Two");
     QConfig *q = QConfig::get();
-    qtest::set_log_level(2);
     for (const binding_case &c : binding_cases) {
         for (int id = c.first; id <= c.last; id++) {
             SCOPED_TRACE("menu id " + std::to_string(id));
-            qtest::clear_log();
             int32_t before = c.get ? (q->*c.get)() : 0;
             choose(id);
             switch (c.kind) {
@@ -407,9 +403,6 @@ TEST_F(MenuBar, EveryIdentifierReachesItsOperation)
             case SOUND_OFF:
                 EXPECT_EQ((q->*c.get)(), 0);
                 EXPECT_EQ(marked(frame->menu_bar, id), 0);
-                break;
-            case RUNS:
-                EXPECT_FALSE(qtest::log_has("is not available")) << qtest::log_text();
                 break;
             }
         }

@@ -3,9 +3,11 @@
 // later, and neither the opener nor a browser it keeps open is ever waited for.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "progress_wait.h"
 #include "test_env.h"
 #include "url_opener.h"
 
@@ -281,4 +285,73 @@ TEST_F(UrlOpener, ABrowserInTheForegroundIsNotWaitedForButIsReaped)
     EXPECT_TRUE(reaped(pid));
     xirr_fixed_string url;
     EXPECT_EQ(xirr_url_opener_take_failure(&url), 0) << "a browser that ran for seconds did run";
+}
+
+// The threads this process has now.
+static int thread_count()
+{
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    int n = 0;
+    while (struct dirent *e = readdir(tasks))
+        if (e->d_name[0] != '.') n++;
+    closedir(tasks);
+    return n;
+}
+
+// The pids in path, one a line; a line still being written is not counted.
+static std::vector<pid_t> pids_in(const std::string &path)
+{
+    std::vector<pid_t> pids;
+    std::string text = qtest::read_file(path);
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        pids.push_back((pid_t)atoi(text.substr(at, nl - at).c_str()));
+    return pids;
+}
+
+// Waits until path holds n pids; gives up only after 20 s in which no new one came.
+static bool wait_for_pids(const std::string &path, size_t n)
+{
+    return qtest::wait_with_progress([&] { return pids_in(path).size() >= n; },
+                                     [&] { return (int64_t)pids_in(path).size(); }, [] { usleep(2000); });
+}
+
+// A browser left open costs no thread: openers that never end (as xdg-open does while it runs the
+// browser in the foreground) leave the thread count where the first one put it, and each is reaped
+// the moment it ends. Children that other code starts and waits for stay that code's.
+TEST_F(UrlOpener, OpenersThatNeverEndCostNoThreadAndAreReapedWhenTheyEnd)
+{
+    std::string pids = dir + "/pids";
+    ASSERT_TRUE(qtest::write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$$\" >> " + pids + "\nexec sleep 600\n"));
+    // Whatever happens below, no "browser" outlives the test.
+    struct end_all {
+        std::string file;
+        ~end_all()
+        {
+            for (pid_t pid : pids_in(file))
+                if (pid > 0) kill(pid, SIGKILL);
+        }
+    } guard{pids};
+
+    const size_t openers = 80;
+    ASSERT_EQ(xirr_http_fork("http://x.test/0"), 1);
+    ASSERT_TRUE(wait_for_pids(pids, 1));
+    const int threads = thread_count();
+    ASSERT_GT(threads, 0);
+    for (size_t i = 1; i < openers; i++) ASSERT_EQ(xirr_http_fork(("http://x.test/" + std::to_string(i)).c_str()), 1);
+    ASSERT_TRUE(wait_for_pids(pids, openers));
+    EXPECT_EQ(thread_count(), threads) << openers << " openers running";
+
+    pid_t own = fork();
+    ASSERT_GE(own, 0);
+    if (own == 0) _exit(7);
+    int status = 0;
+    EXPECT_EQ(waitpid(own, &status, 0), own) << "a child of someone else's was reaped for them";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+
+    std::vector<pid_t> started = pids_in(pids);
+    ASSERT_EQ(started.size(), openers);
+    for (pid_t pid : started) ASSERT_EQ(kill(pid, SIGKILL), 0) << pid;
+    for (pid_t pid : started) EXPECT_TRUE(reaped(pid)) << pid << " left a zombie";
+    EXPECT_EQ(thread_count(), threads);
 }

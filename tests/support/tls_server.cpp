@@ -9,7 +9,9 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -201,13 +203,39 @@ void tls_server::run()
     }
 }
 
-// Waits up to 50 ms for the direction the TLS call asked for; false when the server is stopping or the
-// whole exchange has run past its 10-second bound.
-static bool wait_turn(int fd, SSL *ssl, int result, long long deadline, const std::atomic<bool> &stopping)
+// How long a connection may make no progress at all before the server gives it up: far beyond anything
+// a test waits for, so that only a client that went away without closing runs into it, never one that a
+// loaded machine made slow. stop() ends every wait at once whatever this says.
+static const long long no_progress_limit_ms = 120000;
+
+// What the server can see of a connection moving: the bytes TLS read from and wrote to the socket, and
+// the bytes of ours still in the socket's send queue, which shrink as the peer reads. A peer that reads
+// slowly moves the last one long before a whole write of ours goes through.
+struct progress_watch {
+    unsigned long long moved = 0;
+    int unsent = 0;
+    long long last_ms = mono_ms();
+
+    void look(int fd, SSL *ssl)
+    {
+        unsigned long long now_moved = BIO_number_read(SSL_get_rbio(ssl)) + BIO_number_written(SSL_get_wbio(ssl));
+        int now_unsent = 0;
+        if (ioctl(fd, SIOCOUTQ, &now_unsent) != 0) now_unsent = 0;
+        if (now_moved != moved || now_unsent < unsent) last_ms = mono_ms();
+        moved = now_moved;
+        unsent = now_unsent;
+    }
+    bool stuck() const { return mono_ms() - last_ms > no_progress_limit_ms; }
+};
+
+// Waits for the direction the TLS call asked for, looking at stop() every 50 ms; false when the server
+// is stopping, the call failed for good, or the connection has made no progress for the whole limit.
+static bool wait_turn(int fd, SSL *ssl, int result, progress_watch &watch, const std::atomic<bool> &stopping)
 {
     int kind = SSL_get_error(ssl, result);
     if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) return false;
-    if (stopping || mono_ms() > deadline) return false;
+    watch.look(fd, ssl);
+    if (stopping || watch.stuck()) return false;
     struct pollfd p = {fd, (short)(kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
     poll(&p, 1, 50);
     return true;
@@ -218,10 +246,10 @@ void tls_server::serve(int fd)
     SSL *ssl = SSL_new(context);
     if (!ssl) return;
     SSL_set_fd(ssl, fd);
-    long long deadline = mono_ms() + 10000;
+    progress_watch watch;
     int r;
     while ((r = SSL_accept(ssl)) != 1)
-        if (!wait_turn(fd, ssl, r, deadline, stopping)) {
+        if (!wait_turn(fd, ssl, r, watch, stopping)) {
             SSL_free(ssl);
             return;
         }
@@ -236,22 +264,18 @@ void tls_server::serve(int fd)
         for (;;) {
             r = SSL_read(ssl, buf, sizeof buf);
             if (r > 0) {
-                // An echo session lasts while it moves: the limit is 10 s without progress, so a long
-                // test on a loaded machine is never cut off in the middle.
-                deadline = mono_ms() + 10000;
+                // A client that floods and reads back late keeps this write waiting as long as it reads
+                // at all: the wait gives up only when nothing moved for the whole limit.
                 int off = 0;
                 while (off < r) {
                     int w = SSL_write(ssl, buf + off, r - off);
-                    if (w > 0) {
-                        off += w;
-                        deadline = mono_ms() + 10000;
-                    } else if (!wait_turn(fd, ssl, w, deadline, stopping)) {
-                        break;
-                    }
+                    if (w > 0) off += w;
+                    else if (!wait_turn(fd, ssl, w, watch, stopping)) break;
                 }
+                if (off < r) break;
                 continue;
             }
-            if (!wait_turn(fd, ssl, r, deadline, stopping)) break;
+            if (!wait_turn(fd, ssl, r, watch, stopping)) break;
         }
     } else {
         static const char hello[] = "hello\n";
@@ -259,7 +283,7 @@ void tls_server::serve(int fd)
         while (off < (int)sizeof hello - 1) {
             int w = SSL_write(ssl, hello + off, (int)sizeof hello - 1 - off);
             if (w > 0) off += w;
-            else if (!wait_turn(fd, ssl, w, deadline, stopping)) break;
+            else if (!wait_turn(fd, ssl, w, watch, stopping)) break;
         }
         if (mode == tls_behaviour::greet_and_garbage) {
             static const char junk[] = "\x17\x03\x03\x00\x10this is no record";
@@ -268,10 +292,11 @@ void tls_server::serve(int fd)
             poll(&p, 1, 200);  // let the client read it before the connection goes
         }
         if (mode == tls_behaviour::greet_and_reset) {
-            struct pollfd p = {fd, POLLIN, 0};
             // The client reads before it writes its identification line, so once that line is here the
             // greeting has been read; a reset earlier would discard it from the client's socket.
-            poll(&p, 1, 5000);
+            struct pollfd p = {fd, POLLIN, 0};
+            while (!stopping && !watch.stuck() && poll(&p, 1, 50) == 0) {
+            }
             struct linger hard = {1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         }

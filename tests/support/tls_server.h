@@ -3,7 +3,9 @@
 // Written with plain POSIX and OpenSSL only (its own SSL_CTX), never with the code under test, so a
 // fault in the client's TLS code cannot hide itself. Keys are EC P-256 so making them is quick.
 // The server listens on 127.0.0.1 on a free port and serves one connection at a time on its own
-// thread; every wait it makes is bounded and stop() ends it promptly.
+// thread. It waits for the client as long as the connection makes progress (bytes either way, or the
+// client reading what was sent), however slowly a loaded machine runs the test; only two minutes with no
+// progress at all end a connection, and stop() ends every wait promptly.
 #pragma once
 
 #include <openssl/types.h>
