@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "sim_harness.h"
+#include "x_keyboard.h"
 
 // After the test headers: Xlib's macros (None, Status, ...) would break them.
 #include <X11/Xatom.h>
@@ -25,13 +26,6 @@ using namespace e2e;
 namespace {
 
 bool have(const char *program) { return access(program, X_OK) == 0; }
-
-bool xdotool(const std::vector<std::string> &args, std::string *out = nullptr)
-{
-    std::vector<std::string> cmd = {"xdotool"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run_command(cmd, 20000, out) == 0;
-}
 
 // The window manager of the test's X server, and a watch on the root window's _NET_ACTIVE_WINDOW: a
 // thread of its own reads each change as it is reported, since a popup may be active for a few
