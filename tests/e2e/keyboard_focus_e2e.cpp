@@ -294,7 +294,7 @@ TEST_F(KeyboardFocusE2E, PopupsOpenedByKeyOrButtonNeverTakeTheKeyboard)
             ASSERT_TRUE(xdotool({"key", "ctrl+1"}));
         else
             ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(frame), button_x, button_y, "click", "1"}));
-        // Typed at once, while the popup is still being mapped.
+        // Typed at once after, as a player does.
         std::string line = "say after " + std::to_string(++n);
         EXPECT_TRUE(type_line(line, line)) << "\"" << line << "\" did not reach the server\n" << received_text(sim);
         ASSERT_TRUE(arrived(s.sent, before + 1)) << received_text(sim);
