@@ -229,6 +229,13 @@ void xirr_mw::show_floating_map()
 {
     wxTopLevelWindow *floating = automap ? wxDynamicCast(automap->floating_frame(), wxTopLevelWindow) : nullptr;
     if (!floating) return;
+    // The frame takes the panel's size before it is placed or shown. Placed with the size it was made with,
+    // the room beside the main frame was judged for the wrong width (and found wanting); and resized
+    // between Show and the window manager's map, the frame is mapped without the position it was given,
+    // so a placing window manager puts it in the screen's top-left corner.
+    int32_t pw = 1, ph = 1;
+    automap->get_size(&pw, &ph);
+    floating->SetClientSize(pw > 1 ? pw : 1, ph > 1 ? ph : 1);
     if (!floating_map_placed) {
         // Left to itself the window manager may put it anywhere, partly below the screen included. Beside
         // the frame's right edge it covers no text; where the screen has no room there, inside the frame at

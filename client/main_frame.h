@@ -301,10 +301,10 @@ private:
     void menu_handler(wxCommandEvent &event);   // runs the identifier's row of the binding table (menu_bar.cpp)
     void repaint_handler(wxPaintEvent &event);   // background.cpp
     void mouse_handler(wxMouseEvent &event);     // background.cpp
-    // Shows the floating map frame fully inside the screen's work area (window_placement.h): where it
-    // was, moved in as far as needed; the first time beside the frame's right edge (inside the frame at
-    // the top right of the text when the screen has no room there). Also called when the map changes
-    // size, for a frame already shown.
+    // Shows the floating map frame, at the panel's size, fully inside the screen's work area
+    // (window_placement.h): where it was, moved in as far as needed; the first time beside the frame's
+    // right edge (inside the frame at the top right of the text when the screen has no room there). Also
+    // called when the map changes size, for a frame already shown.
     void show_floating_map();
     // Between ticks, when the last reading ran out of time with data still waiting: reads for another
     // MW_READ_BUDGET_US and asks for another idle call while more waits.

@@ -165,7 +165,11 @@ void xirr_popup_button::toggle_state()
             if (!doomed && window) window->send_open_command();
         }
         if (!doomed && window) {
-            window->Show(true);
+            // Shown without activation: a window manager activates a newly mapped frame when it maps it,
+            // which may be after the focus was handed back below and after the tick's second hand-back,
+            // and keys typed meanwhile (or from then on) went to the popup. Its Show still restores a
+            // minimised popup.
+            window->ShowWithoutActivating();
             wxPoint pos = window->GetPosition();
             wxSize size = window->GetSize();
             XIRR_LOG(2, "xirr_popup_button::toggle_state(), position %d, %d.\n", pos.x, pos.y);

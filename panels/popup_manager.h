@@ -76,8 +76,9 @@ public:
     ~xirr_popup_button() override;
 
     // Opens the window when hidden (menu tick, pressed, "qxlwindow open NAME", the window's command,
-    // shown, kept on the display, focus to the input line), closes it when shown. May end with this
-    // button deleted (a line it sent closed the connection): callers touch nothing of it afterwards.
+    // shown without activation, kept on the display, focus to the input line), closes it when shown.
+    // May end with this button deleted (a line it sent closed the connection): callers touch nothing of
+    // it afterwards.
     void toggle_state();
     // "qxlwindow close NAME", menu check cleared, button normal, frame hidden (not destroyed). The same
     // warning as toggle_state about deletion.

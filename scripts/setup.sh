@@ -9,6 +9,8 @@ packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zl
                                               # linker, and llvm-symbolizer for names in their reports
 # The widgets paint from cairo image surfaces, which the toolkit blits as they are.
 packages+=(libcairo2-dev)
+# A window manager for the end-to-end tests that need one (it maps, places and activates windows).
+packages+=(openbox)
 packages+=("$@")  # extra packages a caller needs (bench/peers/run.sh asks for tintin++ and tmux)
 missing=()
 for p in "${packages[@]}"; do

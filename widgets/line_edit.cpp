@@ -87,6 +87,8 @@ static const ctrl_key_row ctrl_key_rows[] = {
     {'[',                 XIRR_KEY_AUTOMAP_SMALLER,  0,  XIRR_KEY_INPUT_SHORTER,    0},
     {'\\',                XIRR_KEY_CLEAR_ABORT,      0,  XIRR_KEY_CLEAR_ABORT,      0},
     {']',                 XIRR_KEY_AUTOMAP_BIGGER,   0,  XIRR_KEY_INPUT_TALLER,     0},
+    {WXK_TAB,             XIRR_KEY_NOTHING,          0,  XIRR_KEY_NOTHING,          0},
+    {WXK_NUMPAD_TAB,      XIRR_KEY_NOTHING,          0,  XIRR_KEY_NOTHING,          0},
 };
 
 // Without Control (function keys aside); every row is consumed.
@@ -103,6 +105,9 @@ static const plain_key_row plain_key_rows[] = {
     {WXK_UP, XIRR_KEY_HISTORY_UP},     {WXK_DOWN, XIRR_KEY_HISTORY_DOWN},
     {WXK_PAGEUP, XIRR_KEY_FREEZE_PAGE_UP},
     {WXK_PAGEDOWN, XIRR_KEY_PAGE_DOWN},
+    // Tab is consumed: handed on, the toolkit moves the keyboard focus out of the line (players press it
+    // to complete a word), and what is typed next goes nowhere.
+    {WXK_TAB, XIRR_KEY_NOTHING},       {WXK_NUMPAD_TAB, XIRR_KEY_NOTHING},
 };
 // clang-format on
 

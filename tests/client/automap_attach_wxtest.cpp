@@ -179,3 +179,51 @@ TEST_F(AutomapAttach, the_floating_map_is_always_fully_inside_the_work_area)
     EXPECT_GT(floating()->GetSize().y, before.height);
     inside("grown by a larger map");
 }
+
+// Undocked from the menu for the first time, the map opens beside the frame's right edge when the screen
+// has room there for the map, and inside the frame at its top right when it has not. The room is judged
+// for the map's own size: the floating frame is made larger (the toolkit's default size), and judged at
+// that size a frame close to the right edge put the map inside although the map fitted beside it.
+TEST_F(AutomapAttach, undocked_from_the_menu_the_map_first_opens_beside_the_frame_when_it_fits)
+{
+    const int32_t map_w = panel()->get_width();
+    struct row {
+        const char *name;
+        int32_t spare;  // pixels left between the map's right edge and the work area's, were it beside
+        int beside;
+    } rows[] = {
+        {"room to spare", 300, 1},
+        {"room for the map, not for a frame of the default size", 2, 1},
+        {"no room", -40, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        // A new frame for each row: only the first opening is placed this way.
+        qtest::close_frame(frame);
+        c->set_automap_docked(1);
+        frame = qtest::open_frame();
+        ASSERT_NE(floating()->GetSize().x, map_w) << "the floating frame is not made at the map's size";
+        xirr_place_rect area = xirr_work_area_of(frame);
+        ASSERT_GT(area.w, 0);
+        const int32_t frame_w = frame->GetSize().x;
+        // The map's gap to the frame is a few pixels: this row's spare is what a gap of 4 leaves.
+        frame->Move(area.x + area.w - r.spare - map_w - 4 - frame_w, area.y + 20);
+        frame->Show();  // as the player's frame is: only a shown frame knows where its client area is
+        wxTheApp->ProcessPendingEvents();
+
+        qtest::choose_menu_item(frame, 70);  // Maps > Docked Map: undocked
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(c->get_automap_docked(), 0);
+        ASSERT_TRUE(floating()->IsShown());
+        wxRect f = frame->GetScreenRect(), m = floating()->GetScreenRect();
+        if (r.beside) {
+            EXPECT_GT(m.x, f.GetRight()) << "beside the frame's right edge";
+            EXPECT_LE(m.x - f.GetRight(), 8) << "close to it";
+            EXPECT_EQ(m.y, f.y);
+        } else {
+            EXPECT_TRUE(f.Contains(m)) << "inside the frame: " << m.x << "," << m.y << " in " << f.x << "," << f.y
+                                       << " " << f.width << "x" << f.height;
+        }
+        EXPECT_LE(m.GetRight(), area.x + area.w - 1) << "on the screen";
+    }
+}

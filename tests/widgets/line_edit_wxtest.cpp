@@ -186,6 +186,20 @@ TEST_F(line_edit_test, control_keys_reach_their_frame_actions)
     EXPECT_EQ(text(), "");
 }
 
+// Tab, with any modifier, is consumed and does nothing: handed on, the toolkit would move the keyboard
+// focus out of the line and what is typed next would go nowhere.
+TEST_F(line_edit_test, tab_keeps_the_line_and_does_nothing)
+{
+    services.main_unlocked = 0;  // the default step would unlock: Tab must not reach it either
+    for (int code : {(int)WXK_TAB, (int)WXK_NUMPAD_TAB})
+        for (int mods : {0, SHIFT, CTRL, CTRL | SHIFT, ALT}) {
+            type("kil");
+            EXPECT_EQ(press(code, mods), 0) << "key " << code << " mods " << mods;
+            EXPECT_EQ(calls(), "") << "key " << code << " mods " << mods;
+            EXPECT_EQ(text(), "kil");
+        }
+}
+
 TEST_F(line_edit_test, control_keys_do_not_repeat_but_backspace_does)
 {
     down('M', CTRL);

@@ -1,0 +1,307 @@
+// keyboard_focus_e2e.cpp - every line the player types reaches the server, under a window manager
+// (openbox) as players run the client: after Tab, Shift+Tab and Control+Tab in the input line, and
+// typed at once after a popup window opens or closes, by Control and a digit and by a click on its popup
+// button. A window manager activates a window it maps unless asked not to, and while a popup is the
+// active window the keys typed go to it: so the test also watches the root window's _NET_ACTIVE_WINDOW
+// and requires that no popup ever became the active window.
+//
+// Keys and clicks go through the X server (xdotool), on the test's own X server (sim_harness.h), where
+// this test's openbox is the only window manager.
+#include <poll.h>
+#include <spawn.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "sim_harness.h"
+#include "x_keyboard.h"
+
+// After the test headers: Xlib's macros (None, Status, ...) would break them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using namespace e2e;
+
+namespace {
+
+bool have(const char *program) { return access(program, X_OK) == 0; }
+
+// The window manager of the test's X server, and a watch on the root window's _NET_ACTIVE_WINDOW: a
+// thread of its own reads each change as it is reported, since a popup may be active for a few
+// milliseconds only, and the keys typed in them go to it.
+struct window_manager {
+    pid_t pid = -1;
+    Display *x = nullptr;      // the test's own requests (sync)
+    Display *seen_x = nullptr; // the watcher thread's: one connection for each thread
+    Window root = 0, probe = 0;
+    Atom active = 0, extents = 0;
+    std::mutex lock;
+    std::vector<unsigned long> actives;  // every value _NET_ACTIVE_WINDOW took while watched (under lock)
+    std::atomic<int> answers{0};         // the window manager's answers to sync's requests
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+
+    ~window_manager()
+    {
+        stop = true;
+        if (watcher.joinable()) watcher.join();
+        if (seen_x) XCloseDisplay(seen_x);
+        if (x) XCloseDisplay(x);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts openbox on DISPLAY and waits (bounded) until it has taken the screen; then starts watching.
+    bool start()
+    {
+        x = XOpenDisplay(nullptr);
+        seen_x = XOpenDisplay(nullptr);
+        if (!x || !seen_x) return false;
+        root = DefaultRootWindow(x);
+        active = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+        extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+        // Left behind by a window manager this process ran before (one per test).
+        Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(x, root, check);
+        XSync(x, False);
+        std::string log = qtest::path("openbox.log");
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        char *argv[] = {(char *)"openbox", nullptr};
+        int r = posix_spawnp(&pid, "openbox", &fa, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (r != 0) {
+            pid = -1;
+            return false;
+        }
+        for (long long deadline = now_ms() + 20000; now_ms() < deadline; usleep(50000)) {
+            if (window_property(x, root, check) != 0) {
+                probe = XCreateSimpleWindow(seen_x, root, 0, 0, 10, 10, 0, 0, 0);
+                XSelectInput(seen_x, probe, PropertyChangeMask);
+                XSelectInput(seen_x, root, PropertyChangeMask);
+                XSync(seen_x, False);
+                watcher = std::thread([this] { watch(); });
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The window a root window property names, 0 when none.
+    static unsigned long window_property(Display *d, Window w, Atom property)
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, after, value = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, w, property, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data) {
+            if (n == 1) value = (unsigned long)*(long *)data;
+            XFree(data);
+        }
+        return value;
+    }
+
+    void watch()
+    {
+        while (!stop) {
+            struct pollfd p = {ConnectionNumber(seen_x), POLLIN, 0};
+            if (!XPending(seen_x) && poll(&p, 1, 50) <= 0) continue;
+            while (XPending(seen_x)) {
+                XEvent e;
+                XNextEvent(seen_x, &e);
+                if (e.type != PropertyNotify) continue;
+                if (e.xproperty.window == root && e.xproperty.atom == active) {
+                    unsigned long w = window_property(seen_x, root, active);
+                    std::lock_guard<std::mutex> hold(lock);
+                    actives.push_back(w);
+                } else if (e.xproperty.window == probe && e.xproperty.atom == extents &&
+                           e.xproperty.state == PropertyNewValue) {
+                    answers++;
+                }
+            }
+        }
+    }
+
+    // A round trip through the window manager: it answers a request for the probe window's frame
+    // extents only after everything asked of it before. Twice, so that what it set off itself while
+    // handling earlier requests (the focus events of a window it mapped) has been handled as well.
+    bool sync()
+    {
+        for (int round = 0; round < 2; round++) {
+            int before = answers;
+            XEvent e;
+            memset(&e, 0, sizeof e);
+            e.xclient.type = ClientMessage;
+            e.xclient.window = probe;
+            e.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+            e.xclient.format = 32;
+            XDeleteProperty(x, probe, extents);
+            XSendEvent(x, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+            XFlush(x);
+            long long deadline = now_ms() + 10000;
+            while (answers == before && now_ms() < deadline) usleep(20000);
+            if (answers == before) return false;
+        }
+        return true;
+    }
+
+    std::vector<unsigned long> seen()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return actives;
+    }
+    void forget()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        actives.clear();
+    }
+};
+
+// The X window of the first visible window whose whole title matches title (waiting up to 30 s); 0 when none.
+unsigned long find_window(const std::string &title)
+{
+    for (long long deadline = now_ms() + 30000; now_ms() < deadline; usleep(100000)) {
+        std::string out;
+        if (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out) && !out.empty())
+            return strtoul(out.c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+std::string received_text(const sim_process &sim)
+{
+    std::string all;
+    for (const std::string &line : sim.received()) all += line + "\n";
+    return all;
+}
+
+// A character whose frame has nothing but the main window, the input line and the row of popup buttons
+// along the bottom (layout 0, no button columns, no group display): the newest popup's button is the
+// row's first, 4 pixels in from the client area's left edge and 42 up from its bottom, 39 pixels square.
+const char *const character =
+    "<single_config>\n<name>Kestrel</name>\n<current_layout>0</current_layout>\n"
+    "<hint_button_enable>0</hint_button_enable>\n<direction_button_enable>0</direction_button_enable>\n"
+    "<fkey_button_display>0</fkey_button_display>\n<group_status_display>0</group_status_display>\n"
+    "<popup_display>1</popup_display>\n<channel_window_enable>0</channel_window_enable>\n</single_config>\n";
+
+class KeyboardFocusE2E : public testing::Test {
+protected:
+    private_display display;
+    window_manager wm;
+    sim_process sim;
+    client_process client;
+    unsigned long frame = 0;
+    int frame_h = 0;  // the height of the frame's window
+
+    void SetUp() override
+    {
+        if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
+        if (!have("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+        if (!have("/usr/bin/openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(display.start()) << "Xvfb could not be started";
+        ASSERT_TRUE(wm.start()) << "openbox did not take the screen";
+
+        std::string home = qtest::path("client-home");
+        // (Already there when this process ran the other test first.)
+        for (const char *sub : {"", "/Library", "/Library/Morvane", "/Library/Morvane/char_configs"})
+            ASSERT_TRUE(mkdir((home + sub).c_str(), 0700) == 0 || errno == EEXIST) << home + sub;
+        ASSERT_TRUE(qtest::write_file(home + "/Library/Morvane/char_configs/Kestrel.cfg", character));
+        // Two popups: Inventory, then Who (the row's first button, and Control+1).
+        std::string script = write_script("focus.script",
+                                          "expect-prefix _Quillet \n"
+                                          "record login Kestrel\n"
+                                          "record window_create Inventory\\nYour pack\\n40 12\\ninventory\\n\n"
+                                          "record window_create Who\\nWho is on\\n36 10\\nwho\\n\n"
+                                          "sendline Records sent.\n"
+                                          "wait 240000\n");
+        ASSERT_TRUE(sim.start({"--mode", "script", "--script", script, "--once", "--exit-after", "280"})) << sim.out;
+        ASSERT_TRUE(client.start(sim));
+        // Logged in: the client reports its settings once.
+        ASSERT_TRUE(sim.wait_for("game 1 recv qxlstatus ", 60000)) << sim.out;
+        frame = find_window("Morvane.*");
+        ASSERT_NE(frame, 0UL) << "the client's frame is not on the screen";
+        ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(frame)}));
+        std::string geometry;
+        ASSERT_TRUE(xdotool({"getwindowgeometry", "--shell", std::to_string(frame)}, &geometry));
+        frame_h = atoi(geometry.c_str() + geometry.find("HEIGHT=") + 7);
+        ASSERT_GT(frame_h, 100);
+    }
+
+    // Types text and Enter, then waits until the sim received line (once more than before).
+    bool type_line(const std::string &text, const std::string &line)
+    {
+        size_t before = count(line);
+        return xdotool({"type", "--delay", "15", text}) && xdotool({"key", "Return"}) && arrived(line, before + 1);
+    }
+    size_t count(const std::string &line)
+    {
+        size_t n = 0;
+        for (const std::string &l : sim.received()) n += l == line;
+        return n;
+    }
+    bool arrived(const std::string &line, size_t times)
+    {
+        for (long long deadline = now_ms() + 20000; now_ms() < deadline; sim.pump(100))
+            if (count(line) >= times) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyboardFocusE2E, TabLeavesTheKeyboardInTheInputLine)
+{
+    int n = 0;
+    for (const char *key : {"Tab", "shift+Tab", "ctrl+Tab", "ctrl+shift+Tab"}) {
+        SCOPED_TRACE(key);
+        std::string line = "say tab " + std::to_string(++n);
+        // Half the line, the key, the rest: Tab neither moves the focus nor types anything.
+        ASSERT_TRUE(xdotool({"type", "--delay", "15", line.substr(0, 6)}));
+        ASSERT_TRUE(xdotool({"key", key}));
+        EXPECT_TRUE(type_line(line.substr(6), line))
+            << "\"" << line << "\" did not reach the server\n" << received_text(sim);
+    }
+    EXPECT_TRUE(client.running());
+}
+
+TEST_F(KeyboardFocusE2E, PopupsOpenedByKeyOrButtonNeverTakeTheKeyboard)
+{
+    ASSERT_TRUE(wm.sync());
+    wm.forget();
+    // The Who popup's button, in the frame's window (its client area is the window less the menu bar on top).
+    const std::string button_x = "23", button_y = std::to_string(frame_h - 23);
+    // Clicks are kept apart by a key: two clicks on one spot in quick succession make a double click,
+    // which the button does not take for a second click.
+    struct step {
+        const char *how;   // "key" or "click"
+        const char *sent;  // what the server hears of it
+    } steps[] = {
+        {"key", "qxlwindow open Who"},   {"click", "qxlwindow close Who"}, {"key", "qxlwindow open Who"},
+        {"key", "qxlwindow close Who"},  {"click", "qxlwindow open Who"},  {"key", "qxlwindow close Who"},
+        {"click", "qxlwindow open Who"}, {"key", "qxlwindow close Who"},
+    };
+    int n = 0;
+    for (const step &s : steps) {
+        SCOPED_TRACE(std::string(s.how) + ": " + s.sent);
+        size_t before = count(s.sent);
+        if (std::string(s.how) == "key")
+            ASSERT_TRUE(xdotool({"key", "ctrl+1"}));
+        else
+            ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(frame), button_x, button_y, "click", "1"}));
+        // Typed at once after, as a player does.
+        std::string line = "say after " + std::to_string(++n);
+        EXPECT_TRUE(type_line(line, line)) << "\"" << line << "\" did not reach the server\n" << received_text(sim);
+        ASSERT_TRUE(arrived(s.sent, before + 1)) << received_text(sim);
+    }
+    ASSERT_TRUE(wm.sync());
+    for (unsigned long w : wm.seen())
+        EXPECT_TRUE(w == 0 || w == frame) << "window " << w << " became the active window (the frame is " << frame
+                                          << ")";
+    EXPECT_TRUE(client.running());
+}
