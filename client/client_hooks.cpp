@@ -23,7 +23,10 @@
 
 // The context of the text and main-window hooks is the frame while one exists (install_frame_effects).
 static void hook_open_url(void *, const char *url) { open_url(url); }
-static int hook_transfer_focus_main(void *, wxWindow *window) { return transfer_focus_main(window); }
+static int hook_transfer_focus_main(void *context, wxWindow *window)
+{
+    return transfer_focus_main(static_cast<xirr_mw *>(context), window);
+}
 static void hook_refresh_status_bar(void *context)
 {
     if (context) static_cast<xirr_mw *>(context)->refresh_status_bar();
