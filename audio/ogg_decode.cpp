@@ -1,10 +1,10 @@
 // ogg_decode.cpp - whole-file Ogg Vorbis decoding with Tremor, and the clip fades (see ogg_decode.h).
 //
 // Index:
-//   [SECTION] files
-//   [SECTION] page scan
-//   [SECTION] decoding
-//   [SECTION] fades
+//   [files]
+//   [page scan]
+//   [decoding]
+//   [fades]
 #include "ogg_decode.h"
 
 #include <ogg/ogg.h>

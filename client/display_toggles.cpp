@@ -57,7 +57,7 @@ void xirr_mw::menu_default_colors()
     c->set_theme_bg_setting(3);          // Maze2
 }
 
-// ---- [showing the automap and its sizes] ---------------------------------------------------------
+// ---- [showing the automap and its sizes] --------------------------------------------------------
 
 void xirr_mw::set_automap_display(int on)
 {

@@ -255,7 +255,7 @@ private:
     void unlock_scroll() { unfreeze_scrolling(); }  // also the panels' services' unlock_scroll
     void request_connect();
 
-    // ---- [for the input line's and the panels' services (frame_adapters.cpp)] ------------------
+    // ---- [for the input line's and the panels' services (frame_adapters.cpp)] -------------------
     // The main window's scroll lock, scrolling and selection; the channel window's; the popup keys.
     void send_abort();
     void freeze_scrolling();

@@ -1,11 +1,11 @@
 // file_manifest.cpp - manifest lines, the local manifest file (atomic saves), the exclude list, and the
 // remote manifest inflated as it streams in.
 //
-// Index (section markers below):
-//   [SECTION] Entries and line syntax
-//   [SECTION] Local manifest
-//   [SECTION] Exclude list
-//   [SECTION] Remote manifest
+// Index:
+//   [Entries and line syntax]
+//   [Local manifest]
+//   [Exclude list]
+//   [Remote manifest]
 #include "file_manifest.h"
 
 #include <fcntl.h>

@@ -1,13 +1,13 @@
 // file_updater.cpp - the directory updater: compare the local manifest with the remote one, download
 // what differs into a temporary file, check it, rename it into place and record it.
 //
-// Index (section markers below):
-//   [SECTION] Names from the remote manifest
-//   [SECTION] Set-up
-//   [SECTION] Deciding what to update
-//   [SECTION] The pack's limits
-//   [SECTION] Transfers
-//   [SECTION] Manifest saves
+// Index:
+//   [Names from the remote manifest]
+//   [Set-up]
+//   [Deciding what to update]
+//   [The pack's limits]
+//   [Transfers]
+//   [Manifest saves]
 #include "file_updater.h"
 
 #include <fcntl.h>

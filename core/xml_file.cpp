@@ -1,12 +1,12 @@
 // xml_file.cpp - reader and writer of the configuration files' XML dialect, and their stdio bindings.
 //
 // Index:
-//   [SECTION] tag stack entries
-//   [SECTION] reader: blocks, entities, tags, data, CDATA, skipping
-//   [SECTION] reader: declaration line check
-//   [SECTION] writer
-//   [SECTION] stdio bindings
-//   [SECTION] memory bindings
+//   [tag stack entries]
+//   [reader: blocks, entities, tags, data, CDATA, skipping]
+//   [reader: declaration line check]
+//   [writer]
+//   [stdio bindings]
+//   [memory bindings]
 #include "xml_file.h"
 
 #include <cstdint>
