@@ -2,19 +2,12 @@
 // store declare: each forwards to the main frame (when it exists) or to QConfig.
 #include "client_hooks.h"
 
-#include <wx/menu.h>
-
-#include "ansi_display.h"
 #include "ansi_parser.h"
 #include "attach_audio.h"
-#include "config_record.h"
-#include "debug_log.h"
-#include "input_services.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
-#include "size_commands.h"
 #include "text_hooks.h"
 #include "themes.h"
 #include "theme_settings.h"
