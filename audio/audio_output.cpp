@@ -2,9 +2,9 @@
 // sound objects (see audio_output.h for the threads and locks).
 //
 // Index:
-//   [SECTION] lists and reaping
-//   [SECTION] mixer
-//   [SECTION] stream
+//   [lists and reaping]
+//   [mixer]
+//   [stream]
 #include "audio_output.h"
 
 #include <alsa/asoundlib.h>
@@ -178,7 +178,7 @@ static void log_pa_error(const char *function, const char *what, PaError code)
 [[gnu::format(printf, 5, 6)]] static void alsa_message_to_log(const char *file, int line, const char *function,
                                                               int err, const char *format, ...)
 {
-    if (xirr_debug_level.load(std::memory_order_relaxed) < 2) return;
+    if (xirr_debug_level.load(std::memory_order_relaxed) < 2) return;  // style: level guard (formats the library's text)
     char text[512];
     va_list args;
     va_start(args, format);

@@ -3,12 +3,12 @@
 // soundpack_updater.cpp.
 //
 // Index:
-//   [SECTION] names
-//   [SECTION] registry
-//   [SECTION] loading
-//   [SECTION] cache
-//   [SECTION] decoder thread
-//   [SECTION] lookup and playback
+//   [names]
+//   [registry]
+//   [loading]
+//   [cache]
+//   [decoder thread]
+//   [lookup and playback]
 #include "soundpack.h"
 
 #include <atomic>
@@ -323,7 +323,7 @@ static void cache_trim(sound_effect *keep)
             e->size = 0;
             e->channels = 0;
             e->state = XIRR_SOUND_UNTRIED;
-            if (xirr_debug_level >= 3) {
+            if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
                 xirr_fixed_string shown;
                 printable_copy(e->name, &shown);
                 XIRR_LOG(3, "xirr_soundpack - freed sound '%s' from memory (decoded sounds over %lld bytes).\n",
@@ -598,7 +598,7 @@ void xirr_soundpack::parse_audio_tag(const char *data)
         return;
     }
     effect->waiting_since_us[effect->waiting++] = monotonic_us();
-    if (xirr_debug_level >= 3) {
+    if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
         xirr_fixed_string shown;
         printable_copy(effect->name, &shown);
         XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - sound '%s' is being decoded; it plays when ready.\n",

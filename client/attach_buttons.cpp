@@ -1,5 +1,6 @@
 // attach_buttons.cpp - the frame's button panels: made in xirr_mw::create_panels with their entries in
-// the frame's list of panels, freed with the frame.
+// the frame's list of panels, freed with the frame. The hint buttons take "bclear" and the "b" records,
+// the function-key row the "bf" records, through their entries.
 #include "attach_buttons.h"
 
 #include <wx/window.h>
@@ -8,7 +9,6 @@
 #include "fkey_buttons.h"
 #include "frame_panel.h"
 #include "hint_buttons.h"
-#include "main_frame.h"
 #include "qconfig.h"
 
 namespace {
@@ -53,6 +53,14 @@ public:
     }
     xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_HINT_BUTTONS; }
     void flash() override { get()->flash_all(); }
+    int take_record(xirr_record_kind kind, const char *name, const char *data, int32_t) override
+    {
+        switch (kind) {
+        case XIRR_RECORD_BCLEAR: get()->clear_all(); return 1;
+        case XIRR_RECORD_HINT_BUTTON: get()->setup_button(name, data); return 1;
+        default: return 0;
+        }
+    }
 };
 
 class fkey_buttons_entry final : public xirr_frame_panel_of<xirr_fkey_manager_api> {
@@ -70,6 +78,12 @@ public:
     void apply_button_font() override { get()->change_theme(); }
     void apply_theme() override { get()->change_theme(); }
     void reset_for_connection() override { get()->set_active(0); }
+    int take_record(xirr_record_kind kind, const char *name, const char *data, int32_t) override
+    {
+        if (kind != XIRR_RECORD_FKEY_BUTTON) return 0;
+        get()->setup_button(name, data);
+        return 1;
+    }
 };
 
 // The panels are plain objects whose buttons are child windows of the frame. This hidden child owns
@@ -78,8 +92,9 @@ public:
 // children go does not matter.
 class button_panels_owner : public wxWindow {
 public:
-    button_panels_owner(xirr_mw *frame, xirr_direction_buttons *d, xirr_hint_buttons *h, xirr_fkey_manager *f)
-        : wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(1, 1), 0, "button panels"), frame(frame),
+    button_panels_owner(wxWindow *parent, xirr_frame_panels *frame, xirr_direction_buttons *d, xirr_hint_buttons *h,
+                        xirr_fkey_manager *f)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(1, 1), 0, "button panels"), frame(frame),
           directions(d), hints(h), fkeys(f)
     {
         Hide();
@@ -95,7 +110,7 @@ public:
     }
 
 private:
-    xirr_mw *frame;
+    xirr_frame_panels *frame;
     xirr_direction_buttons *directions;
     xirr_hint_buttons *hints;
     xirr_fkey_manager *fkeys;
@@ -103,16 +118,23 @@ private:
 
 }  // namespace
 
-void xirr_attach_buttons(xirr_mw *frame, xirr_panel_services *services)
+xirr_frame_panel *xirr_direction_buttons_entry(xirr_direction_buttons_api **slot)
 {
-    xirr_direction_buttons *directions = new xirr_direction_buttons(frame, services);
-    xirr_hint_buttons *hints = new xirr_hint_buttons(frame, services);
-    xirr_fkey_manager *fkeys = new xirr_fkey_manager(frame, services);
+    return new direction_buttons_entry(slot);
+}
+xirr_frame_panel *xirr_hint_buttons_entry(xirr_hint_buttons_api **slot) { return new hint_buttons_entry(slot); }
+xirr_frame_panel *xirr_fkey_buttons_entry(xirr_fkey_manager_api **slot) { return new fkey_buttons_entry(slot); }
+
+void xirr_attach_buttons(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services)
+{
+    xirr_direction_buttons *directions = new xirr_direction_buttons(parent, services);
+    xirr_hint_buttons *hints = new xirr_hint_buttons(parent, services);
+    xirr_fkey_manager *fkeys = new xirr_fkey_manager(parent, services);
     frame->direction_buttons = directions;
     frame->hint_buttons = hints;
     frame->fkey_manager = fkeys;
     frame->panels.add(new direction_buttons_entry(&frame->direction_buttons));
     frame->panels.add(new hint_buttons_entry(&frame->hint_buttons));
     frame->panels.add(new fkey_buttons_entry(&frame->fkey_manager));
-    new button_panels_owner(frame, directions, hints, fkeys);
+    new button_panels_owner(parent, frame, directions, hints, fkeys);
 }

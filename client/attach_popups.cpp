@@ -1,24 +1,18 @@
 // attach_popups.cpp - makes the popup manager and the channel window for the frame with their entries in
-// the frame's list of panels, and keeps the frame's Popups menu in step with the manager.
+// the frame's list of panels: the manager takes "window_create" records, the channel window "chdiv" and
+// "chudiv" (the dispatcher keeps the frame's own mark of the diversion).
 //
 // The two groups are layout groups, not windows, so a hidden owner window (a child of the frame) deletes
 // them when the frame destroys its children, and clears the frame's pointers. The channel window is a
 // widget that knows nothing of the frame's interfaces; channel_window_adapter puts it behind
-// xirr_channel_window_api.
-//
-// The Popups menu: whatever menu bar the frame has installed, its menu titled "&Popups" is changed here
-// (entries 94 to 109 for windows, 110 the disabled placeholder, 111 the reset). The frame's menu events
-// for those identifiers go to the manager by identifier, never by label.
+// xirr_channel_window_api. The Popups menu the manager keeps in step is the frame's (frame_adapters.cpp).
 #include "attach_popups.h"
 
-#include <wx/menu.h>
 #include <wx/window.h>
 
 #include "channel_window.h"
-#include "debug_log.h"
 #include "font.h"
 #include "frame_panel.h"
-#include "main_frame.h"
 #include "popup_manager.h"
 #include "qconfig.h"
 
@@ -70,6 +64,12 @@ public:
     void reset_for_connection() override { get()->destroy_all_windows(); }
     xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_POPUP_BUTTONS; }
     void flash() override { get()->flash_all(); }
+    int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
+    {
+        if (kind != XIRR_RECORD_WINDOW_CREATE) return 0;
+        get()->create_window(data);
+        return 1;
+    }
 };
 
 class channel_window_entry final : public xirr_frame_panel_of<xirr_channel_window_api> {
@@ -89,13 +89,22 @@ public:
     void apply_button_font() override { get()->change_button_font(); }
     void apply_theme() override { get()->change_theme(); }
     void reset_for_connection() override { get()->clear_divert_channel(); }
+    int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
+    {
+        switch (kind) {
+        case XIRR_RECORD_CHDIV: get()->set_divert_channel(data); return 1;
+        case XIRR_RECORD_CHUDIV: get()->clear_divert_channel(); return 1;
+        default: return 0;
+        }
+    }
 };
 
 // Deletes the two groups when the frame destroys its children (before its panel services go).
 class popup_group_owner final : public wxWindow {
 public:
     // Made before the groups, so the frame destroys it before any of their widgets.
-    explicit popup_group_owner(xirr_mw *frame) : wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), frame(frame)
+    popup_group_owner(wxWindow *parent, xirr_frame_panels *frame)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(0, 0)), frame(frame)
     {
         SetName("popup and channel owner");
         Hide();
@@ -112,64 +121,19 @@ public:
     channel_window_adapter *channels = nullptr;
 
 private:
-    xirr_mw *frame;
+    xirr_frame_panels *frame;
 };
-
-wxMenu *popups_menu(wxMenuBar *bar, int *index)
-{
-    if (!bar) return nullptr;
-    int i = bar->FindMenu("&Popups");
-    if (i == wxNOT_FOUND) i = bar->FindMenu("Popups");
-    if (i == wxNOT_FOUND) return nullptr;
-    if (index) *index = i;
-    return bar->GetMenu((size_t)i);
-}
 
 }  // namespace
 
-void xirr_popups_menu_reset(xirr_mw *frame)
-{
-    frame->popup_menu_count = 0;
-    int index = 0;
-    wxMenu *old = popups_menu(frame->menu_bar, &index);
-    if (!old) return;
-    wxString title = frame->menu_bar->GetMenuLabel((size_t)index);
-    wxMenu *fresh = new wxMenu;
-    fresh->Append(XIRR_POPUP_MENU_NOT_CONNECTED, "Not Connected");
-    fresh->Enable(XIRR_POPUP_MENU_NOT_CONNECTED, false);
-    wxMenu *removed = frame->menu_bar->Replace((size_t)index, fresh, title);
-    delete removed;
-}
+xirr_frame_panel *xirr_popup_manager_entry(xirr_popup_manager_api **slot) { return new popup_manager_entry(slot); }
+xirr_frame_panel *xirr_channel_window_entry(xirr_channel_window_api **slot) { return new channel_window_entry(slot); }
 
-void xirr_popups_menu_add(xirr_mw *frame, int32_t id, const char *label, int32_t count)
+void attach_popups(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services)
 {
-    wxMenu *menu = popups_menu(frame->menu_bar, nullptr);
-    if (!menu) return;
-    if (menu->FindItem(XIRR_POPUP_MENU_NOT_CONNECTED)) menu->Destroy(XIRR_POPUP_MENU_NOT_CONNECTED);
-    if (!menu->FindItem(XIRR_POPUP_MENU_RESET)) {
-        menu->AppendSeparator();
-        menu->Append(XIRR_POPUP_MENU_RESET, "&Reset Window Positions");
-    }
-    // A server may name a window "" (or only control bytes, which the label drops); the toolkit
-    // refuses an empty label with an assertion dialog that stops the client, so the entry shows a blank.
-    menu->Insert(0, id, wxString::From8BitData(label && *label ? label : " "), "", wxITEM_CHECK);
-    frame->popup_menu_count = count;
-}
-
-void xirr_popups_menu_check(xirr_mw *frame, int32_t id, int on)
-{
-    wxMenu *menu = popups_menu(frame->menu_bar, nullptr);
-    if (!menu) return;
-    if (wxMenuItem *item = menu->FindItem(id)) {
-        if (item->IsCheckable()) item->Check(on != 0);
-    }
-}
-
-void attach_popups(xirr_mw *frame, xirr_panel_services *services)
-{
-    popup_group_owner *owner = new popup_group_owner(frame);
-    owner->popups = new xirr_popup_manager(frame, services);
-    owner->channels = new channel_window_adapter(frame);
+    popup_group_owner *owner = new popup_group_owner(parent, frame);
+    owner->popups = new xirr_popup_manager(parent, services);
+    owner->channels = new channel_window_adapter(parent);
     frame->popup_manager = owner->popups;
     frame->channel_window = owner->channels;
     frame->panels.add(new popup_manager_entry(&frame->popup_manager));

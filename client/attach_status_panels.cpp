@@ -1,10 +1,11 @@
 // attach_status_panels.cpp - makes the status panels (group display, status display, status bar with its
 // sky bar) and hands them to the frame, which from then on places, feeds and resets them through the
-// interfaces of panel_interfaces.h and the entries below in its list of panels.
+// interfaces of panel_interfaces.h and the entries below in its list of panels. The group display takes
+// "group" records and the status bar "skystate" and "icons" through their entries; the status display's
+// figures are parsed by the dispatcher, which reaches it through its pointer.
 #include "builtin_images.h"
 #include "frame_panel.h"
 #include "group_display.h"
-#include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "status_bar.h"
@@ -29,6 +30,12 @@ public:
     }
     void apply_button_font() override { get()->change_button_font(); }
     void reset_for_connection() override { get()->reset(); }
+    int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
+    {
+        if (kind != XIRR_RECORD_GROUP) return 0;
+        get()->parse_update(data);
+        return 1;
+    }
 };
 
 class status_display_entry final : public xirr_frame_panel_of<xirr_status_display_api> {
@@ -76,22 +83,35 @@ public:
     }
     void apply_button_font() override { get()->change_button_font(); }
     void reset_for_connection() override { get()->reset(); }
+    int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
+    {
+        switch (kind) {
+        case XIRR_RECORD_SKYSTATE: get()->update_sky_display(data); return 1;
+        case XIRR_RECORD_ICONS: get()->update_icons(data); return 1;
+        default: return 0;
+        }
+    }
 };
 
 }  // namespace
 
-void attach_status_panels(xirr_mw *frame, xirr_panel_services *services)
+xirr_frame_panel *xirr_group_display_entry(xirr_group_display_api **slot) { return new group_display_entry(slot); }
+xirr_frame_panel *xirr_status_display_entry(xirr_status_display_api **slot) { return new status_display_entry(slot); }
+xirr_frame_panel *xirr_status_bar_entry(xirr_status_bar_api **slot) { return new status_bar_entry(slot); }
+
+void attach_status_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                          xirr_main_window *text)
 {
-    xirr_group_display *group = new xirr_group_display(frame, wxID_ANY, "main group display", services);
-    if (frame->main_window) frame->main_window->set_group_overlay(group);
+    xirr_group_display *group = new xirr_group_display(parent, wxID_ANY, "main group display", services);
+    if (text) text->set_group_overlay(group);
     group->Hide();
     frame->group_display = group;
     frame->panels.add(new group_display_entry(&frame->group_display));
 
-    frame->status_display = new xirr_status_display(frame, wxID_ANY, "main status display", services);
+    frame->status_display = new xirr_status_display(parent, wxID_ANY, "main status display", services);
     frame->panels.add(new status_display_entry(&frame->status_display));
 
-    xirr_status_bar *bar = new xirr_status_bar(frame, wxID_ANY, "main status bar", services);
+    xirr_status_bar *bar = new xirr_status_bar(parent, wxID_ANY, "main status bar", services);
     bar->set_images(scroll_lock_image, status_icon_images);
     bar->Hide();
     frame->status_bar_panel = bar;

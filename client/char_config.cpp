@@ -3,14 +3,14 @@
 // old-style file, which is moved into "char_configs") into the configuration store.
 //
 // Index:
-//   [SECTION] key table
-//   [SECTION] popup entries
-//   [SECTION] record: construction, copy, defaults, repair
-//   [SECTION] file names
-//   [SECTION] atomic file writing
-//   [SECTION] writing
-//   [SECTION] reading
-//   [SECTION] loading a character's file into the store
+//   [key table]
+//   [popup entries]
+//   [record: construction, copy, defaults, repair]
+//   [file names]
+//   [atomic file writing]
+//   [writing]
+//   [reading]
+//   [loading a character's file into the store]
 #include "char_config.h"
 
 #include <fcntl.h>

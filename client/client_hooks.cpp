@@ -2,19 +2,12 @@
 // store declare: each forwards to the main frame (when it exists) or to QConfig.
 #include "client_hooks.h"
 
-#include <wx/menu.h>
-
-#include "ansi_display.h"
 #include "ansi_parser.h"
 #include "attach_audio.h"
-#include "config_record.h"
-#include "debug_log.h"
-#include "input_services.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
-#include "size_commands.h"
 #include "text_hooks.h"
 #include "themes.h"
 #include "theme_settings.h"
@@ -23,7 +16,10 @@
 
 // The context of the text and main-window hooks is the frame while one exists (install_frame_effects).
 static void hook_open_url(void *, const char *url) { open_url(url); }
-static int hook_transfer_focus_main(void *, wxWindow *window) { return transfer_focus_main(window); }
+static int hook_transfer_focus_main(void *context, wxWindow *window)
+{
+    return transfer_focus_main(static_cast<xirr_mw *>(context), window);
+}
 static void hook_refresh_status_bar(void *context)
 {
     if (context) static_cast<xirr_mw *>(context)->refresh_status_bar();

@@ -1,8 +1,7 @@
-// client_hooks.h - connects the lower layers to the client: the text displays' frame services, the main
-// window's settings, the theme settings, the configuration store's fonts and its effects on the frame.
+// client_hooks.h - connects the lower layers to the client: the text displays' hooks (links, focus, the
+// status bar's padlock, their settings), the main window's settings, the theme settings, the
+// configuration store's font hooks and its effects on the frame; and the client's own two hooks below.
 #pragma once
-
-#include "input_services.h"
 
 // Installs every hook that does not need the frame (fonts, themes, text displays). Called by start-up
 // before the fonts are built.
@@ -12,9 +11,9 @@ void install_client_hooks();
 class xirr_mw;
 void install_frame_effects(xirr_mw *frame);
 
-// The client's hooks for work that later parts install (sound, display toggles, size keys, help and
-// version) and the frame's exit. Shaped like the text hooks: one installed copy, every pointer may be
-// null and the comment says what then happens. A part installs its own pointer without touching the
+// The client's hooks: the "sound" record's playback (installed with audio, attach_audio.cpp) and the
+// frame's exit. Shaped like the text hooks: one installed copy, every pointer may be null and the
+// comment says what then happens. A part installs its own pointer without touching the
 // others: xirr_client_hooks h = *xirr_get_client_hooks(); h.record_sound = play; xirr_set_client_hooks(&h);
 struct xirr_client_hooks {
     // "sound" records, when system audio is on. Null: the record is logged at level 2 as unhandled.

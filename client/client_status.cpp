@@ -1,7 +1,6 @@
 // client_status.cpp - building the "qxlstatus" report line from the current settings.
 #include "client_status.h"
 
-#include "main_frame.h"
 #include "qconfig.h"
 
 static char on_off_digit(int32_t value) { return value ? '1' : '0'; }
@@ -69,15 +68,4 @@ xirr_client_status_settings xirr_client_status_from_config()
     s.current_background_theme = c->get_current_background_theme();
     s.theme_bg_setting = c->get_theme_bg_setting();
     return s;
-}
-
-// ---- [the frame's sending] ----------------------------------------------------------------------
-
-void xirr_mw::send_client_status()
-{
-    // Cleared first: a setting changed while the line goes out marks it again.
-    client_status_dirty = 0;
-    xirr_fixed_string line;
-    xirr_build_client_status_line(xirr_client_status_from_config(), &line);
-    process_input_line(line.text, 0, INPUT_FROM_PLAYER);
 }

@@ -1,11 +1,8 @@
-// config_record.cpp - the "config" record's section table, the one function that runs a record against
-// it, and the frame's adapter.
+// config_record.cpp - the "config" record's section table and the one function that runs a record against
+// it (the frame's adapter is in frame_adapters.cpp).
 #include "config_record.h"
 
 #include "debug_log.h"
-#include "input_window.h"
-#include "main_frame.h"
-#include "main_window.h"
 #include "qconfig.h"
 #include "words.h"
 
@@ -87,40 +84,3 @@ void xirr_config_record(xirr_config_host *host, const char *data)
     }
     XIRR_LOG(2, "Warning in xirr_mw::config_cmd_process() - got unknown command '%s'.\n", data);
 }
-
-// ---- [the frame's adapter] ----------------------------------------------------------------------
-
-namespace {
-
-class frame_config_host final : public xirr_config_host {
-public:
-    explicit frame_config_host(xirr_mw *frame) : frame(frame) {}
-    void set_automap_display(int32_t on) override { frame->set_automap_display(on); }
-    int flash(xirr_config_flash which) override
-    {
-        // The frame's own two windows here; the panels answer from the frame's list.
-        if (which == XIRR_CONFIG_FLASH_MAIN_WINDOW) {
-            if (!frame->main_window) return 0;
-            frame->main_window->flash();
-            return 1;
-        }
-        if (which == XIRR_CONFIG_FLASH_INPUT_WINDOW) {
-            if (!frame->input_window) return 0;
-            frame->input_window->flash();
-            return 1;
-        }
-        return frame->panels.flash(which);
-    }
-
-private:
-    xirr_mw *frame;
-};
-
-}  // namespace
-
-void xirr_mw::config_cmd_process(const char *data)
-{
-    frame_config_host host(this);
-    xirr_config_record(&host, data);
-}
-

@@ -15,6 +15,7 @@
 #include "debug_log.h"
 #include "exit_dialogs.h"
 #include "fixed_string.h"
+#include "frame_adapters.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "web_links.h"
@@ -96,28 +97,6 @@ int xirr_save_scrollback(xirr_ansi_model *model, const char *fs_path, const char
 }
 
 // ---- [the frame's operations] -------------------------------------------------------------------
-
-namespace {
-
-// The main window as a text sink for the save messages.
-class main_window_sink final : public xirr_text_sink {
-public:
-    explicit main_window_sink(xirr_mw *frame) : f(frame) {}
-    void print(const char *text) override { f->print(text); }
-    void apply_ansi_pair(int32_t a, int32_t b) override
-    {
-        if (f->main_window) f->main_window->apply_ansi_pair(a, b);
-    }
-    void reset_colors() override
-    {
-        if (f->main_window) f->main_window->reset_colors();
-    }
-
-private:
-    xirr_mw *f;
-};
-
-}  // namespace
 
 int xirr_mw::socket_is_connected() { return connection.is_connected(); }
 
@@ -263,7 +242,7 @@ int xirr_mw::save_logfile_to(const wxString &path, int filter_index)
     xirr_wxstring_to_text(path, &shown);
     wxCharBuffer fs_name = path.fn_str();
     if (!fs_name.data() || !fs_name.data()[0]) fs_name = path.utf8_str();
-    main_window_sink sink(this);
+    xirr_main_text<xirr_text_sink> sink(this);
     return xirr_save_scrollback(main_window, fs_name.data(), shown.text,
                                 filter_index == 1 ? XIRR_SAVE_LOG_TEXT : XIRR_SAVE_LOG_HTML, &sink);
 }

@@ -1,13 +1,14 @@
 // display_toggles.cpp - the frame operations behind the automap items of the Maps menu (showing and
-// hiding the map itself is xirr_mw::set_automap_display, attach_automap.cpp), the layout change, and
-// "Default Color/Background". The plain toggles and value items of the Preferences and
-// Themes menus are rows of the binding table (menu_bar.cpp) and go straight to the QConfig setters,
-// which keep the marks and panels in step.
+// hiding the map, docking it, its sizes), the layout change, and "Default Color/Background". The plain
+// toggles and value items of the Preferences and Themes menus are rows of the binding table
+// (menu_bar.cpp) and go straight to the QConfig setters, which keep the marks and panels in step.
 #include <wx/menu.h>
 
+#include "debug_log.h"
 #include "main_frame.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
+#include "size_commands.h"
 
 // The Maps menu's size items, enabled only while the automap is shown.
 static const int map_size_items[] = {71, 72, 73, 74, 75};
@@ -54,4 +55,59 @@ void xirr_mw::menu_default_colors()
     c->set_current_theme(1);             // blue buttons
     c->set_current_background_theme(2);  // red background
     c->set_theme_bg_setting(3);          // Maze2
+}
+
+// ---- [showing the automap and its sizes] --------------------------------------------------------
+
+void xirr_mw::set_automap_display(int on)
+{
+    QConfig *c = QConfig::get();
+    c->set_automap_display(on ? 1 : 0);
+    xirr_qconfig_get_effects()->check_menu_item(69, c->get_automap_display());
+    xirr_qconfig_get_effects()->enable_map_size_menu_items();
+    if (automap) {
+        wxWindow *floating = automap->floating_frame();
+        if (on) {
+            if (floating && !c->get_automap_docked()) show_floating_map();
+            automap->set_visible(1);
+        } else {
+            automap->set_visible(0);
+            if (floating) floating->Hide();
+        }
+    }
+    layout();
+}
+
+// The size operations: the panel resizes itself and stores the size; then the frame is laid out again.
+void xirr_mw::set_automap_size(int32_t cells)
+{
+    if (!automap) return;
+    automap->set_map_size(cells);
+    layout();
+    Refresh();
+}
+
+void xirr_mw::set_big_map() { set_automap_size(15); }
+void xirr_mw::set_medium_map() { set_automap_size(11); }
+void xirr_mw::set_small_map() { set_automap_size(7); }
+
+void xirr_mw::increase_automap_size()
+{
+    if (!automap) return;
+    // A character file holds at most XIRR_AUTOMAP_SIZE_MAX: a larger map would be lost at the next load.
+    if (automap->cell_size() + 2 > XIRR_AUTOMAP_SIZE_MAX) {
+        XIRR_LOG(2, "xirr_mw::increase_automap_size() - already at the largest map size.\n");
+        return;
+    }
+    automap->increase_map_size();
+    layout();
+    Refresh();
+}
+
+void xirr_mw::decrease_automap_size()
+{
+    if (!automap) return;
+    automap->decrease_map_size();
+    layout();
+    Refresh();
 }

@@ -44,3 +44,12 @@ int xirr_frame_panel_list::flash(xirr_config_flash which) const
     }
     return 0;
 }
+
+int xirr_frame_panel_list::take_record(xirr_record_kind kind, const char *name, const char *data,
+                                       int32_t length) const
+{
+    int taken = 0;
+    for (int32_t i = 0; i < count; i++)
+        if (entries[i]->panel() && entries[i]->take_record(kind, name, data, length)) taken = 1;
+    return taken;
+}

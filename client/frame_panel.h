@@ -1,17 +1,22 @@
-// frame_panel.h - the frame's one list of its panels: an entry per panel kind saying what the frame's
-// loops (layout, main and button fonts, themes, connection resets, flashes) do with that kind.
+// frame_panel.h - the seam between the frame and its panels: the frame's one list of its panels (an
+// entry per panel kind saying what the frame's loops and the record path do with that kind), and
+// xirr_frame_panels, the typed panel pointers together with that list.
 //
-// The loops walk the list and never name a panel: a panel kind brings its entry (a small class next to
-// its attach function), and the attach function adds the entry when it makes the panel. The frame keeps
-// its typed pointer to each panel (the record dispatcher and the services reach the panel through it);
-// an entry reads that pointer at every call, so a panel that has gone (or a test's fake put in its place)
-// is seen at once. Main thread only.
+// The loops (layout, main and button fonts, themes, connection resets, flashes) and the record
+// dispatcher walk the list and never name a panel: a panel kind brings its entry (a small class next to
+// its attach function), and the attach function adds the entry when it makes the panel. The entry says
+// which record kinds the panel takes and hands them to it, so a record the frame does not parse itself
+// reaches its panel without a case of its own in the dispatcher. An entry reads its panel pointer at every
+// call, so a panel that has gone (or a test's fake put in its place) is seen at once. The attach files
+// and the record path include this header, never the frame's. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "config_record.h"
 #include "frame_layout.h"
+#include "panel_interfaces.h"
+#include "record_parsers.h"
 
 class QConfig;
 class wxFont;
@@ -45,6 +50,18 @@ public:
     // The "config" record's flash: the flash this kind answers to, and the flash itself.
     virtual xirr_config_flash flash_kind() { return XIRR_CONFIG_FLASH_NONE; }
     virtual void flash() {}
+    // A record of the server stream: 1 when this kind takes records of kind and has handed this one to
+    // its panel, 0 when it takes no such records. name is the record's name as sent (the button rows'
+    // carry their number), data NUL-terminated (never NULL) and length its bytes. Called only while the
+    // panel exists.
+    virtual int take_record(xirr_record_kind kind, const char *name, const char *data, int32_t length)
+    {
+        (void)kind;
+        (void)name;
+        (void)data;
+        (void)length;
+        return 0;
+    }
 
 protected:
     // Places p at r when the layout placed it (the frame's child windows keep their place otherwise).
@@ -92,8 +109,43 @@ public:
 
     // Starts the flash which names. 1 started; 0 when no entry answers to it or its panel does not exist.
     int flash(xirr_config_flash which) const;
+    // Hands a record to every entry whose panel exists and that takes its kind, in the order they were
+    // added. 1 when one took it; 0 when none did (no such kind in the list, or its panel is gone): the
+    // caller says so in the log.
+    int take_record(xirr_record_kind kind, const char *name, const char *data, int32_t length) const;
 
 private:
     xirr_frame_panel *entries[XIRR_FRAME_PANELS_MAX] = {};
     int32_t count = 0;
 };
+
+// The frame's typed panel pointers and its list: what the attach files fill in and the record path reads.
+// Each pointer is NULL while its panel is not made or has gone, and every use is guarded; the entries in
+// `panels` read these same pointers. The frame is one (xirr_mw derives from it); tests make their own
+// over fakes. A panel that only the list needs (fed by records, placed by the layout) needs no pointer
+// here: its entry holds it.
+struct xirr_frame_panels {
+    xirr_group_display_api *group_display = nullptr;
+    xirr_status_display_api *status_display = nullptr;
+    xirr_status_bar_api *status_bar_panel = nullptr;
+    xirr_popup_manager_api *popup_manager = nullptr;
+    xirr_automap_api *automap = nullptr;
+    xirr_fkey_manager_api *fkey_manager = nullptr;
+    xirr_direction_buttons_api *direction_buttons = nullptr;
+    xirr_hint_buttons_api *hint_buttons = nullptr;
+    xirr_channel_window_api *channel_window = nullptr;
+    xirr_frame_panel_list panels;  // one entry per panel kind, in the order the attach functions made them
+};
+
+// The entries of the frame's panel kinds, each over its slot in xirr_frame_panels (defined beside the
+// kind's attach function; the caller adds the entry to a list, which then owns it). The dispatcher's
+// test builds its list from these over fakes.
+xirr_frame_panel *xirr_group_display_entry(xirr_group_display_api **slot);
+xirr_frame_panel *xirr_status_display_entry(xirr_status_display_api **slot);
+xirr_frame_panel *xirr_status_bar_entry(xirr_status_bar_api **slot);
+xirr_frame_panel *xirr_automap_entry(xirr_automap_api **slot);
+xirr_frame_panel *xirr_direction_buttons_entry(xirr_direction_buttons_api **slot);
+xirr_frame_panel *xirr_hint_buttons_entry(xirr_hint_buttons_api **slot);
+xirr_frame_panel *xirr_fkey_buttons_entry(xirr_fkey_manager_api **slot);
+xirr_frame_panel *xirr_popup_manager_entry(xirr_popup_manager_api **slot);
+xirr_frame_panel *xirr_channel_window_entry(xirr_channel_window_api **slot);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ansi_display.h"
+#include "client_status.h"
 #include "config_dir.h"
 #include "debug_log.h"
 #include "input_window.h"
@@ -75,7 +76,7 @@ void open_url(const char *url)
     pending_url_waiting = 1;
 }
 
-int transfer_focus_main(wxWindow *window)
+int transfer_focus_main(xirr_mw *frame, wxWindow *window)
 {
     if (!window) {
         XIRR_LOG(2, "Error in transfer_focus_main() - null w?\n");
@@ -83,9 +84,9 @@ int transfer_focus_main(wxWindow *window)
     }
     wxWindow *parent = window->GetParent();
     for (wxWindow *w = window; w; w = w->GetParent()) {
-        if (main_frame && w == (wxWindow *)main_frame) {
-            if (main_frame->input_window) main_frame->input_window->SetFocus();
-            main_frame->Raise();
+        if (frame && w == (wxWindow *)frame) {
+            if (frame->input_window) frame->input_window->SetFocus();
+            frame->Raise();
             focus_pending = 1;
             return 1;
         }
@@ -194,4 +195,13 @@ void xirr_mw::system_shutdown_handler()
 {
     XIRR_LOG(2, "xirr_mw system_shutdown_handler.\n");
     exit_countdown = 10;
+}
+
+void xirr_mw::send_client_status()
+{
+    // Cleared first: a setting changed while the line goes out marks it again.
+    client_status_dirty = 0;
+    xirr_fixed_string line;
+    xirr_build_client_status_line(xirr_client_status_from_config(), &line);
+    process_input_line(line.text, 0, INPUT_FROM_PLAYER);
 }

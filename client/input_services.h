@@ -1,5 +1,6 @@
 // input_services.h - the frame's side of the input line's services (widgets/input_hooks.h): the adapter
-// that forwards the input line's requests to main_frame and the configuration store.
+// that forwards the input line's requests to the frame and the configuration store (frame_adapters.cpp),
+// and the character record's member behind each setting the input line names (input_services.cpp).
 #pragma once
 
 #include "char_config.h"

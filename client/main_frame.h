@@ -2,22 +2,27 @@
 // (game_connection.h: socket, framing, connect flags) and the three timers whose 20 ms tick drives the
 // whole client.
 //
-// How a panel is attached (the paragraph that opens frame_panel_services.cpp says it in full): the panel
-// class (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window
-// and the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame.
-// One line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel,
-// stores it in the frame's pointer for that interface (the record dispatcher reaches it there) and adds
-// its entry to the frame's list `panels` (frame_panel.h), which the layout, the font and theme changes,
-// the connection resets and the "config" flashes walk. A panel that is not made stays a null pointer
-// and every call on it is guarded. Adapters to other layers (input line, configuration effects,
-// commands, records) are handed the frame when they are made; hooks for later parts live in
-// xirr_client_hooks (client_hooks.h).
+// How a panel is attached (the paragraph that opens create_panels.cpp says it in full): the panel class
+// (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
+// the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame. One
+// line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel, stores
+// it in its slot of xirr_frame_panels (frame_panel.h, which the frame is) and adds its entry to the
+// frame's list `panels`, which the layout, the font and theme changes, the connection resets, the
+// "config" flashes and the records of the kinds the entry takes walk. A panel that is not made stays a
+// null pointer and every call on it is guarded. The pure modules that decide for the frame (records,
+// command lines, "config" records, menus, the input line's and the panels' services) reach it through
+// the adapters of frame_adapters.cpp; hooks for later parts live in xirr_client_hooks (client_hooks.h).
 //
 // Index of the implementation files:
 //   main_frame.cpp        construction, layout, tick, ping and save timers, resize, focus, close
 //   frame_connection.cpp  the connection's window half: connect and close messages, panel resets,
 //                         stream routing (the connection itself is game_connection.cpp)
-//   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, themes, shutdown
+//   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, shutdown, status report
+//   frame_adapters.cpp    the frame as host of the dispatcher, command processor, "config" and menu
+//                         tables, the input line and the panels
+//   create_panels.cpp     the one place where the panels are made
+//   display_toggles.cpp   the automap's showing, docking and sizes, the layout change
+//   size_commands.cpp     colours, fonts and the input and channel heights
 //   connection_commands.cpp  connect, disconnect, save log, save and quit, exit check, clear scrollback
 //   web_links.cpp         web pages, keyboard help, server help, version
 //   background.cpp        background painters, logo, edge, logo click
@@ -34,7 +39,6 @@
 #include "frame_panel.h"
 #include "game_connection.h"
 #include "login_state.h"
-#include "panel_interfaces.h"
 #include "panel_services.h"
 
 class wxMenuBar;
@@ -79,7 +83,8 @@ enum xirr_paint_owed : int32_t {
 #define INPUT_FROM_PLAYER 0   // typed, keypad, menus
 #define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
 
-class xirr_mw : public xirr_frame, public xirr_stream_sink {
+// The frame is its own panel seam (xirr_frame_panels: the typed panel pointers and the list `panels`).
+class xirr_mw : public xirr_frame, public xirr_stream_sink, public xirr_frame_panels {
 public:
     xirr_mw(const wxString &title, const wxPoint &position, const wxSize &size);
     ~xirr_mw() override;
@@ -100,21 +105,6 @@ public:
     int32_t saved_scroll_position = 0;          // the main window's place while a popup display is diverted
     int32_t channel_divert_active = 0;          // game text goes to the channel window ("channel" record)
     xirr_input_window *input_window = nullptr;  // made by the constructor; a child of the frame
-
-    // ---- [panels] -------------------------------------------------------------------------------
-    // Each is made by create_panels; NULL when not made or gone. The record dispatcher and the services
-    // reach a panel through its pointer; layout, fonts, themes, resets and flashes walk `panels`, whose
-    // entries read these same pointers.
-    xirr_group_display_api *group_display = nullptr;
-    xirr_status_display_api *status_display = nullptr;
-    xirr_status_bar_api *status_bar_panel = nullptr;
-    xirr_popup_manager_api *popup_manager = nullptr;
-    xirr_automap_api *automap = nullptr;
-    xirr_fkey_manager_api *fkey_manager = nullptr;
-    xirr_direction_buttons_api *direction_buttons = nullptr;
-    xirr_hint_buttons_api *hint_buttons = nullptr;
-    xirr_channel_window_api *channel_window = nullptr;
-    xirr_frame_panel_list panels;  // one entry per panel kind, in the order create_panels made them
 
     // ---- [menus] --------------------------------------------------------------------------------
     wxMenuBar *menu_bar = nullptr;  // made by the constructor, attached to the frame (menu_bar.cpp)
@@ -150,7 +140,6 @@ public:
 
     // ---- [handlers] -----------------------------------------------------------------------------
     void OnTimer(wxTimerEvent &event);
-    void ping_timer_handler(wxTimerEvent &event);
 
     // ---- [layout] -------------------------------------------------------------------------------
     void layout();
@@ -162,13 +151,8 @@ public:
     xirr_layout_input layout_input();
 
     // ---- [game connection (frame_connection.cpp)] -----------------------------------------------
-    // Connects (port < 1: the server's own port); failures are reported like any close.
-    void socket_connect(int32_t port);
-    // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
-    void socket_handler();
     // Closes the connection and resets the client's connection state and panels, with reason shown.
     void connection_closed(const char *reason);
-    void process_socket_data(const char *bytes, int32_t count);
 
     // ---- [framing sink] -------------------------------------------------------------------------
     void route_text(const char *text, int32_t length) override;
@@ -189,31 +173,12 @@ public:
     void queue_message(const char *text);
     int open_browser(const char *url);
     void send_break();
-    void send_abort();
-    void freeze_scrolling();
-    void lock_scroll() { freeze_scrolling(); }
-    void unfreeze_scrolling();
-    void unlock_scroll() { unfreeze_scrolling(); }
-    void scroll_up(int32_t lines);
-    void scroll_down(int32_t lines);
-    void page_up();
-    void page_down();
-    int is_scroll_unlocked();
     void refresh_status_bar();
-    int main_window_has_selection();
-    void clear_main_window_selection();
     void apply_scrollbar_setting();
-    void clear_channel_window_selection();
-    void set_channel_window_scroll_unlocked(int unlocked);
-    int is_channel_window_scroll_unlocked();
-    void toggle_popup_window(int n);
     // Automap on or off as the menu item does (setting, menu mark, panel and floating frame, layout), and
-    // the map sizes: a cell size (Big 15, Medium 11, Small 7) or one step up or down (attach_automap.cpp).
+    // the map sizes: a cell size (Big 15, Medium 11, Small 7) or one step up or down (display_toggles.cpp).
     void set_automap_display(int on);
     void set_automap_size(int32_t cells);
-    void set_big_map();
-    void set_medium_map();
-    void set_small_map();
     void increase_automap_size();
     void decrease_automap_size();
     void system_shutdown_handler();
@@ -236,13 +201,7 @@ public:
     void enable_map_size_menu_items();
     void apply_layout();
     void menu_default_colors();
-    // config_record.cpp: one "config" record (its data, a line of text).
-    void config_cmd_process(const char *data);
     // size_commands.cpp
-    void select_default_colors();
-    void select_bright_colors();
-    void select_zmud_colors();
-    void select_gmud_colors();
     void announce_ansi_colors(const char *name);
     void increase_font_size();
     void decrease_font_size();
@@ -268,7 +227,6 @@ public:
     // ---- [web pages, help and version (web_links.cpp)] ------------------------------------------
     // One page of the web page table (web_links.h), by its id; the menu rows pass theirs.
     void open_web_page_id(int32_t id);
-    void open_web_page();  // the main page, 79
     void show_keyboard_help();
     void show_basic_help();
     void show_more_help();
@@ -277,12 +235,57 @@ public:
     // ---- [background and logo (background.cpp)] -------------------------------------------------
     void build_background(int force);
 
-    // The frame's services for panels (frame_panel_services.cpp): made on first use, owned by the frame.
+private:
+    // The adapters of frame_adapters.cpp run the frame's private operations for the modules they serve.
+    friend struct xirr_frame_adapters;
+
+    // ---- [operations offered] -------------------------------------------------------------------
+    // Offered and called by nothing yet: the menu rows and keys reach the same bodies through their
+    // general forms (xirr_select_font_colors, set_automap_size, open_web_page_id, the scroll operations
+    // below); close_game_socket and request_connect are named here too.
+    void select_default_colors();
+    void select_bright_colors();
+    void select_zmud_colors();
+    void select_gmud_colors();
+    void set_big_map();
+    void set_medium_map();
+    void set_small_map();
+    void open_web_page();  // the main page, 79
+    void lock_scroll() { freeze_scrolling(); }
+    void unlock_scroll() { unfreeze_scrolling(); }  // also the panels' services' unlock_scroll
+    void request_connect();
+
+    // ---- [for the input line's and the panels' services (frame_adapters.cpp)] -------------------
+    // The main window's scroll lock, scrolling and selection; the channel window's; the popup keys.
+    void send_abort();
+    void freeze_scrolling();
+    void unfreeze_scrolling();
+    void scroll_up(int32_t lines);
+    void scroll_down(int32_t lines);
+    void page_up();
+    void page_down();
+    int is_scroll_unlocked();
+    int main_window_has_selection();
+    void clear_main_window_selection();
+    void clear_channel_window_selection();
+    void set_channel_window_scroll_unlocked(int unlocked);
+    int is_channel_window_scroll_unlocked();
+    void toggle_popup_window(int n);
+
+    // ---- [used only by the frame's own files and its adapters] ----------------------------------
+    void ping_timer_handler(wxTimerEvent &event);
+    // Connects (port < 1: the server's own port); failures are reported like any close.
+    void socket_connect(int32_t port);
+    // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
+    void socket_handler();
+    void process_socket_data(const char *bytes, int32_t count);
+    // One "config" record (its data, a line of text).
+    void config_cmd_process(const char *data);
+    // The frame's services for panels (frame_adapters.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();
-    // Makes every panel that is built and stores it in its pointer above (frame_panel_services.cpp).
+    // Makes every panel that is built and stores it in its slot (create_panels.cpp).
     void create_panels();
 
-private:
     // ---- [used only by the frame's own files] ---------------------------------------------------
     int32_t connect_requested = 0;  // request_connect: the next tick connects
     xirr_fixed_string pending_messages;  // client messages for the next tick (queue_message)
@@ -316,7 +319,6 @@ private:
     void refresh_changed_displays();
     // Queues the "can't open your browser" apology with the URL (NULL shows "(null)").
     void apologize_for_browser(const char *url);
-    void request_connect();
     // Sends the client's display settings to the server ("qxlstatus ...") and clears client_status_dirty.
     void send_client_status();
     // Builds the seven menus into menu_bar with their marks and attaches the bar (menu_bar.cpp).
@@ -352,7 +354,10 @@ extern int32_t focus_pending;
 extern char pending_url[PENDING_URL_SIZE];
 extern int32_t pending_url_waiting;
 void open_url(const char *url);
-int transfer_focus_main(wxWindow *window);
+// After a click in a panel, gives the keyboard focus back to frame's input line (1), except inside a
+// floating frame (0, focus left alone); a window outside frame gives it to its parent. NULL window: 0.
+int transfer_focus_main(xirr_mw *frame, wxWindow *window);
 
-// Closes the socket without the resets of connection_closed.
+// An operation offered and called by nothing yet: closes the socket without the resets of
+// connection_closed.
 void close_game_socket();

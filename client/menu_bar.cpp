@@ -1,21 +1,18 @@
-// menu_bar.cpp - the menu tree and the identifier bindings as tables, the builder that turns the tree
-// into toolkit menus with their marks, and the frame's one menu handler.
+// menu_bar.cpp - the menu tree and the identifier bindings as tables, the runner of a binding, and the
+// builder that turns the tree into toolkit menus with their marks.
 //
 // Index:
-//   [SECTION] menu tree
-//   [SECTION] bindings
-//   [SECTION] building the menus and their marks
-//   [SECTION] the frame's menu handler
+//   [menu tree]                         the seven menus
+//   [bindings]                          what each identifier does
+//   [building the menus and their marks]
 #include "menu_bar.h"
 
 #include <wx/menu.h>
 
 #include "ansi_parser.h"
 #include "debug_log.h"
-#include "main_frame.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
-#include "size_commands.h"
 #include "web_links.h"
 
 // ---- [menu tree] --------------------------------------------------------------------------------
@@ -196,69 +193,22 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
 
 // ---- [bindings] ---------------------------------------------------------------------------------
 
-// Frame operations as plain functions, so the table below can hold them. Each gets its row's value and
-// returns 1 when it ran, 0 when what it needs is not in this build.
-#define FRAME_OP(op) [](xirr_mw *f, int32_t) { f->op(); return 1; }
-
-// The rows that differ only by a constant pass it as their value to one general operation.
-static int open_web_page_row(xirr_mw *f, int32_t page)
-{
-    f->open_web_page_id(page);
-    return 1;
-}
-static int set_map_size_row(xirr_mw *f, int32_t cells)
-{
-    f->set_automap_size(cells);
-    return 1;
-}
-static int select_palette_row(xirr_mw *f, int32_t palette)
-{
-    xirr_select_font_colors(f, palette);
-    return 1;
-}
-// A Popups entry: the popup manager knows which window each identifier (the row's value) stands for.
-static int popup_menu_entry(xirr_mw *f, int32_t id)
-{
-    if (!f->popup_manager) return 0;
-    f->popup_manager->menu_selected(id);
-    return 1;
-}
-static int reset_popup_positions(xirr_mw *f, int32_t)
-{
-    if (!f->popup_manager) return 0;
-    f->popup_manager->reset_window_positions();
-    return 1;
-}
-// "Enable Sounds": the system sound switch is not a character setting, so it flips through its own pair.
-static int toggle_system_audio(xirr_mw *f, int32_t)
-{
-    QConfig *q = QConfig::get();
-    q->SetSystemAudio(q->GetSystemAudio() ? 0 : 1);
-    xirr_menu_bar_check_item(f->menu_bar, 34, q->GetSystemAudio());
-    return 1;
-}
-static int use_default_preferences(xirr_mw *, int32_t)
-{
-    QConfig::get()->apply_char_config();
-    return 1;
-}
-
-#define TOGGLE(id, setting) {id, #setting, &char_config::setting, 1, 0, nullptr, nullptr}
-#define VALUE(id, setting, v) {id, #setting, &char_config::setting, 0, v, nullptr, nullptr}
-#define OP(id, name, fn) {id, name, nullptr, 0, 0, fn, nullptr}
-#define OP_VALUE(id, name, fn, v) {id, name, nullptr, 0, v, fn, nullptr}
-#define WAITS(id, name, what) {id, name, nullptr, 0, 0, nullptr, what}
+#define TOGGLE(id, setting) {id, #setting, &char_config::setting, 1, 0, XIRR_MENU_OP_NONE, nullptr}
+#define VALUE(id, setting, v) {id, #setting, &char_config::setting, 0, v, XIRR_MENU_OP_NONE, nullptr}
+#define OP(id, name, op) {id, name, nullptr, 0, 0, XIRR_MENU_OP_##op, nullptr}
+#define OP_VALUE(id, name, op, v) {id, name, nullptr, 0, v, XIRR_MENU_OP_##op, nullptr}
+#define WAITS(id, name, what) {id, name, nullptr, 0, 0, XIRR_MENU_OP_NONE, what}
 
 #define POPUP_WINDOWS "the popup window manager"
 
 const xirr_menu_binding xirr_menu_bindings[] = {
     // File
-    OP(1, "xirr_mw::menu_file_connect", FRAME_OP(menu_file_connect)),
-    OP(2, "xirr_mw::verify_disconnect", FRAME_OP(verify_disconnect)),
-    OP(3, "xirr_mw::save_logfile", FRAME_OP(save_logfile)),
-    OP(4, "xirr_mw::menu_file_save_and_quit", FRAME_OP(menu_file_save_and_quit)),
-    OP(5, "xirr_mw::menu_file_exit", FRAME_OP(menu_file_exit)),
-    OP(6, "xirr_mw::clear_scrollback", FRAME_OP(clear_scrollback)),
+    OP(1, "xirr_mw::menu_file_connect", CONNECT),
+    OP(2, "xirr_mw::verify_disconnect", VERIFY_DISCONNECT),
+    OP(3, "xirr_mw::save_logfile", SAVE_LOGFILE),
+    OP(4, "xirr_mw::menu_file_save_and_quit", SAVE_AND_QUIT),
+    OP(5, "xirr_mw::menu_file_exit", EXIT),
+    OP(6, "xirr_mw::clear_scrollback", CLEAR_SCROLLBACK),
     // Preferences
     VALUE(7, current_layout, 0),
     VALUE(8, current_layout, 1),
@@ -287,8 +237,8 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     TOGGLE(31, locking_scrollback_enable),
     TOGGLE(32, url_hotlinking),
     TOGGLE(33, compact_mode),
-    OP(34, "SetSystemAudio", toggle_system_audio),
-    OP(35, "QConfig::apply_char_config", use_default_preferences),
+    OP(34, "SetSystemAudio", SYSTEM_AUDIO),
+    OP(35, "QConfig::apply_char_config", DEFAULT_PREFERENCES),
     // Themes
     VALUE(36, current_background_theme, 2),
     VALUE(37, current_background_theme, 40),
@@ -314,61 +264,61 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     VALUE(57, theme_bg_setting, 3),
     VALUE(58, theme_bg_setting, 5),
     VALUE(59, theme_bg_setting, 4),
-    OP(60, "xirr_mw::menu_default_colors", FRAME_OP(menu_default_colors)),
-    OP_VALUE(61, "xirr_select_font_colors", select_palette_row, 0),
-    OP_VALUE(62, "xirr_select_font_colors", select_palette_row, 2),
-    OP_VALUE(63, "xirr_select_font_colors", select_palette_row, 3),
-    OP_VALUE(64, "xirr_select_font_colors", select_palette_row, 1),
-    OP(65, "xirr_mw::increase_font_size", FRAME_OP(increase_font_size)),
-    OP(66, "xirr_mw::decrease_font_size", FRAME_OP(decrease_font_size)),
-    OP(67, "xirr_mw::choose_main_font", FRAME_OP(choose_main_font)),
-    OP(68, "xirr_mw::choose_button_font", FRAME_OP(choose_button_font)),
+    OP(60, "xirr_mw::menu_default_colors", DEFAULT_COLORS),
+    OP_VALUE(61, "xirr_select_font_colors", FONT_COLORS, 0),
+    OP_VALUE(62, "xirr_select_font_colors", FONT_COLORS, 2),
+    OP_VALUE(63, "xirr_select_font_colors", FONT_COLORS, 3),
+    OP_VALUE(64, "xirr_select_font_colors", FONT_COLORS, 1),
+    OP(65, "xirr_mw::increase_font_size", BIGGER_FONT),
+    OP(66, "xirr_mw::decrease_font_size", SMALLER_FONT),
+    OP(67, "xirr_mw::choose_main_font", CHOOSE_FONT),
+    OP(68, "xirr_mw::choose_button_font", CHOOSE_BUTTON_FONT),
     // Maps
-    OP(69, "xirr_mw::toggle_automap", FRAME_OP(toggle_automap)),
-    OP(70, "xirr_mw::toggle_docked_map", FRAME_OP(toggle_docked_map)),
-    OP_VALUE(71, "xirr_mw::set_automap_size", set_map_size_row, 15),
-    OP_VALUE(72, "xirr_mw::set_automap_size", set_map_size_row, 11),
-    OP_VALUE(73, "xirr_mw::set_automap_size", set_map_size_row, 7),
-    OP(74, "xirr_mw::increase_automap_size", FRAME_OP(increase_automap_size)),
-    OP(75, "xirr_mw::decrease_automap_size", FRAME_OP(decrease_automap_size)),
+    OP(69, "xirr_mw::toggle_automap", TOGGLE_AUTOMAP),
+    OP(70, "xirr_mw::toggle_docked_map", TOGGLE_DOCKED_MAP),
+    OP_VALUE(71, "xirr_mw::set_automap_size", MAP_SIZE, 15),
+    OP_VALUE(72, "xirr_mw::set_automap_size", MAP_SIZE, 11),
+    OP_VALUE(73, "xirr_mw::set_automap_size", MAP_SIZE, 7),
+    OP(74, "xirr_mw::increase_automap_size", BIGGER_MAP),
+    OP(75, "xirr_mw::decrease_automap_size", SMALLER_MAP),
     // Help
-    OP(76, "xirr_mw::show_keyboard_help", FRAME_OP(show_keyboard_help)),
-    OP(77, "xirr_mw::show_basic_help", FRAME_OP(show_basic_help)),
-    OP(78, "xirr_mw::show_more_help", FRAME_OP(show_more_help)),
+    OP(76, "xirr_mw::show_keyboard_help", KEYBOARD_HELP),
+    OP(77, "xirr_mw::show_basic_help", BASIC_HELP),
+    OP(78, "xirr_mw::show_more_help", MORE_HELP),
     // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
-    OP_VALUE(79, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_MAIN),
-    OP_VALUE(80, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_FORUMS),
-    OP_VALUE(81, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_GUIDES),
-    OP_VALUE(82, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_HELP_SEARCH),
-    OP_VALUE(83, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_MAPS),
-    OP_VALUE(84, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SHOPS),
-    OP_VALUE(85, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SPELLS),
-    OP_VALUE(86, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_QUESTS),
-    OP_VALUE(87, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_AREAS),
-    OP_VALUE(88, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_RULES),
-    OP_VALUE(89, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_COMMANDS),
-    OP_VALUE(90, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_SOCIALS),
-    OP_VALUE(91, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_FAQ),
-    OP_VALUE(92, "xirr_mw::open_web_page_id", open_web_page_row, XIRR_WEB_CHANGES),
-    OP(93, "xirr_mw::show_version", FRAME_OP(show_version)),
+    OP_VALUE(79, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAIN),
+    OP_VALUE(80, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FORUMS),
+    OP_VALUE(81, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_GUIDES),
+    OP_VALUE(82, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_HELP_SEARCH),
+    OP_VALUE(83, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAPS),
+    OP_VALUE(84, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SHOPS),
+    OP_VALUE(85, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SPELLS),
+    OP_VALUE(86, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_QUESTS),
+    OP_VALUE(87, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_AREAS),
+    OP_VALUE(88, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_RULES),
+    OP_VALUE(89, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_COMMANDS),
+    OP_VALUE(90, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SOCIALS),
+    OP_VALUE(91, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FAQ),
+    OP_VALUE(92, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_CHANGES),
+    OP(93, "xirr_mw::show_version", VERSION),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
-    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 94, popup_menu_entry, POPUP_WINDOWS},
-    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 95, popup_menu_entry, POPUP_WINDOWS},
-    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 96, popup_menu_entry, POPUP_WINDOWS},
-    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 97, popup_menu_entry, POPUP_WINDOWS},
-    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 98, popup_menu_entry, POPUP_WINDOWS},
-    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 99, popup_menu_entry, POPUP_WINDOWS},
-    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 100, popup_menu_entry, POPUP_WINDOWS},
-    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 101, popup_menu_entry, POPUP_WINDOWS},
-    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 102, popup_menu_entry, POPUP_WINDOWS},
-    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 103, popup_menu_entry, POPUP_WINDOWS},
-    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 104, popup_menu_entry, POPUP_WINDOWS},
-    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 105, popup_menu_entry, POPUP_WINDOWS},
-    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 106, popup_menu_entry, POPUP_WINDOWS},
-    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 107, popup_menu_entry, POPUP_WINDOWS},
-    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 108, popup_menu_entry, POPUP_WINDOWS},
-    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 109, popup_menu_entry, POPUP_WINDOWS},
-    {111, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, reset_popup_positions, POPUP_WINDOWS},
+    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 94, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 95, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 96, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 97, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 98, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 99, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 100, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 101, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 102, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 103, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 104, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 105, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 106, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 107, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 108, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 109, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
+    {111, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, XIRR_MENU_OP_POPUP_RESET, POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
 
@@ -377,7 +327,6 @@ const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xi
 #undef OP
 #undef OP_VALUE
 #undef WAITS
-#undef FRAME_OP
 
 const xirr_menu_binding *xirr_find_menu_binding(int id)
 {
@@ -386,7 +335,7 @@ const xirr_menu_binding *xirr_find_menu_binding(int id)
     return nullptr;
 }
 
-int xirr_run_menu_command(xirr_mw *frame, int id)
+int xirr_run_menu_binding(xirr_menu_host *host, int id)
 {
     const xirr_menu_binding *row = xirr_find_menu_binding(id);
     if (!row) {
@@ -398,14 +347,14 @@ int xirr_run_menu_command(xirr_mw *frame, int id)
         // Any stored value other than 0 counts as on, so the result is always 0 or 1.
         q->set_setting(row->setting, q->get_setting(row->setting) ? 0 : 1);
         // The check item follows the stored value, also for the settings whose setters leave it alone.
-        xirr_menu_bar_check_item(frame->menu_bar, id, q->get_setting(row->setting));
+        host->check_item(id, q->get_setting(row->setting));
         return 1;
     }
     if (row->setting) {
         q->set_setting(row->setting, row->value);
         return 1;
     }
-    if (row->run && row->run(frame, row->value)) return 1;
+    if (row->op != XIRR_MENU_OP_NONE && host->run(row->op, row->value)) return 1;
     XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row->name, id,
              row->waits_for ? row->waits_for : "its panel");
     return 0;
@@ -490,15 +439,3 @@ void xirr_menu_set_check_marks(wxMenuBar *bar)
         xirr_menu_bar_check_item(bar, id, e->mirrors ? q->get_setting(e->mirrors) : q->GetSystemAudio());
     }
 }
-
-// ---- [the frame's menu handler] -----------------------------------------------------------------
-
-void xirr_mw::build_menu_bar()
-{
-    if (!menu_bar) menu_bar = new wxMenuBar;
-    xirr_fill_menu_bar(menu_bar);
-    SetMenuBar(menu_bar);
-    xirr_menu_set_check_marks(menu_bar);
-}
-
-void xirr_mw::menu_handler(wxCommandEvent &event) { xirr_run_menu_command(this, event.GetId()); }

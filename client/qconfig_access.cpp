@@ -7,11 +7,11 @@
 // effect goes through qconfig_effects.h.
 //
 // Index:
-//   [SECTION] menu item tables
-//   [SECTION] setter effects table
-//   [SECTION] getters and setters
-//   [SECTION] fonts, sound, popup geometry
-//   [SECTION] defaults and menu marks
+//   [menu item tables]
+//   [setter effects table]
+//   [getters and setters]
+//   [fonts, sound, popup geometry]
+//   [defaults and menu marks]
 #include <wx/font.h>
 
 #include <cstring>

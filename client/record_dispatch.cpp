@@ -1,24 +1,15 @@
-// record_dispatch.cpp - the tagged-record dispatcher (xirr_dispatch_record) and the frame's adapter to it
-// (xirr_mw::process_tagged_data).
+// record_dispatch.cpp - the tagged-record dispatcher (xirr_dispatch_record); the frame's adapter to it is
+// in frame_adapters.cpp.
 //
-// Sections:
+// Index:
 //   [payloads]    the records the frame acts on itself
 //   [dispatcher]  the tag table's actions
-//   [frame]       the main frame as the dispatcher's host
 #include "record_dispatch.h"
 
-#include <wx/strconv.h>
-
-#include "ansi_display.h"
 #include "client_hooks.h"
 #include "debug_log.h"
 #include "fixed_string.h"
-#include "input_window.h"
-#include "main_frame.h"
-#include "main_window.h"
-#include "qconfig.h"
 #include "record_parsers.h"
-#include "threads.h"
 
 static void no_panel(const char *name)
 {
@@ -44,12 +35,13 @@ static void record_login(xirr_record_host *h, const char *data)
     h->set_login_state(XIRR_LOGIN_PLAYING);
     h->input_history_set(2);
     h->show_automap();
-    if (xirr_fkey_manager_api *fkeys = h->fkey_manager()) fkeys->set_active(1);
-    if (xirr_status_bar_api *bar = h->status_bar()) {
+    xirr_frame_panels *p = h->panels();
+    if (xirr_fkey_manager_api *fkeys = p->fkey_manager) fkeys->set_active(1);
+    if (xirr_status_bar_api *bar = p->status_bar_panel) {
         bar->set_visible(h->setting(&char_config::status_bar) != 0);
         bar->set_sky_bar_visible(h->setting(&char_config::sky_bar) != 0);
     }
-    if (xirr_status_display_api *d = h->status_display()) {
+    if (xirr_status_display_api *d = p->status_display) {
         int32_t hp = h->setting(&char_config::hpbar_enable), exp = h->setting(&char_config::exp_display),
                 enemy = h->setting(&char_config::enemy_hpbar_enable);
         d->set_visible(hp || exp || enemy);
@@ -64,21 +56,22 @@ static void record_dirs(xirr_record_host *h, const char *data)
 {
     xirr_dirs_record dirs;
     xirr_parse_dirs(data, &dirs);  // a bad string is logged there
-    if (xirr_direction_buttons_api *b = h->direction_buttons()) {
+    xirr_frame_panels *p = h->panels();
+    if (xirr_direction_buttons_api *b = p->direction_buttons) {
         if (dirs.buttons == XIRR_DIRS_ON) b->enable_all();
         if (dirs.buttons == XIRR_DIRS_OFF) b->disable_all();
         b->set_exits(dirs.exits);
     } else {
         no_panel("dirs");
     }
-    if (xirr_automap_api *map = h->automap()) map->set_exits(dirs.exits);
+    if (xirr_automap_api *map = p->automap) map->set_exits(dirs.exits);
 }
 
 static void record_hp(xirr_record_host *h, const char *data)
 {
     int32_t figures[6] = {0, 0, 0, 0, 0, 0};
     int count = xirr_parse_hp(data, figures);
-    xirr_status_display_api *d = h->status_display();
+    xirr_status_display_api *d = h->panels()->status_display;
     if (!d) {
         no_panel("hp");
         return;
@@ -92,7 +85,7 @@ static void record_enemy_hp(xirr_record_host *h, const char *data)
 {
     xirr_enemy_record enemy;
     int kind = xirr_parse_enemy_hp(data, &enemy);
-    xirr_status_display_api *d = h->status_display();
+    xirr_status_display_api *d = h->panels()->status_display;
     if (!d) {
         no_panel("enemyhp");
         return;
@@ -119,7 +112,7 @@ static void record_xpp(xirr_record_host *h, const char *data)
 {
     int32_t values[8];
     xirr_parse_xpp(data, values);
-    xirr_status_display_api *d = h->status_display();
+    xirr_status_display_api *d = h->panels()->status_display;
     if (!d) {
         no_panel("xpp");
         return;
@@ -145,7 +138,7 @@ static void record_event(xirr_record_host *h, const char *data)
             break;
         }
         answered_ping_time = sent;
-        if (xirr_status_bar_api *bar = h->status_bar()) {
+        if (xirr_status_bar_api *bar = h->panels()->status_bar_panel) {
             bar->add_ping_sample(ms);
             bar->repaint();
         } else {
@@ -168,7 +161,7 @@ static void record_event(xirr_record_host *h, const char *data)
 static void record_divert(xirr_record_host *h, const char *name, int suspend)
 {
     xirr_ansi_display *display = nullptr;
-    if (xirr_popup_manager_api *popups = h->popup_manager())
+    if (xirr_popup_manager_api *popups = h->panels()->popup_manager)
         display = popups->find_display(name);
     else
         no_panel(suspend ? "divert" : "append");
@@ -216,32 +209,30 @@ static void record_unappend(xirr_record_host *h)
 
 // ---- [dispatcher] -------------------------------------------------------------------------------
 
+// Hands a record the frame does not parse to the list of panels. 1 when a panel took it; 0 when none
+// did (logged as having no panel).
+static int to_panels(xirr_record_host *h, xirr_record_kind kind, const char *name, const char *data, int32_t length)
+{
+    if (h->panels()->panels.take_record(kind, name, data, length)) return 1;
+    no_panel(name);
+    return 0;
+}
+
 void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *data, int32_t length)
 {
     if (!h || !name) return;
     if (!data) data = "";  // "//icons" and "//soundtest" without a rest
     int32_t number = 0;
-    switch (xirr_record_kind_for_name(name, &number)) {
+    xirr_record_kind kind = xirr_record_kind_for_name(name, &number);
+    switch (kind) {
     case XIRR_RECORD_LOGIN:
         record_login(h, data);
-        break;
-    case XIRR_RECORD_MAP:
-        if (xirr_automap_api *map = h->automap()) map->queue_socket_data(data, length); else no_panel(name);
-        break;
-    case XIRR_RECORD_WALKFAIL:
-        if (xirr_automap_api *map = h->automap()) map->walk_fail(data, length); else no_panel(name);
         break;
     case XIRR_RECORD_DIRS:
         record_dirs(h, data);
         break;
-    case XIRR_RECORD_AREANAME:
-        if (xirr_automap_api *map = h->automap()) map->set_area_name(data); else no_panel(name);
-        break;
-    case XIRR_RECORD_COMBAT:
-        if (xirr_automap_api *map = h->automap()) map->set_combat(); else no_panel(name);
-        break;
     case XIRR_RECORD_NCOMBAT:
-        if (xirr_automap_api *map = h->automap()) map->clear_combat(); else no_panel(name);
+        to_panels(h, kind, name, data, length);
         record_enemy_hp(h, "");
         break;
     case XIRR_RECORD_UUID:
@@ -249,9 +240,6 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         break;
     case XIRR_RECORD_ENEMYHP:
         record_enemy_hp(h, data);
-        break;
-    case XIRR_RECORD_GROUP:
-        if (xirr_group_display_api *g = h->group_display()) g->parse_update(data); else no_panel(name);
         break;
     case XIRR_RECORD_XPP:
         record_xpp(h, data);
@@ -266,12 +254,6 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         if (!h->system_audio()) break;
         if (void (*play)(const char *) = xirr_get_client_hooks()->record_sound) play(data); else no_panel(name);
         break;
-    case XIRR_RECORD_BCLEAR:
-        if (xirr_hint_buttons_api *b = h->hint_buttons()) b->clear_all(); else no_panel(name);
-        break;
-    case XIRR_RECORD_WINDOW_CREATE:
-        if (xirr_popup_manager_api *p = h->popup_manager()) p->create_window(data); else no_panel(name);
-        break;
     case XIRR_RECORD_APPEND:
         record_divert(h, data, 0);
         break;
@@ -279,15 +261,11 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
         record_unappend(h);
         break;
     case XIRR_RECORD_CHDIV:
-        if (xirr_channel_window_api *c = h->channel_window()) {
-            c->set_divert_channel(data);
-            h->set_channel_divert_active(1);
-        } else {
-            no_panel(name);
-        }
+        // The channel window takes the channel; the frame marks the diversion only when it did.
+        if (to_panels(h, kind, name, data, length)) h->set_channel_divert_active(1);
         break;
     case XIRR_RECORD_CHUDIV:
-        if (xirr_channel_window_api *c = h->channel_window()) c->clear_divert_channel(); else no_panel(name);
+        to_panels(h, kind, name, data, length);
         h->set_channel_divert_active(0);
         break;
     case XIRR_RECORD_DIVERT:
@@ -299,95 +277,10 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
     case XIRR_RECORD_CONFIG:
         h->config_record(data);
         break;
-    case XIRR_RECORD_SKYSTATE:
-        if (xirr_status_bar_api *bar = h->status_bar()) bar->update_sky_display(data); else no_panel(name);
-        break;
-    case XIRR_RECORD_ICONS:
-        if (xirr_status_bar_api *bar = h->status_bar()) bar->update_icons(data); else no_panel(name);
-        break;
-    case XIRR_RECORD_FKEY_BUTTON:
-        if (xirr_fkey_manager_api *f = h->fkey_manager()) f->setup_button(name, data); else no_panel(name);
-        break;
-    case XIRR_RECORD_HINT_BUTTON:
-        if (xirr_hint_buttons_api *b = h->hint_buttons()) b->setup_button(name, data); else no_panel(name);
-        break;
     case XIRR_RECORD_UNKNOWN:
         break;  // logged with the name by the table lookup
+    default:
+        to_panels(h, kind, name, data, length);  // map, walkfail, areaname, combat, group, bclear, ...
+        break;
     }
-}
-
-// ---- [frame] ------------------------------------------------------------------------------------
-
-void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display)
-{
-    if (!display || !frame) return;
-    if (frame->output_target == display) frame->output_target = frame->main_window;
-}
-
-class frame_record_host : public xirr_record_host {
-public:
-    explicit frame_record_host(xirr_mw *frame) : f(frame) {}
-
-    xirr_automap_api *automap() override { return f->automap; }
-    xirr_status_bar_api *status_bar() override { return f->status_bar_panel; }
-    xirr_status_display_api *status_display() override { return f->status_display; }
-    xirr_group_display_api *group_display() override { return f->group_display; }
-    xirr_popup_manager_api *popup_manager() override { return f->popup_manager; }
-    xirr_fkey_manager_api *fkey_manager() override { return f->fkey_manager; }
-    xirr_hint_buttons_api *hint_buttons() override { return f->hint_buttons; }
-    xirr_direction_buttons_api *direction_buttons() override { return f->direction_buttons; }
-    xirr_channel_window_api *channel_window() override { return f->channel_window; }
-
-    void set_login_state(int32_t state) override { f->login_state = state; }
-    void mark_client_status() override { f->client_status_dirty = 1; }
-    void set_channel_divert_active(int32_t active) override { f->channel_divert_active = active; }
-    void set_saved_scroll_position(int32_t position) override { f->saved_scroll_position = position; }
-    int64_t last_ping_time() override { return f->last_ping_time; }
-    int64_t now_us() override { return xirr_gettimeofday_useconds(); }
-
-    xirr_ansi_display *main_display() override { return f->main_window; }
-    xirr_ansi_display *output_target() override { return f->output_target; }
-    void set_output_target(xirr_ansi_display *d) override { f->output_target = d; }
-
-    void display_reset_colors(xirr_ansi_display *d) override { d->reset_colors(); }
-    void display_refresh(xirr_ansi_display *d) override { d->refresh_display(); }
-    void display_suspend_updates(xirr_ansi_display *d) override { d->suspend_updates(); }
-    void display_resume_updates(xirr_ansi_display *d) override { d->resume_updates(); }
-    void display_clear(xirr_ansi_display *d) override { d->clear(); }
-    int32_t display_scroll_position(xirr_ansi_display *d) override { return d->get_scroll_position(); }
-    void display_scroll_to_line(xirr_ansi_display *d, int32_t line) override { d->scroll_to_line(line); }
-    void display_scroll_to_end(xirr_ansi_display *d) override { d->scroll_view_to_end(); }
-    void display_colorflash(xirr_ansi_display *d, const char *payload) override
-    {
-        if (d->get_textctrl()) d->get_textctrl()->parse_colorflash(payload);
-    }
-
-    void print(const char *text) override { f->print(text); }
-    // Server text is 8-bit: the toolkit gets it as ISO-8859-1, never as (possibly invalid) UTF-8.
-    void set_title(const char *latin1_title) override { f->SetTitle(wxString(latin1_title, wxConvISO8859_1)); }
-    void select_character(const char *name) override { QConfig::get()->select_character(name); }
-    void set_uuid(const char *value) override { ::set_uuid(value); }
-    void input_history_set(int set) override
-    {
-        if (f->input_window) f->input_window->history_select_set(set);
-    }
-    void set_normal_entry() override { f->set_normal_entry(); }
-    void show_automap() override { f->show_automap(); }
-    void layout_and_repaint() override
-    {
-        f->layout();
-        f->Refresh();
-    }
-    void config_record(const char *data) override { f->config_cmd_process(data); }
-    int32_t setting(char_config_setting field) override { return QConfig::get()->get_setting(field); }
-    int32_t system_audio() override { return QConfig::get()->GetSystemAudio(); }
-
-private:
-    xirr_mw *f;
-};
-
-void xirr_mw::process_tagged_data(const char *name, const char *data, int32_t length)
-{
-    frame_record_host host(this);
-    xirr_dispatch_record(&host, name, data, length);
 }

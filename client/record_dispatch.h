@@ -2,36 +2,32 @@
 // the client that acts on it.
 //
 // xirr_dispatch_record holds the whole decision and works on the frame only through xirr_record_host, so
-// it runs against fakes in tests; xirr_mw::process_tagged_data (record_dispatch.cpp) is the frame's
-// adapter. The payloads the frame owns (login, events, figures, direction mask, diversion of game text)
-// are parsed by record_parsers.h; the others go on unparsed to their panel. A record whose panel does not
-// exist is logged at debug level 2 as having none, never claimed to work.
+// it runs against fakes in tests; xirr_mw::process_tagged_data (frame_adapters.cpp) is the frame's
+// adapter. The dispatcher keeps cases only for the records the frame acts on itself: login, events,
+// figures (health, enemy, experience), the direction mask, the diversion of game text into popups and
+// channels, "uuid", "config" and "sound"; it parses their payloads with record_parsers.h. Every other
+// record goes unparsed to the frame's list of panels (frame_panel.h), whose entries say which kinds
+// they take. A record whose panel does not exist is logged at debug level 2 as having none, never
+// claimed to work.
 #pragma once
 
 #include <cstdint>
 
 #include "char_config.h"
+#include "frame_panel.h"
 #include "login_state.h"
-#include "panel_interfaces.h"
 
 class xirr_ansi_display;
-class xirr_mw;
 
-// What the dispatcher needs of the frame. Panel getters return NULL for a panel not built; displays are
-// the frame's (the main window, popup displays from the popup manager) and never NULL when passed in.
+// What the dispatcher needs of the frame. Displays are the frame's (the main window, popup displays from
+// the popup manager) and never NULL when passed in.
 class xirr_record_host {
 public:
     virtual ~xirr_record_host() = default;
 
-    virtual xirr_automap_api *automap() = 0;
-    virtual xirr_status_bar_api *status_bar() = 0;
-    virtual xirr_status_display_api *status_display() = 0;
-    virtual xirr_group_display_api *group_display() = 0;
-    virtual xirr_popup_manager_api *popup_manager() = 0;
-    virtual xirr_fkey_manager_api *fkey_manager() = 0;
-    virtual xirr_hint_buttons_api *hint_buttons() = 0;
-    virtual xirr_direction_buttons_api *direction_buttons() = 0;
-    virtual xirr_channel_window_api *channel_window() = 0;
+    // The frame's panels: the typed pointers the frame's own records use (NULL for a panel not built)
+    // and the list every other record goes to. Never NULL.
+    virtual xirr_frame_panels *panels() = 0;
 
     // Frame state.
     virtual void set_login_state(int32_t state) = 0;  // an xirr_login_state value
@@ -78,7 +74,3 @@ public:
 void xirr_dispatch_record(xirr_record_host *host, const char *name, const char *data, int32_t length);
 
 // "sound" records go to xirr_client_hooks' record_sound (client_hooks.h), "config" records to the host.
-
-// A display about to be destroyed (a popup window closing): when game text is being diverted or appended
-// into it, frame's main window becomes the target again. NULL or an unrelated display: nothing.
-void xirr_record_display_closing(xirr_mw *frame, xirr_ansi_display *display);

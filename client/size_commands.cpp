@@ -2,11 +2,11 @@
 // cell size and the input and channel window heights, and the size keys' hook.
 //
 // Index:
-//   [SECTION] palettes
-//   [SECTION] main font size and the font dialogs
-//   [SECTION] automap size
-//   [SECTION] window heights
-//   [SECTION] the size keys
+//   [palettes]
+//   [main font size and the font dialogs]
+//   [automap size]
+//   [window heights]
+//   [the size keys]
 #include "size_commands.h"
 
 #include <wx/fontdlg.h>

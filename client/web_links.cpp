@@ -8,6 +8,7 @@
 #include "config_dir.h"
 #include "debug_log.h"
 #include "http_web_host.h"
+#include "frame_adapters.h"
 #include "main_frame.h"
 #include "main_window.h"
 #include "outgoing_buffer.h"
@@ -193,18 +194,9 @@ void xirr_show_version(xirr_help_host *h, const char *launcher, const char *conf
 
 namespace {
 
-class frame_help_host final : public xirr_help_host {
+class frame_help_host final : public xirr_main_text<xirr_help_host> {
 public:
-    explicit frame_help_host(xirr_mw *frame) : f(frame) {}
-    void print(const char *text) override { f->print(text); }
-    void apply_ansi_pair(int32_t a, int32_t b) override
-    {
-        if (f->main_window) f->main_window->apply_ansi_pair(a, b);
-    }
-    void reset_colors() override
-    {
-        if (f->main_window) f->main_window->reset_colors();
-    }
+    using xirr_main_text::xirr_main_text;
     int connected() override { return f->connection.is_connected(); }
     int32_t login_state() override { return f->login_state; }
     void begin_client_message() override { f->begin_client_message(); }
@@ -214,9 +206,6 @@ public:
         if (f->main_window) f->main_window->refresh_display();
     }
     int open_browser(const char *url) override { return f->open_browser(url); }
-
-private:
-    xirr_mw *f;
 };
 
 }  // namespace

@@ -11,13 +11,13 @@
 // there too, so no line is ever split between two files. Lock order: lazy_open_mutex, line_mutex,
 // then descriptor_mutex or names_mutex.
 //
-// Index (section markers below):
-//   [SECTION] Warning filter
-//   [SECTION] xirr_int_to_text
-//   [SECTION] xirr_signal_safe_logfile
-//   [SECTION] The debug log file
-//   [SECTION] Repeats and the size limit
-//   [SECTION] Formatting
+// Index:
+//   [Warning filter]
+//   [xirr_int_to_text]
+//   [xirr_signal_safe_logfile]
+//   [The debug log file]
+//   [Repeats and the size limit]
+//   [Formatting]
 
 #include "debug_log.h"
 

@@ -1,14 +1,14 @@
 // http_receive.cpp - the receiving side of xirr_http_data_processor_oline: line assembly, start-line and
 // header parsing, the body decision, and body reading by length, by chunks or until the close.
 //
-// Index (section markers below):
-//   [SECTION] Helpers
-//   [SECTION] Object lifetime
-//   [SECTION] Content types
-//   [SECTION] Line assembly and the receive loop
-//   [SECTION] Body phase
-//   [SECTION] Start lines and headers
-//   [SECTION] Callback wrappers
+// Index:
+//   [Helpers]
+//   [Object lifetime]
+//   [Content types]
+//   [Line assembly and the receive loop]
+//   [Body phase]
+//   [Start lines and headers]
+//   [Callback wrappers]
 #include "http_data_processor.h"
 
 #include <cstdio>

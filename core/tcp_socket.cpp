@@ -1,11 +1,11 @@
 // tcp_socket.cpp - the client TCP connection: connect state machine, bounded TLS handshake, reads, writes.
 //
 // Index:
-//   [SECTION] helpers
-//   [SECTION] set-up and TLS switches
-//   [SECTION] connect
-//   [SECTION] handshake
-//   [SECTION] read and write
+//   [helpers]
+//   [set-up and TLS switches]
+//   [connect]
+//   [handshake]
+//   [read and write]
 #include "tcp_socket.h"
 
 #include <arpa/inet.h>

@@ -145,45 +145,35 @@ void xirr_fkey_button::resized(int size_changed)
     render_states();
 }
 
-// One look: face entry, bevel, frame entry (-1 none), line colour entry (-1 no lines).
-struct fkey_look {
-    int8_t face, bevel, frame, text;
-};
-
 void xirr_fkey_button::render_states()
 {
     const xirr_button_theme *t = xirr_current_button_theme();
     if (!t) return;
     const int on = active ? 1 : 0;
-    static const fkey_look normal[2] = {{24, XIRR_BEVEL_RAISED, -1, -1}, {3, XIRR_BEVEL_RAISED, -1, 4}};
-    static const fkey_look normal_hover[2] = {{9, XIRR_BEVEL_RAISED, 11, -1}, {6, XIRR_BEVEL_RAISED, 5, 7}};
-    const fkey_look looks[5] = {
-        {15, XIRR_BEVEL_SUNKEN, 14, 16}, {15, XIRR_BEVEL_SUNKEN, 14, 16}, normal[on], normal_hover[on],
-        {24, XIRR_BEVEL_RAISED, -1, 25},
+    // A look's text colour is the two label lines' (-1: no lines); the caption is always white.
+    static const xirr_button_look normal[2] = {{24, -1, -1, XIRR_BEVEL_RAISED}, {3, -1, 4, XIRR_BEVEL_RAISED}};
+    static const xirr_button_look normal_hover[2] = {{9, 11, -1, XIRR_BEVEL_RAISED}, {6, 5, 7, XIRR_BEVEL_RAISED}};
+    const xirr_button_look looks[5] = {
+        {15, 14, 16, XIRR_BEVEL_SUNKEN}, {15, 14, 16, XIRR_BEVEL_SUNKEN}, normal[on], normal_hover[on],
+        {24, -1, 25, XIRR_BEVEL_RAISED},
     };
-    static const xirr_rgb white = {255, 255, 255};
-    const wxSize size = GetSize();
-    xirr_bitmap scratch(size.x, size.y);
-    int ch = 0, l1 = 0;
-    if (button_font) button_font->get_text_extent(caption, nullptr, &ch);
-    if (label_font) label_font->get_text_extent(line1, nullptr, &l1);
-    for (int i = 0; i < 5; i++) {
-        const fkey_look &l = looks[i];
-        draw_face(&scratch, &t->colours[l.face], l.bevel);
-        if (l.frame >= 0) draw_widget_frame(&scratch, &t->colours[l.frame], size.x, size.y);
-        if (button_font) scratch.DrawTextTransparent(button_font, caption, 2, 2, &white);
-        if (active && l.text >= 0 && label_font) {
-            scratch.DrawTextTransparent(label_font, line1, 2, ch + 1, &t->colours[l.text]);
-            scratch.DrawTextTransparent(label_font, line2, 2, ch + l1, &t->colours[l.text]);
+    // The caption's and the first line's heights, measured once for the five looks.
+    struct text_place {
+        xirr_fkey_button *b;
+        int ch, l1;
+    } place = {this, 0, 0};
+    if (button_font) button_font->get_text_extent(caption, nullptr, &place.ch);
+    if (label_font) label_font->get_text_extent(line1, nullptr, &place.l1);
+    render_looks(t->colours, looks, [](void *context, xirr_bitmap *target, const xirr_rgb *colour) {
+        static const xirr_rgb white = {255, 255, 255};
+        const text_place *p = static_cast<const text_place *>(context);
+        xirr_fkey_button *b = p->b;
+        if (button_font) target->DrawTextTransparent(button_font, b->caption, 2, 2, &white);
+        if (b->active && colour && label_font) {
+            target->DrawTextTransparent(label_font, b->line1, 2, p->ch + 1, colour);
+            target->DrawTextTransparent(label_font, b->line2, 2, p->ch + p->l1, colour);
         }
-        switch (i) {
-        case 0: set_pressed_bitmap(scratch); break;
-        case 1: set_pressed_hover_bitmap(scratch); break;
-        case 2: set_normal_bitmap(scratch); break;
-        case 3: set_normal_hover_bitmap(scratch); break;
-        default: set_disabled_bitmap(scratch); break;
-        }
-    }
+    }, &place);
 }
 
 void xirr_fkey_button::button_handler(wxCommandEvent &event)

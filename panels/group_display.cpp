@@ -1,7 +1,7 @@
 // group_display.cpp - the "group" record's parser, the member rows and their bars, and the panel that
 // shows them.
 //
-// Sections:
+// Index:
 //   [parse]   member lines and payloads
 //   [rows]    group_member::draw and draw_bar, the panel's rendering and hit test
 //   [panel]   xirr_group_display, the toolkit shell

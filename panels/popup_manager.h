@@ -41,7 +41,7 @@ class xirr_font;
 #define XIRR_POPUP_MAX_LINES 100000
 #define XIRR_POPUP_MAX_BYTES ((int64_t)8 << 20)
 
-// ---- [definition] the "window_create" payload ---------------------------------------------------
+// ---- [the "window_create" payload] --------------------------------------------------------------
 
 struct xirr_window_definition {
     xirr_fixed_string name;     // line 1

@@ -1,7 +1,7 @@
 // status_bar.cpp - the status bar: "skystate" and "icons" records, the ping average, layout, drawing,
 // tooltips and the padlock's unlock click.
 //
-// Sections:
+// Index:
 //   [records]   parsers and the ping ring
 //   [layout]    where the icons, sky bar, time, ping and padlock go
 //   [drawing]   the bar in one pass over its pixels

@@ -1,7 +1,7 @@
 // status_display.cpp - layout, drawing and tooltips of the status display, the base it shares with the
 // status bar, and the two toolkit classes.
 //
-// Sections:
+// Index:
 //   [layout]    label sets, bar widths and rows
 //   [drawing]   bars, ticks, experience layers, edges
 //   [base]      xirr_status_display_base: blink, fonts, focus

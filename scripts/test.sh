@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test with CTest under one private X server; then runs each fuzz target for a bounded time
-# (ctest -L fuzz). Ends non-zero on any failure.
+# The test command: checks the style page's rules (scripts/check_style.sh), installs what is missing,
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test with CTest under one
+# private X server; then runs each fuzz target for a bounded time (ctest -L fuzz). Ends non-zero on any
+# failure.
 #
 # One clang build (build-test) serves both: the libraries carry the fuzzer's coverage hooks, the fuzz
 # targets link the libFuzzer driver, and the tests link the same libraries (fuzz/CMakeLists.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# First, as it takes a second and a finding fails the run before any build.
+bash "$here/scripts/check_style.sh"
 "$here/scripts/setup.sh"
 build="$here/build-test"
 jobs=$(nproc)

@@ -54,11 +54,6 @@ void xirr_button::resized(int size_changed)
     if (size_changed) render_states();
 }
 
-// One row of the look table: theme entries for face, frame (-1 none) and label, and the bevel.
-struct button_look {
-    int8_t face, frame, text, bevel;
-};
-
 void xirr_button::render_states()
 {
     const xirr_button_theme *t = xirr_current_button_theme();
@@ -66,28 +61,16 @@ void xirr_button::render_states()
     const int held = toggle_mode ? 0 : 1;
     const int lit = highlight ? 1 : 0;
     // Pressed, pressed under the mouse, normal, normal under the mouse, disabled.
-    static const button_look pressed[2] = {{18, -1, 19, XIRR_BEVEL_SUNKEN}, {15, -1, 16, XIRR_BEVEL_SUNKEN}};
-    static const button_look pressed_hover[2] = {{21, 20, 22, XIRR_BEVEL_SUNKEN}, {15, 14, 16, XIRR_BEVEL_SUNKEN}};
-    static const button_look normal[2] = {{9, -1, 10, XIRR_BEVEL_RAISED}, {3, -1, 4, XIRR_BEVEL_RAISED}};
-    static const button_look normal_hover[2] = {{12, 11, 13, XIRR_BEVEL_RAISED}, {6, 5, 7, XIRR_BEVEL_RAISED}};
-    static const button_look disabled = {24, -1, 25, XIRR_BEVEL_RAISED};
-    const button_look looks[5] = {pressed[held], pressed_hover[held], normal[lit], normal_hover[lit], disabled};
-
-    const wxSize size = GetSize();
-    xirr_bitmap scratch(size.x, size.y);
-    for (int i = 0; i < 5; i++) {
-        const button_look &l = looks[i];
-        draw_face(&scratch, &t->colours[l.face], l.bevel);
-        if (l.frame >= 0) draw_widget_frame(&scratch, &t->colours[l.frame], size.x, size.y);
-        draw_centered_label(&scratch, label, &t->colours[l.text]);
-        switch (i) {
-        case 0: set_pressed_bitmap(scratch); break;
-        case 1: set_pressed_hover_bitmap(scratch); break;
-        case 2: set_normal_bitmap(scratch); break;
-        case 3: set_normal_hover_bitmap(scratch); break;
-        default: set_disabled_bitmap(scratch); break;
-        }
-    }
+    static const xirr_button_look pressed[2] = {{18, -1, 19, XIRR_BEVEL_SUNKEN}, {15, -1, 16, XIRR_BEVEL_SUNKEN}};
+    static const xirr_button_look pressed_hover[2] = {{21, 20, 22, XIRR_BEVEL_SUNKEN}, {15, 14, 16, XIRR_BEVEL_SUNKEN}};
+    static const xirr_button_look normal[2] = {{9, -1, 10, XIRR_BEVEL_RAISED}, {3, -1, 4, XIRR_BEVEL_RAISED}};
+    static const xirr_button_look normal_hover[2] = {{12, 11, 13, XIRR_BEVEL_RAISED}, {6, 5, 7, XIRR_BEVEL_RAISED}};
+    static const xirr_button_look disabled = {24, -1, 25, XIRR_BEVEL_RAISED};
+    const xirr_button_look looks[5] = {pressed[held], pressed_hover[held], normal[lit], normal_hover[lit], disabled};
+    render_looks(t->colours, looks, [](void *self, xirr_bitmap *target, const xirr_rgb *colour) {
+        xirr_button *b = static_cast<xirr_button *>(self);
+        b->draw_centered_label(target, b->label, colour);
+    }, this);
 }
 
 void xirr_button::draw_centered_label(xirr_bitmap *target, const char *text, const xirr_rgb *colour)

@@ -138,6 +138,27 @@ void xirr_image_button::set_disabled_bitmap(const xirr_bitmap &b)
     refresh();
 }
 
+void xirr_image_button::render_looks(const xirr_rgb *colours, const xirr_button_look looks[5],
+                                     void (*draw_text)(void *context, xirr_bitmap *target, const xirr_rgb *colour),
+                                     void *context)
+{
+    const wxSize size = GetSize();
+    xirr_bitmap scratch(size.x, size.y);
+    for (int i = 0; i < 5; i++) {
+        const xirr_button_look &l = looks[i];
+        draw_face(&scratch, &colours[l.face], l.bevel);
+        if (l.frame >= 0) draw_widget_frame(&scratch, &colours[l.frame], size.x, size.y);
+        if (draw_text) draw_text(context, &scratch, l.text >= 0 ? &colours[l.text] : nullptr);
+        switch (i) {
+        case 0: set_pressed_bitmap(scratch); break;
+        case 1: set_pressed_hover_bitmap(scratch); break;
+        case 2: set_normal_bitmap(scratch); break;
+        case 3: set_normal_hover_bitmap(scratch); break;
+        default: set_disabled_bitmap(scratch); break;
+        }
+    }
+}
+
 bool xirr_image_button::Show(bool show)
 {
     hover = 0;

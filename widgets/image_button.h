@@ -65,6 +65,12 @@ int32_t xirr_fit_label_glyphs(const xirr_glyph_coverage *const *glyphs, const ch
 // The two bevel shades of a face colour: dark = c / 2, light = min(255, (3c + 96) / 2) per channel.
 void xirr_bevel_colours(const xirr_rgb *face, xirr_rgb *light, xirr_rgb *dark);
 
+// One of the five looks a button renders: theme colour entries for its face, frame (-1 none) and text
+// (-1 none), and its bevel (xirr_bevel_style).
+struct xirr_button_look {
+    int8_t face, frame, text, bevel;
+};
+
 // The click sound. The audio layer installs a function that starts one click (it makes the sound object,
 // which registers itself for playing); NULL, the default, keeps the buttons silent.
 typedef void (*xirr_click_sound_fn)(void);
@@ -96,6 +102,12 @@ public:
 
     // Clears target to face and draws the bevel, sized by the button's current window size.
     void draw_face(xirr_bitmap *target, const xirr_rgb *face, int32_t style);
+    // Renders the five state bitmaps at the current window size, in the order pressed, pressed under the
+    // mouse, normal, normal under the mouse, disabled: each look's face, bevel and frame from colours
+    // (the theme's table), then draw_text(context, bitmap, the look's text colour or NULL) for the
+    // owner's text. One scratch bitmap serves all five; each is stored as its setter stores it.
+    void render_looks(const xirr_rgb *colours, const xirr_button_look looks[5],
+                      void (*draw_text)(void *context, xirr_bitmap *target, const xirr_rgb *colour), void *context);
     // The two-pixel bevel of a w x h face: style 0 nothing, 1 raised (light top and left), any other
     // sunken. The corner pixel (0, 0) keeps the face colour.
     static void draw_bevel(xirr_bitmap *target, int32_t w, int32_t h, const xirr_rgb *face, int32_t style);

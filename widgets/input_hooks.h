@@ -26,8 +26,8 @@ enum xirr_input_setting : int32_t {
 };
 
 // The size keys: the font, the channel window, the automap and the input line one step bigger or
-// smaller. The client's handlers for them are installed as xirr_client_hooks' input_size (client_hooks.h);
-// until then a key is logged at debug level 2 and does nothing.
+// smaller. They reach the frame through the installed services' size_action (the client runs each as a
+// frame operation); with no services installed a size key does nothing.
 enum xirr_input_size_action {
     XIRR_SIZE_FONT_BIGGER,
     XIRR_SIZE_FONT_SMALLER,

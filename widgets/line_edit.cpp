@@ -1,7 +1,7 @@
 // line_edit.cpp - the input line's text control: entry colours and hidden entry, the command history in
 // the control, the key table and its actions, Enter, paste and the mouse wheel.
 //
-// Sections:
+// Index:
 //   [keys]      the key table (pure) and the names it sends
 //   [control]   construction, colours, font
 //   [history]   history recall, storing and listing

@@ -1,6 +1,6 @@
 // pixel_view.cpp - the drawing primitives on a plain 32-bit pixel view (see pixel_view.h).
 //
-// Index of sections:
+// Index:
 //   [views]      view and coverage constructors, pixel helpers
 //   [clears]     clears and single pixels
 //   [glyphs]     glyph blends, text, text extent
@@ -17,9 +17,7 @@
 
 #include "debug_log.h"
 
-// ============================================================================================
-// [views]
-// ============================================================================================
+// ---- [views] ------------------------------------------------------------------------------------
 
 xirr_pixel_view xirr_make_pixel_view(uint8_t *data, int32_t width, int32_t height, int64_t stride,
                                      int red_offset, int green_offset, int blue_offset, int alpha_offset)
@@ -101,9 +99,7 @@ static void fill_span(const xirr_pixel_view *v, int64_t y, int64_t x0, int64_t x
     }
 }
 
-// ============================================================================================
-// [clears]
-// ============================================================================================
+// ---- [clears] -----------------------------------------------------------------------------------
 
 void xirr_pv_clear_alpha(const xirr_pixel_view *v)
 {
@@ -145,9 +141,7 @@ void xirr_pv_set_pixel_rgb(const xirr_pixel_view *v, int64_t x, int64_t y, int r
     put_rgb(v, pixel_at(v, x, y), (uint8_t)red, (uint8_t)green, (uint8_t)blue);
 }
 
-// ============================================================================================
-// [glyphs]
-// ============================================================================================
+// ---- [glyphs] -----------------------------------------------------------------------------------
 
 // The placement rectangle of a w x h source at (x, y) clipped to the view: destination columns
 // [c0, c1) and rows [r0, r1). False when nothing is left.
@@ -426,9 +420,7 @@ void xirr_glyph_text_extent(const xirr_glyph_coverage *const *glyphs, const char
     if (height) *height = h;
 }
 
-// ============================================================================================
-// [blits]
-// ============================================================================================
+// ---- [blits] ------------------------------------------------------------------------------------
 
 void xirr_pv_blit_ignore_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
 {
@@ -474,9 +466,7 @@ void xirr_pv_blit_use_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *s
     }
 }
 
-// ============================================================================================
-// [shapes]
-// ============================================================================================
+// ---- [shapes] -----------------------------------------------------------------------------------
 
 void xirr_pv_fill_circle(const xirr_pixel_view *v, int32_t cx, int32_t cy, int32_t r, const xirr_rgb *colour)
 {
@@ -568,9 +558,7 @@ void xirr_pv_y_gradient_rect(const xirr_pixel_view *v, int32_t x1, int32_t y1, i
     }
 }
 
-// ============================================================================================
-// [lines]
-// ============================================================================================
+// ---- [lines] ------------------------------------------------------------------------------------
 //
 // Both line walks are the classic integer loops; to clip them the walk starts at the first step whose
 // major coordinate lies inside the view, with the minor coordinate and error term computed in closed
@@ -696,9 +684,7 @@ void xirr_pv_draw_gradient_line(const xirr_pixel_view *v, int64_t x1, int64_t y1
     }
 }
 
-// ============================================================================================
-// [polygon]
-// ============================================================================================
+// ---- [polygon] ----------------------------------------------------------------------------------
 
 struct polygon_edge {
     int64_t ymin;

@@ -50,6 +50,7 @@
 #include "app.h"
 #include "input_window.h"
 #include "main_frame.h"
+#include "menu_bar.h"
 #include "main_window.h"
 #include "qconfig.h"
 #include "text_model.h"
@@ -229,7 +230,7 @@ private:
         // The main web page, as the menu item opens it, every open_page_us while the flood comes in.
         if (open_page_us > 0 && w.data_from_us && t - last_page_us >= open_page_us) {
             last_page_us = t;
-            frame->open_web_page();
+            xirr_run_menu_command(frame, 79);  // Online Info > Morvane Web Site
         }
         bool ended = w.connected_seen && (!connected || marker_shown());
         bool timed_out = max_seconds > 0 && t - started > (int64_t)max_seconds * 1000000;

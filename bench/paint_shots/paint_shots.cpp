@@ -8,6 +8,10 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,10 +60,16 @@ int settle_and_shoot(const char *name)
     wxMilliSleep(100);
     wxTheApp->Yield(true);
     const wxRect r = display->GetScreenRect();
-    char command[512];
-    snprintf(command, sizeof command, "import -window root -crop %dx%d+%d+%d +repage '%s/%02d-%s.png'", r.width, r.height,
-             r.x, r.y, out_dir, ++shots, name);
-    if (system(command) != 0) {
+    // The screen grabber runs without a shell: the folder and the name are arguments, never command text.
+    char crop[64], path[1024];
+    snprintf(crop, sizeof crop, "%dx%d+%d+%d", r.width, r.height, r.x, r.y);
+    snprintf(path, sizeof path, "%s/%02d-%s.png", out_dir, ++shots, name);
+    char *const args[] = {(char *)"import", (char *)"-window", (char *)"root", (char *)"-crop", crop,
+                          (char *)"+repage", path, nullptr};
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, "import", nullptr, nullptr, args, environ) != 0 || waitpid(child, &status, 0) != child ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "paint_shots: import failed for %s\n", name);
         return 0;
     }

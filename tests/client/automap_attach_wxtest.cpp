@@ -12,6 +12,7 @@
 #include "font.h"
 #include "frame_fixture.h"
 #include "main_frame.h"
+#include "menu_bar.h"
 #include "window_placement.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
@@ -125,10 +126,10 @@ TEST_F(AutomapAttach, size_operations_resize_the_panel_and_store_the_size)
         void (*op)(xirr_mw *);
         int32_t cell;
     } rows[] = {
-        {"Big Map", [](xirr_mw *f) { f->set_big_map(); }, 15},
+        {"Big Map", [](xirr_mw *f) { xirr_run_menu_command(f, 71); }, 15},
         {"Increase Map Size", [](xirr_mw *f) { f->increase_automap_size(); }, 17},
-        {"Medium Map", [](xirr_mw *f) { f->set_medium_map(); }, 11},
-        {"Small Map", [](xirr_mw *f) { f->set_small_map(); }, 7},
+        {"Medium Map", [](xirr_mw *f) { xirr_run_menu_command(f, 72); }, 11},
+        {"Small Map", [](xirr_mw *f) { xirr_run_menu_command(f, 73); }, 7},
         {"Decrease Map Size", [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
         {"Decrease Map Size at 5", [](xirr_mw *f) { f->decrease_automap_size(); }, 5},
     };
@@ -173,7 +174,7 @@ TEST_F(AutomapAttach, the_floating_map_is_always_fully_inside_the_work_area)
     EXPECT_EQ(before.x, area.x + area.w - 801) << "moved only as far as needed";
 
     frame->Move(area.x + area.w - 300, area.y + area.h - 300);
-    frame->set_big_map();
+    xirr_run_menu_command(frame, 71);  // Maps > Big Map
     frame->increase_automap_size();
     wxTheApp->ProcessPendingEvents();
     EXPECT_GT(floating()->GetSize().y, before.height);

@@ -3,6 +3,7 @@
 // kept in step, record copies, file names of hostile character names, and a save that fails half way.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,10 +38,10 @@ protected:
     std::string temp_files()
     {
         std::string listing;
-        FILE *p = popen(("ls -A '" + dir + "/char_configs' | grep '^\\.save-'").c_str(), "r");
-        char line[300];
-        while (p && fgets(line, sizeof line, p)) listing += line;
-        if (p) pclose(p);
+        DIR *d = opendir((dir + "/char_configs").c_str());
+        while (struct dirent *e = d ? readdir(d) : nullptr)
+            if (strncmp(e->d_name, ".save-", 6) == 0) listing += std::string(e->d_name) + "\n";
+        if (d) closedir(d);
         return listing;
     }
 };

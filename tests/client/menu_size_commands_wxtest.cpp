@@ -218,9 +218,9 @@ TEST_F(SizeCommands, AutomapSizesThroughMenuAndKeys)
         void (*op)(xirr_mw *);
         int32_t after;
     } cases[] = {
-        {"big", 7, [](xirr_mw *f) { f->set_big_map(); }, 15},
-        {"medium", 15, [](xirr_mw *f) { f->set_medium_map(); }, 11},
-        {"small", 15, [](xirr_mw *f) { f->set_small_map(); }, 7},
+        {"big", 7, [](xirr_mw *f) { xirr_run_menu_command(f, 71); }, 15},
+        {"medium", 15, [](xirr_mw *f) { xirr_run_menu_command(f, 72); }, 11},
+        {"small", 15, [](xirr_mw *f) { xirr_run_menu_command(f, 73); }, 7},
         {"Increase Map Size from 15", 15, [](xirr_mw *f) { xirr_run_menu_command(f, 74); }, 17},
         {"Decrease Map Size from 7", 7, [](xirr_mw *f) { xirr_run_menu_command(f, 75); }, 5},
         {"decrease at 5", 5, [](xirr_mw *f) { f->decrease_automap_size(); }, 5},

@@ -1,6 +1,7 @@
 // record_dispatch_test.cpp - the tagged-record dispatcher against fake panels and a fake frame: every
-// record name with a sample payload reaches exactly its target with the exact data; records for missing
-// panels are logged, never claimed to work; the three warnings; login, ping replies and diversion.
+// record name with a sample payload reaches exactly its target with the exact data (the records the frame
+// does not parse through the frame's real panel entries, over the fakes); records for missing panels are
+// logged, never claimed to work; the three warnings; login, ping replies and diversion.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +32,9 @@ struct fake_frame : xirr_record_host {
     fake_hints hints;
     fake_directions dirs;
     fake_channels channels;
-    bool panels = true;
+    // The frame's slots over the fakes and its list with the real entries, in the order the frame's
+    // create_panels adds them.
+    xirr_frame_panels slots;
     char_config settings;  // the current character's record, read by member
     int32_t audio = 1;
     int64_t ping_sent = 0, now = 0;
@@ -43,17 +46,44 @@ struct fake_frame : xirr_record_host {
         // Status bar, hp bar, enemy bar and colour flash on; sky bar and experience bar off.
         settings.sky_bar = 0;
         settings.exp_display = 0;
+        slots.group_display = &group;
+        slots.status_display = &status;
+        slots.status_bar_panel = &bar;
+        slots.automap = &map;
+        slots.direction_buttons = &dirs;
+        slots.hint_buttons = &hints;
+        slots.fkey_manager = &fkeys;
+        slots.popup_manager = &popups;
+        slots.channel_window = &channels;
+        add_entries();
+    }
+    void add_entries()
+    {
+        slots.panels.add(xirr_group_display_entry(&slots.group_display));
+        slots.panels.add(xirr_status_display_entry(&slots.status_display));
+        slots.panels.add(xirr_status_bar_entry(&slots.status_bar_panel));
+        slots.panels.add(xirr_automap_entry(&slots.automap));
+        slots.panels.add(xirr_direction_buttons_entry(&slots.direction_buttons));
+        slots.panels.add(xirr_hint_buttons_entry(&slots.hint_buttons));
+        slots.panels.add(xirr_fkey_buttons_entry(&slots.fkey_manager));
+        slots.panels.add(xirr_popup_manager_entry(&slots.popup_manager));
+        slots.panels.add(xirr_channel_window_entry(&slots.channel_window));
+    }
+    // The panels gone as the frame sees it: every slot NULL, the entries still listed.
+    void drop_panels()
+    {
+        slots.group_display = nullptr;
+        slots.status_display = nullptr;
+        slots.status_bar_panel = nullptr;
+        slots.automap = nullptr;
+        slots.direction_buttons = nullptr;
+        slots.hint_buttons = nullptr;
+        slots.fkey_manager = nullptr;
+        slots.popup_manager = nullptr;
+        slots.channel_window = nullptr;
     }
 
-    xirr_automap_api *automap() override { return panels ? &map : nullptr; }
-    xirr_status_bar_api *status_bar() override { return panels ? &bar : nullptr; }
-    xirr_status_display_api *status_display() override { return panels ? &status : nullptr; }
-    xirr_group_display_api *group_display() override { return panels ? &group : nullptr; }
-    xirr_popup_manager_api *popup_manager() override { return panels ? &popups : nullptr; }
-    xirr_fkey_manager_api *fkey_manager() override { return panels ? &fkeys : nullptr; }
-    xirr_hint_buttons_api *hint_buttons() override { return panels ? &hints : nullptr; }
-    xirr_direction_buttons_api *direction_buttons() override { return panels ? &dirs : nullptr; }
-    xirr_channel_window_api *channel_window() override { return panels ? &channels : nullptr; }
+    xirr_frame_panels *panels() override { return &slots; }
 
     void set_login_state(int32_t s) override { note("login_state " + std::to_string(s)); }
     void mark_client_status() override { note("client_status_dirty"); }
@@ -172,7 +202,7 @@ TEST_F(record_dispatch, every_record_reaches_exactly_its_target)
 
 TEST_F(record_dispatch, records_for_missing_panels_are_logged_not_claimed)
 {
-    frame.panels = false;
+    frame.drop_panels();
     struct row {
         const char *name;
         const char *data;
@@ -186,14 +216,18 @@ TEST_F(record_dispatch, records_for_missing_panels_are_logged_not_claimed)
         {"skystate", "1", ""},     {"icons", "a", ""},     {"bf1", "x", ""},          {"b1", "x", ""},
         {"event", "qxpong", ""},
     };
-    for (const row &r : rows) {
-        qtest::clear_log();
-        if (std::string(r.name) == "event") frame.ping_sent = 5;
-        EXPECT_EQ(dispatch(r.name, r.data), r.reached) << r.name;
-        std::string expected_panel = std::string(r.name) == "event" ? "event qxpong" : r.name;
-        EXPECT_TRUE(qtest::log_has("xirr_mw::process_tagged_data() - no panel or handler for record '" +
-                                   expected_panel + "'."))
-            << r.name << ": " << qtest::log_text();
+    // Gone panels whose entries are still listed, then a frame whose list never had them.
+    for (int listed = 1; listed >= 0; listed--) {
+        if (!listed) frame.slots.panels.clear();
+        for (const row &r : rows) {
+            qtest::clear_log();
+            if (std::string(r.name) == "event") frame.ping_sent = 5 + listed;  // a new ping each pass
+            EXPECT_EQ(dispatch(r.name, r.data), r.reached) << r.name << (listed ? "" : " (no entries)");
+            std::string expected_panel = std::string(r.name) == "event" ? "event qxpong" : r.name;
+            EXPECT_TRUE(qtest::log_has("xirr_mw::process_tagged_data() - no panel or handler for record '" +
+                                       expected_panel + "'."))
+                << r.name << ": " << qtest::log_text();
+        }
     }
     // A diversion to a popup when there is no popup manager goes to the main window, with the message.
     qtest::clear_log();

@@ -21,6 +21,7 @@
 #include "test_env.h"
 #include "themes.h"
 #include "web_links.h"
+#include "words.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(FrameWebLinks, AnOpenerThatStartsButCannotRunIsApologisedForOnALaterTick)
 
 TEST_F(FrameWebLinks, HelpAndVersionCommandsPrintTheirBlocks)
 {
-    strcpy(launcher_version, "2.5");
+    safe_strcpy(launcher_version, "2.5", (int)sizeof launcher_version);
     frame->process_input_line("//help", 1);
     std::string text = shown();
     EXPECT_NE(text.find("Keyboard controls you can use with this client:"), std::string::npos) << text;

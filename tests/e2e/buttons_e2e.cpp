@@ -4,6 +4,8 @@
 // the server as a line instead of running it. A screenshot of the result is kept in the build folder.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "sim_harness.h"
 
 using namespace e2e;
@@ -47,7 +49,9 @@ TEST(ButtonsE2E, ClicksOnHintAndDirectionButtonsSendTheirCommands)
     // A character whose settings show the direction buttons and the function-key row.
     const std::string home = qtest::path("client-home");
     const std::string config = home + "/Library/Morvane";
-    ASSERT_EQ(system(("mkdir -p '" + config + "/char_configs'").c_str()), 0);
+    std::error_code made;
+    std::filesystem::create_directories(config + "/char_configs", made);
+    ASSERT_FALSE(made) << made.message();
     ASSERT_TRUE(qtest::write_file(config + "/char_configs/Kestrel.cfg",
                                   "<single_config>\n  <name>Kestrel</name>\n"
                                   "  <direction_button_enable>1</direction_button_enable>\n"

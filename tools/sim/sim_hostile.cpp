@@ -1,6 +1,6 @@
 // sim_hostile.cpp - the hostile mode of morvane-sim (see sim_hostile.h).
 //
-// Index of sections:
+// Index:
 //   [payloads]  figures, names and junk
 //   [bursts]    one builder per kind of burst
 //   [session]   the poll loop: stamped reading, piecewise writing, the long line and the reset

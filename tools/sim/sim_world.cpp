@@ -1,6 +1,6 @@
 // sim_world.cpp - a game session in morvane-sim's world (see sim_world.h).
 //
-// Index of sections:
+// Index:
 //   [texts]     colours, banner, help
 //   [state]     the session record
 //   [records]   builders for the status records (hp, xpp, group, skystate, ...)
