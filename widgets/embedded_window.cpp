@@ -39,15 +39,15 @@ int xirr_embedded_window::animation_callback(int ms)
     return 0;
 }
 
-// Clamps the size to at least 1x1 and remakes the bitmap when it differs from the window's; 1 when it did.
+// Clamps the size to at least 1x1 and gives the bitmap that size when the window's differs; 1 when it
+// did. The bitmap keeps its buffer where the size fits (bitmap.h): a resize allocates nothing.
 int xirr_embedded_window::remake_bitmap(int *width, int *height)
 {
     if (*width < 1) *width = 1;
     if (*height < 1) *height = 1;
     const wxSize current = GetSize();
     if (*width == current.x && *height == current.y) return 0;
-    delete bitmap;
-    bitmap = new xirr_bitmap(*width, *height, XIRR_BITMAP_SCREEN);
+    bitmap->resize(*width, *height);
     return 1;
 }
 

@@ -2,7 +2,9 @@
 // helpers many panels share.
 //
 // The widget owns an off-screen xirr_bitmap of its own size, kept in the screen store (bitmap.h) so the
-// blit needs no conversion. On every paint the subclass brings it up to date (update_bitmap: by default
+// blit needs no conversion; its pixels are only taken when first drawn, and a resize keeps them where
+// the new size fits, so a widget that is never painted (a hidden popup, a display wholly under its
+// children) holds none and a window resized back and forth allocates nothing. On every paint the subclass brings it up to date (update_bitmap: by default
 // the whole widget drawn again by repaint_internal) and the base copies it to the screen in one blit,
 // leaving out the rectangles of shown child windows (they paint themselves; a paint whose damage lies
 // wholly under them draws nothing at all). Every state change ends with refresh(). The background is
@@ -40,8 +42,8 @@ public:
     // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
     // never meant to be reached: it logs at level 1 and returns 0.
     virtual int animation_callback(int ms);
-    // Slot 4: sizes below 1 become 1; a new bitmap only when the size really changes; then the window is
-    // moved and sized, and resized(1 when the size changed, else 0).
+    // Slot 4: sizes below 1 become 1; the bitmap is resized only when the size really changes; then the
+    // window is moved and sized, and resized(1 when the size changed, else 0).
     virtual void set_position_and_size(int x, int y, int width, int height);
     // Slot 5: the same, keeping the position.
     virtual void set_size(int width, int height);
