@@ -203,10 +203,12 @@ xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xi
     if (!out || !out->data || !paint) return none;
     int32_t w = out->width, h = out->height;
 
-    xirr_pv_clear(out, &black);
-    if (paint->background && paint->background->data) xirr_pv_blit_ignore_alpha(out, paint->background, 0, 0);
-    // The copy brings the pattern's alpha along; the screen copy must be opaque.
-    xirr_pv_clear_alpha(out);
+    // The pattern is built at least as large as the client area (xirr_background_side), so it usually
+    // covers every pixel: the black clear is only for what it leaves. The screen copy is opaque whatever
+    // alpha the pattern carries, set in the copy's own pass.
+    const xirr_pixel_view *bg = paint->background && paint->background->data ? paint->background : nullptr;
+    if (!bg || bg->width < w || bg->height < h) xirr_pv_clear(out, &black);
+    if (bg) xirr_pv_blit_opaque(out, bg, 0, 0);
 
     int32_t tw = 0, th = 0;
     if (paint->glyphs && paint->caption) xirr_glyph_text_extent(paint->glyphs, paint->caption, &tw, &th);
@@ -304,11 +306,9 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
-    if (!background_paint_bitmap || background_paint_bitmap->GetWidth() != w ||
-        background_paint_bitmap->GetHeight() != h) {
-        delete background_paint_bitmap;
-        background_paint_bitmap = new xirr_bitmap(w, h, XIRR_BITMAP_SCREEN);
-    }
+    // Resized within its buffer where it fits: a frame resized back and forth allocates nothing here.
+    if (!background_paint_bitmap) background_paint_bitmap = new xirr_bitmap(w, h, XIRR_BITMAP_SCREEN);
+    else background_paint_bitmap->resize(w, h);
 
     xirr_web_host host;
     xirr_get_web_host(&host);
