@@ -93,19 +93,19 @@ int xirr_bitmap::ensure_surface() const
     if (!screen) return 0;
     if (surface) return 1;
     if (!pixels) {
-        // malloc, not calloc: the pages come zeroed from the kernel or hold old pixels, and every
-        // drawing sets what it shows. Nothing here touches them: they fault in as they are drawn.
+        // A new buffer is black, as a new window's picture should be before it is drawn; a large one
+        // comes as fresh pages the kernel zeroes as they are first touched, so nothing here touches them:
+        // they fault in as they are drawn. (A resize within the buffer keeps whatever it held: widgets
+        // draw their whole picture.)
         int64_t w = screen_width, h = screen_height;
-        if (grow_room) {
-            w += w / 4;
-            h += h / 4;
-            if (w > SCREEN_SIDE_MAX) w = SCREEN_SIDE_MAX;
-            if (h > SCREEN_SIDE_MAX) h = SCREEN_SIDE_MAX;
-            if (w < capacity_width) w = capacity_width;
-            if (h < capacity_height) h = capacity_height;
-        }
+        // The side that outgrew the old buffer gets a quarter more room; the other is as asked (a bitmap
+        // that takes turns between a tall and a wide shape never holds the square of the two).
+        if (grow_room & 1) w += w / 4;
+        if (grow_room & 2) h += h / 4;
+        if (w > SCREEN_SIDE_MAX) w = SCREEN_SIDE_MAX;
+        if (h > SCREEN_SIDE_MAX) h = SCREEN_SIDE_MAX;
         const int32_t s = screen_stride((int32_t)w);
-        pixels = s > 0 ? (uint8_t *)malloc((size_t)s * (size_t)h) : nullptr;
+        pixels = s > 0 ? (uint8_t *)calloc((size_t)h, (size_t)s) : nullptr;
         if (!pixels) {
             XIRR_LOG(2, "xirr_bitmap: no memory for a %d x %d screen bitmap.\n", (int)w, (int)h);
             capacity_width = capacity_height = stride = 0;
@@ -162,7 +162,7 @@ int xirr_bitmap::resize(int width, int height)
     // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one).
     const int oversized = (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
     if (fits && !oversized) return 1;
-    const int outgrown = !fits;
+    const int outgrown = (width > capacity_width ? 1 : 0) | (height > capacity_height ? 2 : 0);
     release_pixels();
     grow_room = outgrown;
     return 1;
@@ -323,16 +323,28 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
         XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
         return 0;
     }
-    cairo_save(cr);
-    if (area) {
-        for (wxRegionIterator r(*area); r; ++r) cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetW(), r.GetH());
-        cairo_clip(cr);
+    // The surface is opaque (RGB24): the source operator is a plain copy, row by row. Each rectangle of
+    // the area is its own copy: cairo sends the window system the pixels of a copy's whole extent, and
+    // the extent of an area made of strips (the edges between child windows) is the whole bitmap.
+    auto copy = [&](const wxRect *rect) {
+        cairo_save(cr);
+        if (rect) {
+            cairo_rectangle(cr, rect->x, rect->y, rect->width, rect->height);
+            cairo_clip(cr);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    if (!area) {
+        copy(nullptr);
+        return 1;
     }
-    // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    for (wxRegionIterator r(*area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        copy(&rect);
+    }
     return 1;
 }
 

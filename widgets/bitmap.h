@@ -46,8 +46,8 @@ public:
     xirr_bitmap();
     // width x height (each at least 1), depth 32, alpha 255; colour channels undefined.
     xirr_bitmap(int width, int height);
-    // The same in the given store. A screen bitmap's pixels (all four bytes) are undefined, and no memory
-    // is taken for them until they are first needed. A side over cairo's limit (32767) makes a toolkit
+    // The same in the given store. A screen bitmap's pixels are black (all four bytes 0: cairo ignores the
+    // fourth) when first needed, and no memory is taken for them until then. A side over cairo's limit (32767) makes a toolkit
     // bitmap instead, logged at level 2; when the buffer cannot be had later, the drawing that needed it
     // draws nothing (logged at level 2, as any failed pixel request).
     xirr_bitmap(int width, int height, xirr_bitmap_store store);
@@ -69,11 +69,11 @@ public:
     // NULL for a toolkit bitmap or when the buffer cannot be had. Valid until the next resize.
     cairo_surface_t *screen_surface() const;
 
-    // Makes the bitmap width x height (each at least 1); its pixels are then undefined, as after
-    // construction. A screen bitmap keeps its buffer while the new size fits in it and the buffer is
+    // Makes the bitmap width x height (each at least 1); its pixels are then undefined (those of a new
+    // buffer black). A screen bitmap keeps its buffer while the new size fits in it and the buffer is
     // not four times larger than needed: nothing is allocated or cleared. Otherwise the buffer goes and
-    // a new one is made when the pixels are next needed, with a quarter more room than asked when the
-    // bitmap outgrew its old one (a window dragged larger reallocates a few times, not at every step).
+    // a new one is made when the pixels are next needed, with a quarter more room than asked on the side
+    // that outgrew the old one (a window dragged larger reallocates a few times, not at every step).
     // A toolkit bitmap is made anew. 1 when the size changed, 0 when it was already this size.
     int resize(int width, int height);
     // A screen bitmap gives its buffer back (the size stays; the pixels become undefined and a buffer is
@@ -141,7 +141,7 @@ private:
     // bitmap's size (owned; made when needed, dropped at a resize; the buffer stays ours).
     mutable uint8_t *pixels = nullptr;
     mutable int32_t capacity_width = 0, capacity_height = 0, stride = 0;
-    mutable int32_t grow_room = 0;               // the next buffer gets a quarter more room than asked
+    mutable int32_t grow_room = 0;               // the next buffer's extra room: 1 wider, 2 taller
     mutable cairo_surface_t *surface = nullptr;
     mutable uint32_t generation = 0;
     friend class xirr_bitmap_pixels;

@@ -142,8 +142,32 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
+    if (covered && draws_parts()) {
+        paint_parts(dc, area);
+        return;
+    }
     update_bitmap(bitmap);
     bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
+}
+
+// One bitmap for the parts of every widget that draws in parts (main thread only): resized to each part,
+// it holds the largest strip drawn lately, a few kilobytes.
+static xirr_bitmap *part_bitmap;
+
+void xirr_embedded_window::paint_parts(wxDC &dc, const wxRegion &area)
+{
+    if (!part_bitmap) part_bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        part_bitmap->resize(rect.width, rect.height);
+        {
+            xirr_bitmap_pixels px(*part_bitmap);
+            if (!px.ok()) return;  // logged by the bitmap
+            paint_part(&px.view, rect.x, rect.y);
+        }
+        const wxRegion only(rect);
+        part_bitmap->blit_to_paint_dc(dc, &only, rect.x, rect.y);
+    }
 }
 
 void xirr_embedded_window::erase_handler(wxEraseEvent &event) {}

@@ -39,6 +39,18 @@ public:
     // (repaint_internal); a widget that knows what changed since its last paint may draw only that, as
     // long as the bitmap ends up as repaint_internal would leave it.
     virtual void update_bitmap(xirr_bitmap *bitmap) { repaint_internal(bitmap); }
+    // A widget whose own picture is a thin border around child windows may answer 1 here and draw its
+    // picture part by part: paint_part(view, left, top) fills view (every pixel of it) with the part whose
+    // top-left corner is (left, top). A paint then draws each rectangle of what the children leave free
+    // into a small shared bitmap and never takes pixels for the widget's whole size (a full-screen
+    // display's border is some 20 KB of pixels; its whole bitmap 7 MB). The default answers 0.
+    virtual int draws_parts() const { return 0; }
+    virtual void paint_part(const xirr_pixel_view *view, int left, int top)
+    {
+        (void)view;
+        (void)left;
+        (void)top;
+    }
     // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
     // never meant to be reached: it logs at level 1 and returns 0.
     virtual int animation_callback(int ms);
@@ -81,6 +93,8 @@ public:
 
 private:
     int remake_bitmap(int *width, int *height);
+    // Paints area (window coordinates, inside the client area) part by part through paint_part.
+    void paint_parts(wxDC &dc, const wxRegion &area);
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -30,15 +30,18 @@
 // Two phases can follow the flood, once its last line is shown (the flood's figures are then those of
 // the time before):
 //   --resize-count N --resize-sizes WxH,WxH   the helper thread resizes the frame's X window N times,
-//       alternating between the two sizes as a window manager would (XResizeWindow from its own
-//       connection), and types a key right after each resize, 600 ms apart;
+//       alternating between the two sizes (from the second: the frame starts at the first) as a window
+//       manager would (XResizeWindow from its own connection), and types a key right after each
+//       resize, 600 ms apart;
 //   --open-popups N   the popup windows 1..N are opened one every 300 ms (as Control and a digit opens
 //       one), keys typed every 250 ms as during the flood.
 // and a phase line gives, for the phase: the keys typed and the longest and median time to their echo,
 // the longest single event handler (how long the window stood still), the longest time from a resize
 // to the main display's first paint at the new size, and the resident memory:
 //   phase kind=K steps=N keys=N unechoed=U echo_median_ms=M echo_max_ms=X longest_handler_ms=H
-//         resize_to_paint_max_ms=P rss_mb=R rss_growth_mb=G
+//         resize_to_paint_max_ms=P (first F, later L) cpu_ms=C rss_mb=R rss_growth_mb=G
+// (F is the first resize's, to a size the frame never had; L the longest of the others)
+// (C is the main thread's CPU time over the phase: what the phase cost the client, whatever the load)
 // (G is the resident memory at the end less that at the connection, so it counts the flood's records,
 // a popup's windows included.)
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
@@ -294,6 +297,7 @@ private:
     {
         if (!w.phase_from_us) {
             w.phase_from_us = t;
+            phase_cpu_from_us = thread_cpu_us();
             phase_started = true;  // the key thread takes up the resizes
             last_popup_us = t;
         }
@@ -306,6 +310,7 @@ private:
         if (steps_done && !phase_steps_end_us) phase_steps_end_us = t;
         if (steps_done && t - phase_steps_end_us >= 1000000) {
             w.phase_to_us = t;
+            phase_cpu_to_us = thread_cpu_us();
             return true;
         }
         return false;
@@ -360,7 +365,8 @@ private:
             if (!xid) continue;
             if (resizing) {
                 // As a window manager resizes a frame: the X window first, the toolkit hears of it after.
-                const wxSize size = resize_sizes[resizes_made.load() % 2];
+                // The frame starts at the first size: the first resize is to the second.
+                const wxSize size = resize_sizes[(resizes_made.load() + 1) % 2];
                 {
                     std::lock_guard<std::mutex> lock(key_mutex);
                     w.resizes.push_back({now_us(), size});
@@ -462,7 +468,11 @@ private:
         for (const auto &s : w.spans)
             if (s.to >= from && s.from <= to) longest_handler = std::max(longest_handler, (double)(s.to - s.from) / 1000.0);
         // Each resize to the first paint of the main display with the frame at the size asked for.
-        double resize_to_paint = resizes.empty() ? -1 : 0;
+        double resize_to_paint = resizes.empty() ? -1 : 0, first_resize = -1, later_resizes = resizes.size() > 1 ? 0 : -1;
+        if (getenv("LATENCY_DEBUG")) {
+            for (const auto &r : resizes) fprintf(stderr, "resize %lld to %dx%d\n", (long long)r.first, r.second.x, r.second.y);
+            for (const auto &p : w.sized_paints) fprintf(stderr, "paint %lld at %dx%d\n", (long long)p.first, p.second.x, p.second.y);
+        }
         for (const auto &r : resizes) {
             double ms = -1;
             for (const auto &p : w.sized_paints)
@@ -472,13 +482,17 @@ private:
                 }
             if (ms < 0) ms = (double)(to - r.first) / 1000.0;  // never painted at that size: the whole rest
             resize_to_paint = std::max(resize_to_paint, ms);
+            if (first_resize < 0) first_resize = ms;
+            else later_resizes = std::max(later_resizes, ms);
         }
         const double rss = rss_now_mb();
         printf("phase kind=%s steps=%d keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f "
-               "longest_handler_ms=%.1f resize_to_paint_max_ms=%.1f rss_mb=%.1f rss_growth_mb=%.1f\n",
+               "longest_handler_ms=%.1f resize_to_paint_max_ms=%.1f (first %.1f, later %.1f) cpu_ms=%.0f rss_mb=%.1f "
+               "rss_growth_mb=%.1f\n",
                resize_count > 0 ? "resize" : "popups", resize_count > 0 ? resizes_made.load() : popups_opened, e.size(),
                unechoed, e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), longest_handler,
-               resize_to_paint, rss, rss - w.rss_connected_mb);
+               resize_to_paint, first_resize, later_resizes, phase_cpu_to_us > phase_cpu_from_us ? (double)(phase_cpu_to_us - phase_cpu_from_us) / 1000.0 : -1.0,
+               rss, rss - w.rss_connected_mb);
     }
 
     xirr_mw *frame = nullptr;
@@ -498,6 +512,7 @@ private:
     int popups_opened = 0;
     int64_t last_popup_us = 0;
     int64_t phase_steps_end_us = 0;
+    int64_t phase_cpu_from_us = 0, phase_cpu_to_us = 0;  // the main thread's CPU time over the phase
     int64_t started = 0;
     std::atomic<bool> stop{false};
     std::thread keys;

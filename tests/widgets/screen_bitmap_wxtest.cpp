@@ -182,8 +182,9 @@ TEST_F(ScreenBitmap, ResizesKeepTheBufferWhereTheSizeFits)
         } else {
             EXPECT_EQ(b.screen_bytes(), 0);  // the old buffer went; the next drawing makes the new one
             b.Clear(&kGrey);
-            // A quarter more room each way than asked, so a window dragged larger reallocates seldom.
+            // A quarter more room each way it outgrew, so a window dragged larger reallocates seldom.
             EXPECT_GE(b.screen_bytes(), (int64_t)(s.w + s.w / 4) * 4 * (s.h + s.h / 4));
+            EXPECT_LT(b.screen_bytes(), (int64_t)(s.w + s.w / 4 + 64) * 4 * (s.h + s.h / 4 + 1));
             buffer = data_of(b);
         }
         // Drawn after the resize, it holds what a new bitmap of its size holds.
@@ -195,6 +196,15 @@ TEST_F(ScreenBitmap, ResizesKeepTheBufferWhereTheSizeFits)
         }
         EXPECT_EQ(rgb_rows(b), rgb_rows(fresh));
     }
+    // A bitmap taking turns between a tall and a wide shape holds room for the one it has, not both.
+    for (int turn = 0; turn < 4; turn++) {
+        const int w = turn % 2 ? 1500 : 2, h = turn % 2 ? 2 : 960;
+        b.resize(w, h);
+        b.Clear(&kRed);
+        EXPECT_LE(b.screen_bytes(), (int64_t)(w + w / 4 + 64) * 4 * (h + h / 4 + 1)) << "turn " << turn;
+    }
+    b.resize(40, 30);
+    b.Clear(&kRed);
     EXPECT_EQ(b.resize(40, 30), 0);  // already that size
     EXPECT_GT(b.screen_bytes(), 0);
     b.release_pixels();
