@@ -20,6 +20,7 @@
 // handlers, inside any other handler, the thread's CPU time, and the rest of the wall time that no CPU
 // was spent on (waiting in the event loop):
 //   duty tick_ms_per_s=T idle_ms_per_s=I paint_ms_per_s=P other_ms_per_s=O cpu_ms_per_s=C waiting_ms_per_s=W
+// With --all-panels every panel's setting is switched on once in play, as the menu items do.
 // With --automap-size N the map is set to cell size N on the first tick in play (after the character's
 // own settings were applied), as the player's size keys would (with --automap-floating also moved into
 // its own frame, as the docked-map toggle does), and a third line gives the gaps between paints of the
@@ -169,6 +170,7 @@ public:
         for (int i = 1; i < argc; i++) {
             if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
             if (wxString(argv[i]) == "--automap-floating") automap_floating = true;
+            if (wxString(argv[i]) == "--all-panels") all_panels = true;
         }
         for (int i = 1; i + 1 < argc; i++) {
             if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
@@ -249,6 +251,16 @@ private:
             w.connected_us = t;
             w.rss_connected_mb = rss_now_mb();
             frame->input_window->SetFocus();
+        }
+        if (all_panels && frame->login_state == XIRR_LOGIN_PLAYING) {
+            // Every panel's setting on, as the player's menu items set them (each lays the frame out).
+            static char_config_setting const on[] = {
+                &char_config::status_bar,        &char_config::sky_bar,          &char_config::exp_display,
+                &char_config::hpbar_enable,      &char_config::enemy_hpbar_enable, &char_config::popup_display,
+                &char_config::hint_button_enable, &char_config::direction_button_enable,
+                &char_config::fkey_button_display, &char_config::channel_window_enable, &char_config::automap_display};
+            for (char_config_setting s : on) QConfig::get()->set_setting(s, 1);
+            all_panels = false;
         }
         if (automap_size > 0 && frame->login_state == XIRR_LOGIN_PLAYING) {
             frame->set_automap_size(automap_size);
@@ -500,6 +512,7 @@ private:
     int max_seconds = 120;
     int automap_size = 0;            // --automap-size: set once in play, then 0
     bool automap_floating = false;   // --automap-floating: the map in its own frame, not docked
+    bool all_panels = false;         // --all-panels: every panel's setting on once in play, then false
     wxWindow *map_window = nullptr;  // the map panel, watched once its size was set
     int64_t open_page_us = 0;        // --open-page-ms: how often a web page is opened (0 never)
     int64_t last_page_us = 0;

@@ -13,7 +13,7 @@
 #   bigpopups  a character in play, then 20 "window_create" records of 500 x 500 cells, one every 200 ms
 #              (the windows stay hidden), then with --open-popups N the first N are opened one by one;
 #              the result's phase line has the resident memory they added (rss_growth_mb)
-#   resize     2,000 lines of coloured text, then 16 resizes of the frame between 984x728 and 1500x960
+#   resize     every panel shown and 2,000 lines of coloured text, then 16 resizes of the frame between 984x728 and 1500x960
 #              (--resize-sizes WxH,WxH), a key typed right after each; the phase line has the longest
 #              echo, the longest handler and the longest wait from a resize to the text's paint
 # and two that load the window's thread in other ways:
@@ -151,9 +151,36 @@ awk 'BEGIN {
   echo "sendline flood end marker"
   echo "wait 600000"
 } >"$work/bigpopups.script"
-# Text to fill the scrollback before the resizes: 2,000 coloured lines in 40 steps.
-awk 'BEGIN {
+# Every panel shown, then text to fill the scrollback before the resizes: 2,000 coloured lines in 40
+# steps. The panels: the six the "config" record switches (the client switches on the rest itself,
+# --all-panels), a group of two, a popup button, a channel with a line in it and a map (the first of
+# the map case's records).
+awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+BEGIN {
   print "record login Kestrel Two"
+  split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
+  for (i = 1; i <= 6; i++) print "record config " panel[i] " enable"
+  print "record group 80 100 40 50 90 100 Kestrel Two\\n60 60 12 20 70 90 Brannoc\\n"
+  print "record window_create who\\nWho is on\\n40 10\\nwho\\n"
+  print "record chdiv gossip"
+  print "send [gossip] Brannoc: well met\\r\\n"
+  print "tag chudiv"
+  split("@ @ D B C @", pass, " ")
+  split("@ D B C D", diag, " ")
+  split("2 2 4 0 1 8 16 24 6", mark, " ")
+  r = "A"
+  for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
+  for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
+  for (s = 0; s < 2; s++)
+    for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
+  for (y = 0; y < 11; y++) {
+    for (x = 0; x < 11; x++) {
+      room = y * 11 + x
+      r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + room % 60) "@"
+    }
+    r = r "\\n"
+  }
+  printf "record map %s\n", r
   print "wait 2000"
   for (i = 0; i < 40; i++) {
     step = "send "
@@ -181,7 +208,7 @@ run_one() {
     channels) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route channels:20 --seed 1 --flood-wait 300) ;;
     map) extra=(--automap-size "$map_size" "${map_floating[@]}") ;;
     bigpopups) extra=(--open-popups "$open_popups") ;;
-    resize) extra=(--resize-count 16 --resize-sizes "$resize_sizes") ;;
+    resize) extra=(--all-panels --resize-count 16 --resize-sizes "$resize_sizes") ;;
     opener)
       extra=(--open-page-ms 1000)
       opener="$work/browser.sh"
