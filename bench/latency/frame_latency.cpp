@@ -12,9 +12,10 @@
 // The program ends when the main display shows the flood's last line, "flood end marker" (or the
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
-//           keys=N unechoed=U echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
+//           keys=N unechoed=U echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R rss_growth_mb=G
 // (keys counts the keys sent while the flood came in and echoed before the end, unechoed those never
-// echoed; R is the process's peak resident memory over the whole run) and a second line with where the main
+// echoed; R is the process's peak resident memory over the whole run, G its resident memory at the end
+// less that at the connection) and a second line with where the main
 // thread's wall time went while the flood came in, in ms per second: inside the tick's handler
 // (reading, framing, the text model), inside idle handlers (reading on between ticks), inside paint
 // handlers, inside any other handler, the thread's CPU time, and the rest of the wall time that no CPU
@@ -436,10 +437,10 @@ private:
         }
         printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
                "longest_tick_gap_ms=%.1f keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f "
-               "bytes=%llu peak_rss_mb=%.1f\n",
+               "bytes=%llu peak_rss_mb=%.1f rss_growth_mb=%.1f\n",
                w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(), unechoed,
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
-               (unsigned long long)w.bytes_seen, peak_rss_mb());
+               (unsigned long long)w.bytes_seen, peak_rss_mb(), rss_now_mb() - w.rss_connected_mb);
         if (map_window) {
             double longest_map = 0;
             double p99_map = gap_percentile(w.map_paints, from, to, 0.99, &longest_map);
