@@ -199,14 +199,24 @@ void xirr_pv_blend_over(const xirr_pixel_view *dst, const xirr_pixel_view *src, 
 
 xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xirr_background_paint *paint)
 {
+    if (!out) return xirr_logo_placement{};
+    return xirr_compose_background_part(out, paint, out->width, out->height, 0, 0);
+}
+
+xirr_logo_placement xirr_compose_background_part(const xirr_pixel_view *out, const xirr_background_paint *paint,
+                                                 int32_t client_w, int32_t client_h, int32_t left, int32_t top)
+{
     xirr_logo_placement none = {};
     if (!out || !out->data || !paint) return none;
-    int32_t w = out->width, h = out->height;
+    const int32_t w = client_w, h = client_h;
+    const int64_t l = left, t = top;
 
-    xirr_pv_clear(out, &black);
-    if (paint->background && paint->background->data) xirr_pv_blit_ignore_alpha(out, paint->background, 0, 0);
-    // The copy brings the pattern's alpha along; the screen copy must be opaque.
-    xirr_pv_clear_alpha(out);
+    // The pattern is built at least as large as the client area (xirr_background_side), so it usually
+    // covers every pixel: the black clear is only for what it leaves. The screen copy is opaque whatever
+    // alpha the pattern carries, set in the copy's own pass.
+    const xirr_pixel_view *bg = paint->background && paint->background->data ? paint->background : nullptr;
+    if (!bg || bg->width < l + out->width || bg->height < t + out->height) xirr_pv_clear(out, &black);
+    if (bg) xirr_pv_blit_opaque(out, bg, (int32_t)-l, (int32_t)-t);
 
     int32_t tw = 0, th = 0;
     if (paint->glyphs && paint->caption) xirr_glyph_text_extent(paint->glyphs, paint->caption, &tw, &th);
@@ -217,20 +227,22 @@ xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xi
     }
     xirr_logo_placement p = xirr_place_logo(paint->layout, w, h, tw, th, lw, lh);
 
-    if (paint->logo && paint->logo->data) xirr_pv_blend_over(out, paint->logo, p.logo_x, p.logo_y);
+    if (paint->logo && paint->logo->data)
+        xirr_pv_blend_over(out, paint->logo, (int32_t)(p.logo_x - l), (int32_t)(p.logo_y - t));
     if (paint->glyphs && paint->caption) {
         static const xirr_rgb white = {255, 255, 255};
-        xirr_pv_draw_text(out, paint->glyphs, paint->caption, p.caption_x, p.caption_y, &white, &black);
+        xirr_pv_draw_text(out, paint->glyphs, paint->caption, (int32_t)(p.caption_x - l), (int32_t)(p.caption_y - t),
+                          &white, &black);
     }
 
     // No line along the top: the menu bar is there.
     const xirr_rgb *inner = &paint->edge_inner, *outer = &paint->edge_outer;
-    xirr_pv_draw_line(out, 1, 0, 1, h, inner);
-    xirr_pv_draw_line(out, w - 2, 0, w - 2, h, inner);
-    xirr_pv_draw_line(out, 0, h - 2, w, h - 2, inner);
-    xirr_pv_draw_line(out, 0, 0, 0, h, outer);
-    xirr_pv_draw_line(out, w - 1, 0, w - 1, h, outer);
-    xirr_pv_draw_line(out, 0, h - 1, w, h - 1, outer);
+    xirr_pv_draw_line(out, 1 - l, 0 - t, 1 - l, h - t, inner);
+    xirr_pv_draw_line(out, w - 2 - l, 0 - t, w - 2 - l, h - t, inner);
+    xirr_pv_draw_line(out, 0 - l, h - 2 - t, w - l, h - 2 - t, inner);
+    xirr_pv_draw_line(out, 0 - l, 0 - t, 0 - l, h - t, outer);
+    xirr_pv_draw_line(out, w - 1 - l, 0 - t, w - 1 - l, h - t, outer);
+    xirr_pv_draw_line(out, 0 - l, h - 1 - t, w - l, h - 1 - t, outer);
     return p;
 }
 
@@ -262,8 +274,10 @@ void xirr_mw::build_background(int force)
 
     int32_t new_w = xirr_background_side(w, background_width);
     int32_t new_h = xirr_background_side(h, background_height);
-    delete background_bitmap;
-    background_bitmap = new xirr_bitmap(new_w, new_h);
+    // A screen bitmap, only ever read by the composition: the style paints every pixel (alpha included), so
+    // nothing is cleared before it, and a rebuild at another size reuses the buffer where it fits.
+    if (!background_bitmap) background_bitmap = new xirr_bitmap(new_w, new_h, XIRR_BITMAP_SCREEN);
+    else background_bitmap->resize(new_w, new_h);
     background_width = new_w;
     background_height = new_h;
 
@@ -272,7 +286,6 @@ void xirr_mw::build_background(int force)
     {
         xirr_bitmap_pixels px(*background_bitmap);
         if (px.ok()) {
-            xirr_pv_clear_alpha(&px.view);
             xirr_paint_background_style(&px.view, style, shades);
         } else {
             XIRR_LOG(2, "Error in xirr_mw::build_background() - no pixel data for a %d x %d bitmap.\n", (int)new_w,
@@ -283,33 +296,14 @@ void xirr_mw::build_background(int force)
     last_background_theme = theme;
 }
 
-void xirr_mw::repaint_handler(wxPaintEvent &)
+void xirr_mw::compose_background(xirr_bitmap *out, int32_t left, int32_t top)
 {
-    wxPaintDC dc(this);
-    if (!background_bitmap) {
-        XIRR_LOG(2, "Error in xirr_mw::repaint_handler() - no background image?\n");
-        return;
-    }
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    if (!out || !background_bitmap || w <= 0 || h <= 0) return;
     if (!logo_font)
         logo_font = new xirr_font(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true, wxEmptyString,
                                   wxFONTENCODING_DEFAULT);
-    int w = 0, h = 0;
-    GetClientSize(&w, &h);
-    if (w <= 0 || h <= 0) return;
-    // The toolkit sends the frame a paint whenever it repaints a panel on it (the text view on every tick
-    // with text): only damage that reaches the background between the panels is composed and shown.
-    wxRegion area;
-    const int covered = xirr_window_own_area(this, &area);
-    if (covered) {
-        area.Intersect(GetUpdateRegion());
-        if (area.IsEmpty()) return;
-    }
-    if (!background_paint_bitmap || background_paint_bitmap->GetWidth() != w ||
-        background_paint_bitmap->GetHeight() != h) {
-        delete background_paint_bitmap;
-        background_paint_bitmap = new xirr_bitmap(w, h, XIRR_BITMAP_SCREEN);
-    }
-
     xirr_web_host host;
     xirr_get_web_host(&host);
     xirr_background_paint paint = {};
@@ -320,17 +314,47 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
         paint.edge_inner = active_button_theme->colours[XIRR_BTN_LIT_FACE];
         paint.edge_outer = active_button_theme->colours[XIRR_BTN_FRAME_EDGE];
     }
-    {
-        // One take of each bitmap's pixels for the whole composition.
-        xirr_bitmap_pixels out(*background_paint_bitmap);
-        xirr_bitmap_pixels bg(*background_bitmap);
-        std::optional<xirr_bitmap_pixels> logo;
-        if (logo_image) logo.emplace(*logo_image);
-        paint.background = bg.ok() ? &bg.view : nullptr;
-        paint.logo = (logo && logo->ok()) ? &logo->view : nullptr;
-        if (out.ok()) logo_rect = xirr_compose_background(&out.view, &paint).rect;
+    xirr_bitmap_pixels bg(*background_bitmap);
+    std::optional<xirr_bitmap_pixels> logo;
+    if (logo_image) logo.emplace(*logo_image);
+    paint.background = bg.ok() ? &bg.view : nullptr;
+    paint.logo = (logo && logo->ok()) ? &logo->view : nullptr;
+    xirr_bitmap_pixels px(*out);
+    if (!px.ok()) return;  // logged by the bitmap
+    // Where the logo is does not depend on the part: a click finds it after any paint.
+    logo_rect = xirr_compose_background_part(&px.view, &paint, w, h, left, top).rect;
+}
+
+void xirr_mw::repaint_handler(wxPaintEvent &)
+{
+    wxPaintDC dc(this);
+    if (!background_bitmap) {
+        XIRR_LOG(2, "Error in xirr_mw::repaint_handler() - no background image?\n");
+        return;
     }
-    background_paint_bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    // The toolkit sends the frame a paint whenever it repaints a panel on it (the text view on every tick
+    // with text): only damage that reaches the background between the panels is composed and shown, one
+    // rectangle at a time into one small bitmap (resized within its buffer): the strips between panels
+    // and the logo cost what they show, and no bitmap of the whole client area is ever made.
+    wxRegion area;
+    const int covered = xirr_window_own_area(this, &area);
+    if (covered) {
+        area.Intersect(GetUpdateRegion());
+        if (area.IsEmpty()) return;
+    } else {
+        area = wxRegion(0, 0, w, h);
+    }
+    if (!background_paint_bitmap) background_paint_bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        background_paint_bitmap->resize(rect.width, rect.height);
+        compose_background(background_paint_bitmap, rect.x, rect.y);
+        const wxRegion only(rect);
+        background_paint_bitmap->blit_to_paint_dc(dc, &only, rect.x, rect.y);
+    }
 }
 
 void xirr_mw::mouse_handler(wxMouseEvent &event)

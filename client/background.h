@@ -74,6 +74,11 @@ struct xirr_background_paint {
     xirr_rgb edge_inner, edge_outer;              // button-theme colours 3 and 0
 };
 xirr_logo_placement xirr_compose_background(const xirr_pixel_view *out, const xirr_background_paint *paint);
+// The same for one part of a client area of client_w x client_h: out holds the part whose top-left corner
+// is (left, top), and gets exactly the pixels the whole composition has there. The frame composes only
+// the parts its panels leave free, so a paint costs what shows, not the client area.
+xirr_logo_placement xirr_compose_background_part(const xirr_pixel_view *out, const xirr_background_paint *paint,
+                                                 int32_t client_w, int32_t client_h, int32_t left, int32_t top);
 
 // The style (theme_bg_setting) and background theme (current_background_theme) the frame's bitmap was
 // last painted with; -1 before the first build.

@@ -134,7 +134,7 @@ public:
 
     // ---- [background and logo (background.cpp)] -------------------------------------------------
     xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
-    xirr_bitmap *background_paint_bitmap = nullptr;  // one paint composed at the client size, owned
+    xirr_bitmap *background_paint_bitmap = nullptr;  // one part of a paint being composed, owned
     int32_t background_width = -1, background_height = -1;
     xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
 
@@ -234,6 +234,10 @@ public:
 
     // ---- [background and logo (background.cpp)] -------------------------------------------------
     void build_background(int force);
+    // The background as a paint shows it, for the part of the client area whose top-left corner is
+    // (left, top), into out (out's size); sets logo_rect. What each paint composes for every rectangle
+    // the panels leave free.
+    void compose_background(xirr_bitmap *out, int32_t left, int32_t top);
 
 private:
     // The adapters of frame_adapters.cpp run the frame's private operations for the modules they serve.

@@ -109,10 +109,8 @@ void place_window(xirr_embedded_window *w, int x, int y, int width, int height, 
             w->xirr_embedded_window::set_size(width, height);
         return;
     }
-    if (w->bitmap->GetWidth() != 1 || w->bitmap->GetHeight() != 1) {
-        delete w->bitmap;
-        w->bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
-    }
+    w->bitmap->resize(1, 1);
+    w->bitmap->release_pixels();
     if (move)
         w->SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
     else
@@ -139,9 +137,9 @@ wxRect on_screen_part(wxWindow *window)
 
 // The paint of the automap's windows: the base's for a window that keeps a bitmap of its whole size.
 // For a large one, what is damaged, on screen and not under a child window, in pieces of at most
-// XIRR_AUTOMAP_PIECE_SIDE square, each drawn by draw(view, x, y) into *piece (remade when its size
-// changes) and blitted where it belongs; prepare(box) first gets whatever the pieces share ready for
-// the box around them all. Memory and time follow the screen, not the window.
+// XIRR_AUTOMAP_PIECE_SIDE square, each drawn by draw(view, x, y) into *piece (resized to each part)
+// and blitted where it belongs; prepare(box) first gets whatever the pieces share ready for the box
+// around them all. Memory and time follow the screen, not the window.
 template <class Prepare, class Draw>
 void paint_window(xirr_embedded_window *w, wxPaintEvent &event, xirr_bitmap **piece, Prepare prepare, Draw draw)
 {
@@ -166,10 +164,8 @@ void paint_window(xirr_embedded_window *w, wxPaintEvent &event, xirr_bitmap **pi
             for (int x = rect.x; x < rect.x + rect.width; x += XIRR_AUTOMAP_PIECE_SIDE) {
                 const wxRect part(x, y, std::min(XIRR_AUTOMAP_PIECE_SIDE, rect.x + rect.width - x),
                                   std::min(XIRR_AUTOMAP_PIECE_SIDE, rect.y + rect.height - y));
-                if (!*piece || (*piece)->GetWidth() != part.width || (*piece)->GetHeight() != part.height) {
-                    delete *piece;
-                    *piece = new xirr_bitmap(part.width, part.height, XIRR_BITMAP_SCREEN);
-                }
+                if (!*piece) *piece = new xirr_bitmap(part.width, part.height, XIRR_BITMAP_SCREEN);
+                else (*piece)->resize(part.width, part.height);  // within its buffer: nothing allocated
                 {
                     xirr_bitmap_pixels px(**piece);
                     if (!px.ok()) continue;

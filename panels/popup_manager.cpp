@@ -352,7 +352,7 @@ void xirr_popup_manager::create_window(const char *data)
     xirr_popup_geometry g = services ? services->get_popup_geometry(name) : xirr_popup_geometry();
     g.columns = def->columns;
     g.rows = def->rows;
-    if (g.width != 0) window->SetSize(g.width, g.height);
+    if (g.width != 0) window->set_outer_size(g.width, g.height);
     else window->set_size_in_cells(g.columns, g.rows);
     window->set_command(def->command.text);
 

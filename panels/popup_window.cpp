@@ -12,6 +12,7 @@
 #include "font.h"
 #include "panel_services.h"
 #include "themes.h"
+#include "window_placement.h"
 #include "words.h"
 
 // ---- [sizes and edges] --------------------------------------------------------------------------
@@ -45,17 +46,28 @@ void xirr_popup_display_rect(int32_t width, int32_t height, int32_t *x, int32_t 
     *dh = height < 24 ? 22 : height - 2;
 }
 
-void xirr_popup_draw_edges(xirr_bitmap *bitmap, int32_t w, int32_t h)
+void xirr_popup_draw_edges(xirr_bitmap *bitmap, int32_t w, int32_t h) { xirr_popup_draw_edges_part(bitmap, w, h, 0, 0); }
+
+void xirr_popup_draw_edges_part(xirr_bitmap *bitmap, int32_t w, int32_t h, int32_t left, int32_t top)
 {
     static const xirr_rgb fallback_inner = {128, 128, 128}, fallback_outer = {255, 255, 255};
     const xirr_rgb *inner = active_button_theme ? &active_button_theme->colours[XIRR_BTN_LIT_FACE] : &fallback_inner;
     const xirr_rgb *outer = active_button_theme ? &active_button_theme->colours[XIRR_BTN_FRAME_EDGE] : &fallback_outer;
-    bitmap->DrawLine(1, 0, 1, h, inner);
-    bitmap->DrawLine(w - 2, 0, w - 2, h, inner);
-    bitmap->DrawLine(0, h - 2, w, h - 2, inner);
-    bitmap->DrawLine(0, 0, 0, h, outer);
-    bitmap->DrawLine(w - 1, 0, w - 1, h, outer);
-    bitmap->DrawLine(0, h - 1, w, h - 1, outer);
+    xirr_bitmap_pixels px(*bitmap);
+    const xirr_pixel_view *v = &px.view;
+    const int32_t l = left, t = top;
+    xirr_pv_draw_line(v, 1 - l, 0 - t, 1 - l, h - t, inner);
+    xirr_pv_draw_line(v, w - 2 - l, 0 - t, w - 2 - l, h - t, inner);
+    xirr_pv_draw_line(v, 0 - l, h - 2 - t, w - l, h - 2 - t, inner);
+    xirr_pv_draw_line(v, 0 - l, 0 - t, 0 - l, h - t, outer);
+    xirr_pv_draw_line(v, w - 1 - l, 0 - t, w - 1 - l, h - t, outer);
+    xirr_pv_draw_line(v, 0 - l, h - 1 - t, w - l, h - 1 - t, outer);
+}
+
+void xirr_popup_bound_client_size(int32_t *width, int32_t *height, int32_t area_w, int32_t area_h)
+{
+    if (area_w > 0 && *width > area_w) *width = area_w;
+    if (area_h > 0 && *height > area_h) *height = area_h;
 }
 
 // ---- [frame] ------------------------------------------------------------------------------------
@@ -83,7 +95,11 @@ xirr_popup_window::xirr_popup_window(wxWindow *parent, wxWindowID id, const wxSt
     if (main_font) display->set_font(main_font);
 }
 
-xirr_popup_window::~xirr_popup_window() { release(); }
+xirr_popup_window::~xirr_popup_window()
+{
+    release();
+    delete edge_piece;
+}
 
 void xirr_popup_window::release()
 {
@@ -109,13 +125,30 @@ void xirr_popup_window::set_size_in_cells(int32_t columns, int32_t rows)
     display->get_textctrl()->get_max_char_size(&cw, &lh);
     int32_t w, h;
     xirr_popup_client_size(columns, rows, cw, lh, &w, &h);
+    // Bounded before the toolkit sees the size: a hidden window sized by a hostile record is then never
+    // larger than the screen, however many cells it asks for.
+    const xirr_place_rect area = xirr_work_area_of(GetParent() ? GetParent() : this);
+    xirr_popup_bound_client_size(&w, &h, area.w, area.h);
     SetClientSize(w, h);
+}
+
+void xirr_popup_window::set_outer_size(int32_t width, int32_t height)
+{
+    const xirr_place_rect area = xirr_work_area_of(GetParent() ? GetParent() : this);
+    xirr_popup_bound_client_size(&width, &height, area.w, area.h);
+    SetSize(width, height);
 }
 
 bool xirr_popup_window::Show(bool show)
 {
     if (show && IsIconized()) Iconize(false);
-    return xirr_frame::Show(show);
+    const bool changed = xirr_frame::Show(show);
+    if (!show) {
+        display->bitmap->release_pixels();
+        display->get_textctrl()->bitmap->release_pixels();
+        if (edge_piece) edge_piece->release_pixels();
+    }
+    return changed;
 }
 
 void xirr_popup_window::size_handler(wxSizeEvent &)
@@ -153,12 +186,19 @@ void xirr_popup_window::paint_handler(wxPaintEvent &)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
-    // Drawn into a bitmap and copied in one blit, like every self-drawing widget.
-    xirr_bitmap edges(client.x, client.y, XIRR_BITMAP_SCREEN);
+    // Each rectangle of what is shown of the edges is drawn into the one small piece bitmap and copied in
+    // one blit: the strips beside and below the display are all the frame itself shows.
+    if (!covered) area = wxRegion(0, 0, client.x, client.y);
+    if (!edge_piece) edge_piece = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
     static const xirr_rgb black = {0, 0, 0};
-    edges.Clear(&black);
-    xirr_popup_draw_edges(&edges, client.x, client.y);
-    edges.blit_to_paint_dc(dc, covered ? &area : nullptr);
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        edge_piece->resize(rect.width, rect.height);
+        edge_piece->Clear(&black);
+        xirr_popup_draw_edges_part(edge_piece, client.x, client.y, rect.x, rect.y);
+        const wxRegion only(rect);
+        edge_piece->blit_to_paint_dc(dc, &only, rect.x, rect.y);
+    }
 }
 
 void xirr_popup_window::erase_handler(wxEraseEvent &) { XIRR_LOG(2, "xirr_popup_window::discard_erase_event()\n"); }

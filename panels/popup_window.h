@@ -48,6 +48,13 @@ void xirr_popup_display_rect(int32_t width, int32_t height, int32_t *x, int32_t 
 // The two-line edge of the client area into bitmap (width x height): the inner lines x = 1, x = width - 2
 // and y = height - 2 in button theme colour 3, the outer x = 0, x = width - 1, y = height - 1 in colour 0.
 void xirr_popup_draw_edges(xirr_bitmap *bitmap, int32_t width, int32_t height);
+// The same for the part of the client area whose top-left corner is (left, top): bitmap holds that part,
+// and the lines are drawn where they cross it.
+void xirr_popup_draw_edges_part(xirr_bitmap *bitmap, int32_t width, int32_t height, int32_t left, int32_t top);
+// The client size a popup may have on a work area of area_w x area_h (0: unknown, no bound): the wanted
+// size, each side no larger than the area's, so the window and its bitmaps never outgrow the screen
+// whatever size the server asks for.
+void xirr_popup_bound_client_size(int32_t *width, int32_t *height, int32_t area_w, int32_t area_h);
 
 class xirr_popup_window : public xirr_frame {
 public:
@@ -69,10 +76,13 @@ public:
     // Runs the stored command as a server-defined line without echo, also when it is empty.
     void send_open_command();
     // Sizes the client area from cells (xirr_popup_client_size over the display's widest character and
-    // line height).
+    // line height), no larger than the screen's work area (xirr_popup_bound_client_size).
     void set_size_in_cells(int32_t columns, int32_t rows);
+    // Sizes the frame to a stored outer size, no larger than the screen's work area.
+    void set_outer_size(int32_t width, int32_t height);
 
-    // A minimised frame is restored before it is shown.
+    // A minimised frame is restored before it is shown. A hidden frame gives its bitmaps' pixels back
+    // (its display's and text view's, and the edge pieces): what a popup holds follows what is shown.
     bool Show(bool show = true) override;
 
     void size_handler(wxSizeEvent &event);
@@ -88,5 +98,9 @@ public:
 private:
     char command[XIRR_POPUP_COMMAND_MAX + 1];
     int32_t released = 0;
+    // The edges are drawn piece by piece (the strips beside and below the display) into this bitmap,
+    // resized to each piece: a few kilobytes, never a bitmap of the whole client area. Owned; made on
+    // the first paint.
+    xirr_bitmap *edge_piece = nullptr;
     wxDECLARE_EVENT_TABLE();
 };

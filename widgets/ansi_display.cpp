@@ -100,22 +100,38 @@ void xirr_ansi_display::resized(int size_changed)
     sync_scrollbar();
 }
 
-void xirr_ansi_display::repaint_internal(xirr_bitmap *bmp)
+void xirr_ansi_display::draw_frame(const xirr_pixel_view *v, int left, int top)
 {
     wxSize size = GetSize();
-    int w = size.x - (scrollbar_shown ? scrollbar->GetSize().x : 0);
-    int h = size.y;
+    const int64_t w = size.x - (scrollbar_shown ? scrollbar->GetSize().x : 0);
+    const int64_t h = size.y;
     uint32_t outer[3], inner[3];
     frame_colors(!following, flash_remaining, outer, inner);
     xirr_rgb o = {outer[0], outer[1], outer[2]}, i = {inner[0], inner[1], inner[2]};
-    bmp->DrawLine(0, 0, w - 1, 0, &o);
-    bmp->DrawLine(0, h - 1, w - 1, h - 1, &o);
-    bmp->DrawLine(0, 0, 0, h - 1, &o);
-    bmp->DrawLine(w - 1, 0, w - 1, h - 1, &o);
-    bmp->DrawLine(1, 1, w - 2, 1, &i);
-    bmp->DrawLine(1, h - 2, w - 2, h - 2, &i);
-    bmp->DrawLine(1, 1, 1, h - 2, &i);
-    bmp->DrawLine(w - 2, 1, w - 2, h - 2, &i);
+    const int64_t l = left, t = top;
+    xirr_pv_draw_line(v, 0 - l, 0 - t, w - 1 - l, 0 - t, &o);
+    xirr_pv_draw_line(v, 0 - l, h - 1 - t, w - 1 - l, h - 1 - t, &o);
+    xirr_pv_draw_line(v, 0 - l, 0 - t, 0 - l, h - 1 - t, &o);
+    xirr_pv_draw_line(v, w - 1 - l, 0 - t, w - 1 - l, h - 1 - t, &o);
+    xirr_pv_draw_line(v, 1 - l, 1 - t, w - 2 - l, 1 - t, &i);
+    xirr_pv_draw_line(v, 1 - l, h - 2 - t, w - 2 - l, h - 2 - t, &i);
+    xirr_pv_draw_line(v, 1 - l, 1 - t, 1 - l, h - 2 - t, &i);
+    xirr_pv_draw_line(v, w - 2 - l, 1 - t, w - 2 - l, h - 2 - t, &i);
+}
+
+void xirr_ansi_display::repaint_internal(xirr_bitmap *bmp)
+{
+    xirr_bitmap_pixels px(*bmp);
+    draw_frame(&px.view, 0, 0);
+}
+
+// What the text control and the scrollbar leave free is the frame, and black wherever a display too small
+// for its scrollbar leaves a gap.
+void xirr_ansi_display::paint_part(const xirr_pixel_view *view, int left, int top)
+{
+    static const xirr_rgb black = {0, 0, 0};
+    xirr_pv_clear(view, &black);
+    draw_frame(view, left, top);
 }
 
 void xirr_ansi_display::flash()

@@ -47,9 +47,12 @@ public:
     xirr_ansi_display(wxWindow *parent, wxWindowID id, const wxString &name);
     ~xirr_ansi_display() override;
 
-    // xirr_embedded_window
+    // xirr_embedded_window. The display's own picture is its two-line frame around the text control and
+    // beside the scrollbar: a paint draws it part by part, never into a bitmap of the display's size.
     void resized(int size_changed) override;
     void repaint_internal(xirr_bitmap *bitmap) override;
+    int draws_parts() const override { return 1; }
+    void paint_part(const xirr_pixel_view *view, int left, int top) override;
     int animation_callback(int ms) override;
 
     // xirr_ansi_model hooks
@@ -82,6 +85,9 @@ public:
     int32_t scrollbar_shown = 1;
 
 private:
+    // The frame's eight lines into v, whose top-left corner is the display's (left, top).
+    void draw_frame(const xirr_pixel_view *v, int left, int top);
+
     xirr_textctrl *textctrl;          // child window, destroyed with the display
     xirr_ansi_scrollbar *scrollbar;   // child window, destroyed with the display
 };

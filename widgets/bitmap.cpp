@@ -32,7 +32,8 @@ xirr_bitmap_pixels::xirr_bitmap_pixels(wxBitmap &bitmap)
 {
     view = xirr_make_pixel_view(nullptr, 0, 0, 0, 0, 1, 2, 3);
     xirr_bitmap *own = dynamic_cast<xirr_bitmap *>(&bitmap);
-    if (own && own->surface) {
+    if (own && own->screen) {
+        if (!own->ensure_surface()) return;
         surface = own->surface;
         cairo_surface_flush(surface);
         static const int red = surface_channel_offset(16), green = surface_channel_offset(8),
@@ -66,6 +67,105 @@ xirr_bitmap_pixels::~xirr_bitmap_pixels()
 static void log_pixel_failure(const char *operation, const char *which)
 {
     XIRR_LOG(2, "Error in xirr_bitmap::%s(), pixel data %sfailed?\n", operation, which);
+}
+
+// ---- [the screen store] -------------------------------------------------------------------------
+
+// Cairo's largest image side; a larger screen bitmap is made in the toolkit store.
+#define SCREEN_SIDE_MAX 32767
+
+// Buffer rows of capacity_width pixels in the stride cairo wants for them (RGB24: 4 bytes a pixel).
+static int32_t screen_stride(int32_t capacity_width)
+{
+    return (int32_t)cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, capacity_width);
+}
+
+void xirr_bitmap::drop_surface() const
+{
+    if (!surface) return;
+    cairo_surface_finish(surface);  // the buffer is ours: cairo only lets go of it
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+}
+
+int xirr_bitmap::ensure_surface() const
+{
+    if (!screen) return 0;
+    if (surface) return 1;
+    if (!pixels) {
+        // A new buffer is black, as a new window's picture should be before it is drawn; a large one
+        // comes as fresh pages the kernel zeroes as they are first touched, so nothing here touches them:
+        // they fault in as they are drawn. (A resize within the buffer keeps whatever it held: widgets
+        // draw their whole picture.)
+        int64_t w = screen_width, h = screen_height;
+        // The side that outgrew the old buffer gets a quarter more room; the other is as asked (a bitmap
+        // that takes turns between a tall and a wide shape never holds the square of the two).
+        if (grow_room & 1) w += w / 4;
+        if (grow_room & 2) h += h / 4;
+        if (w > SCREEN_SIDE_MAX) w = SCREEN_SIDE_MAX;
+        if (h > SCREEN_SIDE_MAX) h = SCREEN_SIDE_MAX;
+        const int32_t s = screen_stride((int32_t)w);
+        pixels = s > 0 ? (uint8_t *)calloc((size_t)h, (size_t)s) : nullptr;
+        if (!pixels) {
+            XIRR_LOG(2, "xirr_bitmap: no memory for a %d x %d screen bitmap.\n", (int)w, (int)h);
+            capacity_width = capacity_height = stride = 0;
+            return 0;
+        }
+        capacity_width = (int32_t)w;
+        capacity_height = (int32_t)h;
+        stride = s;
+        grow_room = 0;
+        generation++;
+    }
+    cairo_surface_t *s =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, screen_width, screen_height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        XIRR_LOG(2, "xirr_bitmap: no %d x %d screen surface (%s).\n", (int)screen_width, (int)screen_height,
+                 cairo_status_to_string(cairo_surface_status(s)));
+        cairo_surface_destroy(s);
+        return 0;
+    }
+    surface = s;
+    return 1;
+}
+
+cairo_surface_t *xirr_bitmap::screen_surface() const { return ensure_surface() ? surface : nullptr; }
+
+int64_t xirr_bitmap::screen_bytes() const { return pixels ? (int64_t)stride * capacity_height : 0; }
+
+void xirr_bitmap::release_pixels()
+{
+    if (!screen) return;
+    drop_surface();
+    free(pixels);
+    pixels = nullptr;
+    capacity_width = capacity_height = stride = 0;
+    grow_room = 0;
+    generation++;
+}
+
+int xirr_bitmap::resize(int width, int height)
+{
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    if (width == GetWidth() && height == GetHeight()) return 0;
+    if (!screen || width > SCREEN_SIDE_MAX || height > SCREEN_SIDE_MAX) {
+        *this = xirr_bitmap(width, height, screen ? XIRR_BITMAP_SCREEN : XIRR_BITMAP_TOOLKIT);
+        return 1;
+    }
+    drop_surface();
+    screen_width = width;
+    screen_height = height;
+    generation++;
+    if (!pixels) return 1;
+    const int fits = width <= capacity_width && height <= capacity_height;
+    // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one).
+    const int oversized = (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
+    if (fits && !oversized) return 1;
+    const int outgrown = (width > capacity_width ? 1 : 0) | (height > capacity_height ? 2 : 0);
+    release_pixels();
+    grow_room = outgrown;
+    return 1;
 }
 
 // ---- [construction and copying] -----------------------------------------------------------------
@@ -103,70 +203,67 @@ static wxBitmap independent_copy(const wxBitmap &source)
     return source.GetSubBitmap(wxRect(0, 0, source.GetWidth(), source.GetHeight()));
 }
 
-// A screen surface of width x height (RGB24: the window's own format, nothing to blend or convert on
-// the way out), or NULL when cairo cannot make one.
-static cairo_surface_t *make_surface(int width, int height)
-{
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
-    XIRR_LOG(2, "xirr_bitmap: no %d x %d screen surface (%s), using a toolkit bitmap.\n", width, height,
-             cairo_status_to_string(cairo_surface_status(s)));
-    cairo_surface_destroy(s);
-    return nullptr;
-}
-
-// An independent copy of a screen surface, pixel for pixel; NULL when none can be made.
-static cairo_surface_t *copy_surface(cairo_surface_t *source)
-{
-    cairo_surface_flush(source);
-    const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
-    cairo_surface_t *s = make_surface(w, h);
-    if (!s) return nullptr;
-    const uint8_t *from = cairo_image_surface_get_data(source);
-    uint8_t *to = cairo_image_surface_get_data(s);
-    const int from_stride = cairo_image_surface_get_stride(source), to_stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; y++) memcpy(to + (int64_t)y * to_stride, from + (int64_t)y * from_stride, (size_t)w * 4);
-    cairo_surface_mark_dirty(s);
-    return s;
-}
-
 xirr_bitmap::xirr_bitmap(int width, int height, xirr_bitmap_store store)
 {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    if (store == XIRR_BITMAP_SCREEN) surface = make_surface(width, height);
-    if (!surface) wxBitmap::operator=(wxBitmap(width, height, 32));
+    if (store == XIRR_BITMAP_SCREEN && width <= SCREEN_SIDE_MAX && height <= SCREEN_SIDE_MAX) {
+        screen = 1;
+        screen_width = width;
+        screen_height = height;
+        return;
+    }
+    if (store == XIRR_BITMAP_SCREEN)
+        XIRR_LOG(2, "xirr_bitmap: no %d x %d screen surface (a side over %d), using a toolkit bitmap.\n", width,
+                 height, SCREEN_SIDE_MAX);
+    wxBitmap::operator=(wxBitmap(width, height, 32));
     ClearAlpha();
 }
 
-// A copy of a screen bitmap whose surface cannot be made falls back to a toolkit bitmap of the same
-// size with undefined colours (logged by make_surface).
-xirr_bitmap::xirr_bitmap(const xirr_bitmap &other) : wxBitmap(other.surface ? wxBitmap() : independent_copy(other))
+// A copy of a screen bitmap is a screen bitmap of the same size holding the same pixels (a buffer of
+// just its size); when the source's pixels cannot be had, the copy's are undefined.
+xirr_bitmap::xirr_bitmap(const xirr_bitmap &other) : wxBitmap(other.screen ? wxBitmap() : independent_copy(other))
 {
-    if (!other.surface) return;
-    surface = copy_surface(other.surface);
-    if (!surface) wxBitmap::operator=(wxBitmap(other.GetWidth(), other.GetHeight(), 32));
+    if (!other.screen) return;
+    screen = 1;
+    screen_width = other.screen_width;
+    screen_height = other.screen_height;
+    if (!other.pixels || !other.ensure_surface() || !ensure_surface()) return;
+    cairo_surface_flush(other.surface);
+    for (int32_t y = 0; y < screen_height; y++)
+        memcpy(pixels + (int64_t)y * stride, other.pixels + (int64_t)y * other.stride, (size_t)screen_width * 4);
+    cairo_surface_mark_dirty(surface);
 }
 
 xirr_bitmap &xirr_bitmap::operator=(const xirr_bitmap &other)
 {
     if (this == &other) return *this;
     xirr_bitmap copy(other);
+    std::swap(screen, copy.screen);
+    std::swap(screen_width, copy.screen_width);
+    std::swap(screen_height, copy.screen_height);
+    std::swap(pixels, copy.pixels);
+    std::swap(capacity_width, copy.capacity_width);
+    std::swap(capacity_height, copy.capacity_height);
+    std::swap(stride, copy.stride);
+    std::swap(grow_room, copy.grow_room);
     std::swap(surface, copy.surface);
+    generation = copy.generation + generation + 1;  // never the value before
     wxBitmap::operator=(static_cast<const wxBitmap &>(copy));
     return *this;
 }
 
 xirr_bitmap::~xirr_bitmap()
 {
-    if (surface) cairo_surface_destroy(surface);
+    drop_surface();
+    free(pixels);
 }
 
-int xirr_bitmap::GetWidth() const { return surface ? cairo_image_surface_get_width(surface) : wxBitmap::GetWidth(); }
+int xirr_bitmap::GetWidth() const { return screen ? screen_width : wxBitmap::GetWidth(); }
 
-int xirr_bitmap::GetHeight() const { return surface ? cairo_image_surface_get_height(surface) : wxBitmap::GetHeight(); }
+int xirr_bitmap::GetHeight() const { return screen ? screen_height : wxBitmap::GetHeight(); }
 
-int xirr_bitmap::GetDepth() const { return surface ? 32 : wxBitmap::GetDepth(); }
+int xirr_bitmap::GetDepth() const { return screen ? 32 : wxBitmap::GetDepth(); }
 
 // ---- [the blit to the screen] -------------------------------------------------------------------
 
@@ -180,7 +277,7 @@ static cairo_t *cairo_of(wxDC &dc)
 
 wxImage xirr_bitmap::ConvertToImage() const
 {
-    if (!surface) return wxBitmap::ConvertToImage();
+    if (!screen) return wxBitmap::ConvertToImage();
     const int w = GetWidth(), h = GetHeight();
     wxImage image(w, h, false);
     if (!image.IsOk()) return wxImage();
@@ -220,22 +317,34 @@ static int blit_through_toolkit(wxDC &dc, xirr_bitmap *bitmap, const wxRegion *a
 
 int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
 {
-    cairo_t *cr = surface ? cairo_of(dc) : nullptr;
+    cairo_t *cr = screen && ensure_surface() ? cairo_of(dc) : nullptr;
     if (!cr) {
         if (blit_through_toolkit(dc, this, area, x, y)) return 1;
         XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
         return 0;
     }
-    cairo_save(cr);
-    if (area) {
-        for (wxRegionIterator r(*area); r; ++r) cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetW(), r.GetH());
-        cairo_clip(cr);
+    // The surface is opaque (RGB24): the source operator is a plain copy, row by row. Each rectangle of
+    // the area is its own copy: cairo sends the window system the pixels of a copy's whole extent, and
+    // the extent of an area made of strips (the edges between child windows) is the whole bitmap.
+    auto copy = [&](const wxRect *rect) {
+        cairo_save(cr);
+        if (rect) {
+            cairo_rectangle(cr, rect->x, rect->y, rect->width, rect->height);
+            cairo_clip(cr);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    if (!area) {
+        copy(nullptr);
+        return 1;
     }
-    // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    for (wxRegionIterator r(*area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        copy(&rect);
+    }
     return 1;
 }
 
@@ -257,14 +366,14 @@ void xirr_bitmap::Clear(const xirr_rgb *colour)
 
 void xirr_bitmap::SetPixel(int x, int y, const xirr_rgb *colour)
 {
-    if ((!surface && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if ((!screen && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel(&px.view, x, y, colour);
 }
 
 void xirr_bitmap::SetPixelRGB(int x, int y, int red, int green, int blue)
 {
-    if ((!surface && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
+    if ((!screen && !IsOk()) || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return;
     xirr_bitmap_pixels px(*this);
     xirr_pv_set_pixel_rgb(&px.view, x, y, red, green, blue);
 }

@@ -12,8 +12,13 @@
 //   format, which a paint context blits as it is (blit_to_paint_dc). Self-drawing windows keep their
 //   bitmap here, because the toolkit converts its own bitmaps pixel by pixel on every blit after raw
 //   access (several milliseconds for a full-screen view). Its wxBitmap base is empty: GetWidth,
-//   GetHeight and GetDepth report the surface, IsOk() is 0, and it must never be handed to the toolkit
-//   as a wxBitmap. Its channel order differs from the toolkit's, which the pixel view's offsets carry.
+//   GetHeight and GetDepth report the bitmap's size, IsOk() is 0, and it must never be handed to the
+//   toolkit as a wxBitmap. Its channel order differs from the toolkit's, which the pixel view's offsets
+//   carry; its fourth byte is not alpha (the window system ignores it).
+//   Its pixels live in a buffer of our own, made when they are first needed (a drawing, a blit, a copy)
+//   and kept when the bitmap is resized within it: a window that is never painted holds none, and a
+//   window resized back and forth allocates, faults in and clears nothing after its largest size (a
+//   1500 x 960 buffer is 5.5 MB of pages the kernel zeroes on first touch, some milliseconds each time).
 //
 // None of the drawing operations fail visibly: when the pixel data cannot be had, the primitive draws
 // nothing and logs why at debug level 2. Nothing is ever written outside the bitmap.
@@ -41,8 +46,10 @@ public:
     xirr_bitmap();
     // width x height (each at least 1), depth 32, alpha 255; colour channels undefined.
     xirr_bitmap(int width, int height);
-    // The same in the given store. When cairo cannot make the surface (out of memory, a side over its
-    // limit), the bitmap falls back to the toolkit store, logged at level 2.
+    // The same in the given store. A screen bitmap's pixels are black (all four bytes 0: cairo ignores the
+    // fourth) when first needed, and no memory is taken for them until then. A side over cairo's limit (32767) makes a toolkit
+    // bitmap instead, logged at level 2; when the buffer cannot be had later, the drawing that needed it
+    // draws nothing (logged at level 2, as any failed pixel request).
     xirr_bitmap(int width, int height, xirr_bitmap_store store);
     // Converts an image (depth from the image, scale 1.0); alpha is not touched. An image without
     // alpha gets an opaque alpha channel, so the primitives can read it.
@@ -53,13 +60,31 @@ public:
     xirr_bitmap &operator=(const xirr_bitmap &other);
     virtual ~xirr_bitmap();
 
-    // The surface's size for a screen bitmap, the toolkit's otherwise.
+    // The bitmap's size for a screen bitmap, the toolkit's otherwise.
     int GetWidth() const override;
     int GetHeight() const override;
     int GetDepth() const override;
-    xirr_bitmap_store store() const { return surface ? XIRR_BITMAP_SCREEN : XIRR_BITMAP_TOOLKIT; }
-    // The cairo surface of a screen bitmap (owned by the bitmap), NULL for a toolkit bitmap.
-    cairo_surface_t *screen_surface() const { return surface; }
+    xirr_bitmap_store store() const { return screen ? XIRR_BITMAP_SCREEN : XIRR_BITMAP_TOOLKIT; }
+    // The cairo surface of a screen bitmap (owned by the bitmap; made, with the buffer, when asked for),
+    // NULL for a toolkit bitmap or when the buffer cannot be had. Valid until the next resize.
+    cairo_surface_t *screen_surface() const;
+
+    // Makes the bitmap width x height (each at least 1); its pixels are then undefined (those of a new
+    // buffer black). A screen bitmap keeps its buffer while the new size fits in it and the buffer is
+    // not four times larger than needed: nothing is allocated or cleared. Otherwise the buffer goes and
+    // a new one is made when the pixels are next needed, with a quarter more room than asked on the side
+    // that outgrew the old one (a window dragged larger reallocates a few times, not at every step).
+    // A toolkit bitmap is made anew. 1 when the size changed, 0 when it was already this size.
+    int resize(int width, int height);
+    // A screen bitmap gives its buffer back (the size stays; the pixels become undefined and a buffer is
+    // made again when next needed). Nothing for a toolkit bitmap.
+    void release_pixels();
+    // Bytes of the screen buffer held now (0 before the pixels were first needed, and for a toolkit
+    // bitmap): what tests and benchmarks read to see that a hidden window holds nothing.
+    int64_t screen_bytes() const;
+    // Changes whenever the pixels may no longer be the ones last drawn (a resize, a new buffer, a buffer
+    // given back): a widget that redraws only what changed since its last paint compares it.
+    uint32_t pixels_generation() const { return generation; }
 
     // The pixels as a toolkit image: the toolkit's conversion for a toolkit bitmap; for a screen bitmap an
     // image with red, green and blue from the surface and every alpha 255. An invalid image when the
@@ -104,7 +129,21 @@ public:
                      const xirr_rgb *fill);
 
 private:
-    cairo_surface_t *surface = nullptr;  // owned; the pixels of a screen bitmap, NULL for a toolkit one
+    // Makes the buffer (when there is none) and the surface over it (when there is none). 1 when the
+    // surface is there; 0 when memory or cairo refused (logged at level 2).
+    int ensure_surface() const;
+    void drop_surface() const;
+
+    int32_t screen = 0;                          // 1: the screen store (the fields below); 0: the toolkit's
+    int32_t screen_width = 0, screen_height = 0; // the bitmap's size
+    // The buffer (malloc'd, owned; NULL until needed) and its room: capacity_height rows of stride bytes,
+    // each holding capacity_width pixels. The surface is cairo's view of its top-left corner at the
+    // bitmap's size (owned; made when needed, dropped at a resize; the buffer stays ours).
+    mutable uint8_t *pixels = nullptr;
+    mutable int32_t capacity_width = 0, capacity_height = 0, stride = 0;
+    mutable int32_t grow_room = 0;               // the next buffer's extra room: 1 wider, 2 taller
+    mutable cairo_surface_t *surface = nullptr;
+    mutable uint32_t generation = 0;
     friend class xirr_bitmap_pixels;
 };
 

@@ -106,6 +106,8 @@ class xirr_channel_display : public xirr_ansi_display {
 public:
     xirr_channel_display(wxWindow *parent, const wxString &name, xirr_channel_button *tab);
     void repaint_internal(xirr_bitmap *bitmap) override;
+    // Its frame depends on where the tab stands: drawn whole into the display's bitmap.
+    int draws_parts() const override { return 0; }
     xirr_channel_button *tab;  // not owned; NULL draws a closed top
 };
 

@@ -39,15 +39,15 @@ int xirr_embedded_window::animation_callback(int ms)
     return 0;
 }
 
-// Clamps the size to at least 1x1 and remakes the bitmap when it differs from the window's; 1 when it did.
+// Clamps the size to at least 1x1 and gives the bitmap that size when the window's differs; 1 when it
+// did. The bitmap keeps its buffer where the size fits (bitmap.h): a resize allocates nothing.
 int xirr_embedded_window::remake_bitmap(int *width, int *height)
 {
     if (*width < 1) *width = 1;
     if (*height < 1) *height = 1;
     const wxSize current = GetSize();
     if (*width == current.x && *height == current.y) return 0;
-    delete bitmap;
-    bitmap = new xirr_bitmap(*width, *height, XIRR_BITMAP_SCREEN);
+    bitmap->resize(*width, *height);
     return 1;
 }
 
@@ -142,8 +142,32 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
+    if (covered && draws_parts()) {
+        paint_parts(dc, area);
+        return;
+    }
     update_bitmap(bitmap);
     bitmap->blit_to_paint_dc(dc, covered ? &area : nullptr);
+}
+
+// One bitmap for the parts of every widget that draws in parts (main thread only): resized to each part,
+// it holds the largest strip drawn lately, a few kilobytes.
+static xirr_bitmap *part_bitmap;
+
+void xirr_embedded_window::paint_parts(wxDC &dc, const wxRegion &area)
+{
+    if (!part_bitmap) part_bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
+    for (wxRegionIterator r(area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        part_bitmap->resize(rect.width, rect.height);
+        {
+            xirr_bitmap_pixels px(*part_bitmap);
+            if (!px.ok()) return;  // logged by the bitmap
+            paint_part(&px.view, rect.x, rect.y);
+        }
+        const wxRegion only(rect);
+        part_bitmap->blit_to_paint_dc(dc, &only, rect.x, rect.y);
+    }
 }
 
 void xirr_embedded_window::erase_handler(wxEraseEvent &event) {}

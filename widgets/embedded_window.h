@@ -2,7 +2,9 @@
 // helpers many panels share.
 //
 // The widget owns an off-screen xirr_bitmap of its own size, kept in the screen store (bitmap.h) so the
-// blit needs no conversion. On every paint the subclass brings it up to date (update_bitmap: by default
+// blit needs no conversion; its pixels are only taken when first drawn, and a resize keeps them where
+// the new size fits, so a widget that is never painted (a hidden popup, a display wholly under its
+// children) holds none and a window resized back and forth allocates nothing. On every paint the subclass brings it up to date (update_bitmap: by default
 // the whole widget drawn again by repaint_internal) and the base copies it to the screen in one blit,
 // leaving out the rectangles of shown child windows (they paint themselves; a paint whose damage lies
 // wholly under them draws nothing at all). Every state change ends with refresh(). The background is
@@ -37,11 +39,23 @@ public:
     // (repaint_internal); a widget that knows what changed since its last paint may draw only that, as
     // long as the bitmap ends up as repaint_internal would leave it.
     virtual void update_bitmap(xirr_bitmap *bitmap) { repaint_internal(bitmap); }
+    // A widget whose own picture is a thin border around child windows may answer 1 here and draw its
+    // picture part by part: paint_part(view, left, top) fills view (every pixel of it) with the part whose
+    // top-left corner is (left, top). A paint then draws each rectangle of what the children leave free
+    // into a small shared bitmap and never takes pixels for the widget's whole size (a full-screen
+    // display's border is some 20 KB of pixels; its whole bitmap 7 MB). The default answers 0.
+    virtual int draws_parts() const { return 0; }
+    virtual void paint_part(const xirr_pixel_view *view, int left, int top)
+    {
+        (void)view;
+        (void)left;
+        (void)top;
+    }
     // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
     // never meant to be reached: it logs at level 1 and returns 0.
     virtual int animation_callback(int ms);
-    // Slot 4: sizes below 1 become 1; a new bitmap only when the size really changes; then the window is
-    // moved and sized, and resized(1 when the size changed, else 0).
+    // Slot 4: sizes below 1 become 1; the bitmap is resized only when the size really changes; then the
+    // window is moved and sized, and resized(1 when the size changed, else 0).
     virtual void set_position_and_size(int x, int y, int width, int height);
     // Slot 5: the same, keeping the position.
     virtual void set_size(int width, int height);
@@ -79,6 +93,8 @@ public:
 
 private:
     int remake_bitmap(int *width, int *height);
+    // Paints area (window coordinates, inside the client area) part by part through paint_part.
+    void paint_parts(wxDC &dc, const wxRegion &area);
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -445,6 +445,40 @@ void xirr_pv_blit_ignore_alpha(const xirr_pixel_view *dst, const xirr_pixel_view
     }
 }
 
+void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
+{
+    if (view_empty(dst) || view_empty(src)) return;
+    int64_t c0, c1, r0, r1;
+    if (!clip_placement(dst, x, y, src->width, src->height, &c0, &c1, &r0, &r1)) return;
+    const bool same_order = dst->red_offset == src->red_offset && dst->green_offset == src->green_offset &&
+                            dst->blue_offset == src->blue_offset && dst->alpha_offset == src->alpha_offset;
+    uint8_t mask_bytes[4] = {0, 0, 0, 0};
+    mask_bytes[dst->alpha_offset] = 255;
+    uint32_t opaque;
+    __builtin_memcpy(&opaque, mask_bytes, 4);
+    for (int64_t row = r0; row < r1; row++) {
+        const uint8_t *s = pixel_at(src, c0 - x, row - y);
+        uint8_t *p = pixel_at(dst, c0, row);
+        if (same_order) {
+            // The row is copied whole, then its alpha bytes set while it is still in the cache.
+            __builtin_memmove(p, s, (size_t)(c1 - c0) * 4);
+            for (int64_t col = c0; col < c1; col++, p += 4) {
+                uint32_t word;
+                __builtin_memcpy(&word, p, 4);
+                word |= opaque;
+                __builtin_memcpy(p, &word, 4);
+            }
+            continue;
+        }
+        for (int64_t col = c0; col < c1; col++, p += 4, s += 4) {
+            p[dst->red_offset] = s[src->red_offset];
+            p[dst->green_offset] = s[src->green_offset];
+            p[dst->blue_offset] = s[src->blue_offset];
+            p[dst->alpha_offset] = 255;
+        }
+    }
+}
+
 void xirr_pv_blit_use_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
 {
     if (view_empty(dst) || view_empty(src)) return;

@@ -138,6 +138,9 @@ void xirr_glyph_text_extent(const xirr_glyph_coverage *const *glyphs, const char
 // use_alpha writes channel * alpha >> 8 of the source (over black) and leaves the alpha unchanged.
 void xirr_pv_blit_ignore_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y);
 void xirr_pv_blit_use_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y);
+// The colours of src with every written alpha 255, in one pass (a copy and a clear_alpha, each a pass
+// over every pixel, would touch each twice).
+void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y);
 
 // Filled shapes. Rectangle corners come in any order and both are inside. A negative radius is 0.
 void xirr_pv_fill_circle(const xirr_pixel_view *v, int32_t cx, int32_t cy, int32_t r, const xirr_rgb *colour);

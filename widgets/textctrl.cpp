@@ -130,6 +130,7 @@ void xirr_textctrl::take_shown_state(const xirr_bitmap *bmp, shown_state *s)
 {
     *s = shown_state{};
     s->bitmap = bmp;
+    s->pixels_generation = bmp->pixels_generation();
     s->width = bmp->GetWidth();
     s->height = bmp->GetHeight();
     s->view_width = view_width;
@@ -181,7 +182,8 @@ void xirr_textctrl::repaint_internal(xirr_bitmap *bmp)
 int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
 {
     const shown_state &was = shown;
-    if (now.bitmap != was.bitmap || now.width != was.width || now.height != was.height ||
+    if (now.bitmap != was.bitmap || now.pixels_generation != was.pixels_generation || now.width != was.width ||
+        now.height != was.height ||
         now.view_width != was.view_width || now.view_height != was.view_height || now.width != now.view_width ||
         now.height != now.view_height || now.line_height != was.line_height || now.line_height < 1 ||
         now.glyphs != was.glyphs || now.glyph_builds != was.glyph_builds || !now.glyphs ||

@@ -75,6 +75,7 @@ private:
     // which appends never change (anything that does goes through request_repaint or is compared here).
     struct shown_state {
         const xirr_bitmap *bitmap;
+        uint32_t pixels_generation;  // the bitmap's: a resize or a buffer given back draws it whole
         int32_t width, height;
         int32_t view_width, view_height, line_height;
         const xirr_glyph_coverage *const *glyphs;

@@ -12,14 +12,16 @@
 // The program ends when the main display shows the flood's last line, "flood end marker" (or the
 // connection ends, or --max-seconds pass), and prints:
 //   latency paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P ticks=T longest_tick_gap_ms=K
-//           keys=N unechoed=U echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R
+//           keys=N unechoed=U echo_median_ms=M echo_max_ms=X seconds=S bytes=B peak_rss_mb=R rss_growth_mb=G
 // (keys counts the keys sent while the flood came in and echoed before the end, unechoed those never
-// echoed; R is the process's peak resident memory over the whole run) and a second line with where the main
+// echoed; R is the process's peak resident memory over the whole run, G its resident memory at the end
+// less that at the connection) and a second line with where the main
 // thread's wall time went while the flood came in, in ms per second: inside the tick's handler
 // (reading, framing, the text model), inside idle handlers (reading on between ticks), inside paint
 // handlers, inside any other handler, the thread's CPU time, and the rest of the wall time that no CPU
 // was spent on (waiting in the event loop):
 //   duty tick_ms_per_s=T idle_ms_per_s=I paint_ms_per_s=P other_ms_per_s=O cpu_ms_per_s=C waiting_ms_per_s=W
+// With --all-panels every panel's setting is switched on once in play, as the menu items do.
 // With --automap-size N the map is set to cell size N on the first tick in play (after the character's
 // own settings were applied), as the player's size keys would (with --automap-floating also moved into
 // its own frame, as the docked-map toggle does), and a third line gives the gaps between paints of the
@@ -27,6 +29,23 @@
 //   map paints=N longest_paint_gap_ms=G p99_paint_gap_ms=P
 // With --open-page-ms N the main web page is opened every N ms while the flood comes in, as the Online
 // Info menu item opens it (through QUILLET_URL_OPENER).
+// Two phases can follow the flood, once its last line is shown (the flood's figures are then those of
+// the time before):
+//   --resize-count N --resize-sizes WxH,WxH   the helper thread resizes the frame's X window N times,
+//       alternating between the two sizes (from the second: the frame starts at the first) as a window
+//       manager would (XResizeWindow from its own connection), and types a key right after each
+//       resize, 600 ms apart;
+//   --open-popups N   the popup windows 1..N are opened one every 300 ms (as Control and a digit opens
+//       one), keys typed every 250 ms as during the flood.
+// and a phase line gives, for the phase: the keys typed and the longest and median time to their echo,
+// the longest single event handler (how long the window stood still), the longest time from a resize
+// to the main display's first paint at the new size, and the resident memory:
+//   phase kind=K steps=N keys=N unechoed=U echo_median_ms=M echo_max_ms=X longest_handler_ms=H
+//         resize_to_paint_max_ms=P (first F, later L) cpu_ms=C rss_mb=R rss_growth_mb=G
+// (F is the first resize's, to a size the frame never had; L the longest of the others)
+// (C is the main thread's CPU time over the phase: what the phase cost the client, whatever the load)
+// (G is the resident memory at the end less that at the connection, so it counts the flood's records,
+// a popup's windows included.)
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -87,6 +106,12 @@ struct watch {
     std::vector<span> spans;
     int depth = 0;
     int64_t cpu_from_us = 0, cpu_to_us = 0;  // the main thread's CPU time at data_from_us / data_to_us
+    double rss_connected_mb = 0;           // resident memory when the connection stood
+    // The phase after the flood (--resize-count, --open-popups): when it began and ended, the frame's
+    // outer size at each main display paint, and each resize: when asked and to what size.
+    int64_t phase_from_us = 0, phase_to_us = 0;
+    std::vector<std::pair<int64_t, wxSize>> sized_paints;
+    std::vector<std::pair<int64_t, wxSize>> resizes;
 };
 watch w;
 
@@ -102,6 +127,17 @@ int64_t thread_cpu_us()
     struct rusage u;
     getrusage(RUSAGE_THREAD, &u);
     return (int64_t)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000000 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
+
+// The process's resident memory now, in MB of 2^20 bytes.
+double rss_now_mb()
+{
+    FILE *f = fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long pages = 0, resident = 0;
+    int n = fscanf(f, "%ld %ld", &pages, &resident);
+    fclose(f);
+    return n == 2 ? (double)resident * (double)sysconf(_SC_PAGESIZE) / 1048576.0 : -1;
 }
 
 // The process's peak resident memory so far, in MB of 2^20 bytes.
@@ -136,10 +172,20 @@ public:
         for (int i = 1; i < argc; i++) {
             if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
             if (wxString(argv[i]) == "--automap-floating") automap_floating = true;
+            if (wxString(argv[i]) == "--all-panels") all_panels = true;
         }
         for (int i = 1; i + 1 < argc; i++) {
             if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--open-page-ms") open_page_us = 1000LL * atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--resize-count") resize_count = atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--open-popups") open_popups = atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--resize-sizes") {
+                int a = 0, b = 0, c = 0, d = 0;
+                if (sscanf(wxString(argv[i + 1]).utf8_str(), "%dx%d,%dx%d", &a, &b, &c, &d) == 4) {
+                    resize_sizes[0] = wxSize(a, b);
+                    resize_sizes[1] = wxSize(c, d);
+                }
+            }
         }
         argc = 1;  // the client's own command line stays empty
         if (!xirr_gui_app::OnInit()) return false;
@@ -175,7 +221,10 @@ public:
         int64_t t = now_us();
         if (type == wxEVT_PAINT) {
             wxWindow *win = wxDynamicCast(event.GetEventObject(), wxWindow);
-            if (inside(win, (wxWindow *)frame->main_window)) w.main_paints.push_back(t);
+            if (inside(win, (wxWindow *)frame->main_window)) {
+                w.main_paints.push_back(t);
+                if (w.phase_from_us) w.sized_paints.push_back({t, frame->GetSize()});
+            }
             if (map_window && inside(win, map_window)) w.map_paints.push_back(t);
             if (inside(win, (wxWindow *)frame->input_window) && w.keys_echoed < w.keys_handled) {
                 std::lock_guard<std::mutex> lock(key_mutex);
@@ -202,7 +251,18 @@ private:
         if (connected && !w.connected_seen) {
             w.connected_seen = true;
             w.connected_us = t;
+            w.rss_connected_mb = rss_now_mb();
             frame->input_window->SetFocus();
+        }
+        if (all_panels && frame->login_state == XIRR_LOGIN_PLAYING) {
+            // Every panel's setting on, as the player's menu items set them (each lays the frame out).
+            static char_config_setting const on[] = {
+                &char_config::status_bar,        &char_config::sky_bar,          &char_config::exp_display,
+                &char_config::hpbar_enable,      &char_config::enemy_hpbar_enable, &char_config::popup_display,
+                &char_config::hint_button_enable, &char_config::direction_button_enable,
+                &char_config::fkey_button_display, &char_config::channel_window_enable, &char_config::automap_display};
+            for (char_config_setting s : on) QConfig::get()->set_setting(s, 1);
+            all_panels = false;
         }
         if (automap_size > 0 && frame->login_state == XIRR_LOGIN_PLAYING) {
             frame->set_automap_size(automap_size);
@@ -233,6 +293,7 @@ private:
             xirr_run_menu_command(frame, 79);  // Online Info > Morvane Web Site
         }
         bool ended = w.connected_seen && (!connected || marker_shown());
+        if (ended && connected && (resize_count > 0 || open_popups > 0) && !phase_done(t)) ended = false;
         bool timed_out = max_seconds > 0 && t - started > (int64_t)max_seconds * 1000000;
         if ((ended || timed_out) && !w.end_us) {
             if (getenv("LATENCY_DEBUG")) fprintf(stderr, "end: ended %d timed out %d\n", (int)ended, (int)timed_out);
@@ -242,6 +303,31 @@ private:
             report();
             _exit(0);  // what the frame's own exit ends with; nothing is saved in a measuring run
         }
+    }
+
+    // The phase after the flood: starts at the first tick that finds the flood's last line shown; 1 once
+    // it is over (every resize made, every popup opened, and a second more for the last echo).
+    bool phase_done(int64_t t)
+    {
+        if (!w.phase_from_us) {
+            w.phase_from_us = t;
+            phase_cpu_from_us = thread_cpu_us();
+            phase_started = true;  // the key thread takes up the resizes
+            last_popup_us = t;
+        }
+        if (open_popups > 0 && popups_opened < open_popups && t - last_popup_us >= 300000) {
+            last_popup_us = t;
+            popups_opened++;
+            if (frame->popup_manager) frame->popup_manager->toggle_window(popups_opened);
+        }
+        bool steps_done = resizes_made.load() >= resize_count && popups_opened >= open_popups;
+        if (steps_done && !phase_steps_end_us) phase_steps_end_us = t;
+        if (steps_done && t - phase_steps_end_us >= 1000000) {
+            w.phase_to_us = t;
+            phase_cpu_to_us = thread_cpu_us();
+            return true;
+        }
+        return false;
     }
 
     // The frame's X window: a child of the root named "Morvane" (there is no window manager).
@@ -286,10 +372,23 @@ private:
         if (!d) return;
         KeyCode code = XKeysymToKeycode(d, XK_x);
         while (!stop) {
-            usleep(250000);
+            const bool resizing = phase_started && resizes_made.load() < resize_count;
+            usleep(resizing ? 600000 : 250000);
             if (!w.connected_seen || w.end_us) continue;
             if (!xid) xid = find_frame(d, DefaultRootWindow(d), 1);
             if (!xid) continue;
+            if (resizing) {
+                // As a window manager resizes a frame: the X window first, the toolkit hears of it after.
+                // The frame starts at the first size: the first resize is to the second.
+                const wxSize size = resize_sizes[(resizes_made.load() + 1) % 2];
+                {
+                    std::lock_guard<std::mutex> lock(key_mutex);
+                    w.resizes.push_back({now_us(), size});
+                }
+                XResizeWindow(d, xid, (unsigned)size.x, (unsigned)size.y);
+                XFlush(d);
+                resizes_made++;
+            }
             if (getenv("LATENCY_DEBUG")) fprintf(stderr, "key to %lx\n", (unsigned long)xid);
             XKeyEvent k;
             memset(&k, 0, sizeof k);
@@ -315,6 +414,7 @@ private:
 
     void report()
     {
+        if (w.phase_from_us) report_phase();
         int64_t from = w.data_from_us, to = w.data_to_us;
         if (!from || to <= from) {
             printf("latency no flood seen\n");
@@ -338,10 +438,10 @@ private:
         }
         printf("latency paints=%zu longest_paint_gap_ms=%.1f p99_paint_gap_ms=%.1f ticks=%zu "
                "longest_tick_gap_ms=%.1f keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f seconds=%.2f "
-               "bytes=%llu peak_rss_mb=%.1f\n",
+               "bytes=%llu peak_rss_mb=%.1f rss_growth_mb=%.1f\n",
                w.main_paints.size(), longest_paint, p99, w.ticks.size(), longest_tick, e.size(), unechoed,
                e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), (double)(to - from) / 1e6,
-               (unsigned long long)w.bytes_seen, peak_rss_mb());
+               (unsigned long long)w.bytes_seen, peak_rss_mb(), rss_now_mb() - w.rss_connected_mb);
         if (map_window) {
             double longest_map = 0;
             double p99_map = gap_percentile(w.map_paints, from, to, 0.99, &longest_map);
@@ -363,15 +463,71 @@ private:
         fflush(stdout);
     }
 
+    void report_phase()
+    {
+        const int64_t from = w.phase_from_us, to = w.phase_to_us ? w.phase_to_us : w.end_us;
+        std::vector<double> e;
+        for (size_t i = 0; i < w.echo_ms.size(); i++)
+            if (w.echo_sent[i] >= from && w.echo_sent[i] <= to) e.push_back(w.echo_ms[i]);
+        std::sort(e.begin(), e.end());
+        size_t unechoed = 0;
+        std::vector<std::pair<int64_t, wxSize>> resizes;
+        {
+            std::lock_guard<std::mutex> lock(key_mutex);
+            for (size_t i = w.keys_echoed; i < key_sent_us.size(); i++)
+                if (key_sent_us[i] >= from && key_sent_us[i] <= to) unechoed++;
+            resizes = w.resizes;
+        }
+        double longest_handler = 0;
+        for (const auto &s : w.spans)
+            if (s.to >= from && s.from <= to) longest_handler = std::max(longest_handler, (double)(s.to - s.from) / 1000.0);
+        // Each resize to the first paint of the main display with the frame at the size asked for.
+        double resize_to_paint = resizes.empty() ? -1 : 0, first_resize = -1, later_resizes = resizes.size() > 1 ? 0 : -1;
+        if (getenv("LATENCY_DEBUG")) {
+            for (const auto &r : resizes) fprintf(stderr, "resize %lld to %dx%d\n", (long long)r.first, r.second.x, r.second.y);
+            for (const auto &p : w.sized_paints) fprintf(stderr, "paint %lld at %dx%d\n", (long long)p.first, p.second.x, p.second.y);
+        }
+        for (const auto &r : resizes) {
+            double ms = -1;
+            for (const auto &p : w.sized_paints)
+                if (p.first >= r.first && p.second == r.second) {
+                    ms = (double)(p.first - r.first) / 1000.0;
+                    break;
+                }
+            if (ms < 0) ms = (double)(to - r.first) / 1000.0;  // never painted at that size: the whole rest
+            resize_to_paint = std::max(resize_to_paint, ms);
+            if (first_resize < 0) first_resize = ms;
+            else later_resizes = std::max(later_resizes, ms);
+        }
+        const double rss = rss_now_mb();
+        printf("phase kind=%s steps=%d keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f "
+               "longest_handler_ms=%.1f resize_to_paint_max_ms=%.1f (first %.1f, later %.1f) cpu_ms=%.0f rss_mb=%.1f "
+               "rss_growth_mb=%.1f\n",
+               resize_count > 0 ? "resize" : "popups", resize_count > 0 ? resizes_made.load() : popups_opened, e.size(),
+               unechoed, e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), longest_handler,
+               resize_to_paint, first_resize, later_resizes, phase_cpu_to_us > phase_cpu_from_us ? (double)(phase_cpu_to_us - phase_cpu_from_us) / 1000.0 : -1.0,
+               rss, rss - w.rss_connected_mb);
+    }
+
     xirr_mw *frame = nullptr;
     Window xid = 0;  // the helper thread's own
     int max_seconds = 120;
     int automap_size = 0;            // --automap-size: set once in play, then 0
     bool automap_floating = false;   // --automap-floating: the map in its own frame, not docked
+    bool all_panels = false;         // --all-panels: every panel's setting on once in play, then false
     wxWindow *map_window = nullptr;  // the map panel, watched once its size was set
     int64_t open_page_us = 0;        // --open-page-ms: how often a web page is opened (0 never)
     int64_t last_page_us = 0;
     int64_t quiet_us = 1000000;  // connected this long before data counts as the flood
+    int resize_count = 0;            // --resize-count: resizes in the phase after the flood
+    wxSize resize_sizes[2] = {wxSize(984, 728), wxSize(1500, 960)};
+    std::atomic<int> resizes_made{0};
+    std::atomic<bool> phase_started{false};
+    int open_popups = 0;             // --open-popups: popups opened in the phase after the flood
+    int popups_opened = 0;
+    int64_t last_popup_us = 0;
+    int64_t phase_steps_end_us = 0;
+    int64_t phase_cpu_from_us = 0, phase_cpu_to_us = 0;  // the main thread's CPU time over the phase
     int64_t started = 0;
     std::atomic<bool> stop{false};
     std::thread keys;

@@ -9,7 +9,14 @@
 #   divert    all of it into one popup window between one "divert" and one "undivert" (300 MB)
 #   popups    20 popup windows filled in turns by "append" ... "unappend" (400 MB)
 #   channels  20 channels filled in turns by "chdiv" ... "chudiv" (400 MB)
-# --mb N sets the size of these three; and two that load the window's thread in other ways:
+# --mb N sets the size of these three; two that ask the window's thread for large pictures:
+#   bigpopups  a character in play, then 20 "window_create" records of 500 x 500 cells, one every 200 ms
+#              (the windows stay hidden), then with --open-popups N the first N are opened one by one;
+#              the result's phase line has the resident memory they added (rss_growth_mb)
+#   resize     every panel shown and 2,000 lines of coloured text, then 16 resizes of the frame between 984x728 and 1500x960
+#              (--resize-sizes WxH,WxH), a key typed right after each; the phase line has the longest
+#              echo, the longest handler and the longest wait from a resize to the text's paint
+# and two that load the window's thread in other ways:
 #   map     a character in play with the map at cell size --map-size (default 399, the largest), then
 #           400 "map" records of a busy map (every room known, walls, doors, roads, markers), 10 back
 #           to back every 250 ms, so the map's queue stays full and its slides never rest (docked, or
@@ -21,8 +28,8 @@
 # (default 3) per build; with several --build options the builds take turns, round by round.
 #
 #   bench/latency/run.sh [--build DIR]... [--runs N]
-#                        [--case logins|text|flood|divert|popups|channels|map|opener|all]
-#                        [--mb N] [--map-size N] [--map-floating]
+#                        [--case logins|text|flood|divert|popups|channels|map|opener|bigpopups|resize|all]
+#                        [--mb N] [--map-size N] [--map-floating] [--open-popups N] [--resize-sizes WxH,WxH]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -38,8 +45,12 @@ which=all
 mb=
 map_size=399
 map_floating=()
+open_popups=0
+resize_sizes=984x728,1500x960
 while [ $# -gt 0 ]; do
   case "$1" in
+    --open-popups) open_popups=$2; shift ;;
+    --resize-sizes) resize_sizes=$2; shift ;;
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
     --runs) runs=$2; shift ;;
     --case) which=$2; shift ;;
@@ -129,6 +140,57 @@ awk 'BEGIN {
   print "sendline flood end marker"
   print "wait 600000"
 }' >"$work/opener.script"
+# Twenty popup windows as large as a record may ask (500 x 500 cells), each hidden until opened.
+{
+  echo "record login Kestrel Two"
+  echo "wait 2000"
+  for i in $(seq 1 20); do
+    echo "record window_create big$i\nBig window $i\n500 500\nlook\n"
+    echo "wait 200"
+  done
+  echo "sendline flood end marker"
+  echo "wait 600000"
+} >"$work/bigpopups.script"
+# Every panel shown, then text to fill the scrollback before the resizes: 2,000 coloured lines in 40
+# steps. The panels: the six the "config" record switches (the client switches on the rest itself,
+# --all-panels), a group of two, a popup button, a channel with a line in it and a map (the first of
+# the map case's records).
+awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+BEGIN {
+  print "record login Kestrel Two"
+  split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
+  for (i = 1; i <= 6; i++) print "record config " panel[i] " enable"
+  print "record group 80 100 40 50 90 100 Kestrel Two\\n60 60 12 20 70 90 Brannoc\\n"
+  print "record window_create who\\nWho is on\\n40 10\\nwho\\n"
+  print "record chdiv gossip"
+  print "send [gossip] Brannoc: well met\\r\\n"
+  print "tag chudiv"
+  split("@ @ D B C @", pass, " ")
+  split("@ D B C D", diag, " ")
+  split("2 2 4 0 1 8 16 24 6", mark, " ")
+  r = "A"
+  for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
+  for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
+  for (s = 0; s < 2; s++)
+    for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
+  for (y = 0; y < 11; y++) {
+    for (x = 0; x < 11; x++) {
+      room = y * 11 + x
+      r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + room % 60) "@"
+    }
+    r = r "\\n"
+  }
+  printf "record map %s\n", r
+  print "wait 2000"
+  for (i = 0; i < 40; i++) {
+    step = "send "
+    for (k = 0; k < 50; k++) step = step "\\e[1m\\e[3" (1 + (i + k) % 6) "mthe rat bites you\\e[0m, a narrow path leads north, line " (i * 50 + k) "\\r\\n"
+    print step
+    print "wait 20"
+  }
+  print "sendline flood end marker"
+  print "wait 600000"
+}' >"$work/resize.script"
 printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
 chmod 700 "$work/browser.sh"
 
@@ -145,6 +207,8 @@ run_one() {
     popups) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route popups:20 --seed 1 --flood-wait 300) ;;
     channels) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route channels:20 --seed 1 --flood-wait 300) ;;
     map) extra=(--automap-size "$map_size" "${map_floating[@]}") ;;
+    bigpopups) extra=(--open-popups "$open_popups") ;;
+    resize) extra=(--all-panels --resize-count 16 --resize-sizes "$resize_sizes") ;;
     opener)
       extra=(--open-page-ms 1000)
       opener="$work/browser.sh"
@@ -156,12 +220,12 @@ run_one() {
   bench_fresh_home
   HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
-    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map)' | tr '\n' ' ' || echo "latency: no result"
+    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map|phase)' | tr '\n' ' ' || echo "latency: no result"
   bench_stop_sim
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
 
-cases=(logins text flood divert popups channels map opener)
+cases=(logins text flood divert popups channels map opener bigpopups resize)
 [ "$which" = all ] || cases=("$which")
 for name in "${cases[@]}"; do
   for round in $(seq 1 "$runs"); do

@@ -237,6 +237,51 @@ TEST(BackgroundCompose, PaintShowsPatternLogoCaptionAndEdgeWithoutTopLine)
     for (int i = 0; i < W * H; i++) ASSERT_EQ(out.px[(size_t)i * 4 + 3], 255) << i;
 }
 
+// A paint composes only the rectangles the panels leave free: any part holds exactly the whole
+// composition's pixels there, with every layout, over the logo, the caption, the edges and where the
+// pattern stops (a pattern smaller than the client area leaves black).
+TEST(BackgroundCompose, EveryPartHoldsWhatTheWholeHoldsThere)
+{
+    const int W = 330, H = 210;
+    uint8_t ink[6] = {255, 255, 255, 255, 255, 255};
+    xirr_glyph_coverage x_glyph = {2, 3, ink};
+    const xirr_glyph_coverage *glyphs[XIRR_GLYPH_COUNT] = {};
+    glyphs[(unsigned char)'x'] = &x_glyph;
+    buffer logo(30, 12);
+    for (int i = 0; i < 30 * 12; i++) logo.px[(size_t)i * 4 + 3] = (uint8_t)(i * 7);
+    const struct {
+        int layout, pattern_w, pattern_h;
+    } cases[] = {{0, 512, 256}, {1, 512, 256}, {2, 512, 256}, {2, 300, 200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("layout " + std::to_string(c.layout) + ", pattern " + std::to_string(c.pattern_w));
+        buffer pattern(c.pattern_w, c.pattern_h);
+        xirr_paint_background_style(&pattern.view, XIRR_BG_STYLE_MAZE2, shades);
+        xirr_background_paint paint = {};
+        paint.background = &pattern.view;
+        paint.logo = &logo.view;
+        paint.glyphs = glyphs;
+        paint.caption = "xxxx";
+        paint.layout = c.layout;
+        paint.edge_inner = {10, 20, 30};
+        paint.edge_outer = {40, 50, 60};
+        buffer whole(W, H);
+        const xirr_logo_placement all = xirr_compose_background(&whole.view, &paint);
+        // Parts of uneven sizes across the client area, strips as thin as the edges included.
+        const int xs[] = {0, 2, 101, 190, W - 2, W}, ys[] = {0, 1, 77, H - 45, H - 2, H};
+        for (int i = 0; i + 1 < 6; i++)
+            for (int j = 0; j + 1 < 6; j++) {
+                const int left = xs[i], top = ys[j], w = xs[i + 1] - left, h = ys[j + 1] - top;
+                buffer part(w, h, 0x99);
+                const xirr_logo_placement p = xirr_compose_background_part(&part.view, &paint, W, H, left, top);
+                EXPECT_EQ(std::tie(p.rect.x, p.rect.y, p.rect.width, p.rect.height),
+                          std::tie(all.rect.x, all.rect.y, all.rect.width, all.rect.height));
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++)
+                        ASSERT_EQ(part.rgb(x, y), whole.rgb(left + x, top + y)) << "at " << left + x << ", " << top + y;
+            }
+    }
+}
+
 TEST(BackgroundCompose, CaptionIsWhiteOnBlackInTheEmbeddedCorner)
 {
     const int W = 300, H = 100;

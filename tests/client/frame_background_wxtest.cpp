@@ -109,6 +109,18 @@ protected:
 
     static uint32_t packed(const xirr_rgb &c) { return c.red << 16 | c.green << 8 | c.blue; }
 
+    // The whole client area as the frame's paints compose it, part by part, for the rectangles its
+    // panels leave free (here all of it at once).
+    xirr_bitmap *composed()
+    {
+        int w, h;
+        frame->GetClientSize(&w, &h);
+        whole.resize(w, h);
+        frame->compose_background(&whole, 0, 0);
+        return &whole;
+    }
+    xirr_bitmap whole{1, 1, XIRR_BITMAP_SCREEN};
+
     void send_mouse(wxEventType type, int x, int y, bool left_down)
     {
         wxMouseEvent e(type);
@@ -215,10 +227,10 @@ TEST_F(FrameBackground, PaintShowsTheEdgeInTheButtonThemeColours)
     QConfig::get()->setup_default_config("Kestrel");
     QConfig::get()->set_theme_bg_setting(XIRR_BG_STYLE_NONE);
     paint();
-    ASSERT_NE(frame->background_paint_bitmap, nullptr);
+    ASSERT_NE(frame->background_paint_bitmap, nullptr);  // a paint has composed its parts
     int w, h;
     frame->GetClientSize(&w, &h);
-    xirr_bitmap_pixels px(*frame->background_paint_bitmap);
+    xirr_bitmap_pixels px(*composed());
     auto at = [&](int x, int y) {
         const uint8_t *p = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
         return (uint32_t)p[px.view.red_offset] << 16 | (uint32_t)p[px.view.green_offset] << 8 | p[px.view.blue_offset];
@@ -244,12 +256,12 @@ TEST_F(FrameBackground, EveryStyleWithTheLogoPaintedAndSaved)
         c->set_theme_bg_setting(style);
         paint();
         ASSERT_NE(frame->background_paint_bitmap, nullptr);
+        xirr_bitmap *shown = composed();
         std::string png = qtest::path(std::string("background-") + names[style] + ".png");
-        ASSERT_TRUE(frame->background_paint_bitmap->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(shown->ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG));
         if (const char *dir = getenv("QUILLET_TEST_SHOTS"))
-            frame->background_paint_bitmap->ConvertToImage().SaveFile(std::string(dir) + "/background-" + names[style] + ".png",
-                                                                    wxBITMAP_TYPE_PNG);
-        xirr_bitmap_pixels px(*frame->background_paint_bitmap);
+            shown->ConvertToImage().SaveFile(std::string(dir) + "/background-" + names[style] + ".png", wxBITMAP_TYPE_PNG);
+        xirr_bitmap_pixels px(*shown);
         auto at = [&](int x, int y) {
             const uint8_t *p = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
             return std::array<int, 3>{p[px.view.red_offset], p[px.view.green_offset], p[px.view.blue_offset]};

@@ -348,6 +348,56 @@ TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
     }
 }
 
+// A window asking for as many cells as a record may (500 x 500, some 4000 x 9500 pixels) is made no
+// larger than the work area before it is ever shown, holds no pixels while hidden, holds only its text
+// view's (no larger than the screen) once shown and painted, and gives them back when closed. The
+// character's record keeps the cells and "sized from the cells".
+TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixelsOnlyWhileShown)
+{
+    const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    ASSERT_GT(area.w, 200);
+    ASSERT_GT(area.h, 200);
+    services.screen_w = area.x + area.w;
+    services.screen_h = area.y + area.h;
+    define("huge", "Huge\n500 500\nlook\n");
+    xirr_popup_window *w = manager->find_window("huge");
+    ASSERT_NE(w, nullptr);
+    const wxSize client = w->GetClientSize();
+    EXPECT_LE(client.x, area.w);
+    EXPECT_LE(client.y, area.h);
+    EXPECT_GT(client.x, 200);  // still as large as the screen allows
+    const xirr_popup_geometry stored = services.geometries["huge"];
+    EXPECT_EQ(stored.columns, 500);
+    EXPECT_EQ(stored.rows, 500);
+    EXPECT_EQ(stored.width, 0);
+
+    xirr_bitmap *display_pixels = w->display->bitmap;
+    xirr_bitmap *text_pixels = w->display->get_textctrl()->bitmap;
+    w->display->append_plain_text("a line of the listing\n");
+    EXPECT_EQ(display_pixels->screen_bytes(), 0);
+    EXPECT_EQ(text_pixels->screen_bytes(), 0);
+
+    xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
+    ASSERT_NE(b, nullptr);
+    b->toggle_state();
+    ASSERT_TRUE(w->IsShown());
+    for (int i = 0; i < 200 && text_pixels->screen_bytes() == 0; i++) {
+        w->Update();
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    const int64_t text_bytes = text_pixels->screen_bytes();
+    EXPECT_GT(text_bytes, 0) << "the text view never painted";
+    // A row of the buffer holds at most the work area's width (and cairo's padding of 4-byte pixels).
+    EXPECT_LE(text_bytes, ((int64_t)area.w * 4 + 64) * area.h);
+    // The display's own area lies wholly under its text view and scroll bar: it never paints.
+    EXPECT_EQ(display_pixels->screen_bytes(), 0);
+
+    b->toggle_state();
+    EXPECT_FALSE(w->IsShown());
+    EXPECT_EQ(text_pixels->screen_bytes(), 0);
+}
+
 TEST_F(PopupManager, DestroyingSavesReportsTheDisplaysAndLeavesOnlyNotConnected)
 {
     define("A");

@@ -142,6 +142,76 @@ TEST_F(ScreenBitmap, SizesCopiesAndImagesKeepThePixels)
     EXPECT_EQ(rgb_rows(back), rgb_rows(a));
 }
 
+// The buffer of a screen bitmap is taken at the first drawing, kept by every resize the size fits in (a
+// window resized back and forth allocates nothing), made anew with a quarter more room when outgrown,
+// and given back when four times too large or released. Whatever the buffer, a resized bitmap draws
+// exactly what a new one of its size draws.
+TEST_F(ScreenBitmap, ResizesKeepTheBufferWhereTheSizeFits)
+{
+    auto data_of = [](xirr_bitmap &b) {
+        xirr_bitmap_pixels px(b);
+        return (const void *)px.view.data;
+    };
+    xirr_bitmap b(1500, 960, XIRR_BITMAP_SCREEN);
+    EXPECT_EQ(b.screen_bytes(), 0);
+    b.Clear(&kBlue);
+    const int64_t first = b.screen_bytes();
+    EXPECT_GE(first, 1500LL * 960 * 4);
+    const void *buffer = data_of(b);
+
+    const struct {
+        int w, h;
+        const char *buffer;  // "kept", "grown" (bytes grow), "none" (given back)
+    } steps[] = {
+        {984, 728, "kept"},   {1500, 960, "kept"}, {1200, 900, "kept"}, {1500, 960, "kept"},
+        {1600, 1000, "grown"}, {1700, 1100, "kept"}, {40, 30, "none"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        const int64_t before = b.screen_bytes();
+        const uint32_t generation = b.pixels_generation();
+        const int changed = b.resize(s.w, s.h);
+        EXPECT_EQ(b.GetWidth(), s.w);
+        EXPECT_EQ(b.GetHeight(), s.h);
+        if (changed) EXPECT_NE(b.pixels_generation(), generation);
+        if (std::string(s.buffer) == "none") {
+            EXPECT_EQ(b.screen_bytes(), 0);
+        } else if (std::string(s.buffer) == "kept") {
+            EXPECT_EQ(b.screen_bytes(), before);
+            EXPECT_EQ(data_of(b), buffer);
+        } else {
+            EXPECT_EQ(b.screen_bytes(), 0);  // the old buffer went; the next drawing makes the new one
+            b.Clear(&kGrey);
+            // A quarter more room each way it outgrew, so a window dragged larger reallocates seldom.
+            EXPECT_GE(b.screen_bytes(), (int64_t)(s.w + s.w / 4) * 4 * (s.h + s.h / 4));
+            EXPECT_LT(b.screen_bytes(), (int64_t)(s.w + s.w / 4 + 64) * 4 * (s.h + s.h / 4 + 1));
+            buffer = data_of(b);
+        }
+        // Drawn after the resize, it holds what a new bitmap of its size holds.
+        xirr_bitmap fresh(s.w, s.h, XIRR_BITMAP_SCREEN);
+        for (xirr_bitmap *target : {&b, &fresh}) {
+            target->Clear(&kGrey);
+            target->DrawLine(0, 0, s.w - 1, s.h - 1, &kRed);
+            target->DrawText(main_font, "Wq7", 3, 2, &kWhite, &kBlue);
+        }
+        EXPECT_EQ(rgb_rows(b), rgb_rows(fresh));
+    }
+    // A bitmap taking turns between a tall and a wide shape holds room for the one it has, not both.
+    for (int turn = 0; turn < 4; turn++) {
+        const int w = turn % 2 ? 1500 : 2, h = turn % 2 ? 2 : 960;
+        b.resize(w, h);
+        b.Clear(&kRed);
+        EXPECT_LE(b.screen_bytes(), (int64_t)(w + w / 4 + 64) * 4 * (h + h / 4 + 1)) << "turn " << turn;
+    }
+    b.resize(40, 30);
+    b.Clear(&kRed);
+    EXPECT_EQ(b.resize(40, 30), 0);  // already that size
+    EXPECT_GT(b.screen_bytes(), 0);
+    b.release_pixels();
+    EXPECT_EQ(b.screen_bytes(), 0);
+    EXPECT_EQ(b.GetWidth(), 40);
+}
+
 TEST_F(ScreenBitmap, BlitToAPaintContextCopiesThePixelsOnlyInsideTheArea)
 {
     xirr_bitmap screen(30, 20, XIRR_BITMAP_SCREEN);
