@@ -16,8 +16,11 @@ jobs=$(nproc)
 # The compilers are named on the command line (not only in CC/CXX), so a build folder configured before
 # with another compiler is configured again with these.
 # lld links the thirty-odd programs in a third of the time the default linker takes.
+# QUILLET_FUZZ_SECONDS from the environment (20 when unset) is given to the build every time, so one run
+# with a shorter fuzz time does not stay in the build folder's cache for the next.
 cmake -S "$here" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_SANITIZE=ON -DQUILLET_FUZZ=ON -DQUILLET_BENCH=OFF \
+  -DQUILLET_FUZZ_SECONDS="${QUILLET_FUZZ_SECONDS:-20}" >/dev/null
 cmake --build "$build" -j "$jobs"
 status=0
 # -noreset: the X server does not reset each time its last client leaves, so a test connecting just then
