@@ -15,6 +15,7 @@
 #include "bitmap.h"
 #include "builtin_images.h"
 #include "debug_log.h"
+#include "embedded_window.h"
 #include "font.h"
 #include "http_web_host.h"
 #include "main_frame.h"
@@ -236,13 +237,7 @@ xirr_logo_placement xirr_compose_background_part(const xirr_pixel_view *out, con
     }
 
     // No line along the top: the menu bar is there.
-    const xirr_rgb *inner = &paint->edge_inner, *outer = &paint->edge_outer;
-    xirr_pv_draw_line(out, 1 - l, 0 - t, 1 - l, h - t, inner);
-    xirr_pv_draw_line(out, w - 2 - l, 0 - t, w - 2 - l, h - t, inner);
-    xirr_pv_draw_line(out, 0 - l, h - 2 - t, w - l, h - 2 - t, inner);
-    xirr_pv_draw_line(out, 0 - l, 0 - t, 0 - l, h - t, outer);
-    xirr_pv_draw_line(out, w - 1 - l, 0 - t, w - 1 - l, h - t, outer);
-    xirr_pv_draw_line(out, 0 - l, h - 1 - t, w - l, h - 1 - t, outer);
+    xirr_pv_draw_two_line_edge(out, w, h, l, t, &paint->edge_inner, &paint->edge_outer);
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "ansi_display.h"
 #include "bitmap.h"
 #include "debug_log.h"
+#include "embedded_window.h"
 #include "font.h"
 #include "panel_services.h"
 #include "themes.h"
@@ -54,14 +55,7 @@ void xirr_popup_draw_edges_part(xirr_bitmap *bitmap, int32_t w, int32_t h, int32
     const xirr_rgb *inner = active_button_theme ? &active_button_theme->colours[XIRR_BTN_LIT_FACE] : &fallback_inner;
     const xirr_rgb *outer = active_button_theme ? &active_button_theme->colours[XIRR_BTN_FRAME_EDGE] : &fallback_outer;
     xirr_bitmap_pixels px(*bitmap);
-    const xirr_pixel_view *v = &px.view;
-    const int32_t l = left, t = top;
-    xirr_pv_draw_line(v, 1 - l, 0 - t, 1 - l, h - t, inner);
-    xirr_pv_draw_line(v, w - 2 - l, 0 - t, w - 2 - l, h - t, inner);
-    xirr_pv_draw_line(v, 0 - l, h - 2 - t, w - l, h - 2 - t, inner);
-    xirr_pv_draw_line(v, 0 - l, 0 - t, 0 - l, h - t, outer);
-    xirr_pv_draw_line(v, w - 1 - l, 0 - t, w - 1 - l, h - t, outer);
-    xirr_pv_draw_line(v, 0 - l, h - 1 - t, w - l, h - 1 - t, outer);
+    xirr_pv_draw_two_line_edge(&px.view, w, h, left, top, inner, outer);
 }
 
 void xirr_popup_bound_client_size(int32_t *width, int32_t *height, int32_t area_w, int32_t area_h)

@@ -199,6 +199,18 @@ void xirr_pv_draw_widget_frame(const xirr_pixel_view *v, const xirr_rgb *colour,
     xirr_pv_set_pixel(v, w - 1, h - 1, &black);
 }
 
+void xirr_pv_draw_two_line_edge(const xirr_pixel_view *v, int64_t w, int64_t h, int64_t l, int64_t t,
+                                const xirr_rgb *inner, const xirr_rgb *outer)
+{
+    // The far ends (x = w, y = h) lie outside the area, so each line spans its whole side.
+    xirr_pv_draw_line(v, 1 - l, 0 - t, 1 - l, h - t, inner);
+    xirr_pv_draw_line(v, w - 2 - l, 0 - t, w - 2 - l, h - t, inner);
+    xirr_pv_draw_line(v, 0 - l, h - 2 - t, w - l, h - 2 - t, inner);
+    xirr_pv_draw_line(v, 0 - l, 0 - t, 0 - l, h - t, outer);
+    xirr_pv_draw_line(v, w - 1 - l, 0 - t, w - 1 - l, h - t, outer);
+    xirr_pv_draw_line(v, 0 - l, h - 1 - t, w - l, h - 1 - t, outer);
+}
+
 void draw_widget_edges(xirr_bitmap *bitmap, int width, int height, int flags, const xirr_rgb *colour)
 {
     if (!bitmap) return;

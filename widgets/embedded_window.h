@@ -107,6 +107,13 @@ void draw_widget_frame(xirr_bitmap *bitmap, const xirr_rgb *colour, int width, i
 // The same on a pixel view, for renderers that hold the pixels for a whole pass (or draw without a display).
 void xirr_pv_draw_widget_frame(const xirr_pixel_view *v, const xirr_rgb *colour, int width, int height);
 
+// The two-line edge along the left, right and bottom sides of a width x height area (none along the top):
+// inner lines x = 1, x = width - 2 and y = height - 2, outer lines x = 0, x = width - 1 and
+// y = height - 1, into v, which holds the part of the area whose top-left corner is (left, top). The
+// frame's background and the popup windows draw it around what they hold.
+void xirr_pv_draw_two_line_edge(const xirr_pixel_view *v, int64_t width, int64_t height, int64_t left, int64_t top,
+                                const xirr_rgb *inner, const xirr_rgb *outer);
+
 // Edge flags of draw_widget_edges.
 #define XIRR_EDGE_TOP    1
 #define XIRR_EDGE_RIGHT  2

@@ -97,32 +97,37 @@ awk 'BEGIN {
   print "wait 600000"
 }' >"$work/text.script"
 
-# The map flood. Every byte of a map record is at or above 64, so never ";"; a backslash is escaped for
-# the script. The scroll letter walks through the eight directions.
-awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+# One "map" record of a busy map (every room known, walls, doors, roads, markers) as a script line: the
+# scroll letter n walks through the eight directions, shift moves the markers. Every byte of a map record
+# is at or above 64, so never ";"; a backslash is escaped for the script.
+map_record_awk='function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+function map_record(n, shift,    pass, diag, mark, r, x, y, s, room) {
+  split("@ @ D B C @", pass, " ")
+  split("@ D B C D", diag, " ")
+  split("2 2 4 0 1 8 16 24 6", mark, " ")
+  r = sprintf("%c", 65 + n % 8)
+  for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
+  for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
+  for (s = 0; s < 2; s++)
+    for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
+  for (y = 0; y < 11; y++) {
+    for (x = 0; x < 11; x++) {
+      room = y * 11 + x
+      r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + (room + shift) % 60) "@"
+    }
+    r = r "\\n"
+  }
+  return "record map " r
+}'
+
+# The map flood, 10 records every 250 ms.
+awk "$map_record_awk"'
 BEGIN {
   # In play at once, so the login is not counted as the flood (that starts after 1 s).
   print "record login Kestrel Two"
   print "wait 2000"
-  split("@ @ D B C @", pass, " ")
-  split("@ D B C D", diag, " ")
-  split("2 2 4 0 1 8 16 24 6", mark, " ")
   for (i = 0; i < 40; i++) {
-    for (k = 0; k < 10; k++) {
-      r = sprintf("%c", 65 + (i * 10 + k) % 8)
-      for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
-      for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
-      for (s = 0; s < 2; s++)
-        for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
-      for (y = 0; y < 11; y++) {
-        for (x = 0; x < 11; x++) {
-          room = y * 11 + x
-          r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + (room + i + k) % 60) "@"
-        }
-        r = r "\\n"
-      }
-      printf "record map %s\n", r
-    }
+    for (k = 0; k < 10; k++) print map_record(i * 10 + k, i + k)
     print "wait 250"
   }
   print "sendline flood end marker"
@@ -155,7 +160,7 @@ awk 'BEGIN {
 # steps. The panels: the six the "config" record switches (the client switches on the rest itself,
 # --all-panels), a group of two, a popup button, a channel with a line in it and a map (the first of
 # the map case's records).
-awk 'function byte(v) { return v == 92 ? "\\\\" : sprintf("%c", v) }
+awk "$map_record_awk"'
 BEGIN {
   print "record login Kestrel Two"
   split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
@@ -165,22 +170,7 @@ BEGIN {
   print "record chdiv gossip"
   print "send [gossip] Brannoc: well met\\r\\n"
   print "tag chudiv"
-  split("@ @ D B C @", pass, " ")
-  split("@ D B C D", diag, " ")
-  split("2 2 4 0 1 8 16 24 6", mark, " ")
-  r = "A"
-  for (y = 0; y < 12; y++) { for (x = 0; x < 11; x++) r = r pass[1 + (x * 3 + y * 5) % 6]; r = r "\\n" }
-  for (y = 0; y < 11; y++) { for (x = 0; x < 12; x++) r = r pass[1 + (x * 5 + y * 3) % 6]; r = r "\\n" }
-  for (s = 0; s < 2; s++)
-    for (y = 0; y < 12; y++) { for (x = 0; x < 12; x++) r = r diag[1 + (x + y * 2 + s) % 5]; r = r "\\n" }
-  for (y = 0; y < 11; y++) {
-    for (x = 0; x < 11; x++) {
-      room = y * 11 + x
-      r = r byte(64 + room % 35) byte(64 + mark[1 + room % 9]) byte(64 + 1 + room % 60) "@"
-    }
-    r = r "\\n"
-  }
-  printf "record map %s\n", r
+  print map_record(0, 0)
   print "wait 2000"
   for (i = 0; i < 40; i++) {
     step = "send "
