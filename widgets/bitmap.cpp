@@ -323,28 +323,16 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
         XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
         return 0;
     }
-    // The surface is opaque (RGB24): the source operator is a plain copy, row by row. Each rectangle of
-    // the area is its own copy: cairo sends the window system the pixels of a copy's whole extent, and
-    // the extent of an area made of strips (the edges between child windows) is the whole bitmap.
-    auto copy = [&](const wxRect *rect) {
-        cairo_save(cr);
-        if (rect) {
-            cairo_rectangle(cr, rect->x, rect->y, rect->width, rect->height);
-            cairo_clip(cr);
-        }
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, surface, x, y);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    };
-    if (!area) {
-        copy(nullptr);
-        return 1;
+    cairo_save(cr);
+    if (area) {
+        for (wxRegionIterator r(*area); r; ++r) cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetW(), r.GetH());
+        cairo_clip(cr);
     }
-    for (wxRegionIterator r(*area); r; ++r) {
-        const wxRect rect = r.GetRect();
-        copy(&rect);
-    }
+    // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface, x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
     return 1;
 }
 

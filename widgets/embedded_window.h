@@ -43,7 +43,7 @@ public:
     // picture part by part: paint_part(view, left, top) fills view (every pixel of it) with the part whose
     // top-left corner is (left, top). A paint then draws each rectangle of what the children leave free
     // into a small shared bitmap and never takes pixels for the widget's whole size (a full-screen
-    // display's border is some 20 KB of pixels; its whole bitmap 7 MB). The default answers 0.
+    // display's border is some 45 KB of pixels; its whole bitmap 7.7 MB). The default answers 0.
     virtual int draws_parts() const { return 0; }
     virtual void paint_part(const xirr_pixel_view *view, int left, int top)
     {
