@@ -227,6 +227,7 @@ protected:
     e2e::sim_process sim;
     xirr_mw *frame = nullptr;
     modal_answers modal;
+    bool modal_registered = false;
     std::string opener_log;
 
     void SetUp() override
@@ -248,13 +249,16 @@ protected:
         xirr_set_client_hooks(&hooks);
         exit_calls = 0;
         modal.Register();
+        modal_registered = true;
         frame = qtest::open_frame(wxPoint(40, 30));
         frame->Show();
     }
 
     void TearDown() override
     {
-        modal.Unregister();
+        // A set-up that skipped (no morvane-sim) or failed early never registered the hook: unregistering
+        // it would trip the toolkit's assertion and fail a skipped test.
+        if (modal_registered) modal.Unregister();
         if (frame) frame->connection.socket.close();
         qtest::close_frame(frame);
         sim.stop();
