@@ -323,16 +323,30 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
         XIRR_LOG(2, "Error in xirr_bitmap::blit_to_paint_dc(), nothing to draw.\n");
         return 0;
     }
-    cairo_save(cr);
-    if (area) {
-        for (wxRegionIterator r(*area); r; ++r) cairo_rectangle(cr, r.GetX(), r.GetY(), r.GetW(), r.GetH());
-        cairo_clip(cr);
+    // The surface is opaque (RGB24): the source operator is a plain copy, row by row. Each rectangle of
+    // the area is its own copy: clipped to an area of several rectangles, cairo works over the area's
+    // whole extent, and the extent of the strips between child windows is the whole window (one copy
+    // clipped to the area kept some 2-3 MB more resident in the latency bench's resize and popup cases,
+    // at the same speed).
+    auto copy = [&](const wxRect *rect) {
+        cairo_save(cr);
+        if (rect) {
+            cairo_rectangle(cr, rect->x, rect->y, rect->width, rect->height);
+            cairo_clip(cr);
+        }
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    };
+    if (!area) {
+        copy(nullptr);
+        return 1;
     }
-    // The surface is opaque (RGB24): the source operator is a plain copy, row by row.
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface, x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    for (wxRegionIterator r(*area); r; ++r) {
+        const wxRect rect = r.GetRect();
+        copy(&rect);
+    }
     return 1;
 }
 
