@@ -422,30 +422,9 @@ void xirr_glyph_text_extent(const xirr_glyph_coverage *const *glyphs, const char
 
 // ---- [blits] ------------------------------------------------------------------------------------
 
-void xirr_pv_blit_ignore_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
-{
-    if (view_empty(dst) || view_empty(src)) return;
-    int64_t c0, c1, r0, r1;
-    if (!clip_placement(dst, x, y, src->width, src->height, &c0, &c1, &r0, &r1)) return;
-    const bool same_order = dst->red_offset == src->red_offset && dst->green_offset == src->green_offset &&
-                            dst->blue_offset == src->blue_offset && dst->alpha_offset == src->alpha_offset;
-    for (int64_t row = r0; row < r1; row++) {
-        const uint8_t *s = pixel_at(src, c0 - x, row - y);
-        uint8_t *p = pixel_at(dst, c0, row);
-        if (same_order) {
-            __builtin_memmove(p, s, (size_t)(c1 - c0) * 4);
-            continue;
-        }
-        for (int64_t col = c0; col < c1; col++, p += 4, s += 4) {
-            p[dst->red_offset] = s[src->red_offset];
-            p[dst->green_offset] = s[src->green_offset];
-            p[dst->blue_offset] = s[src->blue_offset];
-            p[dst->alpha_offset] = s[src->alpha_offset];
-        }
-    }
-}
-
-void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
+// The copy both blits share: all four channels, or with opaque the colours and every written alpha 255
+// (in the same pass: each row is copied whole, then its alpha bytes set while it is still in the cache).
+static void blit_copy(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y, bool opaque)
 {
     if (view_empty(dst) || view_empty(src)) return;
     int64_t c0, c1, r0, r1;
@@ -454,18 +433,18 @@ void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src,
                             dst->blue_offset == src->blue_offset && dst->alpha_offset == src->alpha_offset;
     uint8_t mask_bytes[4] = {0, 0, 0, 0};
     mask_bytes[dst->alpha_offset] = 255;
-    uint32_t opaque;
-    __builtin_memcpy(&opaque, mask_bytes, 4);
+    uint32_t alpha_bits;
+    __builtin_memcpy(&alpha_bits, mask_bytes, 4);
     for (int64_t row = r0; row < r1; row++) {
         const uint8_t *s = pixel_at(src, c0 - x, row - y);
         uint8_t *p = pixel_at(dst, c0, row);
         if (same_order) {
-            // The row is copied whole, then its alpha bytes set while it is still in the cache.
             __builtin_memmove(p, s, (size_t)(c1 - c0) * 4);
+            if (!opaque) continue;
             for (int64_t col = c0; col < c1; col++, p += 4) {
                 uint32_t word;
                 __builtin_memcpy(&word, p, 4);
-                word |= opaque;
+                word |= alpha_bits;
                 __builtin_memcpy(p, &word, 4);
             }
             continue;
@@ -474,9 +453,19 @@ void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src,
             p[dst->red_offset] = s[src->red_offset];
             p[dst->green_offset] = s[src->green_offset];
             p[dst->blue_offset] = s[src->blue_offset];
-            p[dst->alpha_offset] = 255;
+            p[dst->alpha_offset] = opaque ? 255 : s[src->alpha_offset];
         }
     }
+}
+
+void xirr_pv_blit_ignore_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
+{
+    blit_copy(dst, src, x, y, false);
+}
+
+void xirr_pv_blit_opaque(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
+{
+    blit_copy(dst, src, x, y, true);
 }
 
 void xirr_pv_blit_use_alpha(const xirr_pixel_view *dst, const xirr_pixel_view *src, int32_t x, int32_t y)
