@@ -77,7 +77,7 @@ public:
     xirr_ansi_model(const xirr_ansi_model &) = delete;
     xirr_ansi_model &operator=(const xirr_ansi_model &) = delete;
 
-    // -- hooks the toolkit shell overrides --
+    // ---- [hooks the toolkit shell overrides] ----------------------------------------------------
     // Repaint requests for the display and its text control.
     virtual void request_repaint() {}
     virtual void sync_scrollbar() {}
@@ -86,7 +86,7 @@ public:
     // Each collected line of text, without its line feed. Displays of this client leave it empty.
     virtual void line_completed(xirr_fixed_string *line) {}
 
-    // -- text --
+    // ---- [text] ---------------------------------------------------------------------------------
     void process_ansi_text(const char *bytes, int32_t length);
     void append_plain_text(const char *text);
     void apply_ansi_pair(int32_t first, int32_t second);
@@ -103,7 +103,7 @@ public:
     void flush_partial_line();
     int has_partial_line() const { return collect_lines ? line_buffer.size() > 0 : partial_line; }
 
-    // -- batches and rebuilds --
+    // ---- [batches and rebuilds] -----------------------------------------------------------------
     // Text that arrives while suspended is laid out as it comes into the text control's staging text,
     // held to the same caps, and shows only at resume_updates, all at once; what was shown stays shown
     // (and scrollable) meanwhile, a clear included (text_model.h).
@@ -120,11 +120,12 @@ public:
     void clear();
     void set_word_wrap(int flag);
 
-    // -- export (scrollback_export.cpp); 1 when everything was written, 0 (logged) on a write error --
+    // ---- [export (scrollback_export.cpp)] -------------------------------------------------------
+    // 1 when everything was written, 0 (logged) on a write error.
     int write_html_log(FILE *file);
     int write_text_log(FILE *file);
 
-    // -- scrolling --
+    // ---- [scrolling] ----------------------------------------------------------------------------
     void lock_scroll() override;
     void unlock_scroll() override;
     void scroll_up(int32_t lines) override;
@@ -144,7 +145,7 @@ public:
     // Colours of the two frame lines: the lock shows red, a running flash blinks white and black.
     static void frame_colors(int locked, int32_t flash_remaining, uint32_t outer[3], uint32_t inner[3]);
 
-    // -- state --
+    // ---- [state] --------------------------------------------------------------------------------
     xirr_text_model *text;
     xirr_fixed_string line_buffer;
     // 1 when the display listens to line_completed (a display that overrides it sets this): only then

@@ -146,7 +146,8 @@ public:
     xirr_text_model(const xirr_text_model &) = delete;
     xirr_text_model &operator=(const xirr_text_model &) = delete;
 
-    // -- hooks the toolkit shell overrides (tests override them with recorders) --
+    // ---- [hooks the toolkit shell overrides] ----------------------------------------------------
+    // Tests override them with recorders.
     virtual void request_repaint() {}
     virtual void join_animation_list() {}
     virtual void capture_mouse() {}
@@ -155,7 +156,7 @@ public:
     // Puts text on the clipboard (selection copies); the shell uses set_clipboard_data.
     virtual void set_clipboard(const char *text, int32_t len) {}
 
-    // -- configuration --
+    // ---- [configuration] ------------------------------------------------------------------------
     // Width of every byte value and the line height; lays everything out again. widths may not be null.
     void set_metrics(const int32_t widths[256], int32_t line_height);
     // The size of the area the text is drawn in. A width change lays out again (the first call too);
@@ -172,7 +173,7 @@ public:
     }
     void set_owner(xirr_text_owner *o) { owner = o; }
 
-    // -- text --
+    // ---- [text] ---------------------------------------------------------------------------------
     // Filters and appends one NUL-terminated run (TAB stops, fold table, at most 5999 bytes kept).
     void append_text(const char *text);
     // The same for len bytes (the run needs no terminator).
@@ -213,7 +214,7 @@ public:
     // The staging model while suspended, else null (tests and diagnostics).
     xirr_text_model *staging_text() { return staging; }
 
-    // -- scrolling --
+    // ---- [scrolling] ----------------------------------------------------------------------------
     int32_t get_visible_line_count();
     void scroll_to_line(int32_t line);
     int32_t scroll_to_top_line(int32_t line);
@@ -223,7 +224,7 @@ public:
     void get_view_range(int32_t *position, int32_t *range, int32_t *page);
     void get_max_char_size(int32_t *width, int32_t *height);
 
-    // -- drawing --
+    // ---- [drawing] ------------------------------------------------------------------------------
     // Walks the visible rows and hands every run to the painter; the caller has filled the background.
     // Logs and draws nothing when the line height is below 1; a null painter draws nothing.
     void paint(xirr_text_painter *painter);
@@ -239,7 +240,7 @@ public:
     // (set_metrics and relayout do).
     void widths_changed();
 
-    // -- selection, mouse, links (selection.cpp) --
+    // ---- [selection, mouse, links (text_model_select.cpp)] --------------------------------------
     void translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line, int32_t *offset);
     void process_mouse(const xirr_text_mouse &event);
     // The toolkit took the mouse capture away.
@@ -253,7 +254,7 @@ public:
     void finish_selection();
     char get_char_from_line_and_offset(int32_t line, int32_t offset);
 
-    // -- colour flashes --
+    // ---- [colour flashes] -----------------------------------------------------------------------
     // Starts a flash from a "colorflash" payload. At most XIRR_TEXT_FLASH_MAX run at once: a new one
     // beyond that replaces the oldest, so one record costs the same however many came before it.
     void parse_colorflash(const char *payload);
@@ -262,7 +263,7 @@ public:
     // One animation tick; 1 while the control wants more ticks.
     int animation_tick(int32_t ms);
 
-    // -- state read by the shell and by tests --
+    // ---- [state read by the shell and by tests] -------------------------------------------------
     int32_t line_height = 0;
     int32_t view_width = -1, view_height = 0;   // client size last given to set_view_size
     int32_t laid_out_width = -1;
@@ -309,7 +310,7 @@ public:
     // or -1 (nothing done) when the text mutex is held by another thread.
     int32_t give_back(int64_t bytes, int64_t *holding_after);
 
-    // -- the shared budget's bookkeeping (text_budget.cpp) --
+    // ---- [the shared budget's bookkeeping (text_budget.cpp)] ------------------------------------
     // 1 (default): gives up its oldest lines to the budget before the models that do not yield; the
     // main window sets 0.
     int32_t budget_yields = 1;

@@ -28,7 +28,7 @@ int16_t sample_at(const decoded_clip &c, int64_t index)
     return (int16_t)(uint16_t)(c.data[index * 2] | (c.data[index * 2 + 1] << 8));
 }
 
-// ---- pages of a file, rewritten with a good checksum -------------------------------------------
+// ---- [pages of a file, rewritten with a good checksum] ------------------------------------------
 
 // The whole pages of an Ogg file, in order (stops at the first thing that is not one).
 std::vector<std::string> split_pages(const std::string &bytes)
