@@ -1,5 +1,11 @@
 // main_frame.cpp - construction of the main frame, applying the layout, the 20 ms tick, the ping and
 // save timers, and the resize, focus and close handlers.
+//
+// Index:
+//   [construction]     the frame's windows, menus, panels and timers, and their tear-down
+//   [layout]           the computed layout applied, the automap and group display placed, fonts
+//   [tick and timers]  the 20 ms tick, waiting messages, the exit, the ping and save timers
+//   [handlers]         resize, focus, close, and the background left to the frame's own painting
 #include "main_frame.h"
 
 #include <wx/menu.h>
@@ -358,6 +364,8 @@ void xirr_mw::save_timer_handler(wxTimerEvent &)
     if (popup_manager) popup_manager->save_window_geometry();
     save_system_config();
 }
+
+// ---- [handlers] ---------------------------------------------------------------------------------
 
 void xirr_mw::OnResize(wxSizeEvent &)
 {

@@ -1,5 +1,12 @@
 // http_downloader.cpp - the file downloader: connect, send one GET, feed the reply to the HTTP engine,
 // and put the body into a file or hand it to a callback. Everything runs on the caller's thread.
+//
+// Index:
+//   [engine callbacks]  plain functions that reach the downloader through the user pointer
+//   [downloads]         construction, the connection, the two downloads (to a file, to a callback)
+//   [transfer]          one request sent and its reply read, with the stall bound and the deadline
+//   [output file]       the destination opened without following links, closed, discarded on failure
+//   [the reply]         the engine's calls: the head checked, the body written or handed on
 #include "http_downloader.h"
 
 #include <fcntl.h>
@@ -50,6 +57,8 @@ static int engine_tx_data(xirr_http_data_processor_oline *, void *user, char *, 
 {
     return ((xirr_http_downloader *)user)->callback_content_body_get_tx_data();
 }
+
+// ---- [downloads] --------------------------------------------------------------------------------
 
 xirr_http_downloader::xirr_http_downloader()
 {
@@ -167,6 +176,8 @@ int xirr_http_downloader::download(const char *host, const char *path)
     if (!result) discard_output();
     return result;
 }
+
+// ---- [transfer] ---------------------------------------------------------------------------------
 
 int xirr_http_downloader::run_transfer(xirr_http_data_processor_oline *engine, const char *host, const char *path)
 {
@@ -291,6 +302,8 @@ int xirr_http_downloader::failed_read(int timed_out)
     return 0;
 }
 
+// ---- [output file] ------------------------------------------------------------------------------
+
 void xirr_http_downloader::close_output()
 {
     if (output_file) {
@@ -339,6 +352,8 @@ void xirr_http_downloader::discard_output()
     }
     file_created = 0;
 }
+
+// ---- [the reply] --------------------------------------------------------------------------------
 
 int xirr_http_downloader::callback_message_received(xirr_http_data_processor_oline *engine)
 {

@@ -3,6 +3,13 @@
 // Each slab has a small descriptor on the heap (so a 2 MiB slab holds exactly 2 MiB of blocks); the
 // descriptors are kept sorted by address, and a block finds its slab by rounding its address down to
 // 2 MiB. Per block size, a list holds the slabs that have a block to hand out.
+//
+// Index:
+//   [records and state]  the slab descriptor, the sorted table, the room lists, the ready list
+//   [bookkeeping]        size classes, huge pages, room lists, table search, carving, aligned regions
+//   [ready slabs]        the worker that maps and touches slabs ahead of need
+//   [mapping]            a slab mapped and listed, unmapped; a block too large for any slab
+//   [take and give]      xirr_slab_take, xirr_slab_give, statistics and settings
 #include "slab_alloc.h"
 
 #include <pthread.h>
@@ -32,6 +39,8 @@
 #define SLAB_POISON(p, n) ((void)(p), (void)(n))
 #define SLAB_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
+
+// ---- [records and state] ------------------------------------------------------------------------
 
 namespace {
 
@@ -70,6 +79,8 @@ int ready_worker_state = 0;     // 0 not started, 1 running, -1 could not start 
 int ready_worker_busy = 0;      // mapping or touching a slab, outside the mutex
 pthread_cond_t ready_wanted = PTHREAD_COND_INITIALIZER;
 pthread_cond_t ready_worker_idle = PTHREAD_COND_INITIALIZER;
+
+// ---- [bookkeeping] ------------------------------------------------------------------------------
 
 int class_of(size_t block_bytes)
 {
@@ -160,6 +171,8 @@ char *map_aligned_region()
     return (char *)at;
 }
 
+// ---- [ready slabs] ------------------------------------------------------------------------------
+
 // The worker: keeps READY_MAX slabs mapped, asked for huge pages and touched, while slabs get huge pages.
 // It holds the mutex only to look at and fill the list, never while it maps or touches.
 void *ready_worker(void *)
@@ -239,6 +252,8 @@ void drop_ready_slabs(int32_t keep)
     while (ready_count > keep) munmap(ready[--ready_count], XIRR_SLAB_BYTES);
 }
 
+// ---- [mapping] ----------------------------------------------------------------------------------
+
 slab *map_slab()
 {
     if (table_count == table_capacity) {
@@ -316,6 +331,8 @@ void *take_single(size_t bytes)
 }
 
 }  // namespace
+
+// ---- [take and give] ----------------------------------------------------------------------------
 
 int xirr_slab_fits(size_t block_bytes)
 {

@@ -3,6 +3,14 @@
 // Everything here walks the caller's text in place and returns pointers into it; the only heap use is
 // the keyword list of add_remove_keyword_line and xirr_strdup. Comparisons give up after 399 matching
 // characters so a runaway word costs a bounded amount of work.
+//
+// Index:
+//   [numbers]                  is_number
+//   [word walking]             next_arg, next_arg_eol, last_arg
+//   [single-word comparisons]  is_same_word, is_abbrev, is_abbrev_min, has_prefix, is_option_match
+//   [word lists]               membership of one word or of every word of a list
+//   [keywords]                 keyword matching, extraction and removal
+//   [other utilities]          wildcards, safe_strcpy, the keyword line, xirr_strdup, hex digits
 #include "words.h"
 
 #include <cerrno>
@@ -21,6 +29,8 @@ static inline unsigned char fold(char c)
     unsigned char u = (unsigned char)c;
     return (u >= 'A' && u <= 'Z') ? (unsigned char)(u - 'A' + 'a') : u;
 }
+
+// ---- [numbers] ----------------------------------------------------------------------------------
 
 int is_number(const char *text, int32_t *value)
 {

@@ -1,4 +1,12 @@
 // automap_state.cpp - the automap's records, queue, animation and map image (see automap_state.h).
+//
+// Index:
+//   [hooks and construction]  the sound hooks, the state made and destroyed
+//   [size]                    the map image and its memory, the cell size
+//   [painting]                the whole map rendered, parts of a large map, the view painted
+//   [records]                 a record parsed, queued and walked one at a time
+//   [animation]               one step of the slide and the zoom; the next record when it ends
+//   [resets]                  the grid and the whole state cleared
 #include "automap_state.h"
 
 #include <sys/mman.h>
@@ -11,6 +19,8 @@
 #include "debug_log.h"
 #include "random.h"
 #include "slab_alloc.h"
+
+// ---- [hooks and construction] -------------------------------------------------------------------
 
 static xirr_automap_sound_hooks installed_sound_hooks;
 
@@ -138,7 +148,7 @@ void xirr_automap_state::decrease_cell_size()
     redraw_map();
 }
 
-// ---- [records] ----------------------------------------------------------------------------------
+// ---- [painting] ---------------------------------------------------------------------------------
 
 void xirr_automap_state::redraw_map()
 {
@@ -154,8 +164,6 @@ void xirr_automap_state::redraw_map()
     }
     animating = 1;
 }
-
-// ---- [painting] ---------------------------------------------------------------------------------
 
 int xirr_automap_state::render_part(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
@@ -251,6 +259,8 @@ void xirr_automap_state::paint_view(const xirr_pixel_view *dst, xirr_automap_vie
     in->map_y = map_y;
     xirr_automap_draw_view(dst, in);
 }
+
+// ---- [records] ----------------------------------------------------------------------------------
 
 void xirr_automap_state::display_socket_data(const char *text, int32_t length)
 {

@@ -1,6 +1,13 @@
 // bitmap.cpp - xirr_bitmap: construction and copying in either store, the blit to a paint context, and
 // the drawing primitives as thin wrappers that take the raw pixel data once and draw through
 // pixel_view.cpp.
+//
+// Index:
+//   [raw pixel access]          the pixel data of either store, taken once per primitive
+//   [the screen store]          a cairo surface over its own buffer: made when drawn, kept by a resize that fits
+//   [construction and copying]  the constructors, copies and sizes of both stores
+//   [the blit to the screen]    the one copy to a paint context, through cairo or the toolkit
+//   [primitives]                clear, pixels, text, glyphs, bitmaps, shapes, gradients, lines, polygons
 #include "bitmap.h"
 
 #include <cairo.h>
