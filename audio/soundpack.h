@@ -124,12 +124,19 @@ public:
 extern int32_t soundpack_progress_time;
 
 // Tells the player something about the pack's update (the disk is full, the pack's list cannot be
-// saved, the pack on the web host is larger than the updater's limits and only part of it was fetched).
-// Called on the updater thread, at most once per reason in a run: the owner hands the text to its main
-// thread (the client prints it as a client message). NULL: the player is not told; the reason is still
-// logged.
-typedef void (*xirr_soundpack_notice_fn)(const char *text);
-extern xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
+// saved, the pack on the web host is larger than the updater's limits and only part of it was
+// fetched). The updater calls it on its own thread, at
+// most once per reason in a run, handing back the context installed with it; the hook hands the text to
+// its owner's main thread (the client prints it as a client message in the frame it installed) and
+// returns at once. It runs under the hook's lock, so it must not install a hook itself.
+typedef void (*xirr_soundpack_notice_fn)(void *context, const char *text);
+// Installs fn with its context (not owned); NULL fn: the player is not told, the reason is still logged.
+// Any thread. Calls to the hook hold the same lock, so once this returns no call is running with the
+// context installed before, and none will start: the owner removes the hook before its context goes.
+void xirr_soundpack_set_notice_hook(xirr_soundpack_notice_fn fn, void *context);
+// Hands text to the installed hook (nothing when none is installed). Any thread; the updater's notices
+// go through it.
+void xirr_soundpack_tell_player(const char *text);
 
 // 1 when name is a safe relative path for a file below a folder of ours (see the top of this file), 0
 // otherwise. Exposed for tests.

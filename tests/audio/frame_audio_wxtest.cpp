@@ -1,9 +1,13 @@
 // frame_audio_wxtest.cpp - audio in the main frame: started with the frame when sound is on, the sound
 // switch that can fail and says so, "sound" records handed to the sound pack, the stream released by the
 // exit countdown, and the updater's notices reaching the player from the main thread.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -145,13 +149,40 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
 TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
 {
     open_frame();
-    start_soundpack_updater();
-    ASSERT_NE(nullptr, xirr_soundpack_notice_hook);
+    start_soundpack_updater(frame);
     // The updater calls the hook on its own thread; the text shows only once the main thread runs.
-    std::thread updater([] { xirr_soundpack_notice_hook("The sound pack could not be updated: test."); });
+    std::thread updater([] { xirr_soundpack_tell_player("The sound pack could not be updated: test."); });
     updater.join();
+    EXPECT_EQ(std::string::npos, qtest::display_text(frame->main_window).find("could not be updated: test."));
     wxTheApp->ProcessPendingEvents();
     EXPECT_NE(std::string::npos, qtest::display_text(frame->main_window).find("The sound pack could not be updated: test."))
         << qtest::display_text(frame->main_window);
     EXPECT_TRUE(exits.empty());
+}
+
+// The frame goes while a notice waits for its main thread: the notice goes with it (it never runs on a
+// deleted frame, nor reaches the next one), and later notices reach the next frame once it is attached.
+TEST_F(FrameAudio, NoticeQueuedForAFrameThatGoesIsDroppedWithIt)
+{
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::thread first([] { xirr_soundpack_tell_player("Queued for the first frame."); });
+    first.join();
+    // Deleted before the main thread takes its queued calls.
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    frame = nullptr;
+    std::thread between([] { xirr_soundpack_tell_player("Told while no frame listens."); });
+    between.join();
+    wxTheApp->ProcessPendingEvents();
+
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::thread second([] { xirr_soundpack_tell_player("Told to the second frame."); });
+    second.join();
+    wxTheApp->ProcessPendingEvents();
+    std::string shown = qtest::display_text(frame->main_window);
+    EXPECT_NE(std::string::npos, shown.find("Told to the second frame.")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Queued for the first frame.")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Told while no frame listens.")) << shown;
 }
