@@ -124,8 +124,8 @@ public:
 extern int32_t soundpack_progress_time;
 
 // Tells the player something about the pack's update (the disk is full, the pack's list cannot be
-// saved, the pack on the web host is larger than the updater's limits and only part of it was
-// fetched). The updater calls it on its own thread, at
+// saved, the pack on the web host is larger than the updater's limits and only part of it was fetched,
+// the pack folder is a symbolic link and is never updated). The updater calls it on its own thread, at
 // most once per reason in a run, handing back the context installed with it; the hook hands the text to
 // its owner's main thread (the client prints it as a client message in the frame it installed) and
 // returns at once. It runs under the hook's lock, so it must not install a hook itself.

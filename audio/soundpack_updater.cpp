@@ -9,7 +9,7 @@
 //
 // The folder is opened without following a link before anything is written in it, and the lock file is
 // made through that descriptor: a "soundpack" that is a link is refused, and nothing (no lock file, no
-// write probe) is made where it points.
+// write probe) is made where it points; the player is told once, since no pass will update it.
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +57,7 @@ void xirr_soundpack_tell_player(const char *text)
 static int told_no_room;
 static int told_save_failed;
 static int told_over_limits;
+static int told_linked_folder;
 
 // Logs why a pass stopped and tells the player once per reason.
 static void report_stop(const mzu_file_updater &updater, const char *folder)
@@ -97,6 +98,20 @@ static void tell_over_limits()
                                "fetched. The game goes on; the sounds that were fetched play.");
 }
 
+// The pack folder is a link, so no pass ever updates it: the player hears of it once a run, not every
+// ten minutes; the log has it every pass.
+static void tell_linked_folder(const char *folder)
+{
+    if (told_linked_folder) return;
+    told_linked_folder = 1;
+    xirr_fixed_string text;
+    text.append("The sound pack could not be updated: its folder '");
+    text.append(folder);
+    text.append("' is a symbolic link, and the client updates only a real folder (put a folder in its place to "
+                "have the pack kept current). The game goes on; sounds already in the pack still play.");
+    xirr_soundpack_tell_player(text.c_str());
+}
+
 void xirr_soundpack::updater_message(void *user, const char *text)
 {
     XIRR_LOG(3, "%s\n", text ? text : "");
@@ -125,6 +140,7 @@ int32_t xirr_soundpack::updater_pass()
     if (folder_fd < 0 && is_link(folder.c_str())) {
         XIRR_LOG(1, "The soundpack folder '%s' is a symbolic link; it must be a real folder. Not updating.\n",
                  folder.c_str());
+        tell_linked_folder(folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
     if (folder_fd < 0 || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {

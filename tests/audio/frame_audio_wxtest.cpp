@@ -160,6 +160,42 @@ TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
     EXPECT_TRUE(exits.empty());
 }
 
+// A pack folder that is a link is never updated: the player reads so once, however many passes refuse it,
+// and nothing is made where the link points.
+TEST_F(FrameAudio, LinkedPackFolderIsToldToThePlayerOnce)
+{
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::string outside = qtest::path("outside");
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    std::string pack = std::string(xirr_client_get_config_directory()) + "/soundpack";
+    ASSERT_EQ(0, symlink(outside.c_str(), pack.c_str()));
+    std::thread updater([] {
+        for (int pass = 0; pass < 3; pass++) xirr_soundpack::updater_pass();
+    });
+    updater.join();
+    wxTheApp->ProcessPendingEvents();
+    // The window wraps the text: compare it as one line.
+    std::string shown;
+    for (char c : qtest::display_text(frame->main_window)) {
+        if (c == '\n') c = ' ';
+        if (c != ' ' || shown.empty() || shown.back() != ' ') shown += c;
+    }
+    const std::string told = "The sound pack could not be updated: its folder '" + pack +
+                             "/' is a symbolic link, and the client updates only a real folder (put a folder in its "
+                             "place to have the pack kept current). The game goes on; sounds already in the pack "
+                             "still play.";
+    size_t at = shown.find(told);
+    ASSERT_NE(std::string::npos, at) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(told, at + 1)) << "told once: " << shown;
+    DIR *where = opendir(outside.c_str());
+    ASSERT_NE(nullptr, where);
+    int made = 0;
+    while (struct dirent *e = readdir(where)) made += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    closedir(where);
+    EXPECT_EQ(0, made) << "nothing made where the link points";
+}
+
 // The frame goes while a notice waits for its main thread: the notice goes with it (it never runs on a
 // deleted frame, nor reaches the next one), and later notices reach the next frame once it is attached.
 TEST_F(FrameAudio, NoticeQueuedForAFrameThatGoesIsDroppedWithIt)
