@@ -274,7 +274,9 @@ static void resolve_sound(const char *key, int32_t custom_failed, sound_load *ou
 static sound_effect *cache_newest, *cache_oldest;
 static int64_t cache_total;
 static int64_t cache_budget = XIRR_SOUND_CACHE_BUDGET;
-static int32_t late_limit_ms = XIRR_SOUND_LATE_MS;
+// Read by the decoder thread too; set by tests.
+static std::atomic<int32_t> late_limit_ms{XIRR_SOUND_LATE_MS};
+static std::atomic<xirr_soundpack::clock_fn> clock_override{nullptr};
 
 static void cache_unlink(sound_effect *e)
 {
@@ -359,7 +361,19 @@ int64_t xirr_soundpack::cache_bytes() { return cache_total; }
 
 void xirr_soundpack::set_cache_budget(int64_t bytes) { cache_budget = bytes < 0 ? 0 : bytes; }
 
-void xirr_soundpack::set_late_limit_ms(int32_t milliseconds) { late_limit_ms = milliseconds < 0 ? 0 : milliseconds; }
+void xirr_soundpack::set_late_limit_ms(int32_t milliseconds) { late_limit_ms.store(milliseconds < 0 ? 0 : milliseconds); }
+
+void xirr_soundpack::set_clock(clock_fn now_us) { clock_override.store(now_us); }
+
+// The clock requests are timed by (set_clock), in microseconds.
+static int64_t clock_us()
+{
+    xirr_soundpack::clock_fn now_us = clock_override.load();
+    if (now_us) return now_us();
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
 
 int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
 {
@@ -387,6 +401,7 @@ static pthread_cond_t decoder_went_quiet = PTHREAD_COND_INITIALIZER;
 static sound_job *jobs_first, *jobs_last;   // waiting, oldest first (decoder_mutex)
 static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex)
 static int32_t decoder_busy;                // the thread is working on a job (decoder_mutex)
+static int32_t decoder_held;                // tests: the thread takes no new job (decoder_mutex)
 static int32_t decoder_started;             // main thread
 static std::atomic<int32_t> decoder_finished{0};  // done list not empty: poll's one cheap check
 
@@ -394,7 +409,7 @@ static void decoder_thread(void *)
 {
     pthread_mutex_lock(&decoder_mutex);
     for (;;) {
-        while (!jobs_first) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
+        while (!jobs_first || decoder_held) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
         sound_job *job = jobs_first;
         jobs_first = job->next;
         if (!jobs_first) jobs_last = nullptr;
@@ -438,7 +453,16 @@ static int hand_to_decoder(sound_effect *effect)
     return 1;
 }
 
-int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
+void xirr_soundpack::hold_decoder(int hold)
+{
+    pthread_mutex_lock(&decoder_mutex);
+    decoder_held = hold ? 1 : 0;
+    pthread_cond_signal(&decoder_has_work);
+    pthread_cond_broadcast(&decoder_went_quiet);
+    pthread_mutex_unlock(&decoder_mutex);
+}
+
+int xirr_soundpack::wait_for_decoder(int32_t timeout_ms, int take_in)
 {
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
@@ -450,22 +474,15 @@ int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
     }
     pthread_mutex_lock(&decoder_mutex);
     int rc = 0;
-    while ((jobs_first || decoder_busy) && rc != ETIMEDOUT)
+    while (((jobs_first && !decoder_held) || decoder_busy) && rc != ETIMEDOUT)
         rc = pthread_cond_timedwait(&decoder_went_quiet, &decoder_mutex, &deadline);
-    int quiet = !jobs_first && !decoder_busy;
+    int quiet = (!jobs_first || decoder_held) && !decoder_busy;
     pthread_mutex_unlock(&decoder_mutex);
-    poll();
+    if (take_in) poll();
     return quiet;
 }
 
 // ---- [lookup and playback] ----------------------------------------------------------------------
-
-static int64_t monotonic_us()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
-}
 
 // The effect of a sound name, made when new; NULL (logged) when the registry cannot give one.
 static sound_effect *effect_for_name(const char *name)
@@ -533,7 +550,7 @@ static void settle_waiting(sound_effect *effect)
     effect->waiting = 0;
     xirr_fixed_string name;
     sound_name_of_key(effect->name, &name);
-    int64_t now = monotonic_us();
+    int64_t now = clock_us();
     for (int32_t i = 0; i < waiting; i++) {
         if (!effect->data) {
             report_no_sound(name.c_str());
@@ -597,7 +614,7 @@ void xirr_soundpack::parse_audio_tag(const char *data)
         report_no_sound(data);
         return;
     }
-    effect->waiting_since_us[effect->waiting++] = monotonic_us();
+    effect->waiting_since_us[effect->waiting++] = clock_us();
     if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
         xirr_fixed_string shown;
         printable_copy(effect->name, &shown);

@@ -90,9 +90,17 @@ public:
     // (effect unchanged); 1 when the effect's state was settled to XIRR_SOUND_PACK (data taken, counted
     // in the cache) or XIRR_SOUND_FAILED.
     static int load_from_file(sound_effect *effect, const char *path);
-    // Waits up to timeout_ms for the decoder thread to finish every lookup handed to it, then polls.
-    // 1 when it had finished, 0 when the time ran out. For tests and benchmarks.
-    static int wait_for_decoder(int32_t timeout_ms);
+    // Waits up to timeout_ms for the decoder thread to finish every lookup it may take (none while it is
+    // held), then polls when take_in is 1 (0 leaves the finished lookups for the next poll). 1 when it had
+    // finished, 0 when the time ran out. For tests and benchmarks.
+    static int wait_for_decoder(int32_t timeout_ms, int take_in = 1);
+    // 1: the decoder thread takes no new lookup (the one it is on runs to its end) until called with 0.
+    // Tests hold it to line requests up as a busy decoder would, without depending on its speed.
+    static void hold_decoder(int hold);
+    // The clock requests are timed by against the late limit, in microseconds, on every thread; NULL:
+    // CLOCK_MONOTONIC (the start). Tests move time by hand with it.
+    typedef int64_t (*clock_fn)();
+    static void set_clock(clock_fn now_us);
     // Decoded bytes held in memory now (main thread).
     static int64_t cache_bytes();
     // Changes the cache's budget (XIRR_SOUND_CACHE_BUDGET at start) and the late limit for requests

@@ -2,6 +2,8 @@
 // first), what is remembered after a failure, names that must never become paths, the registry's
 // bounds, the limit of three players per sound, records that wait for the decoder thread, and the cache
 // of decoded sounds with its byte budget.
+#include <atomic>
+
 #include "audio_fixture.h"
 #include "audio_objects.h"
 #include "debug_log.h"
@@ -11,6 +13,16 @@ namespace {
 
 const std::string tone = atest::sine_pcm(4410, 1, 440, 9000);        // 0.1 s mono
 const std::string tone2 = atest::sine_pcm(4410, 2, 440, 9000);       // 0.1 s stereo
+
+// A clock the test moves by hand (xirr_soundpack::set_clock), so lateness never depends on the machine.
+std::atomic<int64_t> fake_now_us{1000000000};
+int64_t fake_clock() { return fake_now_us.load(); }
+// Installs the clock for a test's scope and gives the real one back after it.
+struct fake_time {
+    fake_time() { xirr_soundpack::set_clock(fake_clock); }
+    ~fake_time() { xirr_soundpack::set_clock(nullptr); }
+    void advance_ms(int64_t ms) { fake_now_us += ms * 1000; }
+};
 
 }  // namespace
 
@@ -189,21 +201,24 @@ TEST(SoundPack, RecordsWaitingForTheDecoderPlayWhenReadyOrAreDropped)
     EXPECT_EQ(0, bell->waiting);
     EXPECT_EQ(1, atest::log_count("loaded sound 'soundpack/ui/bell.ogg'"));
 
-    // A record whose sound was ready only after the late limit is dropped, not played behind its text.
-    xirr_soundpack::set_late_limit_ms(0);
-    xirr_soundpack::parse_audio_tag("ui/late");
-    usleep(5000);
-    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    // A record whose sound was ready only after the late limit is dropped, not played behind its text:
+    // decoded in time, taken in 1.5 s later.
+    {
+        fake_time clock;
+        xirr_soundpack::parse_audio_tag("ui/late");
+        ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000, 0));
+        clock.advance_ms(1500);
+        xirr_soundpack::poll();
+    }
     sound_effect *late = xirr_soundpack::find_or_create_sound("soundpack/ui/late.ogg");
     ASSERT_NE(nullptr, late);
     EXPECT_NE(nullptr, late->data) << "decoded and kept";
     EXPECT_EQ(0, late->playout_count);
-    EXPECT_TRUE(qtest::log_has("sound 'ui/late' was ready ")) << qtest::log_text();
-    EXPECT_TRUE(qtest::log_has("too late, not played."));
-    // Now in memory, it plays at once whatever the limit.
+    EXPECT_TRUE(qtest::log_has("sound 'ui/late' was ready 1500 ms after it was asked for: too late, not played."))
+        << qtest::log_text();
+    // Now in memory, it plays at once whatever the clock.
     xirr_soundpack::parse_audio_tag("ui/late");
     EXPECT_EQ(1, late->playout_count);
-    xirr_soundpack::set_late_limit_ms(XIRR_SOUND_LATE_MS);
 
     // A sound that is missing, or refused, is reported when its lookup ends, once per waiting record;
     // the missing one is looked for again by the next record, the refused one never.
