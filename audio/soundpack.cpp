@@ -390,33 +390,66 @@ int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
 struct sound_job {
     sound_effect *effect;   // the thread reads only its name, which never changes
     int32_t custom_failed;  // the effect's, when handed over
+    int64_t asked_us = 0;   // when the newest request waiting on it came (decoder_mutex)
+    int32_t queued = 0;     // in the waiting list (decoder_mutex)
+    int32_t skipped = 0;    // the thread found it late and did not look it up
     sound_load load;
-    sound_job *next = nullptr;
+    sound_job *newer = nullptr, *older = nullptr;  // neighbours in the waiting list
+    sound_job *next = nullptr;                     // the done list
 };
 
 // Constant-initialised and never destroyed: the thread waits on them until the process ends.
 static pthread_mutex_t decoder_mutex = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t decoder_has_work = PTHREAD_COND_INITIALIZER;
 static pthread_cond_t decoder_went_quiet = PTHREAD_COND_INITIALIZER;
-static sound_job *jobs_first, *jobs_last;   // waiting, oldest first (decoder_mutex)
+// Waiting, the newest request first (decoder_mutex). The thread takes the newest: the text the player
+// reads now is the newest, and a backlog of new sounds taken oldest first (up to 80 ms each, and a 1 MiB
+// file more) makes every sound behind it late too. A lookup whose newest request is already past the
+// late limit when the thread comes to it is not made: its requests would be dropped anyway.
+static sound_job *jobs_newest;
 static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex)
 static int32_t decoder_busy;                // the thread is working on a job (decoder_mutex)
 static int32_t decoder_held;                // tests: the thread takes no new job (decoder_mutex)
 static int32_t decoder_started;             // main thread
 static std::atomic<int32_t> decoder_finished{0};  // done list not empty: poll's one cheap check
 
+// 1 when a request that came at asked_us is past the late limit at now_us.
+static int request_is_late(int64_t asked_us, int64_t now_us)
+{
+    return (now_us - asked_us) / 1000 > late_limit_ms.load();
+}
+
+// The waiting list's two operations, under decoder_mutex.
+static void queue_as_newest(sound_job *job)
+{
+    job->newer = nullptr;
+    job->older = jobs_newest;
+    if (jobs_newest) jobs_newest->newer = job;
+    jobs_newest = job;
+    job->queued = 1;
+}
+
+static void unqueue(sound_job *job)
+{
+    if (job->newer) job->newer->older = job->older;
+    else jobs_newest = job->older;
+    if (job->older) job->older->newer = job->newer;
+    job->newer = job->older = nullptr;
+    job->queued = 0;
+}
+
 static void decoder_thread(void *)
 {
     pthread_mutex_lock(&decoder_mutex);
     for (;;) {
-        while (!jobs_first || decoder_held) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
-        sound_job *job = jobs_first;
-        jobs_first = job->next;
-        if (!jobs_first) jobs_last = nullptr;
+        while (!jobs_newest || decoder_held) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
+        sound_job *job = jobs_newest;
+        unqueue(job);
+        job->skipped = request_is_late(job->asked_us, clock_us());
         decoder_busy = 1;
         pthread_mutex_unlock(&decoder_mutex);
 
-        resolve_sound(job->effect->name, job->custom_failed, &job->load);
+        if (!job->skipped) resolve_sound(job->effect->name, job->custom_failed, &job->load);
 
         pthread_mutex_lock(&decoder_mutex);
         job->next = nullptr;
@@ -429,8 +462,9 @@ static void decoder_thread(void *)
     }
 }
 
-// Hands the effect's lookup to the decoder thread (started on first use). 1 when handed over.
-static int hand_to_decoder(sound_effect *effect)
+// Hands the effect's lookup to the decoder thread (started on first use), for a request that came at
+// asked_us. 1 when handed over.
+static int hand_to_decoder(sound_effect *effect, int64_t asked_us)
 {
     if (!decoder_started) {
         if (!xirr_thread_create("sound decoder", decoder_thread, nullptr)) {
@@ -443,14 +477,27 @@ static int hand_to_decoder(sound_effect *effect)
     if (!job) return 0;
     job->effect = effect;
     job->custom_failed = effect->custom_failed;
+    job->asked_us = asked_us;
     pthread_mutex_lock(&decoder_mutex);
-    if (jobs_last) jobs_last->next = job;
-    else jobs_first = job;
-    jobs_last = job;
+    queue_as_newest(job);
     pthread_cond_signal(&decoder_has_work);
     pthread_mutex_unlock(&decoder_mutex);
     effect->decoding = 1;
+    effect->job = job;
     return 1;
+}
+
+// Another request for a sound whose lookup is with the thread: the lookup is as new as it, and is taken
+// next when the thread has not begun it.
+static void renew_lookup(sound_job *job, int64_t asked_us)
+{
+    pthread_mutex_lock(&decoder_mutex);
+    job->asked_us = asked_us;
+    if (job->queued && job != jobs_newest) {
+        unqueue(job);
+        queue_as_newest(job);
+    }
+    pthread_mutex_unlock(&decoder_mutex);
 }
 
 void xirr_soundpack::hold_decoder(int hold)
@@ -474,9 +521,9 @@ int xirr_soundpack::wait_for_decoder(int32_t timeout_ms, int take_in)
     }
     pthread_mutex_lock(&decoder_mutex);
     int rc = 0;
-    while (((jobs_first && !decoder_held) || decoder_busy) && rc != ETIMEDOUT)
+    while (((jobs_newest && !decoder_held) || decoder_busy) && rc != ETIMEDOUT)
         rc = pthread_cond_timedwait(&decoder_went_quiet, &decoder_mutex, &deadline);
-    int quiet = (!jobs_first || decoder_held) && !decoder_busy;
+    int quiet = (!jobs_newest || decoder_held) && !decoder_busy;
     pthread_mutex_unlock(&decoder_mutex);
     if (take_in) poll();
     return quiet;
@@ -557,13 +604,38 @@ static void settle_waiting(sound_effect *effect)
             continue;
         }
         int64_t waited_ms = (now - effect->waiting_since_us[i]) / 1000;
-        if (waited_ms > late_limit_ms) {
+        if (request_is_late(effect->waiting_since_us[i], now)) {
             XIRR_LOG(3, "xirr_soundpack::poll() - sound '%s' was ready %lld ms after it was asked for: too late, not played.\n",
                      name.c_str(), (long long)waited_ms);
             continue;
         }
         cache_touch(effect);
         play_effect(effect);
+    }
+}
+
+// The requests of a sound the thread did not look up, since all were late when it came to it: those
+// still late are dropped; any that came after it looked go back to it.
+static void settle_skipped(sound_effect *effect)
+{
+    int32_t waiting = effect->waiting, kept = 0;
+    int64_t now = clock_us(), newest = 0;
+    xirr_fixed_string name;
+    sound_name_of_key(effect->name, &name);
+    for (int32_t i = 0; i < waiting; i++) {
+        int64_t since = effect->waiting_since_us[i];
+        if (request_is_late(since, now)) {
+            XIRR_LOG(3, "xirr_soundpack::poll() - sound '%s' was still waiting for the decoder %lld ms after it was asked for: too late, not decoded or played.\n",
+                     name.c_str(), (long long)((now - since) / 1000));
+            continue;
+        }
+        effect->waiting_since_us[kept++] = since;
+        if (kept == 1 || since > newest) newest = since;
+    }
+    effect->waiting = kept;
+    if (kept && !hand_to_decoder(effect, newest)) {
+        effect->waiting = 0;
+        for (int32_t i = 0; i < kept; i++) report_no_sound(name.c_str());
     }
 }
 
@@ -578,9 +650,12 @@ void xirr_soundpack::poll()
     while (job) {
         sound_job *next = job->next;
         sound_effect *effect = job->effect;
-        apply_load(effect, &job->load);
         effect->decoding = 0;
-        settle_waiting(effect);
+        effect->job = nullptr;
+        if (!job->skipped) apply_load(effect, &job->load);
+        // Skipped, but loaded meanwhile by a direct lookup (tests and tools): its requests play from that.
+        if (job->skipped && !effect->data) settle_skipped(effect);
+        else settle_waiting(effect);
         delete job;
         job = next;
     }
@@ -610,11 +685,14 @@ void xirr_soundpack::parse_audio_tag(const char *data)
         XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", effect->name);
         return;
     }
-    if (!effect->decoding && !hand_to_decoder(effect)) {
+    int64_t now = clock_us();
+    if (effect->decoding) {
+        renew_lookup(effect->job, now);
+    } else if (!hand_to_decoder(effect, now)) {
         report_no_sound(data);
         return;
     }
-    effect->waiting_since_us[effect->waiting++] = clock_us();
+    effect->waiting_since_us[effect->waiting++] = now;
     if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
         xirr_fixed_string shown;
         printable_copy(effect->name, &shown);

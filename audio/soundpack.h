@@ -22,9 +22,12 @@
 // in memory at once, and otherwise hands the lookup and decode to the "sound decoder" thread and returns.
 // The window's tick calls poll(), which takes in the finished decodes and plays the requests that waited
 // for them, or drops those that waited longer than the late limit (a sound far behind the text it came
-// with is worse than none). The decoder reads only an effect's name, which never changes, and returns
-// its result in a record of its own; every field of an effect is changed on the main thread. The updater
-// runs on its own thread and shares only the debug log and the pack folder with the main thread.
+// with is worse than none). The decoder takes the sound asked for last first, and does not decode one
+// whose requests are all past the late limit when it comes to it: they are dropped as late (logged), and
+// the sound is looked up again when next asked for. The decoder reads only an effect's name, which never
+// changes, and returns its result in a record of its own; every field of an effect is changed on the
+// main thread. The updater runs on its own thread and shares only the debug log and the pack folder with
+// the main thread.
 #pragma once
 
 #include <pthread.h>
@@ -40,7 +43,8 @@
 #define XIRR_SOUND_FADE_MS 5
 // A record still waiting for its sound's decode after this long is dropped: a second behind the text it
 // came with, a sound no longer belongs to it. A decode takes 5 to 80 ms (the longest sound) on the
-// decoder thread, so only a backlog of many new sounds at once reaches it.
+// decoder thread, so only a backlog of many new sounds at once reaches it; the decoder then skips the
+// sounds already past it, newest first, so the backlog costs the late ones and not the next ones too.
 #define XIRR_SOUND_LATE_MS 1000
 
 // States of a sound effect.
@@ -48,6 +52,8 @@
 #define XIRR_SOUND_PACK 3      // loaded from the sound pack
 #define XIRR_SOUND_CUSTOM 5    // loaded from the custom folder
 #define XIRR_SOUND_FAILED 99   // refused for good in this run
+
+struct sound_job;
 
 struct sound_effect {
     uint8_t *data = nullptr;   // decoded clip (owned; freed only by the cache, never while players read it)
@@ -62,6 +68,7 @@ struct sound_effect {
     // The cache (main thread): neighbours in the recently-played list while data is held, newest first.
     sound_effect *newer = nullptr, *older = nullptr;
     int32_t decoding = 0;       // a lookup and decode for it is with the decoder thread
+    sound_job *job = nullptr;   // that lookup, while decoding (soundpack.cpp's own record)
     int32_t waiting = 0;        // requests waiting for that decode, at most XIRR_SOUND_MAX_PLAYOUTS
     int64_t waiting_since_us[XIRR_SOUND_MAX_PLAYOUTS] = {0};  // when each came
 };
