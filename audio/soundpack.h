@@ -43,8 +43,9 @@
 #define XIRR_SOUND_FADE_MS 5
 // A record still waiting for its sound's decode after this long is dropped: a second behind the text it
 // came with, a sound no longer belongs to it. A decode takes 5 to 80 ms (the longest sound) on the
-// decoder thread, so only a backlog of many new sounds at once reaches it; the decoder then skips the
-// sounds already past it, newest first, so the backlog costs the late ones and not the next ones too.
+// decoder thread, so only a backlog of many new sounds at once reaches it; the decoder then takes the
+// newest first and skips the sounds already past it, so the backlog costs the late ones and not the
+// sounds asked for after them too.
 #define XIRR_SOUND_LATE_MS 1000
 
 // States of a sound effect.
