@@ -274,7 +274,9 @@ static void resolve_sound(const char *key, int32_t custom_failed, sound_load *ou
 static sound_effect *cache_newest, *cache_oldest;
 static int64_t cache_total;
 static int64_t cache_budget = XIRR_SOUND_CACHE_BUDGET;
-static int32_t late_limit_ms = XIRR_SOUND_LATE_MS;
+// Read by the decoder thread too; set by tests.
+static std::atomic<int32_t> late_limit_ms{XIRR_SOUND_LATE_MS};
+static std::atomic<xirr_soundpack::clock_fn> clock_override{nullptr};
 
 static void cache_unlink(sound_effect *e)
 {
@@ -359,7 +361,19 @@ int64_t xirr_soundpack::cache_bytes() { return cache_total; }
 
 void xirr_soundpack::set_cache_budget(int64_t bytes) { cache_budget = bytes < 0 ? 0 : bytes; }
 
-void xirr_soundpack::set_late_limit_ms(int32_t milliseconds) { late_limit_ms = milliseconds < 0 ? 0 : milliseconds; }
+void xirr_soundpack::set_late_limit_ms(int32_t milliseconds) { late_limit_ms.store(milliseconds < 0 ? 0 : milliseconds); }
+
+void xirr_soundpack::set_clock(clock_fn now_us) { clock_override.store(now_us); }
+
+// The clock requests are timed by (set_clock), in microseconds.
+static int64_t clock_us()
+{
+    xirr_soundpack::clock_fn now_us = clock_override.load();
+    if (now_us) return now_us();
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
 
 int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
 {
@@ -376,32 +390,66 @@ int xirr_soundpack::load_from_file(sound_effect *effect, const char *path)
 struct sound_job {
     sound_effect *effect;   // the thread reads only its name, which never changes
     int32_t custom_failed;  // the effect's, when handed over
+    int64_t asked_us = 0;   // when the newest request waiting on it came (decoder_mutex)
+    int32_t queued = 0;     // in the waiting list (decoder_mutex)
+    int32_t skipped = 0;    // the thread found it late and did not look it up
     sound_load load;
-    sound_job *next = nullptr;
+    sound_job *newer = nullptr, *older = nullptr;  // neighbours in the waiting list
+    sound_job *next = nullptr;                     // the done list
 };
 
 // Constant-initialised and never destroyed: the thread waits on them until the process ends.
 static pthread_mutex_t decoder_mutex = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t decoder_has_work = PTHREAD_COND_INITIALIZER;
 static pthread_cond_t decoder_went_quiet = PTHREAD_COND_INITIALIZER;
-static sound_job *jobs_first, *jobs_last;   // waiting, oldest first (decoder_mutex)
+// Waiting, the newest request first (decoder_mutex). The thread takes the newest: the text the player
+// reads now is the newest, and a backlog of new sounds taken oldest first (up to 80 ms each, and a 1 MiB
+// file more) makes every sound behind it late too. A lookup whose newest request is already past the
+// late limit when the thread comes to it is not made: its requests would be dropped anyway.
+static sound_job *jobs_newest;
 static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex)
 static int32_t decoder_busy;                // the thread is working on a job (decoder_mutex)
+static int32_t decoder_held;                // tests: the thread takes no new job (decoder_mutex)
 static int32_t decoder_started;             // main thread
 static std::atomic<int32_t> decoder_finished{0};  // done list not empty: poll's one cheap check
+
+// 1 when a request that came at asked_us is past the late limit at now_us.
+static int request_is_late(int64_t asked_us, int64_t now_us)
+{
+    return (now_us - asked_us) / 1000 > late_limit_ms.load();
+}
+
+// The waiting list's two operations, under decoder_mutex.
+static void queue_as_newest(sound_job *job)
+{
+    job->newer = nullptr;
+    job->older = jobs_newest;
+    if (jobs_newest) jobs_newest->newer = job;
+    jobs_newest = job;
+    job->queued = 1;
+}
+
+static void unqueue(sound_job *job)
+{
+    if (job->newer) job->newer->older = job->older;
+    else jobs_newest = job->older;
+    if (job->older) job->older->newer = job->newer;
+    job->newer = job->older = nullptr;
+    job->queued = 0;
+}
 
 static void decoder_thread(void *)
 {
     pthread_mutex_lock(&decoder_mutex);
     for (;;) {
-        while (!jobs_first) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
-        sound_job *job = jobs_first;
-        jobs_first = job->next;
-        if (!jobs_first) jobs_last = nullptr;
+        while (!jobs_newest || decoder_held) pthread_cond_wait(&decoder_has_work, &decoder_mutex);
+        sound_job *job = jobs_newest;
+        unqueue(job);
+        job->skipped = request_is_late(job->asked_us, clock_us());
         decoder_busy = 1;
         pthread_mutex_unlock(&decoder_mutex);
 
-        resolve_sound(job->effect->name, job->custom_failed, &job->load);
+        if (!job->skipped) resolve_sound(job->effect->name, job->custom_failed, &job->load);
 
         pthread_mutex_lock(&decoder_mutex);
         job->next = nullptr;
@@ -414,8 +462,9 @@ static void decoder_thread(void *)
     }
 }
 
-// Hands the effect's lookup to the decoder thread (started on first use). 1 when handed over.
-static int hand_to_decoder(sound_effect *effect)
+// Hands the effect's lookup to the decoder thread (started on first use), for a request that came at
+// asked_us. 1 when handed over.
+static int hand_to_decoder(sound_effect *effect, int64_t asked_us)
 {
     if (!decoder_started) {
         if (!xirr_thread_create("sound decoder", decoder_thread, nullptr)) {
@@ -428,17 +477,39 @@ static int hand_to_decoder(sound_effect *effect)
     if (!job) return 0;
     job->effect = effect;
     job->custom_failed = effect->custom_failed;
+    job->asked_us = asked_us;
     pthread_mutex_lock(&decoder_mutex);
-    if (jobs_last) jobs_last->next = job;
-    else jobs_first = job;
-    jobs_last = job;
+    queue_as_newest(job);
     pthread_cond_signal(&decoder_has_work);
     pthread_mutex_unlock(&decoder_mutex);
     effect->decoding = 1;
+    effect->job = job;
     return 1;
 }
 
-int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
+// Another request for a sound whose lookup is with the thread: the lookup is as new as it, and is taken
+// next when the thread has not begun it.
+static void renew_lookup(sound_job *job, int64_t asked_us)
+{
+    pthread_mutex_lock(&decoder_mutex);
+    job->asked_us = asked_us;
+    if (job->queued && job != jobs_newest) {
+        unqueue(job);
+        queue_as_newest(job);
+    }
+    pthread_mutex_unlock(&decoder_mutex);
+}
+
+void xirr_soundpack::hold_decoder(int hold)
+{
+    pthread_mutex_lock(&decoder_mutex);
+    decoder_held = hold ? 1 : 0;
+    pthread_cond_signal(&decoder_has_work);
+    pthread_cond_broadcast(&decoder_went_quiet);
+    pthread_mutex_unlock(&decoder_mutex);
+}
+
+int xirr_soundpack::wait_for_decoder(int32_t timeout_ms, int take_in)
 {
     struct timespec deadline;
     clock_gettime(CLOCK_REALTIME, &deadline);
@@ -450,22 +521,15 @@ int xirr_soundpack::wait_for_decoder(int32_t timeout_ms)
     }
     pthread_mutex_lock(&decoder_mutex);
     int rc = 0;
-    while ((jobs_first || decoder_busy) && rc != ETIMEDOUT)
+    while (((jobs_newest && !decoder_held) || decoder_busy) && rc != ETIMEDOUT)
         rc = pthread_cond_timedwait(&decoder_went_quiet, &decoder_mutex, &deadline);
-    int quiet = !jobs_first && !decoder_busy;
+    int quiet = (!jobs_newest || decoder_held) && !decoder_busy;
     pthread_mutex_unlock(&decoder_mutex);
-    poll();
+    if (take_in) poll();
     return quiet;
 }
 
 // ---- [lookup and playback] ----------------------------------------------------------------------
-
-static int64_t monotonic_us()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
-}
 
 // The effect of a sound name, made when new; NULL (logged) when the registry cannot give one.
 static sound_effect *effect_for_name(const char *name)
@@ -533,20 +597,45 @@ static void settle_waiting(sound_effect *effect)
     effect->waiting = 0;
     xirr_fixed_string name;
     sound_name_of_key(effect->name, &name);
-    int64_t now = monotonic_us();
+    int64_t now = clock_us();
     for (int32_t i = 0; i < waiting; i++) {
         if (!effect->data) {
             report_no_sound(name.c_str());
             continue;
         }
         int64_t waited_ms = (now - effect->waiting_since_us[i]) / 1000;
-        if (waited_ms > late_limit_ms) {
+        if (request_is_late(effect->waiting_since_us[i], now)) {
             XIRR_LOG(3, "xirr_soundpack::poll() - sound '%s' was ready %lld ms after it was asked for: too late, not played.\n",
                      name.c_str(), (long long)waited_ms);
             continue;
         }
         cache_touch(effect);
         play_effect(effect);
+    }
+}
+
+// The requests of a sound the thread did not look up, since all were late when it came to it: those
+// still late are dropped; any that came after it looked go back to it.
+static void settle_skipped(sound_effect *effect)
+{
+    int32_t waiting = effect->waiting, kept = 0;
+    int64_t now = clock_us(), newest = 0;
+    xirr_fixed_string name;
+    sound_name_of_key(effect->name, &name);
+    for (int32_t i = 0; i < waiting; i++) {
+        int64_t since = effect->waiting_since_us[i];
+        if (request_is_late(since, now)) {
+            XIRR_LOG(3, "xirr_soundpack::poll() - sound '%s' was still waiting for the decoder %lld ms after it was asked for: too late, not decoded or played.\n",
+                     name.c_str(), (long long)((now - since) / 1000));
+            continue;
+        }
+        effect->waiting_since_us[kept++] = since;
+        if (kept == 1 || since > newest) newest = since;
+    }
+    effect->waiting = kept;
+    if (kept && !hand_to_decoder(effect, newest)) {
+        effect->waiting = 0;
+        for (int32_t i = 0; i < kept; i++) report_no_sound(name.c_str());
     }
 }
 
@@ -561,9 +650,12 @@ void xirr_soundpack::poll()
     while (job) {
         sound_job *next = job->next;
         sound_effect *effect = job->effect;
-        apply_load(effect, &job->load);
         effect->decoding = 0;
-        settle_waiting(effect);
+        effect->job = nullptr;
+        if (!job->skipped) apply_load(effect, &job->load);
+        // Skipped, but loaded meanwhile by a direct lookup (tests and tools): its requests play from that.
+        if (job->skipped && !effect->data) settle_skipped(effect);
+        else settle_waiting(effect);
         delete job;
         job = next;
     }
@@ -593,11 +685,14 @@ void xirr_soundpack::parse_audio_tag(const char *data)
         XIRR_LOG(3, "xirr_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", effect->name);
         return;
     }
-    if (!effect->decoding && !hand_to_decoder(effect)) {
+    int64_t now = clock_us();
+    if (effect->decoding) {
+        renew_lookup(effect->job, now);
+    } else if (!hand_to_decoder(effect, now)) {
         report_no_sound(data);
         return;
     }
-    effect->waiting_since_us[effect->waiting++] = monotonic_us();
+    effect->waiting_since_us[effect->waiting++] = now;
     if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
         xirr_fixed_string shown;
         printable_copy(effect->name, &shown);

@@ -22,9 +22,12 @@
 // in memory at once, and otherwise hands the lookup and decode to the "sound decoder" thread and returns.
 // The window's tick calls poll(), which takes in the finished decodes and plays the requests that waited
 // for them, or drops those that waited longer than the late limit (a sound far behind the text it came
-// with is worse than none). The decoder reads only an effect's name, which never changes, and returns
-// its result in a record of its own; every field of an effect is changed on the main thread. The updater
-// runs on its own thread and shares only the debug log and the pack folder with the main thread.
+// with is worse than none). The decoder takes the sound asked for last first, and does not decode one
+// whose requests are all past the late limit when it comes to it: they are dropped as late (logged), and
+// the sound is looked up again when next asked for. The decoder reads only an effect's name, which never
+// changes, and returns its result in a record of its own; every field of an effect is changed on the
+// main thread. The updater runs on its own thread and shares only the debug log and the pack folder with
+// the main thread.
 #pragma once
 
 #include <pthread.h>
@@ -40,7 +43,9 @@
 #define XIRR_SOUND_FADE_MS 5
 // A record still waiting for its sound's decode after this long is dropped: a second behind the text it
 // came with, a sound no longer belongs to it. A decode takes 5 to 80 ms (the longest sound) on the
-// decoder thread, so only a backlog of many new sounds at once reaches it.
+// decoder thread, so only a backlog of many new sounds at once reaches it; the decoder then takes the
+// newest first and skips the sounds already past it, so the backlog costs the late ones and not the
+// sounds asked for after them too.
 #define XIRR_SOUND_LATE_MS 1000
 
 // States of a sound effect.
@@ -48,6 +53,8 @@
 #define XIRR_SOUND_PACK 3      // loaded from the sound pack
 #define XIRR_SOUND_CUSTOM 5    // loaded from the custom folder
 #define XIRR_SOUND_FAILED 99   // refused for good in this run
+
+struct sound_job;
 
 struct sound_effect {
     uint8_t *data = nullptr;   // decoded clip (owned; freed only by the cache, never while players read it)
@@ -62,6 +69,7 @@ struct sound_effect {
     // The cache (main thread): neighbours in the recently-played list while data is held, newest first.
     sound_effect *newer = nullptr, *older = nullptr;
     int32_t decoding = 0;       // a lookup and decode for it is with the decoder thread
+    sound_job *job = nullptr;   // that lookup, while decoding (soundpack.cpp's own record)
     int32_t waiting = 0;        // requests waiting for that decode, at most XIRR_SOUND_MAX_PLAYOUTS
     int64_t waiting_since_us[XIRR_SOUND_MAX_PLAYOUTS] = {0};  // when each came
 };
@@ -90,9 +98,17 @@ public:
     // (effect unchanged); 1 when the effect's state was settled to XIRR_SOUND_PACK (data taken, counted
     // in the cache) or XIRR_SOUND_FAILED.
     static int load_from_file(sound_effect *effect, const char *path);
-    // Waits up to timeout_ms for the decoder thread to finish every lookup handed to it, then polls.
-    // 1 when it had finished, 0 when the time ran out. For tests and benchmarks.
-    static int wait_for_decoder(int32_t timeout_ms);
+    // Waits up to timeout_ms for the decoder thread to finish every lookup it may take (none while it is
+    // held), then polls when take_in is 1 (0 leaves the finished lookups for the next poll). 1 when it had
+    // finished, 0 when the time ran out. For tests and benchmarks.
+    static int wait_for_decoder(int32_t timeout_ms, int take_in = 1);
+    // 1: the decoder thread takes no new lookup (the one it is on runs to its end) until called with 0.
+    // Tests hold it to line requests up as a busy decoder would, without depending on its speed.
+    static void hold_decoder(int hold);
+    // The clock requests are timed by against the late limit, in microseconds, on every thread; NULL:
+    // CLOCK_MONOTONIC (the start). Tests move time by hand with it.
+    typedef int64_t (*clock_fn)();
+    static void set_clock(clock_fn now_us);
     // Decoded bytes held in memory now (main thread).
     static int64_t cache_bytes();
     // Changes the cache's budget (XIRR_SOUND_CACHE_BUDGET at start) and the late limit for requests
@@ -124,12 +140,19 @@ public:
 extern int32_t soundpack_progress_time;
 
 // Tells the player something about the pack's update (the disk is full, the pack's list cannot be
-// saved, the pack on the web host is larger than the updater's limits and only part of it was fetched).
-// Called on the updater thread, at most once per reason in a run: the owner hands the text to its main
-// thread (the client prints it as a client message). NULL: the player is not told; the reason is still
-// logged.
-typedef void (*xirr_soundpack_notice_fn)(const char *text);
-extern xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
+// saved, the pack on the web host is larger than the updater's limits and only part of it was fetched,
+// the pack folder is a symbolic link and is never updated). The updater calls it on its own thread, at
+// most once per reason in a run, handing back the context installed with it; the hook hands the text to
+// its owner's main thread (the client prints it as a client message in the frame it installed) and
+// returns at once. It runs under the hook's lock, so it must not install a hook itself.
+typedef void (*xirr_soundpack_notice_fn)(void *context, const char *text);
+// Installs fn with its context (not owned); NULL fn: the player is not told, the reason is still logged.
+// Any thread. Calls to the hook hold the same lock, so once this returns no call is running with the
+// context installed before, and none will start: the owner removes the hook before its context goes.
+void xirr_soundpack_set_notice_hook(xirr_soundpack_notice_fn fn, void *context);
+// Hands text to the installed hook (nothing when none is installed). Any thread; the updater's notices
+// go through it.
+void xirr_soundpack_tell_player(const char *text);
 
 // 1 when name is a safe relative path for a file below a folder of ours (see the top of this file), 0
 // otherwise. Exposed for tests.

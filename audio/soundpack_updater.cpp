@@ -3,13 +3,14 @@
 //
 // The thread is started once and never joined; it ends with the process, and never ends it: a disk
 // without room or a pack list that cannot be saved stops the pass, is logged, and is told to the player
-// once (xirr_soundpack_notice_hook); the session goes on. A pack on the web host larger than the
+// once (xirr_soundpack_tell_player); the session goes on. A pack on the web host larger than the
 // updater's limits is fetched as far as they reach, and the player hears of that once too. It shares
 // nothing else with the main thread but the debug log and the folder.
 //
 // The folder is opened without following a link before anything is written in it, and the lock file is
 // made through that descriptor: a "soundpack" that is a link is refused, and nothing (no lock file, no
-// write probe) is made where it points.
+// write probe) is made where it points; the player is told once, since no pass will update it.
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,12 +30,34 @@
 #include "threads.h"
 
 int32_t soundpack_progress_time;
-xirr_soundpack_notice_fn xirr_soundpack_notice_hook;
+
+// The player's notices: the hook and its context, installed by the main thread and called by the
+// updater's, both under notice_mutex (constant-initialised, never destroyed).
+static pthread_mutex_t notice_mutex = PTHREAD_MUTEX_INITIALIZER;
+static xirr_soundpack_notice_fn notice_hook;
+static void *notice_context;
+
+void xirr_soundpack_set_notice_hook(xirr_soundpack_notice_fn fn, void *context)
+{
+    pthread_mutex_lock(&notice_mutex);
+    notice_hook = fn;
+    notice_context = fn ? context : nullptr;
+    pthread_mutex_unlock(&notice_mutex);
+}
+
+void xirr_soundpack_tell_player(const char *text)
+{
+    if (!text) return;
+    pthread_mutex_lock(&notice_mutex);
+    if (notice_hook) notice_hook(notice_context, text);
+    pthread_mutex_unlock(&notice_mutex);
+}
 
 // Reasons already told to the player in this run (updater thread only).
 static int told_no_room;
 static int told_save_failed;
 static int told_over_limits;
+static int told_linked_folder;
 
 // Logs why a pass stopped and tells the player once per reason.
 static void report_stop(const mzu_file_updater &updater, const char *folder)
@@ -53,7 +76,7 @@ static void report_stop(const mzu_file_updater &updater, const char *folder)
     XIRR_LOG(1, "%s\n", text.c_str());
     if (*told) return;
     *told = 1;
-    if (xirr_soundpack_notice_hook) xirr_soundpack_notice_hook(text.c_str());
+    xirr_soundpack_tell_player(text.c_str());
 }
 
 // 1 when path (trailing "/" ignored) is a symbolic link. The open that refused the folder says ELOOP or
@@ -71,9 +94,22 @@ static void tell_over_limits()
 {
     if (told_over_limits) return;
     told_over_limits = 1;
-    if (xirr_soundpack_notice_hook)
-        xirr_soundpack_notice_hook("The sound pack on the web host is larger than this client keeps: only part of it "
-                                   "was fetched. The game goes on; the sounds that were fetched play.");
+    xirr_soundpack_tell_player("The sound pack on the web host is larger than this client keeps: only part of it was "
+                               "fetched. The game goes on; the sounds that were fetched play.");
+}
+
+// The pack folder is a link, so no pass ever updates it: the player hears of it once a run, not every
+// ten minutes; the log has it every pass.
+static void tell_linked_folder(const char *folder)
+{
+    if (told_linked_folder) return;
+    told_linked_folder = 1;
+    xirr_fixed_string text;
+    text.append("The sound pack could not be updated: its folder '");
+    text.append(folder);
+    text.append("' is a symbolic link, and the client updates only a real folder (put a folder in its place to "
+                "have the pack kept current). The game goes on; sounds already in the pack still play.");
+    xirr_soundpack_tell_player(text.c_str());
 }
 
 void xirr_soundpack::updater_message(void *user, const char *text)
@@ -104,6 +140,7 @@ int32_t xirr_soundpack::updater_pass()
     if (folder_fd < 0 && is_link(folder.c_str())) {
         XIRR_LOG(1, "The soundpack folder '%s' is a symbolic link; it must be a real folder. Not updating.\n",
                  folder.c_str());
+        tell_linked_folder(folder.c_str());
         return XIRR_UPDATER_RETRY_MS;
     }
     if (folder_fd < 0 || !xirr_create_and_check_writeable_directory(folder.c_str(), 0700, nullptr)) {

@@ -16,6 +16,16 @@
 // rss_mb at the end, decoded_mb the decoded sounds held at the end (where the tree has a cache). Run it
 // alone (--benchmark_filter), since the peak is the process's.
 //
+// BM_ManyLargeAtOnce/<busy>: twenty "sound" records in a row, each for another sound not yet in memory,
+// and two more for new sounds 300 and 600 ms later (the game goes on), each file 1 MiB (a 0.25 s clip
+// and junk of false page starts: the longest a pack file may be, and slow to decode), while <busy>
+// threads of this process spin on its cores (run it under `taskset -c` on two cores). The main thread
+// ticks as the window does (poll every 20 ms) until every record is settled. Output is on and nothing
+// mixes, so a record that played keeps its player. Counters (per iteration): played and late of the
+// twenty (every file is there and valid, so a record that did not play was dropped as late),
+// later_played of the two later records, decoded (files decoded; decoded_late those whose record was
+// late all the same), settled_ms (from the first record until the last was settled).
+//
 // BM_DecodeFile/<case>: one file of the ogg_decode fuzz corpus (fuzz/corpus/ogg_decode, found from this
 // source file's path) decoded whole, five times, by xirr_ogg_decode_from_file_to_memory on the calling
 // thread: the same bytes for every build. The cases: a 1 MiB file of a clip and false page starts
@@ -39,6 +49,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +57,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "audio_output.h"
 #include "config_dir.h"
 #include "debug_log.h"
 #include "ogg_decode.h"
@@ -279,6 +293,71 @@ void BM_ManyDistinctSounds(benchmark::State &state)
 #endif
 }
 BENCHMARK(BM_ManyDistinctSounds)->Arg(512)->Arg(1024)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ManyLargeAtOnce(benchmark::State &state)
+{
+    const int burst = 20, later = 2;
+    static int serial;
+    std::string file = pack_dir() + "/bench/large.ogg";
+    write_file(file, case_file(2));
+    std::atomic<int> spinning{1};
+    std::vector<std::thread> busy;
+    for (int64_t i = 0; i < state.range(0); i++)
+        busy.emplace_back([&spinning] {
+            volatile uint64_t n = 0;
+            while (spinning.load(std::memory_order_relaxed)) n = n + 1;
+        });
+    audio_enabled.store(1);
+    double played = 0, late = 0, later_played = 0, decoded = 0, decoded_late = 0, settled_ms = 0;
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        for (int i = 0; i < burst + later; i++) {
+            names.push_back("bench/large" + std::to_string(serial++));
+            if (link(file.c_str(), (pack_dir() + "/" + names.back() + ".ogg").c_str()) != 0) abort();
+        }
+        steady::time_point start = steady::now();
+        for (int i = 0; i < burst; i++) xirr_soundpack::parse_audio_tag(names[i].c_str());
+        int asked = burst;
+        for (;;) {
+            usleep(20000);
+            if (asked < burst + later && ms_since(start) >= 300.0 * (asked - burst + 1))
+                xirr_soundpack::parse_audio_tag(names[asked++].c_str());
+            int pending = burst + later - asked;
+            for (int i = 0; i < asked; i++) pending += !settled("soundpack/" + names[i] + ".ogg");
+            if (!pending) break;
+            if (ms_since(start) > 600000) abort();
+        }
+        settled_ms = std::max(settled_ms, ms_since(start));
+        for (int i = 0; i < burst + later; i++) {
+            std::string key = "soundpack/" + names[i] + ".ogg";
+            sound_effect *e = xirr_soundpack::find_or_create_sound(key.c_str());
+            int did_play = e->playout_count > 0;
+            if (i < burst) {
+                played += did_play;
+                late += !did_play;
+            } else {
+                later_played += did_play;
+            }
+            decoded += e->data != nullptr;
+            decoded_late += e->data && !did_play;
+            unlink((pack_dir() + "/" + names[i] + ".ogg").c_str());
+        }
+        audio_enabled.store(0);
+        reap_audio_objects();
+        audio_enabled.store(1);
+    }
+    audio_enabled.store(0);
+    spinning.store(0);
+    for (std::thread &t : busy) t.join();
+    double n = (double)state.iterations();
+    state.counters["played"] = played / n;
+    state.counters["late"] = late / n;
+    state.counters["later_played"] = later_played / n;
+    state.counters["decoded"] = decoded / n;
+    state.counters["decoded_late"] = decoded_late / n;
+    state.counters["settled_ms"] = settled_ms;
+}
+BENCHMARK(BM_ManyLargeAtOnce)->Arg(0)->Arg(16)->Arg(32)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const char *const corpus_files[] = {"false_starts.ogg", "paged_stereo.ogg", "no_end_flag.ogg", "positions_offset.ogg"};
 

@@ -398,12 +398,13 @@ void pack_past(benchmark::State &state, const char *label, int entries, int64_t 
         xirr_client_set_debug_logfile_name(log.c_str());
         xirr_debug_level = 3;
         pack_notices.clear();
-        xirr_soundpack_notice_hook = [](const char *t) { pack_notices.push_back(t); };
+        xirr_soundpack_set_notice_hook(
+            [](void *notices, const char *t) { ((std::vector<std::string> *)notices)->push_back(t); }, &pack_notices);
         auto t0 = std::chrono::steady_clock::now();
         int32_t wait = xirr_soundpack::updater_pass();
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         xirr_client_debug_logfile_close();
-        xirr_soundpack_notice_hook = nullptr;
+        xirr_soundpack_set_notice_hook(nullptr, nullptr);
         int lines = 0;
         if (FILE *f = fopen(log.c_str(), "r")) {
             char line[8192];

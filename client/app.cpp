@@ -80,7 +80,7 @@ bool xirr_gui_app::OnInit()
         screen_height = 480;
     }
     XIRR_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
-    start_soundpack_updater();
+    start_soundpack_updater(frame);
     return true;
 }
 

@@ -2,8 +2,6 @@
 // "sound" record's playback, and the sound-pack updater with its notices to the player (see attach_audio.h).
 #include "attach_audio.h"
 
-#include <wx/app.h>
-
 #include <string>
 
 #include "audio_objects.h"
@@ -61,19 +59,35 @@ void frame_release_audio() { release_audio(); }
 
 void frame_poll_sounds() { xirr_soundpack::poll(); }
 
-// Something the sound-pack updater must tell the player: printed as a client message on the main thread
-// (the updater calls this on its own thread).
-static void updater_notice(const char *text)
+// The frame the updater's notices go to (main thread): detach removes only its own hook.
+static xirr_mw *notice_frame;
+
+// Something the sound-pack updater must tell the player, called on the updater's thread under the hook's
+// lock. Queued on the frame itself, not on the application: the toolkit deletes a handler's queued calls
+// with it, and detach_soundpack_notices stops new ones before the frame goes, so none outlives it.
+static void frame_notice(void *context, const char *text)
 {
-    if (!text || !wxTheApp) return;
-    std::string copy(text);
-    wxTheApp->CallAfter([copy] {
-        if (main_frame) main_frame->client_message((copy + "\n").c_str());
-    });
+    xirr_mw *frame = (xirr_mw *)context;
+    if (!frame || !text) return;
+    std::string line(text);
+    line += "\n";
+    frame->CallAfter([frame, line] { frame->client_message(line.c_str()); });
 }
 
-void start_soundpack_updater()
+void attach_soundpack_notices(xirr_mw *frame)
 {
-    xirr_soundpack_notice_hook = updater_notice;
+    notice_frame = frame;
+    xirr_soundpack_set_notice_hook(frame ? frame_notice : nullptr, frame);
+}
+
+void detach_soundpack_notices(xirr_mw *frame)
+{
+    if (!frame || frame != notice_frame) return;
+    attach_soundpack_notices(nullptr);
+}
+
+void start_soundpack_updater(xirr_mw *frame)
+{
+    attach_soundpack_notices(frame);
     xirr_soundpack::start_updater();
 }

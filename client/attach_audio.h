@@ -19,6 +19,12 @@ void frame_stop_audio();
 void frame_release_audio();
 // The tick's share: plays the "sound" records whose sounds the decoder thread has made ready since.
 void frame_poll_sounds();
-// Start-up's last step: installs the updater's notice hook (its texts reach the player as client
-// messages on the main thread) and starts the sound-pack updater thread.
-void start_soundpack_updater();
+// Start-up's last step: attach_soundpack_notices(frame), then starts the sound-pack updater thread.
+void start_soundpack_updater(xirr_mw *frame);
+// Installs the updater's notice hook with frame as its context: each notice is queued on that frame from
+// the updater's thread and printed as a client message when the frame's main thread runs it.
+void attach_soundpack_notices(xirr_mw *frame);
+// The frame's destruction, before anything of it goes: when the hook was installed with frame it is
+// removed, under the updater's lock, so no notice is queued on the frame from then on; the toolkit drops
+// the ones still queued with the frame. Another frame's hook stays.
+void detach_soundpack_notices(xirr_mw *frame);

@@ -125,6 +125,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
 
 xirr_mw::~xirr_mw()
 {
+    detach_soundpack_notices(this);
     tick_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();

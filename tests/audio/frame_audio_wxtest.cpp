@@ -1,9 +1,13 @@
 // frame_audio_wxtest.cpp - audio in the main frame: started with the frame when sound is on, the sound
 // switch that can fail and says so, "sound" records handed to the sound pack, the stream released by the
 // exit countdown, and the updater's notices reaching the player from the main thread.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -145,13 +149,76 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
 TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
 {
     open_frame();
-    start_soundpack_updater();
-    ASSERT_NE(nullptr, xirr_soundpack_notice_hook);
+    start_soundpack_updater(frame);
     // The updater calls the hook on its own thread; the text shows only once the main thread runs.
-    std::thread updater([] { xirr_soundpack_notice_hook("The sound pack could not be updated: test."); });
+    std::thread updater([] { xirr_soundpack_tell_player("The sound pack could not be updated: test."); });
     updater.join();
+    EXPECT_EQ(std::string::npos, qtest::display_text(frame->main_window).find("could not be updated: test."));
     wxTheApp->ProcessPendingEvents();
     EXPECT_NE(std::string::npos, qtest::display_text(frame->main_window).find("The sound pack could not be updated: test."))
         << qtest::display_text(frame->main_window);
     EXPECT_TRUE(exits.empty());
+}
+
+// A pack folder that is a link is never updated: the player reads so once, however many passes refuse it,
+// and nothing is made where the link points.
+TEST_F(FrameAudio, LinkedPackFolderIsToldToThePlayerOnce)
+{
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::string outside = qtest::path("outside");
+    ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
+    std::string pack = std::string(xirr_client_get_config_directory()) + "/soundpack";
+    ASSERT_EQ(0, symlink(outside.c_str(), pack.c_str()));
+    std::thread updater([] {
+        for (int pass = 0; pass < 3; pass++) xirr_soundpack::updater_pass();
+    });
+    updater.join();
+    wxTheApp->ProcessPendingEvents();
+    // The window wraps the text: compare it as one line.
+    std::string shown;
+    for (char c : qtest::display_text(frame->main_window)) {
+        if (c == '\n') c = ' ';
+        if (c != ' ' || shown.empty() || shown.back() != ' ') shown += c;
+    }
+    const std::string told = "The sound pack could not be updated: its folder '" + pack +
+                             "/' is a symbolic link, and the client updates only a real folder (put a folder in its "
+                             "place to have the pack kept current). The game goes on; sounds already in the pack "
+                             "still play.";
+    size_t at = shown.find(told);
+    ASSERT_NE(std::string::npos, at) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(told, at + 1)) << "told once: " << shown;
+    DIR *where = opendir(outside.c_str());
+    ASSERT_NE(nullptr, where);
+    int made = 0;
+    while (struct dirent *e = readdir(where)) made += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+    closedir(where);
+    EXPECT_EQ(0, made) << "nothing made where the link points";
+}
+
+// The frame goes while a notice waits for its main thread: the notice goes with it (it never runs on a
+// deleted frame, nor reaches the next one), and later notices reach the next frame once it is attached.
+TEST_F(FrameAudio, NoticeQueuedForAFrameThatGoesIsDroppedWithIt)
+{
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::thread first([] { xirr_soundpack_tell_player("Queued for the first frame."); });
+    first.join();
+    // Deleted before the main thread takes its queued calls.
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    frame = nullptr;
+    std::thread between([] { xirr_soundpack_tell_player("Told while no frame listens."); });
+    between.join();
+    wxTheApp->ProcessPendingEvents();
+
+    open_frame();
+    attach_soundpack_notices(frame);
+    std::thread second([] { xirr_soundpack_tell_player("Told to the second frame."); });
+    second.join();
+    wxTheApp->ProcessPendingEvents();
+    std::string shown = qtest::display_text(frame->main_window);
+    EXPECT_NE(std::string::npos, shown.find("Told to the second frame.")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Queued for the first frame.")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Told while no frame listens.")) << shown;
 }

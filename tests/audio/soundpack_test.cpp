@@ -2,6 +2,8 @@
 // first), what is remembered after a failure, names that must never become paths, the registry's
 // bounds, the limit of three players per sound, records that wait for the decoder thread, and the cache
 // of decoded sounds with its byte budget.
+#include <atomic>
+
 #include "audio_fixture.h"
 #include "audio_objects.h"
 #include "debug_log.h"
@@ -11,6 +13,16 @@ namespace {
 
 const std::string tone = atest::sine_pcm(4410, 1, 440, 9000);        // 0.1 s mono
 const std::string tone2 = atest::sine_pcm(4410, 2, 440, 9000);       // 0.1 s stereo
+
+// A clock the test moves by hand (xirr_soundpack::set_clock), so lateness never depends on the machine.
+std::atomic<int64_t> fake_now_us{1000000000};
+int64_t fake_clock() { return fake_now_us.load(); }
+// Installs the clock for a test's scope and gives the real one back after it.
+struct fake_time {
+    fake_time() { xirr_soundpack::set_clock(fake_clock); }
+    ~fake_time() { xirr_soundpack::set_clock(nullptr); }
+    void advance_ms(int64_t ms) { fake_now_us += ms * 1000; }
+};
 
 }  // namespace
 
@@ -189,21 +201,24 @@ TEST(SoundPack, RecordsWaitingForTheDecoderPlayWhenReadyOrAreDropped)
     EXPECT_EQ(0, bell->waiting);
     EXPECT_EQ(1, atest::log_count("loaded sound 'soundpack/ui/bell.ogg'"));
 
-    // A record whose sound was ready only after the late limit is dropped, not played behind its text.
-    xirr_soundpack::set_late_limit_ms(0);
-    xirr_soundpack::parse_audio_tag("ui/late");
-    usleep(5000);
-    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    // A record whose sound was ready only after the late limit is dropped, not played behind its text:
+    // decoded in time, taken in 1.5 s later.
+    {
+        fake_time clock;
+        xirr_soundpack::parse_audio_tag("ui/late");
+        ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000, 0));
+        clock.advance_ms(1500);
+        xirr_soundpack::poll();
+    }
     sound_effect *late = xirr_soundpack::find_or_create_sound("soundpack/ui/late.ogg");
     ASSERT_NE(nullptr, late);
     EXPECT_NE(nullptr, late->data) << "decoded and kept";
     EXPECT_EQ(0, late->playout_count);
-    EXPECT_TRUE(qtest::log_has("sound 'ui/late' was ready ")) << qtest::log_text();
-    EXPECT_TRUE(qtest::log_has("too late, not played."));
-    // Now in memory, it plays at once whatever the limit.
+    EXPECT_TRUE(qtest::log_has("sound 'ui/late' was ready 1500 ms after it was asked for: too late, not played."))
+        << qtest::log_text();
+    // Now in memory, it plays at once whatever the clock.
     xirr_soundpack::parse_audio_tag("ui/late");
     EXPECT_EQ(1, late->playout_count);
-    xirr_soundpack::set_late_limit_ms(XIRR_SOUND_LATE_MS);
 
     // A sound that is missing, or refused, is reported when its lookup ends, once per waiting record;
     // the missing one is looked for again by the next record, the refused one never.
@@ -221,6 +236,65 @@ TEST(SoundPack, RecordsWaitingForTheDecoderPlayWhenReadyOrAreDropped)
     ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
     EXPECT_EQ(3, atest::log_count("no sound available for 'ui/nowhere'"));
     EXPECT_EQ(1, atest::log_count("had unusable sample rate 48000"));
+}
+
+// Many new sounds asked for at once queue behind the one decoder. It takes the newest request first and
+// does not decode a sound whose requests are all past the late limit by the time it would start (they
+// would be dropped anyway, and decoding them would make the next ones late too); those requests are
+// dropped with a line each, and the sound is decoded when asked for again. The decoder is held while
+// the requests line up and the clock is moved by hand, so nothing depends on the machine's speed.
+TEST(SoundPack, DecoderTakesTheNewestFirstAndSkipsSoundsAlreadyLate)
+{
+    qtest::set_log_level(3);
+    const char *names[] = {"queue/a", "queue/b", "queue/c", "queue/d", "queue/e", "queue/f", "queue/g"};
+    for (const char *n : names) ASSERT_TRUE(atest::put_ogg(std::string("soundpack/") + n + ".ogg", tone, 1));
+    auto effect = [](const char *n) { return xirr_soundpack::find_or_create_sound((std::string("soundpack/") + n + ".ogg").c_str()); };
+    auto loaded_at = [](const char *n) { return qtest::log_text().find(std::string("loaded sound 'soundpack/") + n + ".ogg'"); };
+    atest::mixer_on on;
+    fake_time clock;
+    xirr_soundpack::hold_decoder(1);
+    // a, b and c at once; g 100 ms later; d, e and a again at 600 ms; f at 700 ms; the decoder free at
+    // 1100 ms: a's first request, b and c are then 1100 ms old (late), g 1000 ms (at the limit: in time).
+    for (const char *n : {"queue/a", "queue/b", "queue/c"}) xirr_soundpack::parse_audio_tag(n);
+    clock.advance_ms(100);
+    xirr_soundpack::parse_audio_tag("queue/g");
+    clock.advance_ms(500);
+    for (const char *n : {"queue/d", "queue/e", "queue/a"}) xirr_soundpack::parse_audio_tag(n);
+    clock.advance_ms(100);
+    xirr_soundpack::parse_audio_tag("queue/f");
+    clock.advance_ms(400);
+    xirr_soundpack::hold_decoder(0);
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+
+    // Newest first: f, then a (asked again after d and e), e, d, g; b and c never.
+    for (const char *n : {"queue/f", "queue/a", "queue/e", "queue/d", "queue/g"}) {
+        ASSERT_NE(std::string::npos, loaded_at(n)) << n << "\n" << qtest::log_text();
+        EXPECT_EQ(1, effect(n)->playout_count) << n;
+    }
+    EXPECT_LT(loaded_at("queue/f"), loaded_at("queue/a"));
+    EXPECT_LT(loaded_at("queue/a"), loaded_at("queue/e"));
+    EXPECT_LT(loaded_at("queue/e"), loaded_at("queue/d"));
+    EXPECT_LT(loaded_at("queue/d"), loaded_at("queue/g"));
+    for (const char *n : {"queue/b", "queue/c"}) {
+        EXPECT_EQ(std::string::npos, loaded_at(n)) << n << " decoded though every request for it was late";
+        EXPECT_EQ(nullptr, effect(n)->data) << n;
+        EXPECT_EQ(XIRR_SOUND_UNTRIED, effect(n)->state) << n;
+        EXPECT_EQ(0, effect(n)->waiting) << n;
+        EXPECT_EQ(1, atest::log_count(std::string("sound '") + n +
+                                      "' was still waiting for the decoder 1100 ms after it was asked for: too late, "
+                                      "not decoded or played."))
+            << qtest::log_text();
+    }
+    // a's first request was late when its sound was ready; its second plays.
+    EXPECT_EQ(1, atest::log_count("sound 'queue/a' was ready 1100 ms after it was asked for: too late, not played."));
+    EXPECT_EQ(0, atest::log_count("no sound available")) << "late is not missing";
+    EXPECT_EQ(5 * 4410 * 2, xirr_soundpack::cache_bytes());
+
+    // A sound skipped as late is looked up again by its next request, and plays.
+    xirr_soundpack::parse_audio_tag("queue/b");
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    EXPECT_EQ(1, effect("queue/b")->playout_count);
+    EXPECT_EQ(1, atest::log_count("loaded sound 'soundpack/queue/b.ogg'"));
 }
 
 TEST(SoundPack, DecodedSoundsBeyondTheBudgetAreFreedLeastRecentlyPlayedFirstButNeverWhilePlaying)

@@ -162,6 +162,9 @@ TEST(SoundPackUpdater, PackFolderThatCannotBeMadeNeverTakesTheLock)
 
 std::vector<std::string> notices;
 
+// The notices the updater hands the player, into the list installed as the hook's context.
+static void record_notice(void *list, const char *text) { ((std::vector<std::string> *)list)->push_back(text); }
+
 // A pack list that cannot be saved, or a disk without room, fails the pass and says so in the log, the
 // player hears of it once in the run, and the session goes on (nothing ends the process).
 TEST(SoundPackUpdater, NoRoomOrUnsavableListStopsThePassAndTellsThePlayerOnce)
@@ -170,7 +173,7 @@ TEST(SoundPackUpdater, NoRoomOrUnsavableListStopsThePassAndTellsThePlayerOnce)
     pack.files = {{"a.ogg", "aaaa"}, {"big.ogg", std::string(64 * 1024, 'b')}};
     pack.publish();
     notices.clear();
-    xirr_soundpack_notice_hook = [](const char *text) { notices.push_back(text); };
+    xirr_soundpack_set_notice_hook(record_notice, &notices);
     qtest::set_log_level(1);
 
     // A folder where the list goes: it can be neither read nor replaced.
@@ -197,7 +200,7 @@ TEST(SoundPackUpdater, NoRoomOrUnsavableListStopsThePassAndTellsThePlayerOnce)
     EXPECT_NE(std::string::npos, notices[1].find("the disk has no room left for it in '" + pack_dir() + "'")) << notices[1];
     EXPECT_TRUE(qtest::log_has("No room left on the disk for 'big.ogg', stopping the update.")) << qtest::log_text();
     EXPECT_FALSE(exists(pack_dir() + "big.ogg"));
-    xirr_soundpack_notice_hook = nullptr;
+    xirr_soundpack_set_notice_hook(nullptr, nullptr);
     // The lock was given back.
     int lock = xirr_lock_file_acquire((pack_dir() + "download.lck").c_str());
     EXPECT_GE(lock, 0);
@@ -255,7 +258,7 @@ TEST(SoundPackUpdater, PackPastALimitIsFetchedWithinItAndToldOnce)
     pack.host.set_reply("/soundpack/z.ogg", z);
     pack.publish();
     notices.clear();
-    xirr_soundpack_notice_hook = [](const char *text) { notices.push_back(text); };
+    xirr_soundpack_set_notice_hook(record_notice, &notices);
     qtest::set_log_level(1);
 
     for (int pass = 1; pass <= 2; pass++) {
@@ -277,12 +280,13 @@ TEST(SoundPackUpdater, PackPastALimitIsFetchedWithinItAndToldOnce)
     EXPECT_EQ("zzzz", qtest::read_file(pack_dir() + "z.ogg"));
     EXPECT_FALSE(qtest::log_has("The remote manifest"));
     EXPECT_EQ(1u, notices.size());
-    xirr_soundpack_notice_hook = nullptr;
+    xirr_soundpack_set_notice_hook(nullptr, nullptr);
 }
 
 // A "soundpack" that is a link is refused before anything is made in it: no lock file, no write probe,
-// no download where it points, and nothing is asked of the web host. A lock file that is a link is
-// refused the same way, with its own line (not taken for a busy lock).
+// no download where it points, and nothing is asked of the web host; every pass logs it and the player
+// is told once in the run. A lock file that is a link is refused the same way, with its own line (not
+// taken for a busy lock), and tells the player nothing more.
 TEST(SoundPackUpdater, LinkedPackFolderOrLockFileMakesNothingWhereItPoints)
 {
     served_pack pack;
@@ -291,11 +295,20 @@ TEST(SoundPackUpdater, LinkedPackFolderOrLockFileMakesNothingWhereItPoints)
     std::string outside = qtest::path("outside");
     ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
     ASSERT_EQ(0, symlink(outside.c_str(), (atest::config_dir() + "/soundpack").c_str()));
+    notices.clear();
+    xirr_soundpack_set_notice_hook(record_notice, &notices);
     qtest::set_log_level(3);
-    EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
-    EXPECT_TRUE(qtest::log_has("The soundpack folder '" + pack_dir() +
-                               "' is a symbolic link; it must be a real folder. Not updating."))
-        << qtest::log_text();
+    for (int pass = 1; pass <= 3; pass++) {
+        EXPECT_EQ(XIRR_UPDATER_RETRY_MS, xirr_soundpack::updater_pass());
+        EXPECT_EQ(pass, atest::log_count("The soundpack folder '" + pack_dir() +
+                                         "' is a symbolic link; it must be a real folder. Not updating."))
+            << qtest::log_text();
+    }
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ("The sound pack could not be updated: its folder '" + pack_dir() +
+                  "' is a symbolic link, and the client updates only a real folder (put a folder in its place to "
+                  "have the pack kept current). The game goes on; sounds already in the pack still play.",
+              notices[0]);
     EXPECT_FALSE(qtest::log_has("already in progress"));
     EXPECT_EQ(std::vector<std::string>{}, names_in(outside));
     EXPECT_EQ(0, pack.host.request_count());
@@ -311,6 +324,8 @@ TEST(SoundPackUpdater, LinkedPackFolderOrLockFileMakesNothingWhereItPoints)
     EXPECT_FALSE(qtest::log_has("already in progress"));
     EXPECT_EQ("precious", qtest::read_file(outside + "/victim"));
     EXPECT_EQ(0, pack.host.request_count());
+    EXPECT_EQ(1u, notices.size());
+    xirr_soundpack_set_notice_hook(nullptr, nullptr);
 }
 
 // A file past the sound size limit is refused from the manifest: never requested, never written.
