@@ -245,8 +245,8 @@ struct xirr_frame_adapters {
         void begin_client_message() override { f->begin_client_message(); }
         void print(const char *text) override { f->print(text); }
         int is_scroll_unlocked() override { return f->is_scroll_unlocked(); }
-        void freeze_scrolling() override { f->freeze_scrolling(); }
-        void unfreeze_scrolling() override { f->unfreeze_scrolling(); }
+        void lock_scroll() override { f->lock_scroll(); }
+        void unlock_scroll() override { f->unlock_scroll(); }
         void scroll_up(int32_t lines) override { f->scroll_up(lines); }
         void scroll_down(int32_t lines) override { f->scroll_down(lines); }
         void page_up() override { f->page_up(); }
@@ -314,7 +314,7 @@ struct xirr_frame_adapters {
         }
         int is_scroll_unlocked() override { return f->is_scroll_unlocked(); }
         void unlock_scroll() override { f->unlock_scroll(); }
-        void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
+        void store_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
         void set_automap_display(int on) override { f->set_automap_display(on); }
 
         // The stored entry is the geometry under a name: the name goes on the way in and off on the way out.

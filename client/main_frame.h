@@ -255,15 +255,13 @@ private:
     void set_medium_map();
     void set_small_map();
     void open_web_page();  // the main page, 79
-    void lock_scroll() { freeze_scrolling(); }
-    void unlock_scroll() { unfreeze_scrolling(); }  // also the panels' services' unlock_scroll
     void request_connect();
 
     // ---- [for the input line's and the panels' services (frame_adapters.cpp)] -------------------
     // The main window's scroll lock, scrolling and selection; the channel window's; the popup keys.
     void send_abort();
-    void freeze_scrolling();
-    void unfreeze_scrolling();
+    void lock_scroll();
+    void unlock_scroll();
     void scroll_up(int32_t lines);
     void scroll_down(int32_t lines);
     void page_up();

@@ -190,7 +190,7 @@ int services_in_play(void *context)
 
 void services_store_size(void *context, int32_t size)
 {
-    if (context) static_cast<xirr_panel_services *>(context)->set_automap_size(size);
+    if (context) static_cast<xirr_panel_services *>(context)->store_automap_size(size);
 }
 
 xirr_automap_hooks hooks_for(xirr_panel_services *services)

@@ -47,8 +47,9 @@ public:
     virtual int is_scroll_unlocked() = 0;
     // The main window leaves scroll lock and jumps to its newest line.
     virtual void unlock_scroll() = 0;
-    // Stores the automap's cell size in the current character's settings (nothing without one).
-    virtual void set_automap_size(int32_t size) = 0;
+    // The automap has taken a new cell size: only stores it in the current character's settings
+    // (nothing without one); the panel has already resized itself.
+    virtual void store_automap_size(int32_t size) = 0;
     // Shows (1) or hides (0) the automap as the menu item does: stores the setting, sets the menu mark,
     // shows or hides the panel and its floating frame, and lays the frame out.
     virtual void set_automap_display(int on) = 0;
