@@ -199,16 +199,21 @@ struct xirr_frame_adapters {
             }
             case XIRR_MENU_OP_DEFAULT_PREFERENCES: QConfig::get()->apply_char_config(); return 1;
             case XIRR_MENU_OP_DEFAULT_COLORS: f->menu_default_colors(); return 1;
-            case XIRR_MENU_OP_FONT_COLORS: xirr_select_font_colors(f, value); return 1;
+            case XIRR_MENU_OP_DEFAULT_PALETTE: f->select_default_colors(); return 1;
+            case XIRR_MENU_OP_BRIGHT_PALETTE: f->select_bright_colors(); return 1;
+            case XIRR_MENU_OP_ZMUD_PALETTE: f->select_zmud_colors(); return 1;
+            case XIRR_MENU_OP_GMUD_PALETTE: f->select_gmud_colors(); return 1;
             case XIRR_MENU_OP_BIGGER_FONT: f->increase_font_size(); return 1;
             case XIRR_MENU_OP_SMALLER_FONT: f->decrease_font_size(); return 1;
             case XIRR_MENU_OP_CHOOSE_FONT: f->choose_main_font(); return 1;
             case XIRR_MENU_OP_CHOOSE_BUTTON_FONT: f->choose_button_font(); return 1;
             case XIRR_MENU_OP_TOGGLE_AUTOMAP: f->toggle_automap(); return 1;
             case XIRR_MENU_OP_TOGGLE_DOCKED_MAP: f->toggle_docked_map(); return 1;
-            case XIRR_MENU_OP_MAP_SIZE: f->set_automap_size(value); return 1;
-            case XIRR_MENU_OP_BIGGER_MAP: f->increase_automap_size(); return 1;
-            case XIRR_MENU_OP_SMALLER_MAP: f->decrease_automap_size(); return 1;
+            case XIRR_MENU_OP_BIG_MAP: f->set_big_map(); return 1;
+            case XIRR_MENU_OP_MEDIUM_MAP: f->set_medium_map(); return 1;
+            case XIRR_MENU_OP_SMALL_MAP: f->set_small_map(); return 1;
+            case XIRR_MENU_OP_INCREASE_MAP_SIZE: f->increase_automap_size(); return 1;
+            case XIRR_MENU_OP_DECREASE_MAP_SIZE: f->decrease_automap_size(); return 1;
             case XIRR_MENU_OP_KEYBOARD_HELP: f->show_keyboard_help(); return 1;
             case XIRR_MENU_OP_BASIC_HELP: f->show_basic_help(); return 1;
             case XIRR_MENU_OP_MORE_HELP: f->show_more_help(); return 1;

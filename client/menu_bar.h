@@ -66,16 +66,21 @@ enum xirr_menu_op : int32_t {
     XIRR_MENU_OP_SYSTEM_AUDIO,         // flips the system sound switch and its mark
     XIRR_MENU_OP_DEFAULT_PREFERENCES,
     XIRR_MENU_OP_DEFAULT_COLORS,
-    XIRR_MENU_OP_FONT_COLORS,          // value: the Font Colors setting
+    XIRR_MENU_OP_DEFAULT_PALETTE,
+    XIRR_MENU_OP_BRIGHT_PALETTE,
+    XIRR_MENU_OP_ZMUD_PALETTE,
+    XIRR_MENU_OP_GMUD_PALETTE,
     XIRR_MENU_OP_BIGGER_FONT,
     XIRR_MENU_OP_SMALLER_FONT,
     XIRR_MENU_OP_CHOOSE_FONT,
     XIRR_MENU_OP_CHOOSE_BUTTON_FONT,
     XIRR_MENU_OP_TOGGLE_AUTOMAP,
     XIRR_MENU_OP_TOGGLE_DOCKED_MAP,
-    XIRR_MENU_OP_MAP_SIZE,             // value: the cell size
-    XIRR_MENU_OP_BIGGER_MAP,
-    XIRR_MENU_OP_SMALLER_MAP,
+    XIRR_MENU_OP_BIG_MAP,
+    XIRR_MENU_OP_MEDIUM_MAP,
+    XIRR_MENU_OP_SMALL_MAP,
+    XIRR_MENU_OP_INCREASE_MAP_SIZE,
+    XIRR_MENU_OP_DECREASE_MAP_SIZE,
     XIRR_MENU_OP_KEYBOARD_HELP,
     XIRR_MENU_OP_BASIC_HELP,
     XIRR_MENU_OP_MORE_HELP,
@@ -100,7 +105,7 @@ struct xirr_menu_binding {
     const char *name;                // the operation, as logs name it
     char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
     int toggle;                      // gives 0, 0 gives 1) or given value (toggle 0); NULL for the others
-    int32_t value;                   // also handed to op (a page, a map size, a palette, a popup item)
+    int32_t value;                   // also handed to op (a web page, a popup item)
     xirr_menu_op op;                 // a frame operation; XIRR_MENU_OP_NONE for the others
     const char *waits_for;           // what provides the operation when it is not available (logged)
 };
