@@ -100,7 +100,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     int least_w = menu_bar ? menu_bar->GetBestSize().x : 0;
     SetMinClientSize(wxSize(least_w > MW_LEAST_CLIENT_W ? least_w : MW_LEAST_CLIENT_W, MW_LEAST_CLIENT_H));
 
-    create_panels();
+    xirr_create_panels(this, this, panel_services(), main_window);
     place_automap();
     place_group_display();
     show_automap();

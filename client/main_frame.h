@@ -5,11 +5,12 @@
 // How a panel is attached (the paragraph that opens create_panels.cpp says it in full): the panel class
 // (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
 // the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame. One
-// line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel, stores
-// it in its slot of xirr_frame_panels (frame_panel.h, which the frame is) and adds its entry to the
-// frame's list `panels`, which the layout, the font and theme changes, the connection resets, the
-// "config" flashes and the records of the kinds the entry takes walk. A panel that is not made stays a
-// null pointer and every call on it is guarded. The pure modules that decide for the frame (records,
+// line in xirr_create_panels calls the panel group's attach function, which makes the panel and stores
+// it in its slot of xirr_frame_panels (frame_panel.h, which the frame is); one line in
+// xirr_add_panel_entries adds its entry to the frame's list `panels`, which the layout, the font and
+// theme changes, the connection resets, the settings that show or hide a panel, the "config" flashes
+// and the records of the kinds the entry takes walk. A panel that is not made stays a null pointer and
+// every call on it is guarded. The pure modules that decide for the frame (records,
 // command lines, "config" records, menus, the input line's and the panels' services) reach it through
 // the adapters of frame_adapters.cpp; hooks for later parts live in xirr_client_hooks (client_hooks.h).
 //
@@ -20,7 +21,7 @@
 //   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, shutdown, status report
 //   frame_adapters.cpp    the frame as host of the dispatcher, command processor, "config" and menu
 //                         tables, the input line and the panels
-//   create_panels.cpp     the one place where the panels are made
+//   create_panels.cpp     the one place where the panels are made and their entries listed
 //   display_toggles.cpp   the automap's showing, docking and sizes, the layout change
 //   size_commands.cpp     colours, fonts and the input and channel heights
 //   connection_commands.cpp  connect, disconnect, save log, save and quit, exit check, clear scrollback
@@ -39,6 +40,7 @@
 #include "frame_panel.h"
 #include "game_connection.h"
 #include "login_state.h"
+#include "panel_interfaces.h"
 #include "panel_services.h"
 
 class wxMenuBar;
@@ -108,7 +110,7 @@ public:
 
     // ---- [menus] --------------------------------------------------------------------------------
     wxMenuBar *menu_bar = nullptr;  // made by the constructor, attached to the frame (menu_bar.cpp)
-    int32_t popup_menu_count = 0;   // entries of the Popups menu (attach_popups.h)
+    int32_t popup_menu_count = 0;   // entries of the Popups menu (the popup manager keeps it)
 
     // ---- [timers] -------------------------------------------------------------------------------
     // The 20 ms tick, the 15 s ping, the 5 min save
@@ -281,8 +283,6 @@ private:
     void config_cmd_process(const char *data);
     // The frame's services for panels (frame_adapters.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();
-    // Makes every panel that is built and stores it in its slot (create_panels.cpp).
-    void create_panels();
 
     // ---- [used only by the frame's own files] ---------------------------------------------------
     int32_t connect_requested = 0;  // request_connect: the next tick connects

@@ -9,6 +9,7 @@
 #include "client_hooks.h"
 #include "debug_log.h"
 #include "fixed_string.h"
+#include "panel_interfaces.h"
 #include "record_parsers.h"
 
 static void no_panel(const char *name)
