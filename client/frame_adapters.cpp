@@ -194,7 +194,7 @@ struct xirr_frame_adapters {
                 // The system sound switch is not a character setting, so it flips through its own pair.
                 QConfig *q = QConfig::get();
                 q->SetSystemAudio(q->GetSystemAudio() ? 0 : 1);
-                check_item(34, q->GetSystemAudio());
+                check_item(XIRR_MENU_ENABLE_SOUNDS, q->GetSystemAudio());
                 return 1;
             }
             case XIRR_MENU_OP_DEFAULT_PREFERENCES: QConfig::get()->apply_char_config(); return 1;
@@ -244,7 +244,7 @@ struct xirr_frame_adapters {
 
         void process_input_line(const char *line, int echo) override
         {
-            f->process_input_line(line, echo, INPUT_FROM_PLAYER);
+            f->process_input_line(line, echo, XIRR_INPUT_FROM_PLAYER);
         }
         int32_t login_state() override { return f->login_state; }
         void begin_client_message() override { f->begin_client_message(); }
@@ -305,8 +305,7 @@ struct xirr_frame_adapters {
 
         void process_input_line(const char *line, int echo, int origin) override
         {
-            f->process_input_line(line, echo,
-                                  origin == XIRR_PANEL_INPUT_FROM_SERVER ? INPUT_FROM_SERVER : INPUT_FROM_PLAYER);
+            f->process_input_line(line, echo, origin);
         }
         int transfer_focus_main(wxWindow *window) override { return ::transfer_focus_main(f, window); }
         int32_t login_state() override { return f->login_state; }

@@ -203,5 +203,5 @@ void xirr_mw::send_client_status()
     client_status_dirty = 0;
     xirr_fixed_string line;
     xirr_build_client_status_line(xirr_client_status_from_config(), &line);
-    process_input_line(line.text, 0, INPUT_FROM_PLAYER);
+    process_input_line(line.text, 0, XIRR_INPUT_FROM_PLAYER);
 }

@@ -21,6 +21,7 @@
 #include "input_services.h"
 #include "input_window.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "threads.h"
@@ -51,7 +52,7 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
     EVT_PAINT(xirr_mw::repaint_handler)
     EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
-    EVT_MENU_RANGE(1, 111, xirr_mw::menu_handler)
+    EVT_MENU_RANGE(XIRR_MENU_ID_FIRST, XIRR_MENU_ID_LAST, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -81,10 +81,6 @@ enum xirr_paint_owed : int32_t {
     MW_PAINT_READ_SKIPPED = 2, // still owed, and a tick skipped its reading for that paint
 };
 
-// Where a line given to process_input_line came from.
-#define INPUT_FROM_PLAYER 0   // typed, keypad, menus
-#define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
-
 // The frame is its own panel seam (xirr_frame_panels: the typed panel pointers and the list `panels`).
 class xirr_mw : public xirr_frame, public xirr_stream_sink, public xirr_frame_panels {
 public:
@@ -200,9 +196,9 @@ public:
     void toggle_popup_window(int n);
     void system_shutdown_handler();
     // frame_adapters.cpp: runs one line: client "//" commands here, anything else to the server while
-    // connected. origin is INPUT_FROM_PLAYER or INPUT_FROM_SERVER (server lines never run local file or
-    // memory commands).
-    void process_input_line(const char *line, int echo, int origin = INPUT_FROM_PLAYER);
+    // connected. origin is an xirr_input_origin value (input_origin.h: server lines never run the local
+    // file or memory commands).
+    void process_input_line(const char *line, int echo, int origin = XIRR_INPUT_FROM_PLAYER);
     // display_toggles.cpp: the automap on or off as the menu item does (setting, menu mark, panel and
     // floating frame, layout), docking, its sizes (Big 15, Medium 11, Small 7 cells, any cell size, one
     // step up or down), the layout change and "Default Color/Background".

@@ -11,6 +11,7 @@
 
 #include "ansi_parser.h"
 #include "debug_log.h"
+#include "panel_services.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "web_links.h"
@@ -131,7 +132,7 @@ static const xirr_menu_entry themes_menu[] = {
 };
 
 static const xirr_menu_entry popups_menu[] = {
-    ITEM("Not Connected", XIRR_MENU_NOT_CONNECTED),
+    ITEM("Not Connected", XIRR_POPUP_MENU_NOT_CONNECTED),
     END,
 };
 
@@ -406,8 +407,8 @@ void xirr_fill_menu_bar(wxMenuBar *bar)
     }
     // "Bar Invert" carries its mark from the start; the other check items follow in
     // xirr_menu_set_check_marks.
-    xirr_menu_bar_check_item(bar, 22, q->get_group_status_inverted_bars());
-    wxMenuItem *not_connected = bar->FindItem(XIRR_MENU_NOT_CONNECTED);
+    xirr_menu_bar_check_item(bar, XIRR_MENU_BAR_INVERT, q->get_group_status_inverted_bars());
+    wxMenuItem *not_connected = bar->FindItem(XIRR_POPUP_MENU_NOT_CONNECTED);
     if (not_connected) not_connected->Enable(false);
     xirr_select_ansi_palette(q->get_font_colors_setting());
 }

@@ -51,8 +51,18 @@ struct xirr_menu_def {
 #define XIRR_MENU_COUNT 7
 extern const xirr_menu_def xirr_menus[XIRR_MENU_COUNT];
 
-// The identifier of the Popups menu's item while no popup window exists ("Not Connected", disabled).
-#define XIRR_MENU_NOT_CONNECTED 110
+// The identifiers code names; the menu tree and the binding table give every identifier as data. All lie
+// in XIRR_MENU_ID_FIRST..XIRR_MENU_ID_LAST, the range the frame's event table hands to its menu handler
+// (the last is the Popups menu's reset entry: the Popups identifiers are panel_services.h's
+// XIRR_POPUP_MENU_*, since the popup manager below the client numbers its entries).
+#define XIRR_MENU_ID_FIRST 1
+#define XIRR_MENU_ID_LAST 111
+#define XIRR_MENU_BAR_INVERT 22       // Preferences > Group Display > "Bar Invert"
+#define XIRR_MENU_ENABLE_SOUNDS 34    // Preferences > "Enable Sounds": the system sound switch
+#define XIRR_MENU_AUTOMAP 69          // Maps > "&Automap"
+#define XIRR_MENU_DOCKED_MAP 70       // Maps > "Docked Map"
+#define XIRR_MENU_MAP_SIZE_FIRST 71   // Maps > "Big Map" to "Decrease Map Size": enabled only while the
+#define XIRR_MENU_MAP_SIZE_LAST 75    // automap is shown
 
 // The frame operations a row may name; the host runs each with the row's value.
 enum xirr_menu_op : int32_t {

@@ -284,7 +284,7 @@ void xirr_automap_renderer::mouse_handler(wxMouseEvent &event)
     int repaint = 0;
     const char *command =
         xirr_automap_mouse(&state, services_in_play(services), kind, event.GetX(), event.GetY(), &repaint);
-    if (command && services) services->process_input_line(command, 1, XIRR_PANEL_INPUT_FROM_PLAYER);
+    if (command && services) services->process_input_line(command, 1, XIRR_INPUT_FROM_PLAYER);
     if (repaint) refresh();
 }
 

@@ -239,7 +239,7 @@ public:
     // (set_metrics and relayout do).
     void widths_changed();
 
-    // -- selection, mouse, links (selection.cpp) --
+    // -- selection, mouse, links (text_model_select.cpp) --
     void translate_xy_to_line_and_offset(int32_t x, int32_t y, int32_t *line, int32_t *offset);
     void process_mouse(const xirr_text_mouse &event);
     // The toolkit took the mouse capture away.
