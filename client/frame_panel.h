@@ -10,7 +10,9 @@
 // case of its own in the dispatcher. There is one way to hold a panel: a typed pointer, its slot in
 // xirr_frame_panels, which the attach function fills and the entry reads at every call, so a panel that
 // has gone (or a test's fake put in its place) is seen at once. The list of entries is built by one
-// function, xirr_add_panel_entries, for the frame and for the dispatcher's test alike.
+// function, xirr_add_panel_entries, for the frame and for the dispatcher's test alike; it and
+// xirr_create_panels close this header, so the frame names a kind in this one file (its entry and attach
+// function are defined in its attach file).
 //
 // This header only declares what it names (no panel, record or layout header comes with it), so a new
 // record kind or a change to one panel's interface rebuilds the files that use them and not every file
@@ -162,22 +164,18 @@ struct xirr_frame_panels {
     xirr_frame_panel_list panels;  // one entry per panel kind, in the order xirr_add_panel_entries adds them
 };
 
-// ---- [making the panels (create_panels.cpp and the attach files)] -------------------------------
+// ---- [the panel kinds] --------------------------------------------------------------------------
+// Every kind is named here and nowhere else in the frame: its slot above, its attach function and its
+// entry below, and one line each in xirr_create_panels and xirr_add_panel_entries. A panel class
+// (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
+// the frame's xirr_panel_services; its attach function makes it and stores it in its slot; its entry
+// says what the layout, the font and theme changes, the connection resets, the settings that show or
+// hide it, the flashes and the records of its kinds do with it.
 
-// Makes every panel and adds every entry: the attach functions below, top to bottom of the frame's
-// stacking order, then xirr_add_panel_entries. parent is the frame's window, frame its panel seam,
-// services the frame's services for panels (not owned), text the main window the automap and the group
-// display lie over (may be NULL). A panel that is not made stays a null pointer and the frame goes on
-// without it.
-void xirr_create_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
-                        xirr_main_window *text);
-
-// Adds the entry of every panel kind over its slot in frame, in the frame's order (the frame after its
-// attach functions have run; the dispatcher's test over its fakes). frame->panels must be empty.
-void xirr_add_panel_entries(xirr_frame_panels *frame);
-
-// The attach functions: each makes its group of panels as children of parent and stores them in their
-// slots of frame; the panels go with parent's child windows. services and text as for xirr_create_panels.
+// The attach functions: each makes its group of panels as children of parent (the frame's window) and
+// stores them in their slots of frame; the panels go with parent's child windows. services is the
+// frame's services for panels (not owned), text the main window the automap and the group display lie
+// over (may be NULL). A panel that is not made stays a null pointer and the frame goes on without it.
 // The group display, the status display and the status bar with its sky bar (attach_status_panels.cpp).
 void xirr_attach_status_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
                                xirr_main_window *text);
@@ -200,3 +198,31 @@ xirr_frame_panel *xirr_hint_buttons_entry(xirr_hint_buttons_api **slot);
 xirr_frame_panel *xirr_fkey_buttons_entry(xirr_fkey_manager_api **slot);
 xirr_frame_panel *xirr_popup_manager_entry(xirr_popup_manager_api **slot);
 xirr_frame_panel *xirr_channel_window_entry(xirr_channel_window_api **slot);
+
+// Adds the entry of every panel kind over its slot in frame (frame->panels must be empty), in the order
+// the loops and the record path walk them. The frame's one list; the dispatcher's test builds its own
+// over its fakes with it.
+inline void xirr_add_panel_entries(xirr_frame_panels *frame)
+{
+    frame->panels.add(xirr_group_display_entry(&frame->group_display));
+    frame->panels.add(xirr_status_display_entry(&frame->status_display));
+    frame->panels.add(xirr_status_bar_entry(&frame->status_bar_panel));
+    frame->panels.add(xirr_automap_entry(&frame->automap));
+    frame->panels.add(xirr_direction_buttons_entry(&frame->direction_buttons));
+    frame->panels.add(xirr_hint_buttons_entry(&frame->hint_buttons));
+    frame->panels.add(xirr_fkey_buttons_entry(&frame->fkey_manager));
+    frame->panels.add(xirr_popup_manager_entry(&frame->popup_manager));
+    frame->panels.add(xirr_channel_window_entry(&frame->channel_window));
+}
+
+// Makes every panel, each group by its attach function in the order the frame stacks them from top to
+// bottom, then adds every entry. The frame's constructor calls it once.
+inline void xirr_create_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                               xirr_main_window *text)
+{
+    xirr_attach_status_panels(parent, frame, services, text);  // status bar with sky bar, status and group displays
+    xirr_attach_automap(parent, frame, services, text);        // automap display and its floating frame
+    xirr_attach_buttons(parent, frame, services);              // direction, hint and function-key buttons
+    xirr_attach_popups(parent, frame, services);               // popup manager and channel window
+    xirr_add_panel_entries(frame);
+}

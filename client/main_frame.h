@@ -2,7 +2,7 @@
 // (game_connection.h: socket, framing, connect flags) and the three timers whose 20 ms tick drives the
 // whole client.
 //
-// How a panel is attached (the paragraph that opens create_panels.cpp says it in full): the panel class
+// How a panel is attached (frame_panel.h's section on the panel kinds says it in full): the panel class
 // (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
 // the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame. One
 // line in xirr_create_panels calls the panel group's attach function, which makes the panel and stores
@@ -21,7 +21,6 @@
 //   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, shutdown, status report
 //   frame_adapters.cpp    the frame as host of the dispatcher, command processor, "config" and menu
 //                         tables, the input line and the panels
-//   create_panels.cpp     the one place where the panels are made and their entries listed
 //   display_toggles.cpp   the automap's showing, docking and sizes, the layout change
 //   size_commands.cpp     colours, fonts and the input and channel heights
 //   connection_commands.cpp  connect, disconnect, save log, save and quit, exit check, clear scrollback
