@@ -253,6 +253,7 @@ public:
     // (left, top), into out (out's size); sets logo_rect. What each paint composes for every rectangle
     // the panels leave free.
     void compose_background(xirr_bitmap *out, int32_t left, int32_t top);
+
     // Offered, and called by nothing in the client; each has a test of what it does.
     // The next tick connects with the server's own port (connect_requested).
     void request_connect();
