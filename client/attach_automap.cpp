@@ -2,9 +2,12 @@
 // of panels: placed by the layout, fed the automap's records ("map", "walkfail", "areaname", "combat",
 // "ncombat"). Showing and hiding the map and its sizes are frame operations (display_toggles.cpp).
 #include "automap_display.h"
+#include "config_record.h"
+#include "frame_layout.h"
 #include "frame_panel.h"
 #include "main_window.h"
 #include "qconfig.h"
+#include "record_parsers.h"
 
 namespace {
 
@@ -41,16 +44,14 @@ public:
 
 xirr_frame_panel *xirr_automap_entry(xirr_automap_api **slot) { return new automap_entry(slot); }
 
-// Makes the floating frame "Morvane Map" (hidden) and the panel "main automap" as the frame's children,
-// stores the panel in frame->automap and hands it to the main window (text) as its automap overlay.
-void attach_automap(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
-                    xirr_main_window *text)
+// The floating frame is made hidden; the panel is handed to the main window (text) as its automap overlay.
+void xirr_attach_automap(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                         xirr_main_window *text)
 {
     xirr_automap_frame *floating = new xirr_automap_frame(parent, wxID_ANY, "Morvane Map", services);
     floating->Hide();
     xirr_automap_display *display = new xirr_automap_display(parent, wxID_ANY, "main automap", services);
     display->set_floating_frame(floating);
     frame->automap = display;
-    frame->panels.add(new automap_entry(&frame->automap));
     if (text) text->set_automap_overlay(display);
 }

@@ -1,15 +1,16 @@
-// attach_buttons.cpp - the frame's button panels: made in xirr_mw::create_panels with their entries in
-// the frame's list of panels, freed with the frame. The hint buttons take "bclear" and the "b" records,
-// the function-key row the "bf" records, through their entries.
-#include "attach_buttons.h"
-
+// attach_buttons.cpp - the frame's button panels (direction, hint and function-key buttons) and their
+// entries in the frame's list of panels; freed with the frame. The hint buttons take "bclear" and the
+// "b" records, the function-key row the "bf" records, through their entries.
 #include <wx/window.h>
 
+#include "config_record.h"
 #include "direction_buttons.h"
 #include "fkey_buttons.h"
+#include "frame_layout.h"
 #include "frame_panel.h"
 #include "hint_buttons.h"
 #include "qconfig.h"
+#include "record_parsers.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ xirr_frame_panel *xirr_direction_buttons_entry(xirr_direction_buttons_api **slot
 xirr_frame_panel *xirr_hint_buttons_entry(xirr_hint_buttons_api **slot) { return new hint_buttons_entry(slot); }
 xirr_frame_panel *xirr_fkey_buttons_entry(xirr_fkey_manager_api **slot) { return new fkey_buttons_entry(slot); }
 
+// The panels are deleted with parent, after its child windows (the buttons) are gone.
 void xirr_attach_buttons(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services)
 {
     xirr_direction_buttons *directions = new xirr_direction_buttons(parent, services);
@@ -133,8 +135,5 @@ void xirr_attach_buttons(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_
     frame->direction_buttons = directions;
     frame->hint_buttons = hints;
     frame->fkey_manager = fkeys;
-    frame->panels.add(new direction_buttons_entry(&frame->direction_buttons));
-    frame->panels.add(new hint_buttons_entry(&frame->hint_buttons));
-    frame->panels.add(new fkey_buttons_entry(&frame->fkey_manager));
     new button_panels_owner(parent, frame, directions, hints, fkeys);
 }

@@ -1,4 +1,4 @@
-// attach_popups.cpp - makes the popup manager and the channel window for the frame with their entries in
+// attach_popups.cpp - the popup manager and the channel window for the frame, and their entries in
 // the frame's list of panels: the manager takes "window_create" records, the channel window "chdiv" and
 // "chudiv" (the dispatcher keeps the frame's own mark of the diversion).
 //
@@ -6,15 +6,17 @@
 // them when the frame destroys its children, and clears the frame's pointers. The channel window is a
 // widget that knows nothing of the frame's interfaces; channel_window_adapter puts it behind
 // xirr_channel_window_api. The Popups menu the manager keeps in step is the frame's (frame_adapters.cpp).
-#include "attach_popups.h"
-
 #include <wx/window.h>
 
 #include "channel_window.h"
+#include "config_record.h"
 #include "font.h"
+#include "frame_layout.h"
 #include "frame_panel.h"
 #include "popup_manager.h"
 #include "qconfig.h"
+#include "qconfig_effects.h"
+#include "record_parsers.h"
 
 namespace {
 
@@ -89,6 +91,10 @@ public:
     void apply_button_font() override { get()->change_button_font(); }
     void apply_theme() override { get()->change_theme(); }
     void reset_for_connection() override { get()->clear_divert_channel(); }
+    void show_for_setting(int which, int32_t on) override
+    {
+        if (which == XIRR_QCFG_PANEL_CHANNEL_WINDOW) get()->set_visible(on);
+    }
     int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
     {
         switch (kind) {
@@ -129,13 +135,11 @@ private:
 xirr_frame_panel *xirr_popup_manager_entry(xirr_popup_manager_api **slot) { return new popup_manager_entry(slot); }
 xirr_frame_panel *xirr_channel_window_entry(xirr_channel_window_api **slot) { return new channel_window_entry(slot); }
 
-void attach_popups(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services)
+void xirr_attach_popups(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services)
 {
     popup_group_owner *owner = new popup_group_owner(parent, frame);
     owner->popups = new xirr_popup_manager(parent, services);
     owner->channels = new channel_window_adapter(parent);
     frame->popup_manager = owner->popups;
     frame->channel_window = owner->channels;
-    frame->panels.add(new popup_manager_entry(&frame->popup_manager));
-    frame->panels.add(new channel_window_entry(&frame->channel_window));
 }

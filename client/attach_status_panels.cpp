@@ -4,10 +4,14 @@
 // "group" records and the status bar "skystate" and "icons" through their entries; the status display's
 // figures are parsed by the dispatcher, which reaches it through its pointer.
 #include "builtin_images.h"
+#include "config_record.h"
+#include "frame_layout.h"
 #include "frame_panel.h"
 #include "group_display.h"
 #include "main_window.h"
 #include "qconfig.h"
+#include "qconfig_effects.h"
+#include "record_parsers.h"
 #include "status_bar.h"
 #include "status_display.h"
 
@@ -30,6 +34,10 @@ public:
     }
     void apply_button_font() override { get()->change_button_font(); }
     void reset_for_connection() override { get()->reset(); }
+    void show_for_setting(int which, int32_t on) override
+    {
+        if (which == XIRR_QCFG_PANEL_GROUP_DISPLAY) get()->set_visible(on);
+    }
     int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
     {
         if (kind != XIRR_RECORD_GROUP) return 0;
@@ -64,6 +72,10 @@ public:
         get()->reset();
         get()->repaint();
     }
+    void show_for_setting(int which, int32_t on) override
+    {
+        if (which == XIRR_QCFG_PANEL_STATUS_DISPLAY) get()->set_visible(on);
+    }
     xirr_config_flash flash_kind() override { return XIRR_CONFIG_FLASH_STATUS_DISPLAY; }
     void flash() override { get()->flash(); }
 };
@@ -83,6 +95,11 @@ public:
     }
     void apply_button_font() override { get()->change_button_font(); }
     void reset_for_connection() override { get()->reset(); }
+    void show_for_setting(int which, int32_t on) override
+    {
+        if (which == XIRR_QCFG_PANEL_STATUS_BAR) get()->set_visible(on);
+        if (which == XIRR_QCFG_PANEL_SKY_BAR) get()->set_sky_bar_visible(on);
+    }
     int take_record(xirr_record_kind kind, const char *, const char *data, int32_t) override
     {
         switch (kind) {
@@ -99,21 +116,20 @@ xirr_frame_panel *xirr_group_display_entry(xirr_group_display_api **slot) { retu
 xirr_frame_panel *xirr_status_display_entry(xirr_status_display_api **slot) { return new status_display_entry(slot); }
 xirr_frame_panel *xirr_status_bar_entry(xirr_status_bar_api **slot) { return new status_bar_entry(slot); }
 
-void attach_status_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
-                          xirr_main_window *text)
+// The group display is handed to the main window (text) as its group overlay; it and the status bar
+// start hidden.
+void xirr_attach_status_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                               xirr_main_window *text)
 {
     xirr_group_display *group = new xirr_group_display(parent, wxID_ANY, "main group display", services);
     if (text) text->set_group_overlay(group);
     group->Hide();
     frame->group_display = group;
-    frame->panels.add(new group_display_entry(&frame->group_display));
 
     frame->status_display = new xirr_status_display(parent, wxID_ANY, "main status display", services);
-    frame->panels.add(new status_display_entry(&frame->status_display));
 
     xirr_status_bar *bar = new xirr_status_bar(parent, wxID_ANY, "main status bar", services);
     bar->set_images(scroll_lock_image, status_icon_images);
     bar->Hide();
     frame->status_bar_panel = bar;
-    frame->panels.add(new status_bar_entry(&frame->status_bar_panel));
 }

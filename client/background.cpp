@@ -358,5 +358,5 @@ void xirr_mw::mouse_handler(wxMouseEvent &event)
     // Once per press: a drag that stays on the logo must not open the page again for every movement.
     if (!event.LeftDown()) return;
     if (!xirr_point_in_rect(&logo_rect, event.GetX(), event.GetY())) return;
-    logo_clicked();
+    open_web_page();
 }

@@ -74,7 +74,7 @@ const xirr_client_command *xirr_find_client_command(const char *line, int32_t lo
     if (!line) return nullptr;
     for (const xirr_client_command &c : xirr_client_commands) {
         if (c.needs_playing && login_state != XIRR_LOGIN_PLAYING) continue;
-        if (c.local_only && origin != INPUT_FROM_PLAYER) continue;
+        if (c.local_only && origin != XIRR_INPUT_FROM_PLAYER) continue;
         if (word_matches(line, c.word, c.match, c.min)) return &c;
     }
     return nullptr;

@@ -10,13 +10,8 @@
 
 #include <cstdint>
 
+#include "input_origin.h"
 #include "login_state.h"
-
-// Where a line came from (also given to xirr_mw::process_input_line).
-#ifndef INPUT_FROM_PLAYER
-#define INPUT_FROM_PLAYER 0  // typed, keypad, menus, the client itself
-#define INPUT_FROM_SERVER 1  // a command the server defined (buttons, popups)
-#endif
 
 enum xirr_client_command_id : int32_t {
     XIRR_CMD_COMMANDS,

@@ -62,23 +62,7 @@ public:
     int32_t login_state() override { return frame->login_state; }
     void set_panel_visible(int which, int32_t on) override
     {
-        switch (which) {
-        case XIRR_QCFG_PANEL_STATUS_BAR:
-            if (frame->status_bar_panel) frame->status_bar_panel->set_visible(on);
-            break;
-        case XIRR_QCFG_PANEL_SKY_BAR:
-            if (frame->status_bar_panel) frame->status_bar_panel->set_sky_bar_visible(on);
-            break;
-        case XIRR_QCFG_PANEL_STATUS_DISPLAY:
-            if (frame->status_display) frame->status_display->set_visible(on);
-            break;
-        case XIRR_QCFG_PANEL_GROUP_DISPLAY:
-            if (frame->group_display) frame->group_display->set_visible(on);
-            break;
-        case XIRR_QCFG_PANEL_CHANNEL_WINDOW:
-            if (frame->channel_window) frame->channel_window->set_visible(on);
-            break;
-        }
+        frame->panels.each([which, on](xirr_frame_panel *p) { p->show_for_setting(which, on); });
     }
     void set_status_display_flag(int which, int32_t on) override
     {

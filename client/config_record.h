@@ -16,7 +16,7 @@
 #include <cstdint>
 
 // The panels a "flash" can blink.
-enum xirr_config_flash {
+enum xirr_config_flash : int32_t {
     XIRR_CONFIG_FLASH_NONE = 0,
     XIRR_CONFIG_FLASH_AUTOMAP,
     XIRR_CONFIG_FLASH_HINT_BUTTONS,

@@ -6,12 +6,10 @@
 
 #include "debug_log.h"
 #include "main_frame.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "size_commands.h"
-
-// The Maps menu's size items, enabled only while the automap is shown.
-static const int map_size_items[] = {71, 72, 73, 74, 75};
 
 void xirr_mw::toggle_automap() { set_automap_display(QConfig::get()->get_automap_display() ? 0 : 1); }
 
@@ -24,7 +22,7 @@ void xirr_mw::toggle_docked_map()
         set_automap_display(1);
     }
     c->set_automap_docked(c->get_automap_docked() ? 0 : 1);
-    xirr_menu_bar_check_item(menu_bar, 70, c->get_automap_docked());
+    xirr_menu_bar_check_item(menu_bar, XIRR_MENU_DOCKED_MAP, c->get_automap_docked());
     place_automap();
     layout();
     Refresh();
@@ -34,7 +32,7 @@ void xirr_mw::enable_map_size_menu_items()
 {
     if (!menu_bar) return;
     int on = QConfig::get()->get_automap_display() != 0;
-    for (int id : map_size_items) {
+    for (int id = XIRR_MENU_MAP_SIZE_FIRST; id <= XIRR_MENU_MAP_SIZE_LAST; id++) {
         wxMenuItem *item = menu_bar->FindItem(id);
         if (item) item->Enable(on);
     }
@@ -63,7 +61,7 @@ void xirr_mw::set_automap_display(int on)
 {
     QConfig *c = QConfig::get();
     c->set_automap_display(on ? 1 : 0);
-    xirr_qconfig_get_effects()->check_menu_item(69, c->get_automap_display());
+    xirr_qconfig_get_effects()->check_menu_item(XIRR_MENU_AUTOMAP, c->get_automap_display());
     xirr_qconfig_get_effects()->enable_map_size_menu_items();
     if (automap) {
         wxWindow *floating = automap->floating_frame();

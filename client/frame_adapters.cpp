@@ -194,21 +194,26 @@ struct xirr_frame_adapters {
                 // The system sound switch is not a character setting, so it flips through its own pair.
                 QConfig *q = QConfig::get();
                 q->SetSystemAudio(q->GetSystemAudio() ? 0 : 1);
-                check_item(34, q->GetSystemAudio());
+                check_item(XIRR_MENU_ENABLE_SOUNDS, q->GetSystemAudio());
                 return 1;
             }
             case XIRR_MENU_OP_DEFAULT_PREFERENCES: QConfig::get()->apply_char_config(); return 1;
             case XIRR_MENU_OP_DEFAULT_COLORS: f->menu_default_colors(); return 1;
-            case XIRR_MENU_OP_FONT_COLORS: xirr_select_font_colors(f, value); return 1;
+            case XIRR_MENU_OP_DEFAULT_PALETTE: f->select_default_colors(); return 1;
+            case XIRR_MENU_OP_BRIGHT_PALETTE: f->select_bright_colors(); return 1;
+            case XIRR_MENU_OP_ZMUD_PALETTE: f->select_zmud_colors(); return 1;
+            case XIRR_MENU_OP_GMUD_PALETTE: f->select_gmud_colors(); return 1;
             case XIRR_MENU_OP_BIGGER_FONT: f->increase_font_size(); return 1;
             case XIRR_MENU_OP_SMALLER_FONT: f->decrease_font_size(); return 1;
             case XIRR_MENU_OP_CHOOSE_FONT: f->choose_main_font(); return 1;
             case XIRR_MENU_OP_CHOOSE_BUTTON_FONT: f->choose_button_font(); return 1;
             case XIRR_MENU_OP_TOGGLE_AUTOMAP: f->toggle_automap(); return 1;
             case XIRR_MENU_OP_TOGGLE_DOCKED_MAP: f->toggle_docked_map(); return 1;
-            case XIRR_MENU_OP_MAP_SIZE: f->set_automap_size(value); return 1;
-            case XIRR_MENU_OP_BIGGER_MAP: f->increase_automap_size(); return 1;
-            case XIRR_MENU_OP_SMALLER_MAP: f->decrease_automap_size(); return 1;
+            case XIRR_MENU_OP_BIG_MAP: f->set_big_map(); return 1;
+            case XIRR_MENU_OP_MEDIUM_MAP: f->set_medium_map(); return 1;
+            case XIRR_MENU_OP_SMALL_MAP: f->set_small_map(); return 1;
+            case XIRR_MENU_OP_INCREASE_MAP_SIZE: f->increase_automap_size(); return 1;
+            case XIRR_MENU_OP_DECREASE_MAP_SIZE: f->decrease_automap_size(); return 1;
             case XIRR_MENU_OP_KEYBOARD_HELP: f->show_keyboard_help(); return 1;
             case XIRR_MENU_OP_BASIC_HELP: f->show_basic_help(); return 1;
             case XIRR_MENU_OP_MORE_HELP: f->show_more_help(); return 1;
@@ -239,14 +244,14 @@ struct xirr_frame_adapters {
 
         void process_input_line(const char *line, int echo) override
         {
-            f->process_input_line(line, echo, INPUT_FROM_PLAYER);
+            f->process_input_line(line, echo, XIRR_INPUT_FROM_PLAYER);
         }
         int32_t login_state() override { return f->login_state; }
         void begin_client_message() override { f->begin_client_message(); }
         void print(const char *text) override { f->print(text); }
         int is_scroll_unlocked() override { return f->is_scroll_unlocked(); }
-        void freeze_scrolling() override { f->freeze_scrolling(); }
-        void unfreeze_scrolling() override { f->unfreeze_scrolling(); }
+        void lock_scroll() override { f->lock_scroll(); }
+        void unlock_scroll() override { f->unlock_scroll(); }
         void scroll_up(int32_t lines) override { f->scroll_up(lines); }
         void scroll_down(int32_t lines) override { f->scroll_down(lines); }
         void page_up() override { f->page_up(); }
@@ -300,8 +305,7 @@ struct xirr_frame_adapters {
 
         void process_input_line(const char *line, int echo, int origin) override
         {
-            f->process_input_line(line, echo,
-                                  origin == XIRR_PANEL_INPUT_FROM_SERVER ? INPUT_FROM_SERVER : INPUT_FROM_PLAYER);
+            f->process_input_line(line, echo, origin);
         }
         int transfer_focus_main(wxWindow *window) override { return ::transfer_focus_main(f, window); }
         int32_t login_state() override { return f->login_state; }
@@ -314,7 +318,7 @@ struct xirr_frame_adapters {
         }
         int is_scroll_unlocked() override { return f->is_scroll_unlocked(); }
         void unlock_scroll() override { f->unlock_scroll(); }
-        void set_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
+        void store_automap_size(int32_t size) override { QConfig::get()->set_automap_size(size); }
         void set_automap_display(int on) override { f->set_automap_display(on); }
 
         // The stored entry is the geometry under a name: the name goes on the way in and off on the way out.

@@ -87,8 +87,6 @@ void close_game_socket()
     main_frame->connection.close_quietly();
 }
 
-void xirr_mw::process_socket_data(const char *bytes, int32_t count) { connection.process_socket_data(bytes, count); }
-
 // ---- [connection events] ------------------------------------------------------------------------
 // The window half
 

@@ -1,8 +1,12 @@
 // frame_panel.cpp - the frame's list of panel entries (see frame_panel.h).
 #include "frame_panel.h"
 
+#include "config_record.h"
 #include "debug_log.h"
+#include "frame_layout.h"
 #include "panel_interfaces.h"
+
+xirr_config_flash xirr_frame_panel::flash_kind() { return XIRR_CONFIG_FLASH_NONE; }
 
 void xirr_frame_panel::place(xirr_panel_geometry *p, const xirr_layout_rect &r)
 {

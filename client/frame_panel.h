@@ -1,26 +1,47 @@
 // frame_panel.h - the seam between the frame and its panels: the frame's one list of its panels (an
-// entry per panel kind saying what the frame's loops and the record path do with that kind), and
-// xirr_frame_panels, the typed panel pointers together with that list.
+// entry per panel kind saying what the frame's loops and the record path do with that kind),
+// xirr_frame_panels (the typed panel pointers together with that list), and the attach functions that
+// make the panels and fill both.
 //
-// The loops (layout, main and button fonts, themes, connection resets, flashes) and the record
-// dispatcher walk the list and never name a panel: a panel kind brings its entry (a small class next to
-// its attach function), and the attach function adds the entry when it makes the panel. The entry says
-// which record kinds the panel takes and hands them to it, so a record the frame does not parse itself
-// reaches its panel without a case of its own in the dispatcher. An entry reads its panel pointer at every
-// call, so a panel that has gone (or a test's fake put in its place) is seen at once. The attach files
-// and the record path include this header, never the frame's. Main thread only.
+// The loops (layout, main and button fonts, themes, connection resets, flashes, the settings that show
+// or hide a panel) and the record dispatcher walk the list and never name a panel: a panel kind brings
+// its entry (a small class next to its attach function). The entry says which record kinds the panel
+// takes and hands them to it, so a record the frame does not parse itself reaches its panel without a
+// case of its own in the dispatcher. There is one way to hold a panel: a typed pointer, its slot in
+// xirr_frame_panels, which the attach function fills and the entry reads at every call, so a panel that
+// has gone (or a test's fake put in its place) is seen at once. The list of entries is built by one
+// function, xirr_add_panel_entries, for the frame and for the dispatcher's test alike; it and
+// xirr_create_panels close this header, so the frame names a kind in this one file (its entry and attach
+// function are defined in its attach file).
+//
+// This header only declares what it names (no panel, record or layout header comes with it), so a new
+// record kind or a change to one panel's interface rebuilds the files that use them and not every file
+// of the frame. The attach files and the record path include this header, never the frame's. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "config_record.h"
-#include "frame_layout.h"
-#include "panel_interfaces.h"
-#include "record_parsers.h"
-
 class QConfig;
 class wxFont;
+class wxWindow;
+class xirr_main_window;
+class xirr_panel_services;
 class xirr_panel_geometry;
+class xirr_group_display_api;
+class xirr_status_display_api;
+class xirr_status_bar_api;
+class xirr_popup_manager_api;
+class xirr_automap_api;
+class xirr_fkey_manager_api;
+class xirr_direction_buttons_api;
+class xirr_hint_buttons_api;
+class xirr_channel_window_api;
+struct xirr_layout_input;
+struct xirr_layout_result;
+struct xirr_layout_rect;
+enum xirr_record_kind : int32_t;   // record_parsers.h
+enum xirr_config_flash : int32_t;  // config_record.h
 
 class xirr_frame_panel {
 public:
@@ -47,8 +68,15 @@ public:
     // The connection: a connect starts; the connection closed (the frame is back to logged out).
     virtual void show_connecting() {}
     virtual void reset_for_connection() {}
+    // A setter of the configuration store shows (on != 0) or hides a panel: which is one of
+    // qconfig_effects.h's XIRR_QCFG_PANEL_*; a kind acts on the values that name it and ignores the rest.
+    virtual void show_for_setting(int which, int32_t on)
+    {
+        (void)which;
+        (void)on;
+    }
     // The "config" record's flash: the flash this kind answers to, and the flash itself.
-    virtual xirr_config_flash flash_kind() { return XIRR_CONFIG_FLASH_NONE; }
+    virtual xirr_config_flash flash_kind();
     virtual void flash() {}
     // A record of the server stream: 1 when this kind takes records of kind and has handed this one to
     // its panel, 0 when it takes no such records. name is the record's name as sent (the button rows'
@@ -68,8 +96,8 @@ protected:
     static void place(xirr_panel_geometry *p, const xirr_layout_rect &r);
 };
 
-// An entry over one of the frame's typed panel pointers (slot points at the frame's member; the frame
-// outlives the entry).
+// An entry over one of the frame's typed panel pointers (slot points at the pointer in
+// xirr_frame_panels; the owner of the pointers outlives the entry). Every kind's entry derives from it.
 template <class T> class xirr_frame_panel_of : public xirr_frame_panel {
 public:
     explicit xirr_frame_panel_of(T **slot) : slot(slot) {}
@@ -119,11 +147,10 @@ private:
     int32_t count = 0;
 };
 
-// The frame's typed panel pointers and its list: what the attach files fill in and the record path reads.
-// Each pointer is NULL while its panel is not made or has gone, and every use is guarded; the entries in
-// `panels` read these same pointers. The frame is one (xirr_mw derives from it); tests make their own
-// over fakes. A panel that only the list needs (fed by records, placed by the layout) needs no pointer
-// here: its entry holds it.
+// The frame's typed panel pointers and its list: what the attach functions fill in and the record path
+// reads. Each pointer is NULL while its panel is not made or has gone, and every use is guarded; the
+// entries in `panels` read these same pointers. The frame is one (xirr_mw derives from it); tests make
+// their own over fakes.
 struct xirr_frame_panels {
     xirr_group_display_api *group_display = nullptr;
     xirr_status_display_api *status_display = nullptr;
@@ -134,12 +161,34 @@ struct xirr_frame_panels {
     xirr_direction_buttons_api *direction_buttons = nullptr;
     xirr_hint_buttons_api *hint_buttons = nullptr;
     xirr_channel_window_api *channel_window = nullptr;
-    xirr_frame_panel_list panels;  // one entry per panel kind, in the order the attach functions made them
+    xirr_frame_panel_list panels;  // one entry per panel kind, in the order xirr_add_panel_entries adds them
 };
 
-// The entries of the frame's panel kinds, each over its slot in xirr_frame_panels (defined beside the
-// kind's attach function; the caller adds the entry to a list, which then owns it). The dispatcher's
-// test builds its list from these over fakes.
+// ---- [the panel kinds] --------------------------------------------------------------------------
+// Every kind is named here and nowhere else in the frame: its slot above, its attach function and its
+// entry below, and one line each in xirr_create_panels and xirr_add_panel_entries. A panel class
+// (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
+// the frame's xirr_panel_services; its attach function makes it and stores it in its slot; its entry
+// says what the layout, the font and theme changes, the connection resets, the settings that show or
+// hide it, the flashes and the records of its kinds do with it.
+
+// The attach functions: each makes its group of panels as children of parent (the frame's window) and
+// stores them in their slots of frame; the panels go with parent's child windows. services is the
+// frame's services for panels (not owned), text the main window the automap and the group display lie
+// over (may be NULL). A panel that is not made stays a null pointer and the frame goes on without it.
+// The group display, the status display and the status bar with its sky bar (attach_status_panels.cpp).
+void xirr_attach_status_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                               xirr_main_window *text);
+// The automap panel and its floating frame "Morvane Map" (attach_automap.cpp).
+void xirr_attach_automap(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                         xirr_main_window *text);
+// The direction, hint and function-key buttons (attach_buttons.cpp).
+void xirr_attach_buttons(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services);
+// The popup manager and the channel window (attach_popups.cpp).
+void xirr_attach_popups(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services);
+
+// The entry of each panel kind over its slot (defined beside the kind's attach function; the caller
+// adds it to a list, which then owns it).
 xirr_frame_panel *xirr_group_display_entry(xirr_group_display_api **slot);
 xirr_frame_panel *xirr_status_display_entry(xirr_status_display_api **slot);
 xirr_frame_panel *xirr_status_bar_entry(xirr_status_bar_api **slot);
@@ -149,3 +198,31 @@ xirr_frame_panel *xirr_hint_buttons_entry(xirr_hint_buttons_api **slot);
 xirr_frame_panel *xirr_fkey_buttons_entry(xirr_fkey_manager_api **slot);
 xirr_frame_panel *xirr_popup_manager_entry(xirr_popup_manager_api **slot);
 xirr_frame_panel *xirr_channel_window_entry(xirr_channel_window_api **slot);
+
+// Adds the entry of every panel kind over its slot in frame (frame->panels must be empty), in the order
+// the loops and the record path walk them. The frame's one list; the dispatcher's test builds its own
+// over its fakes with it.
+inline void xirr_add_panel_entries(xirr_frame_panels *frame)
+{
+    frame->panels.add(xirr_group_display_entry(&frame->group_display));
+    frame->panels.add(xirr_status_display_entry(&frame->status_display));
+    frame->panels.add(xirr_status_bar_entry(&frame->status_bar_panel));
+    frame->panels.add(xirr_automap_entry(&frame->automap));
+    frame->panels.add(xirr_direction_buttons_entry(&frame->direction_buttons));
+    frame->panels.add(xirr_hint_buttons_entry(&frame->hint_buttons));
+    frame->panels.add(xirr_fkey_buttons_entry(&frame->fkey_manager));
+    frame->panels.add(xirr_popup_manager_entry(&frame->popup_manager));
+    frame->panels.add(xirr_channel_window_entry(&frame->channel_window));
+}
+
+// Makes every panel, each group by its attach function in the order the frame stacks them from top to
+// bottom, then adds every entry. The frame's constructor calls it once.
+inline void xirr_create_panels(wxWindow *parent, xirr_frame_panels *frame, xirr_panel_services *services,
+                               xirr_main_window *text)
+{
+    xirr_attach_status_panels(parent, frame, services, text);  // status bar with sky bar, status and group displays
+    xirr_attach_automap(parent, frame, services, text);        // automap display and its floating frame
+    xirr_attach_buttons(parent, frame, services);              // direction, hint and function-key buttons
+    xirr_attach_popups(parent, frame, services);               // popup manager and channel window
+    xirr_add_panel_entries(frame);
+}

@@ -104,21 +104,21 @@ int transfer_focus_main(xirr_mw *frame, wxWindow *window)
 void xirr_mw::send_break()
 {
     if (!append_outgoing_line("\x03")) client_message("The break could not be queued: the outgoing buffer is full.\n");
-    unfreeze_scrolling();
+    unlock_scroll();
 }
 
 void xirr_mw::send_abort()
 {
     if (!append_outgoing_line("\x1a")) client_message("The abort could not be queued: the outgoing buffer is full.\n");
-    unfreeze_scrolling();
+    unlock_scroll();
 }
 
-void xirr_mw::freeze_scrolling()
+void xirr_mw::lock_scroll()
 {
     if (main_window) main_window->lock_scroll();
 }
 
-void xirr_mw::unfreeze_scrolling()
+void xirr_mw::unlock_scroll()
 {
     if (main_window) main_window->unlock_scroll();
 }
@@ -203,5 +203,5 @@ void xirr_mw::send_client_status()
     client_status_dirty = 0;
     xirr_fixed_string line;
     xirr_build_client_status_line(xirr_client_status_from_config(), &line);
-    process_input_line(line.text, 0, INPUT_FROM_PLAYER);
+    process_input_line(line.text, 0, XIRR_INPUT_FROM_PLAYER);
 }

@@ -27,6 +27,7 @@
 #include "input_services.h"
 #include "input_window.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "outgoing_buffer.h"
 #include "qconfig.h"
 #include "threads.h"
@@ -57,7 +58,7 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_ERASE_BACKGROUND(xirr_mw::erase_background_handler)
     EVT_PAINT(xirr_mw::repaint_handler)
     EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
-    EVT_MENU_RANGE(1, 111, xirr_mw::menu_handler)
+    EVT_MENU_RANGE(XIRR_MENU_ID_FIRST, XIRR_MENU_ID_LAST, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -106,7 +107,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     int least_w = menu_bar ? menu_bar->GetBestSize().x : 0;
     SetMinClientSize(wxSize(least_w > MW_LEAST_CLIENT_W ? least_w : MW_LEAST_CLIENT_W, MW_LEAST_CLIENT_H));
 
-    create_panels();
+    xirr_create_panels(this, this, panel_services(), main_window);
     place_automap();
     place_group_display();
     show_automap();

@@ -2,14 +2,15 @@
 // (game_connection.h: socket, framing, connect flags) and the three timers whose 20 ms tick drives the
 // whole client.
 //
-// How a panel is attached (the paragraph that opens create_panels.cpp says it in full): the panel class
+// How a panel is attached (frame_panel.h's section on the panel kinds says it in full): the panel class
 // (panels/) implements its interface of panel_interfaces.h and takes, when made, its parent window and
 // the frame's xirr_panel_services; it never includes client headers nor uses the global main_frame. One
-// line in xirr_mw::create_panels calls the panel group's attach function, which makes the panel, stores
-// it in its slot of xirr_frame_panels (frame_panel.h, which the frame is) and adds its entry to the
-// frame's list `panels`, which the layout, the font and theme changes, the connection resets, the
-// "config" flashes and the records of the kinds the entry takes walk. A panel that is not made stays a
-// null pointer and every call on it is guarded. The pure modules that decide for the frame (records,
+// line in xirr_create_panels calls the panel group's attach function, which makes the panel and stores
+// it in its slot of xirr_frame_panels (frame_panel.h, which the frame is); one line in
+// xirr_add_panel_entries adds its entry to the frame's list `panels`, which the layout, the font and
+// theme changes, the connection resets, the settings that show or hide a panel, the "config" flashes
+// and the records of the kinds the entry takes walk. A panel that is not made stays a null pointer and
+// every call on it is guarded. The pure modules that decide for the frame (records,
 // command lines, "config" records, menus, the input line's and the panels' services) reach it through
 // the adapters of frame_adapters.cpp; hooks for later parts live in xirr_client_hooks (client_hooks.h).
 //
@@ -20,7 +21,6 @@
 //   frame_services.cpp    messages, focus transfer, web pages, breaks, scrolling, shutdown, status report
 //   frame_adapters.cpp    the frame as host of the dispatcher, command processor, "config" and menu
 //                         tables, the input line and the panels
-//   create_panels.cpp     the one place where the panels are made
 //   display_toggles.cpp   the automap's showing, docking and sizes, the layout change
 //   size_commands.cpp     colours, fonts and the input and channel heights
 //   connection_commands.cpp  connect, disconnect, save log, save and quit, exit check, clear scrollback
@@ -39,6 +39,7 @@
 #include "frame_panel.h"
 #include "game_connection.h"
 #include "login_state.h"
+#include "panel_interfaces.h"
 #include "panel_services.h"
 
 class wxMenuBar;
@@ -79,10 +80,6 @@ enum xirr_paint_owed : int32_t {
     MW_PAINT_READ_SKIPPED = 2, // still owed, and a tick skipped its reading for that paint
 };
 
-// Where a line given to process_input_line came from.
-#define INPUT_FROM_PLAYER 0   // typed, keypad, menus
-#define INPUT_FROM_SERVER 1   // a command the server defined (buttons, popups)
-
 // The frame is its own panel seam (xirr_frame_panels: the typed panel pointers and the list `panels`).
 class xirr_mw : public xirr_frame, public xirr_stream_sink, public xirr_frame_panels {
 public:
@@ -108,7 +105,7 @@ public:
 
     // ---- [menus] --------------------------------------------------------------------------------
     wxMenuBar *menu_bar = nullptr;  // made by the constructor, attached to the frame (menu_bar.cpp)
-    int32_t popup_menu_count = 0;   // entries of the Popups menu (attach_popups.h)
+    int32_t popup_menu_count = 0;   // entries of the Popups menu (the popup manager keeps it)
 
     // ---- [timers] -------------------------------------------------------------------------------
     // The 20 ms tick, the 15 s ping, the 5 min save
@@ -138,10 +135,8 @@ public:
     int32_t background_width = -1, background_height = -1;
     xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
 
-    // ---- [handlers] -----------------------------------------------------------------------------
+    // ---- [tick, layout and fonts (main_frame.cpp)] ----------------------------------------------
     void OnTimer(wxTimerEvent &event);
-
-    // ---- [layout] -------------------------------------------------------------------------------
     void layout();
     void place_automap();
     void show_automap();
@@ -149,6 +144,8 @@ public:
     void apply_button_font();
     // The layout's inputs from the current settings and panel sizes.
     xirr_layout_input layout_input();
+    // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
+    void shutdown_now();
 
     // ---- [game connection (frame_connection.cpp)] -----------------------------------------------
     // Closes the connection and resets the client's connection state and panels, with reason shown.
@@ -167,41 +164,61 @@ public:
     void show_connected(const char *notice) override;
     void show_connection_closed(const char *reason) override;
 
-    // ---- [services for panels] ------------------------------------------------------------------
+    // ---- [operations offered to panels, the input line, menus and dialogs] ----------------------
+    // What they call on the frame, by the file that holds it. Panels and the input line reach these
+    // through their services (frame_adapters.cpp), menu rows through the menu table (menu_bar.cpp).
+    //
+    // frame_services.cpp: client messages, web pages, breaks, the main and channel windows' scroll lock,
+    // scrolling and selection, the popup keys, the exit request.
     void print(const char *text);
     void begin_client_message();
+    // Prints a client message in white with the stream reset first (begin_client_message, print).
+    void client_message(const char *text);
     void queue_message(const char *text);
     int open_browser(const char *url);
     void send_break();
+    void send_abort();
+    void lock_scroll();
+    void unlock_scroll();  // and jump to the newest line
+    void scroll_up(int32_t lines);
+    void scroll_down(int32_t lines);
+    void page_up();
+    void page_down();
+    int is_scroll_unlocked();
     void refresh_status_bar();
+    int main_window_has_selection();
+    void clear_main_window_selection();
     void apply_scrollbar_setting();
-    // Automap on or off as the menu item does (setting, menu mark, panel and floating frame, layout), and
-    // the map sizes: a cell size (Big 15, Medium 11, Small 7) or one step up or down (display_toggles.cpp).
-    void set_automap_display(int on);
-    void set_automap_size(int32_t cells);
-    void increase_automap_size();
-    void decrease_automap_size();
+    void clear_channel_window_selection();
+    void set_channel_window_scroll_unlocked(int unlocked);
+    int is_channel_window_scroll_unlocked();
+    void toggle_popup_window(int n);
     void system_shutdown_handler();
-    // Prints a client message in white with the stream reset first (begin_client_message, print).
-    void client_message(const char *text);
-
-    // Runs one line: client "//" commands here, anything else to the server while connected.
-    // origin is INPUT_FROM_PLAYER or INPUT_FROM_SERVER (server lines never run local file or memory
-    // commands). Replaced by the full command processor where it exists.
-    void process_input_line(const char *line, int echo, int origin = INPUT_FROM_PLAYER);
-
-
-    // Ends the process the way the exit countdown does (audio released, popups closed, settings saved).
-    void shutdown_now();
-
-    // ---- [menus, display toggles, the "config" record, colour, font and size commands] ----------
-    // display_toggles.cpp
+    // frame_adapters.cpp: runs one line: client "//" commands here, anything else to the server while
+    // connected. origin is an xirr_input_origin value (input_origin.h: server lines never run the local
+    // file or memory commands).
+    void process_input_line(const char *line, int echo, int origin = XIRR_INPUT_FROM_PLAYER);
+    // display_toggles.cpp: the automap on or off as the menu item does (setting, menu mark, panel and
+    // floating frame, layout), docking, its sizes (Big 15, Medium 11, Small 7 cells, any cell size, one
+    // step up or down), the layout change and "Default Color/Background".
+    void set_automap_display(int on);
     void toggle_automap();
     void toggle_docked_map();
     void enable_map_size_menu_items();
+    void set_big_map();
+    void set_medium_map();
+    void set_small_map();
+    void set_automap_size(int32_t cells);
+    void increase_automap_size();
+    void decrease_automap_size();
     void apply_layout();
     void menu_default_colors();
-    // size_commands.cpp
+    // size_commands.cpp: the four palettes of the Font Colors menu, the main font's size and the font
+    // dialogs, the input and channel windows' heights.
+    void select_default_colors();
+    void select_bright_colors();
+    void select_zmud_colors();
+    void select_gmud_colors();
     void announce_ansi_colors(const char *name);
     void increase_font_size();
     void decrease_font_size();
@@ -211,8 +228,7 @@ public:
     void decrease_input_height();
     void increase_channel_window_height();
     void decrease_channel_window_height();
-
-    // ---- [connection and exit commands, dialogs (connection_commands.cpp, exit_dialogs.h)] ------
+    // connection_commands.cpp (the dialogs are exit_dialogs.h's): the File menu and the exit check.
     void menu_file_connect();
     void verify_disconnect();
     void save_logfile();
@@ -223,58 +239,35 @@ public:
     void verify_program_exit();
     void clear_scrollback();
     int socket_is_connected();
-
-    // ---- [web pages, help and version (web_links.cpp)] ------------------------------------------
-    // One page of the web page table (web_links.h), by its id; the menu rows pass theirs.
+    // web_links.cpp: the web pages (the main page, for the logo click; any page of the table by its id,
+    // for the menu rows), the keyboard help, the server's help texts and the version.
+    void open_web_page();
     void open_web_page_id(int32_t id);
     void show_keyboard_help();
     void show_basic_help();
     void show_more_help();
     void show_version();
-
-    // ---- [background and logo (background.cpp)] -------------------------------------------------
+    // background.cpp
     void build_background(int force);
     // The background as a paint shows it, for the part of the client area whose top-left corner is
     // (left, top), into out (out's size); sets logo_rect. What each paint composes for every rectangle
     // the panels leave free.
     void compose_background(xirr_bitmap *out, int32_t left, int32_t top);
 
+    // Offered, and called by nothing in the client; each has a test of what it does.
+    // The next tick connects with the server's own port (connect_requested).
+    void request_connect();
+    // The framing back to plain text and the outgoing buffer emptied, the connection left as it is.
+    void reset_stream_state();
+    // The dialog step of verify_disconnect alone: while connected, the newbie disconnect dialog while
+    // a character is being created, the disconnect dialog in every other login state.
+    void raise_disconnect_dialog();
+    // One separator line (bright yellow, then white again), no line feed before it, no refresh.
+    void print_separator_line();
+
 private:
     // The adapters of frame_adapters.cpp run the frame's private operations for the modules they serve.
     friend struct xirr_frame_adapters;
-
-    // ---- [operations offered] -------------------------------------------------------------------
-    // Offered and called by nothing yet: the menu rows and keys reach the same bodies through their
-    // general forms (xirr_select_font_colors, set_automap_size, open_web_page_id, the scroll operations
-    // below); close_game_socket and request_connect are named here too.
-    void select_default_colors();
-    void select_bright_colors();
-    void select_zmud_colors();
-    void select_gmud_colors();
-    void set_big_map();
-    void set_medium_map();
-    void set_small_map();
-    void open_web_page();  // the main page, 79
-    void lock_scroll() { freeze_scrolling(); }
-    void unlock_scroll() { unfreeze_scrolling(); }  // also the panels' services' unlock_scroll
-    void request_connect();
-
-    // ---- [for the input line's and the panels' services (frame_adapters.cpp)] -------------------
-    // The main window's scroll lock, scrolling and selection; the channel window's; the popup keys.
-    void send_abort();
-    void freeze_scrolling();
-    void unfreeze_scrolling();
-    void scroll_up(int32_t lines);
-    void scroll_down(int32_t lines);
-    void page_up();
-    void page_down();
-    int is_scroll_unlocked();
-    int main_window_has_selection();
-    void clear_main_window_selection();
-    void clear_channel_window_selection();
-    void set_channel_window_scroll_unlocked(int unlocked);
-    int is_channel_window_scroll_unlocked();
-    void toggle_popup_window(int n);
 
     // ---- [used only by the frame's own files and its adapters] ----------------------------------
     void ping_timer_handler(wxTimerEvent &event);
@@ -282,13 +275,10 @@ private:
     void socket_connect(int32_t port);
     // The tick's poll: connect on the first call, read for at most MW_READ_BUDGET_US, write once.
     void socket_handler();
-    void process_socket_data(const char *bytes, int32_t count);
     // One "config" record (its data, a line of text).
     void config_cmd_process(const char *data);
     // The frame's services for panels (frame_adapters.cpp): made on first use, owned by the frame.
     xirr_panel_services *panel_services();
-    // Makes every panel that is built and stores it in its slot (create_panels.cpp).
-    void create_panels();
 
     // ---- [used only by the frame's own files] ---------------------------------------------------
     int32_t connect_requested = 0;  // request_connect: the next tick connects
@@ -316,7 +306,6 @@ private:
     // Between ticks, when the last reading ran out of time with data still waiting: reads for another
     // MW_READ_BUDGET_US and asks for another idle call while more waits.
     void socket_idle_read(wxIdleEvent &event);
-    void reset_stream_state();
     void place_group_display();
     // Clear the displays' changed marks, and refresh the displays that changed since.
     void clear_changed_displays();
@@ -328,15 +317,12 @@ private:
     // Builds the seven menus into menu_bar with their marks and attaches the bar (menu_bar.cpp).
     void build_menu_bar();
     void create_exit_dialogs();
-    void raise_disconnect_dialog();
     // Moves the dialog to the frame's centre and shows it (modeless); an open one is hidden first.
     void show_dialog_centered(wxDialog *dialog);
     void run_file_action(int32_t action);
     void refresh_main_display();
-    void print_separator_line();
-    // The logo click: the main page through the pending URL; the tick (open_pending_url) opens it, and
-    // apologizes for any started opener that turned out not to run.
-    void logo_clicked();
+    // The tick's share of web pages: opens a link clicked in the text (open_url), and apologizes for
+    // any started opener that turned out not to run.
     void open_pending_url();
     // The text whose lock a socket batch holds (begin_socket_batch); null outside a batch.
     xirr_text_model *batch_text = nullptr;

@@ -11,6 +11,7 @@
 
 #include "ansi_parser.h"
 #include "debug_log.h"
+#include "panel_services.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "web_links.h"
@@ -131,7 +132,7 @@ static const xirr_menu_entry themes_menu[] = {
 };
 
 static const xirr_menu_entry popups_menu[] = {
-    ITEM("Not Connected", XIRR_MENU_NOT_CONNECTED),
+    ITEM("Not Connected", XIRR_POPUP_MENU_NOT_CONNECTED),
     END,
 };
 
@@ -265,10 +266,10 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     VALUE(58, theme_bg_setting, 5),
     VALUE(59, theme_bg_setting, 4),
     OP(60, "xirr_mw::menu_default_colors", DEFAULT_COLORS),
-    OP_VALUE(61, "xirr_select_font_colors", FONT_COLORS, 0),
-    OP_VALUE(62, "xirr_select_font_colors", FONT_COLORS, 2),
-    OP_VALUE(63, "xirr_select_font_colors", FONT_COLORS, 3),
-    OP_VALUE(64, "xirr_select_font_colors", FONT_COLORS, 1),
+    OP(61, "xirr_mw::select_default_colors", DEFAULT_PALETTE),
+    OP(62, "xirr_mw::select_zmud_colors", ZMUD_PALETTE),
+    OP(63, "xirr_mw::select_gmud_colors", GMUD_PALETTE),
+    OP(64, "xirr_mw::select_bright_colors", BRIGHT_PALETTE),
     OP(65, "xirr_mw::increase_font_size", BIGGER_FONT),
     OP(66, "xirr_mw::decrease_font_size", SMALLER_FONT),
     OP(67, "xirr_mw::choose_main_font", CHOOSE_FONT),
@@ -276,11 +277,11 @@ const xirr_menu_binding xirr_menu_bindings[] = {
     // Maps
     OP(69, "xirr_mw::toggle_automap", TOGGLE_AUTOMAP),
     OP(70, "xirr_mw::toggle_docked_map", TOGGLE_DOCKED_MAP),
-    OP_VALUE(71, "xirr_mw::set_automap_size", MAP_SIZE, 15),
-    OP_VALUE(72, "xirr_mw::set_automap_size", MAP_SIZE, 11),
-    OP_VALUE(73, "xirr_mw::set_automap_size", MAP_SIZE, 7),
-    OP(74, "xirr_mw::increase_automap_size", BIGGER_MAP),
-    OP(75, "xirr_mw::decrease_automap_size", SMALLER_MAP),
+    OP(71, "xirr_mw::set_big_map", BIG_MAP),
+    OP(72, "xirr_mw::set_medium_map", MEDIUM_MAP),
+    OP(73, "xirr_mw::set_small_map", SMALL_MAP),
+    OP(74, "xirr_mw::increase_automap_size", INCREASE_MAP_SIZE),
+    OP(75, "xirr_mw::decrease_automap_size", DECREASE_MAP_SIZE),
     // Help
     OP(76, "xirr_mw::show_keyboard_help", KEYBOARD_HELP),
     OP(77, "xirr_mw::show_basic_help", BASIC_HELP),
@@ -406,8 +407,8 @@ void xirr_fill_menu_bar(wxMenuBar *bar)
     }
     // "Bar Invert" carries its mark from the start; the other check items follow in
     // xirr_menu_set_check_marks.
-    xirr_menu_bar_check_item(bar, 22, q->get_group_status_inverted_bars());
-    wxMenuItem *not_connected = bar->FindItem(XIRR_MENU_NOT_CONNECTED);
+    xirr_menu_bar_check_item(bar, XIRR_MENU_BAR_INVERT, q->get_group_status_inverted_bars());
+    wxMenuItem *not_connected = bar->FindItem(XIRR_POPUP_MENU_NOT_CONNECTED);
     if (not_connected) not_connected->Enable(false);
     xirr_select_ansi_palette(q->get_font_colors_setting());
 }

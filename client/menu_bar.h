@@ -51,8 +51,18 @@ struct xirr_menu_def {
 #define XIRR_MENU_COUNT 7
 extern const xirr_menu_def xirr_menus[XIRR_MENU_COUNT];
 
-// The identifier of the Popups menu's item while no popup window exists ("Not Connected", disabled).
-#define XIRR_MENU_NOT_CONNECTED 110
+// The identifiers code names; the menu tree and the binding table give every identifier as data. All lie
+// in XIRR_MENU_ID_FIRST..XIRR_MENU_ID_LAST, the range the frame's event table hands to its menu handler
+// (the last is the Popups menu's reset entry: the Popups identifiers are panel_services.h's
+// XIRR_POPUP_MENU_*, since the popup manager below the client numbers its entries).
+#define XIRR_MENU_ID_FIRST 1
+#define XIRR_MENU_ID_LAST 111
+#define XIRR_MENU_BAR_INVERT 22       // Preferences > Group Display > "Bar Invert"
+#define XIRR_MENU_ENABLE_SOUNDS 34    // Preferences > "Enable Sounds": the system sound switch
+#define XIRR_MENU_AUTOMAP 69          // Maps > "&Automap"
+#define XIRR_MENU_DOCKED_MAP 70       // Maps > "Docked Map"
+#define XIRR_MENU_MAP_SIZE_FIRST 71   // Maps > "Big Map" to "Decrease Map Size": enabled only while the
+#define XIRR_MENU_MAP_SIZE_LAST 75    // automap is shown
 
 // The frame operations a row may name; the host runs each with the row's value.
 enum xirr_menu_op : int32_t {
@@ -66,16 +76,21 @@ enum xirr_menu_op : int32_t {
     XIRR_MENU_OP_SYSTEM_AUDIO,         // flips the system sound switch and its mark
     XIRR_MENU_OP_DEFAULT_PREFERENCES,
     XIRR_MENU_OP_DEFAULT_COLORS,
-    XIRR_MENU_OP_FONT_COLORS,          // value: the Font Colors setting
+    XIRR_MENU_OP_DEFAULT_PALETTE,
+    XIRR_MENU_OP_BRIGHT_PALETTE,
+    XIRR_MENU_OP_ZMUD_PALETTE,
+    XIRR_MENU_OP_GMUD_PALETTE,
     XIRR_MENU_OP_BIGGER_FONT,
     XIRR_MENU_OP_SMALLER_FONT,
     XIRR_MENU_OP_CHOOSE_FONT,
     XIRR_MENU_OP_CHOOSE_BUTTON_FONT,
     XIRR_MENU_OP_TOGGLE_AUTOMAP,
     XIRR_MENU_OP_TOGGLE_DOCKED_MAP,
-    XIRR_MENU_OP_MAP_SIZE,             // value: the cell size
-    XIRR_MENU_OP_BIGGER_MAP,
-    XIRR_MENU_OP_SMALLER_MAP,
+    XIRR_MENU_OP_BIG_MAP,
+    XIRR_MENU_OP_MEDIUM_MAP,
+    XIRR_MENU_OP_SMALL_MAP,
+    XIRR_MENU_OP_INCREASE_MAP_SIZE,
+    XIRR_MENU_OP_DECREASE_MAP_SIZE,
     XIRR_MENU_OP_KEYBOARD_HELP,
     XIRR_MENU_OP_BASIC_HELP,
     XIRR_MENU_OP_MORE_HELP,
@@ -100,7 +115,7 @@ struct xirr_menu_binding {
     const char *name;                // the operation, as logs name it
     char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
     int toggle;                      // gives 0, 0 gives 1) or given value (toggle 0); NULL for the others
-    int32_t value;                   // also handed to op (a page, a map size, a palette, a popup item)
+    int32_t value;                   // also handed to op (a web page, a popup item)
     xirr_menu_op op;                 // a frame operation; XIRR_MENU_OP_NONE for the others
     const char *waits_for;           // what provides the operation when it is not available (logged)
 };

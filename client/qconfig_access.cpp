@@ -19,6 +19,7 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 #include "font.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "qconfig_effects.h"
 #include "size_commands.h"
@@ -300,7 +301,7 @@ void QConfig::SetSystemAudio(int32_t value)
         fx->mark_status();
         fx->stop_audio();
     }
-    fx->check_menu_item(34, system_audio_enable);
+    fx->check_menu_item(XIRR_MENU_ENABLE_SOUNDS, system_audio_enable);
 }
 
 popup_window_geometry QConfig::get_popup_window_geometry(const char *popup_name)

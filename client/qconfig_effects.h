@@ -21,7 +21,8 @@
 class wxMenuBar;
 struct xirr_fixed_string;
 
-// Panels a setter shows or hides (set_panel_visible).
+// Panels a setter shows or hides (set_panel_visible; each panel kind's entry in the frame's list of
+// panels acts on the values that name it, frame_panel.h).
 #define XIRR_QCFG_PANEL_STATUS_BAR     1  // the frame's status bar panel
 #define XIRR_QCFG_PANEL_SKY_BAR        2  // the sky bar inside the status bar
 #define XIRR_QCFG_PANEL_STATUS_DISPLAY 3  // the health / experience / enemy bars

@@ -9,6 +9,7 @@
 #include "client_hooks.h"
 #include "debug_log.h"
 #include "fixed_string.h"
+#include "panel_interfaces.h"
 #include "record_parsers.h"
 
 static void no_panel(const char *name)
@@ -222,8 +223,7 @@ void xirr_dispatch_record(xirr_record_host *h, const char *name, const char *dat
 {
     if (!h || !name) return;
     if (!data) data = "";  // "//icons" and "//soundtest" without a rest
-    int32_t number = 0;
-    xirr_record_kind kind = xirr_record_kind_for_name(name, &number);
+    xirr_record_kind kind = xirr_record_kind_for_name(name, nullptr);  // the button rows keep their name
     switch (kind) {
     case XIRR_RECORD_LOGIN:
         record_login(h, data);

@@ -46,16 +46,6 @@ static void select_palette(xirr_mw *frame, const palette_row &row)
     frame->announce_ansi_colors(row.name);
 }
 
-void xirr_select_font_colors(xirr_mw *frame, int32_t setting)
-{
-    for (const palette_row &row : palette_rows) {
-        if (row.value != setting) continue;
-        select_palette(frame, row);
-        return;
-    }
-    XIRR_LOG(2, "xirr_select_font_colors() - no palette %d.\n", (int)setting);
-}
-
 void xirr_mw::select_default_colors() { select_palette(this, palette_rows[0]); }
 void xirr_mw::select_bright_colors() { select_palette(this, palette_rows[1]); }
 void xirr_mw::select_zmud_colors() { select_palette(this, palette_rows[2]); }
@@ -187,9 +177,9 @@ void xirr_mw::choose_button_font()
 
 // ---- [automap size] -----------------------------------------------------------------------------
 
-// The cell size operations themselves (set, one step up or down, with the largest size a file may
-// hold as the upper limit) are the automap's, attach_automap.cpp; the menu items run the same bodies as
-// the keys.
+// The cell size commands (Big, Medium and Small Map, one step up or down, with the largest size a file
+// may hold as the upper limit) live beside the map's showing and docking, in display_toggles.cpp; the
+// menu items and the keys run the same bodies.
 
 // ---- [window heights] ---------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // size_commands.h - the colour, font and size commands: the ANSI palette, the main font size, the two
 // font dialogs, the automap cell size and the heights of the input and channel windows. They are frame
-// operations (main_frame.h, implemented in size_commands.cpp), reached from the Themes and Maps menus
-// and from the input line's size keys through the frame's input services (input_services.cpp).
+// operations (main_frame.h, implemented in size_commands.cpp and display_toggles.cpp), reached from the
+// Themes and Maps menus and from the input line's size keys through the frame's input services
+// (input_services.cpp). Each palette item (select_default_colors and its three sisters) stores
+// font_colors_setting, selects its menu item, makes its palette current and says so in the main window.
 //
 // Every size these commands make stays inside the range a character file may hold, so a size the player
 // reaches is never thrown away at the next load: the main font between 3 and 150 points (the font dialogs
@@ -61,11 +63,6 @@ void xirr_change_button_font(xirr_mw *frame, int32_t points, const wxFont *face)
 // xirr_change_button_font. frame must not be NULL.
 void xirr_apply_chosen_main_font(xirr_mw *frame, const wxFont &chosen);
 void xirr_apply_chosen_button_font(xirr_mw *frame, const wxFont &chosen);
-
-// The palette of a Font Colors value (0 default, 1 bright, 2 ZMud-style, 3 GMud-style): stored in
-// font_colors_setting, its menu item selected, the palette made current and announced in the main
-// window. frame must not be NULL; another value changes nothing (logged at debug level 2).
-void xirr_select_font_colors(xirr_mw *frame, int32_t setting);
 
 // Runs one of the input line's size keys on frame (the input services call it). A NULL frame or an
 // action outside the enumeration does nothing.

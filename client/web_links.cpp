@@ -248,18 +248,6 @@ void xirr_mw::print_separator_line()
     xirr_print_separator(&host);
 }
 
-// The logo click asks for the main page through the pending URL; the tick opens it and, when the
-// browser started, says so as the menu item does.
-static int32_t logo_click_pending;
-
-void xirr_mw::logo_clicked()
-{
-    xirr_fixed_string url;
-    if (!xirr_web_page_url(XIRR_WEB_MAIN, &url)) return;
-    open_url(url.text);
-    logo_click_pending = 1;
-}
-
 void xirr_mw::open_pending_url()
 {
     // The opener is never waited for: one that could not run after all is known a little later.
@@ -267,16 +255,6 @@ void xirr_mw::open_pending_url()
     if (xirr_url_opener_take_failure(&failed)) apologize_for_browser(failed.text);
     if (!pending_url_waiting) return;
     pending_url_waiting = 0;
-    int opened = open_browser(pending_url);
-    if (!logo_click_pending) return;
-    logo_click_pending = 0;
-    // A link clicked in the text after the logo replaced the pending address: nothing to announce then.
-    xirr_fixed_string url;
-    if (!opened || !xirr_web_page_url(XIRR_WEB_MAIN, &url) || strcmp(url.text, pending_url) != 0) return;
-    begin_client_message();
-    print("\n");
-    print(xirr_find_web_page(XIRR_WEB_MAIN)->message);
-    print("\n");
-    if (main_window) main_window->refresh_display();
+    open_browser(pending_url);
 }
 

@@ -190,7 +190,7 @@ int services_in_play(void *context)
 
 void services_store_size(void *context, int32_t size)
 {
-    if (context) static_cast<xirr_panel_services *>(context)->set_automap_size(size);
+    if (context) static_cast<xirr_panel_services *>(context)->store_automap_size(size);
 }
 
 xirr_automap_hooks hooks_for(xirr_panel_services *services)
@@ -284,7 +284,7 @@ void xirr_automap_renderer::mouse_handler(wxMouseEvent &event)
     int repaint = 0;
     const char *command =
         xirr_automap_mouse(&state, services_in_play(services), kind, event.GetX(), event.GetY(), &repaint);
-    if (command && services) services->process_input_line(command, 1, XIRR_PANEL_INPUT_FROM_PLAYER);
+    if (command && services) services->process_input_line(command, 1, XIRR_INPUT_FROM_PLAYER);
     if (repaint) refresh();
 }
 

@@ -1,7 +1,7 @@
 // button_sink.h - what the button panels hand their command buttons: the frame's input-line processor
 // behind the panel services, and the rectangle type of the panels' pure layout functions.
 //
-// Every line a command button runs is passed on as a server-defined line (XIRR_PANEL_INPUT_FROM_SERVER):
+// Every line a command button runs is passed on as a server-defined line (XIRR_INPUT_FROM_SERVER):
 // the hint buttons' commands come from the server, and the direction buttons' fixed walking words lose
 // nothing by it. Such lines go to the server and never run the client's local file and memory commands.
 // Main thread only.
@@ -26,7 +26,7 @@ public:
     explicit xirr_panel_button_sink(xirr_panel_services *services) : services(services) {}
     void run_button_command(const char *line, int echo) override
     {
-        if (services) services->process_input_line(line, echo, XIRR_PANEL_INPUT_FROM_SERVER);
+        if (services) services->process_input_line(line, echo, XIRR_INPUT_FROM_SERVER);
     }
     int transfer_focus_main(wxWindow *window) override { return services ? services->transfer_focus_main(window) : 0; }
     void unlock_scroll() override

@@ -184,7 +184,7 @@ void xirr_fkey_button::button_handler(wxCommandEvent &event)
     if (s->login_state() == XIRR_LOGIN_PLAYING) {
         char word[sizeof alias];
         memcpy(word, alias, sizeof word);
-        s->process_input_line(word, 0, XIRR_PANEL_INPUT_FROM_PLAYER);
+        s->process_input_line(word, 0, XIRR_INPUT_FROM_PLAYER);
     }
     if (alive) s->transfer_focus_main(this);
     s->unlock_scroll();

@@ -3,13 +3,14 @@
 // The panels library sits below the client, so a panel never includes the frame's header and never reaches
 // for the global main_frame: it is handed an xirr_panel_services when it is made and keeps the pointer (not
 // owned; the frame outlives every panel it makes). The frame implements this interface
-// (client/frame_panel_services.cpp); tests hand panels the recording fake of tests/support/panel_fakes.h.
+// (client/frame_adapters.cpp); tests hand panels the recording fake of tests/support/panel_services_fake.h.
 //
 // Add an operation here only when a panel needs it, with the frame's own name for it. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "input_origin.h"
 #include "login_state.h"
 #include "popup_geometry.h"
 
@@ -23,17 +24,13 @@ class xirr_ansi_display;
 #define XIRR_POPUP_MENU_NOT_CONNECTED 110
 #define XIRR_POPUP_MENU_RESET 111
 
-// Where a line given to process_input_line came from (the frame's INPUT_FROM_* values).
-#define XIRR_PANEL_INPUT_FROM_PLAYER 0  // a click the player made on a fixed control (compass, keypad)
-#define XIRR_PANEL_INPUT_FROM_SERVER 1  // a command the server defined (buttons, popups): never runs the
-                                        // local file or memory commands
-
 class xirr_panel_services {
 public:
     virtual ~xirr_panel_services() = default;
 
     // Runs one line as the input line would: "//" client commands locally, anything else to the server
-    // while connected; echo 1 echoes it in the main window when local echo is on.
+    // while connected; echo 1 echoes it in the main window when local echo is on. origin is an
+    // xirr_input_origin value (input_origin.h).
     virtual void process_input_line(const char *line, int echo, int origin) = 0;
     // After a click in a panel: gives the keyboard focus back to the input line unless window sits in a
     // floating frame. 1 when the focus moved.
@@ -47,8 +44,9 @@ public:
     virtual int is_scroll_unlocked() = 0;
     // The main window leaves scroll lock and jumps to its newest line.
     virtual void unlock_scroll() = 0;
-    // Stores the automap's cell size in the current character's settings (nothing without one).
-    virtual void set_automap_size(int32_t size) = 0;
+    // The automap has taken a new cell size: only stores it in the current character's settings
+    // (nothing without one); the panel has already resized itself.
+    virtual void store_automap_size(int32_t size) = 0;
     // Shows (1) or hides (0) the automap as the menu item does: stores the setting, sets the menu mark,
     // shows or hides the panel and its floating frame, and lays the frame out.
     virtual void set_automap_display(int on) = 0;

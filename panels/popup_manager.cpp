@@ -161,7 +161,7 @@ void xirr_popup_button::toggle_state()
             xirr_fixed_string line;
             line.append("qxlwindow open ");
             line.append(name);
-            services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
+            services->process_input_line(line.text, 0, XIRR_INPUT_FROM_SERVER);
             if (!doomed && window) window->send_open_command();
         }
         if (!doomed && window) {
@@ -202,7 +202,7 @@ void xirr_popup_button::close_window()
         xirr_fixed_string line;
         line.append("qxlwindow close ");
         line.append(name);
-        services->process_input_line(line.text, 0, XIRR_PANEL_INPUT_FROM_SERVER);
+        services->process_input_line(line.text, 0, XIRR_INPUT_FROM_SERVER);
     }
     set_menu_check(0);
     set_state(XIRR_BUTTON_NORMAL);

@@ -110,7 +110,7 @@ void xirr_popup_window::set_command(const char *text) { safe_strcpy(command, tex
 
 void xirr_popup_window::send_open_command()
 {
-    if (services) services->process_input_line(command, 0, XIRR_PANEL_INPUT_FROM_SERVER);
+    if (services) services->process_input_line(command, 0, XIRR_INPUT_FROM_SERVER);
 }
 
 void xirr_popup_window::set_size_in_cells(int32_t columns, int32_t rows)

@@ -56,8 +56,8 @@ public:
 
     // The main window's scroll lock and scrolling.
     virtual int is_scroll_unlocked() = 0;
-    virtual void freeze_scrolling() = 0;    // lock
-    virtual void unfreeze_scrolling() = 0;  // unlock and jump to the newest text
+    virtual void lock_scroll() = 0;
+    virtual void unlock_scroll() = 0;  // and jump to the newest text
     virtual void scroll_up(int32_t lines) = 0;
     virtual void scroll_down(int32_t lines) = 0;
     virtual void page_up() = 0;

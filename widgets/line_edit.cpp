@@ -389,7 +389,7 @@ void xirr_line_edit::send_keypad_command(const char *command)
 {
     xirr_input_frame_services *s = xirr_get_input_services();
     if (!s || !command) return;
-    if (!s->is_scroll_unlocked()) s->unfreeze_scrolling();
+    if (!s->is_scroll_unlocked()) s->unlock_scroll();
     s->process_input_line(command, 1);
 }
 
@@ -397,7 +397,7 @@ void xirr_line_edit::escape_action()
 {
     xirr_input_frame_services *s = xirr_get_input_services();
     if (s && !s->is_scroll_unlocked()) {
-        s->unfreeze_scrolling();
+        s->unlock_scroll();
         return;
     }
     if (s && !s->is_channel_window_scroll_unlocked()) {
@@ -419,7 +419,7 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
         event.Skip();
         return;
     case XIRR_KEY_DEFAULT:
-        if (s && !s->get_setting(XIRR_INPUT_LOCKING_SCROLLBACK) && !s->is_scroll_unlocked()) s->unfreeze_scrolling();
+        if (s && !s->get_setting(XIRR_INPUT_LOCKING_SCROLLBACK) && !s->is_scroll_unlocked()) s->unlock_scroll();
         event.Skip();
         return;
     case XIRR_KEY_NOTHING:
@@ -438,7 +438,7 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
         history_up();
         return;
     case XIRR_KEY_ENTER:
-        if (s && !s->is_scroll_unlocked()) s->unfreeze_scrolling();
+        if (s && !s->is_scroll_unlocked()) s->unlock_scroll();
         process_enter();
         return;
     case XIRR_KEY_ESCAPE:
@@ -492,11 +492,11 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
     if (!s) return;  // the remaining actions are all the frame's
     switch (d.action) {
     case XIRR_KEY_FREEZE_PAGE_UP:
-        s->freeze_scrolling();
+        s->lock_scroll();
         s->page_up();
         break;
     case XIRR_KEY_FREEZE_PAGE_DOWN:
-        s->freeze_scrolling();
+        s->lock_scroll();
         s->page_down();
         break;
     case XIRR_KEY_PAGE_DOWN:
@@ -504,7 +504,7 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
         break;
     case XIRR_KEY_FKEY:
         s->process_input_line(d.text, 0);
-        s->unfreeze_scrolling();
+        s->unlock_scroll();
         break;
     case XIRR_KEY_FONT_BIGGER:
         s->size_action(XIRR_SIZE_FONT_BIGGER);
@@ -531,12 +531,12 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
     }
     case XIRR_KEY_UNLOCK:
         if (!s->is_scroll_unlocked())
-            s->unfreeze_scrolling();
+            s->unlock_scroll();
         else if (!s->is_channel_window_scroll_unlocked())
             s->set_channel_window_scroll_unlocked(1);
         break;
     case XIRR_KEY_FREEZE:
-        s->freeze_scrolling();
+        s->lock_scroll();
         break;
     case XIRR_KEY_AUTOMAP_SMALLER:
         s->size_action(XIRR_SIZE_AUTOMAP_SMALLER);
@@ -628,7 +628,7 @@ void xirr_line_edit::mouse_wheel_handler(wxMouseEvent &event)
     // A fast spin scrolls as far as it turned, within reason.
     if (steps > 10) steps = 10;
     if (steps < -10) steps = -10;
-    s->freeze_scrolling();
+    s->lock_scroll();
     for (int64_t i = 0; i < steps; i++) s->scroll_up(3);
     for (int64_t i = 0; i > steps; i--) s->scroll_down(3);
 }

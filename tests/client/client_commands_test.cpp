@@ -24,7 +24,7 @@ public:
 
 #define NONE (-1)
 
-int command_of(const char *line, int32_t login_state = XIRR_LOGIN_PLAYING, int origin = INPUT_FROM_PLAYER)
+int command_of(const char *line, int32_t login_state = XIRR_LOGIN_PLAYING, int origin = XIRR_INPUT_FROM_PLAYER)
 {
     const xirr_client_command *c = xirr_find_client_command(line, login_state, origin);
     return c ? (int)c->id : NONE;
@@ -115,14 +115,14 @@ TEST(client_commands, server_lines_never_run_local_file_or_memory_commands)
 {
     const char *refused[] = {"//debugfilename x", "//debugf /tmp/x", "//debuglevel 3", "//deb", "//debugfill"};
     for (const char *line : refused) {
-        EXPECT_EQ(command_of(line, 2, INPUT_FROM_SERVER), NONE) << line;
-        EXPECT_NE(command_of(line, 2, INPUT_FROM_PLAYER), NONE) << line;
+        EXPECT_EQ(command_of(line, 2, XIRR_INPUT_FROM_SERVER), NONE) << line;
+        EXPECT_NE(command_of(line, 2, XIRR_INPUT_FROM_PLAYER), NONE) << line;
     }
     // Everything else keeps working from a server-defined button.
-    EXPECT_EQ(command_of("//help", 2, INPUT_FROM_SERVER), XIRR_CMD_HELP);
-    EXPECT_EQ(command_of("//icons abc", 2, INPUT_FROM_SERVER), XIRR_CMD_ICONS);
-    EXPECT_EQ(command_of("qxping", 2, INPUT_FROM_SERVER), XIRR_CMD_QXPING);
-    EXPECT_EQ(xirr_find_client_command(nullptr, 2, INPUT_FROM_PLAYER), nullptr);
+    EXPECT_EQ(command_of("//help", 2, XIRR_INPUT_FROM_SERVER), XIRR_CMD_HELP);
+    EXPECT_EQ(command_of("//icons abc", 2, XIRR_INPUT_FROM_SERVER), XIRR_CMD_ICONS);
+    EXPECT_EQ(command_of("qxping", 2, XIRR_INPUT_FROM_SERVER), XIRR_CMD_QXPING);
+    EXPECT_EQ(xirr_find_client_command(nullptr, 2, XIRR_INPUT_FROM_PLAYER), nullptr);
 }
 
 TEST(client_commands, offline_words_and_ports)

@@ -357,6 +357,49 @@ TEST_F(ExitCommands, ConnectOfflineConnectsAndClearEmptiesTheScrollback)
     EXPECT_NE(text.find("Scrollback cleared."), std::string::npos);
 }
 
+// Offered and called by nothing: the next tick connects, and only then; offline ticks alone never do.
+TEST_F(ExitCommands, RequestConnectConnectsOnTheNextTick)
+{
+    connect_to_name_prompt();
+    frame->process_input_line("//disconnect", 0);
+    ASSERT_FALSE(connected());
+    run_for(100);
+    EXPECT_EQ(frame->connection.socket.get_state(), XIRR_TCP_UNCONNECTED);
+    frame->request_connect();
+    EXPECT_EQ(frame->connection.socket.get_state(), XIRR_TCP_UNCONNECTED) << "a request: the tick connects";
+    ASSERT_TRUE(run_until([&] { return sim.out.find("game 2 recv _Quillet ") != std::string::npos; })) << sim.out;
+    EXPECT_TRUE(connected());
+}
+
+// Offered and called by nothing: the dialog step of "&Disconnect" alone asks in every login state while
+// connected (where "&Disconnect" itself closes at once before login), and sends nothing.
+TEST_F(ExitCommands, RaiseDisconnectDialogAsksWhileConnectedInEveryLoginState)
+{
+    frame->raise_disconnect_dialog();
+    EXPECT_EQ(shown_dialog(), nullptr) << "not connected: no dialog";
+    connect_to_name_prompt();
+    size_t mark = received().size();
+    const struct {
+        int32_t state;
+        wxDialog *dialog;
+    } rows[] = {
+        {XIRR_LOGIN_NONE, (wxDialog *)frame->disconnect_dialog},
+        {XIRR_LOGIN_CREATING, (wxDialog *)frame->newbie_disconnect_dialog},
+        {XIRR_LOGIN_PLAYING, (wxDialog *)frame->disconnect_dialog},
+        {XIRR_LOGIN_LOGGED_OFF, (wxDialog *)frame->disconnect_dialog},
+    };
+    for (const auto &r : rows) {
+        frame->login_state = r.state;
+        frame->raise_disconnect_dialog();
+        EXPECT_EQ(shown_dialog(), r.dialog) << "login state " << r.state;
+        press(r.dialog, XIRR_DLG_ID_CANCEL);
+    }
+    frame->login_state = XIRR_LOGIN_NONE;
+    EXPECT_TRUE(connected());
+    run_for(100);
+    EXPECT_TRUE(received(mark).empty());
+}
+
 TEST_F(ExitCommands, SaveLogToAFolderNamedOutsideAsciiAndToAFullDevice)
 {
     connect_to_name_prompt();

@@ -1,4 +1,4 @@
-// frame_buttons_wxtest.cpp - the button panels inside the real main frame: made by create_panels,
+// frame_buttons_wxtest.cpp - the button panels inside the real main frame: made by xirr_create_panels,
 // placed where the frame's layout puts them in each of its three layouts, and reset to the offline
 // defaults when the connection closes.
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // frame_panels_wxtest.cpp - the frame's list of panels under Xvfb: each loop of the frame (layout, main
-// and button fonts, themes, the connect and close resets, the "config" flashes) reaches every panel kind
-// with that kind's own operations, skips a panel that has gone, and the list refuses an entry beyond its
-// room without leaking it.
+// and button fonts, themes, the connect and close resets, the settings that show or hide a panel, the
+// "config" flashes) reaches every panel kind with that kind's own operations, skips a panel that has
+// gone, and the list refuses an entry beyond its room without leaking it.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
@@ -11,6 +11,7 @@
 
 #include "client_hooks.h"
 #include "config_dir.h"
+#include "config_record.h"
 #include "font.h"
 #include "frame_fixture.h"
 #include "frame_panel.h"
@@ -173,6 +174,31 @@ TEST_F(FramePanels, ClosedConnectionResetsEveryPanel)
                                  "group: reset", "hints: reset, defaults", "popups: destroy_all",
                                  "status: reset, repaint", "status_bar: reset"})
         EXPECT_NE(calls.find(expected), std::string::npos) << expected << " in " << calls;
+}
+
+// A setter that shows or hides a panel (through the configuration store's effects) reaches that panel
+// alone, whichever entry answers to it.
+TEST_F(FramePanels, ASettingShowsOrHidesExactlyItsPanel)
+{
+    struct row {
+        int which;
+        const char *expected;  // for 0, then 1
+    } rows[] = {
+        {XIRR_QCFG_PANEL_STATUS_BAR, "status_bar: visible 0, visible 1"},
+        {XIRR_QCFG_PANEL_SKY_BAR, "status_bar: sky_visible 0, sky_visible 1"},
+        {XIRR_QCFG_PANEL_STATUS_DISPLAY, "status: visible 0, visible 1"},
+        {XIRR_QCFG_PANEL_GROUP_DISPLAY, "group: visible 0, visible 1"},
+        {XIRR_QCFG_PANEL_CHANNEL_WINDOW, "channels: visible 0, visible 1"},
+        {0, ""},
+    };
+    for (const row &r : rows) {
+        xirr_qconfig_get_effects()->set_panel_visible(r.which, 0);
+        xirr_qconfig_get_effects()->set_panel_visible(r.which, 1);
+        EXPECT_EQ(calls_by_panel(), r.expected) << "panel " << r.which;
+    }
+    frame->status_bar_panel = nullptr;
+    xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, 1);
+    EXPECT_EQ(calls_by_panel(), "") << "a panel that has gone is left alone";
 }
 
 TEST_F(FramePanels, FlashReachesItsPanelAndSaysWhenThereIsNone)

@@ -282,7 +282,7 @@ TEST_F(frame_session, ping_and_pong)
     server.send(";slogin;Kestrel;elogin;");
     ASSERT_TRUE(tick_until([&] { return frame->login_state == XIRR_LOGIN_PLAYING; }));
     int64_t before = xirr_gettimeofday_useconds();
-    frame->process_input_line("qxping", 1, INPUT_FROM_PLAYER);
+    frame->process_input_line("qxping", 1, XIRR_INPUT_FROM_PLAYER);
     ASSERT_TRUE(tick_until([&] { return server.received().find("qxping\n") != std::string::npos; }));
     EXPECT_NE(frame->last_ping_time, 0);
     // The reply waits a little, so the sample is a real round trip and not the clamp's 0.
@@ -304,8 +304,8 @@ TEST_F(frame_session, server_defined_debug_commands_are_sent_not_run)
 {
     const std::string log_name = xirr_client_get_debug_logfile_name() ? xirr_client_get_debug_logfile_name() : "";
     const std::string target = qtest::path("x");
-    frame->process_input_line(("//debugfilename " + target).c_str(), 0, INPUT_FROM_SERVER);
-    frame->process_input_line("//debuglevel 0", 0, INPUT_FROM_SERVER);
+    frame->process_input_line(("//debugfilename " + target).c_str(), 0, XIRR_INPUT_FROM_SERVER);
+    frame->process_input_line("//debuglevel 0", 0, XIRR_INPUT_FROM_SERVER);
     ASSERT_TRUE(tick_until([&] { return server.received().find("//debuglevel 0\n") != std::string::npos; }));
     EXPECT_NE(server.received().find("//debugfilename " + target + "\n"), std::string::npos);
     EXPECT_EQ(std::string(xirr_client_get_debug_logfile_name() ? xirr_client_get_debug_logfile_name() : ""), log_name);

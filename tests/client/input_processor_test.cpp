@@ -57,7 +57,7 @@ public:
 class input_processor : public testing::Test {
 protected:
     fake_frame frame;
-    std::string run(const char *line, int echo = 0, int origin = INPUT_FROM_PLAYER)
+    std::string run(const char *line, int echo = 0, int origin = XIRR_INPUT_FROM_PLAYER)
     {
         frame.out.clear();
         xirr_run_input_line(&frame, line, echo, origin);
@@ -161,9 +161,9 @@ TEST_F(input_processor, server_lines_never_run_local_debug_commands)
     const std::string log_name = xirr_client_get_debug_logfile_name();
     const std::string target = qtest::path("server-chosen.log");
     const std::string line = "//debugfilename " + target;
-    EXPECT_EQ(run(line.c_str(), 0, INPUT_FROM_SERVER), "");
-    EXPECT_EQ(run("//debuglevel 3", 0, INPUT_FROM_SERVER), "");
-    EXPECT_EQ(run("//debugfill", 0, INPUT_FROM_SERVER), "");
+    EXPECT_EQ(run(line.c_str(), 0, XIRR_INPUT_FROM_SERVER), "");
+    EXPECT_EQ(run("//debuglevel 3", 0, XIRR_INPUT_FROM_SERVER), "");
+    EXPECT_EQ(run("//debugfill", 0, XIRR_INPUT_FROM_SERVER), "");
     EXPECT_EQ(frame.sent, line + "\n//debuglevel 3\n//debugfill\n");  // to the server as typed
     EXPECT_EQ(std::string(xirr_client_get_debug_logfile_name()), log_name);
     EXPECT_EQ(xirr_debug_level.load(), 1);
@@ -171,10 +171,10 @@ TEST_F(input_processor, server_lines_never_run_local_debug_commands)
     // Offline they are dropped.
     frame.is_connected = 0;
     frame.sent.clear();
-    EXPECT_EQ(run(line.c_str(), 0, INPUT_FROM_SERVER), "");
+    EXPECT_EQ(run(line.c_str(), 0, XIRR_INPUT_FROM_SERVER), "");
     EXPECT_EQ(frame.sent, "");
     // Other commands work from a server-defined button.
-    EXPECT_EQ(run("//h", 0, INPUT_FROM_SERVER), "[help][refresh]");
+    EXPECT_EQ(run("//h", 0, XIRR_INPUT_FROM_SERVER), "[help][refresh]");
     // The player may do what the server may not.
     frame.is_connected = 1;
     EXPECT_EQ(run("//debuglevel 3"), "\nDebug level changed from 1 to 3.\n\n[refresh]");

@@ -409,6 +409,35 @@ TEST_F(MainFrame, QueuedMessagesPrintOnTheNextTickInOrder)
     EXPECT_EQ(frame->pending_messages_waiting, 0);
 }
 
+// Offered and called by nothing: reset_stream_state takes the framing back to plain text and drops the
+// unsent lines with the connection left standing; close_game_socket does the same and closes the socket,
+// without the messages and resets of connection_closed.
+TEST_F(MainFrame, ResetStreamStateAndCloseGameSocketDropHalfRecordsAndUnsentLines)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    for (int i = 0; i < 250 && !frame->socket_is_connected(); i++) {
+        tick();
+        wxMilliSleep(20);
+    }
+    ASSERT_TRUE(frame->socket_is_connected()) << shown();
+    for (int closing = 0; closing <= 1; closing++) {
+        SCOPED_TRACE(closing ? "close_game_socket" : "reset_stream_state");
+        frame->connection.framing.process_socket_data(";sname;half", 11);  // a record left open
+        ASSERT_NE(frame->connection.framing.stream_state, STREAM_TEXT);
+        ASSERT_EQ(append_outgoing_line("look"), 1);
+        const std::string before = shown();
+        if (closing)
+            close_game_socket();
+        else
+            frame->reset_stream_state();
+        EXPECT_EQ(frame->connection.framing.stream_state, STREAM_TEXT);
+        EXPECT_EQ(outgoing_length, 0);
+        EXPECT_EQ(frame->socket_is_connected(), closing ? 0 : 1);
+        EXPECT_EQ(shown(), before);
+    }
+}
+
 TEST_F(MainFrame, UnfinishedLineIsHandedOnAfterThreeIdleTicks)
 {
     start_server(qtest::tls_behaviour::echo);

@@ -1,7 +1,7 @@
 // menu_bar_wxtest.cpp - the real frame's menu bar: its tree walked entry by entry against the menus as
 // the player is meant to see them, the marks after two different characters log in and after "Use
-// Default Preferences", and every settings identifier reaching its setting (what the other identifiers
-// do is in menu_effects_wxtest.cpp).
+// Default Preferences", and a cancelled font dialog (what every identifier does when chosen is in
+// menu_effects_wxtest.cpp).
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/fontdlg.h>
@@ -328,96 +328,18 @@ TEST_F(MenuBar, UseDefaultPreferencesPutsSettingsAndMarksBack)
     for (int id : {7, 54, 53}) EXPECT_EQ(marked(frame->menu_bar, id), 0) << "item " << id;
 }
 
-// What choosing a settings identifier must do, checked by the test after the event. SOUND_OFF: the sound
-// switch tries to start audio; the test HOME's default device cannot be opened, so the switch and its mark
-// fall back to off. The identifiers that act rather than store (File, help, web pages, version, Popups
-// entries and their reset) are checked by what the player gets, in menu_effects_wxtest.cpp.
-enum expect_kind { FLIPS, STORES, CELL_SIZE, SOUND_OFF };
-struct binding_case {
-    int first, last;
-    expect_kind kind;
-    int32_t (QConfig::*get)();
-    int32_t values[9];  // STORES, CELL_SIZE: the value after each identifier from first to last
-};
-
-const binding_case binding_cases[] = {
-    {7, 9, STORES, &QConfig::get_current_layout, {0, 1, 2}},
-    {10, 10, FLIPS, &QConfig::get_popup_display, {}},
-    {11, 11, FLIPS, &QConfig::get_hint_button_enable, {}},
-    {12, 12, FLIPS, &QConfig::get_direction_button_enable, {}},
-    {13, 13, FLIPS, &QConfig::get_fkey_button_display, {}},
-    {14, 14, FLIPS, &QConfig::get_status_bar, {}},
-    {15, 15, FLIPS, &QConfig::get_sky_bar, {}},
-    {16, 16, FLIPS, &QConfig::get_hpbar_enable, {}},
-    {17, 17, FLIPS, &QConfig::get_exp_display, {}},
-    {18, 18, FLIPS, &QConfig::get_enemy_hpbar_enable, {}},
-    {19, 21, STORES, &QConfig::get_group_status_display, {0, 2, 1}},
-    {22, 22, FLIPS, &QConfig::get_group_status_inverted_bars, {}},
-    {23, 23, FLIPS, &QConfig::get_channel_window_enable, {}},
-    {24, 24, FLIPS, &QConfig::get_channel_window_dupe, {}},
-    {25, 25, FLIPS, &QConfig::get_colorflash_enable, {}},
-    {26, 26, FLIPS, &QConfig::get_cmd_pushthrough, {}},
-    {27, 27, FLIPS, &QConfig::get_cmd_separator, {}},
-    {28, 28, FLIPS, &QConfig::get_local_echo, {}},
-    {29, 29, FLIPS, &QConfig::get_keypad_walking, {}},
-    {30, 30, FLIPS, &QConfig::get_mw_scrollbar_enable, {}},
-    {31, 31, FLIPS, &QConfig::get_locking_scrollback_enable, {}},
-    {32, 32, FLIPS, &QConfig::get_url_hotlinking, {}},
-    {33, 33, FLIPS, &QConfig::get_compact_mode, {}},
-    {34, 34, SOUND_OFF, &QConfig::GetSystemAudio, {}},
-    {36, 44, STORES, &QConfig::get_current_background_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
-    {45, 53, STORES, &QConfig::get_current_theme, {2, 40, 0, 50, 60, 70, 1, 80, 90}},
-    {54, 59, STORES, &QConfig::get_theme_bg_setting, {0, 1, 2, 3, 5, 4}},
-    {61, 64, STORES, &QConfig::get_font_colors_setting, {0, 2, 3, 1}},
-    {69, 69, FLIPS, &QConfig::get_automap_display, {}},
-    {70, 70, FLIPS, &QConfig::get_automap_docked, {}},
-    {71, 75, CELL_SIZE, nullptr, {15, 11, 7, 9, 7}},  // big, medium, small, one step up, one down
-};
-
-TEST_F(MenuBar, EverySettingsIdentifierReachesItsSetting)
+// What every identifier does when chosen, the settings ones included, is menu_effects_wxtest.cpp's table;
+// here the one case it cannot take, since it answers every font dialog with OK.
+TEST_F(MenuBar, ACancelledFontDialogLeavesTheSizeAlone)
 {
     open_frame();
     QConfig::get()->select_character("Kestrel Two");
-    QConfig *q = QConfig::get();
-    for (const binding_case &c : binding_cases) {
-        for (int id = c.first; id <= c.last; id++) {
-            SCOPED_TRACE("menu id " + std::to_string(id));
-            int32_t before = c.get ? (q->*c.get)() : 0;
-            choose(id);
-            switch (c.kind) {
-            case FLIPS:
-                EXPECT_EQ((q->*c.get)(), before ? 0 : 1);
-                EXPECT_EQ(marked(frame->menu_bar, id), before ? 0 : 1);
-                choose(id);
-                EXPECT_EQ((q->*c.get)(), before ? 1 : 0);
-                break;
-            case STORES:
-                EXPECT_EQ((q->*c.get)(), c.values[id - c.first]);
-                EXPECT_EQ(marked(frame->menu_bar, id), 1);
-                break;
-            case CELL_SIZE:
-                ASSERT_NE(frame->automap, nullptr);
-                EXPECT_EQ(frame->automap->cell_size(), c.values[id - c.first]);
-                EXPECT_EQ(q->get_automap_size(), c.values[id - c.first]);
-                break;
-            case SOUND_OFF:
-                EXPECT_EQ((q->*c.get)(), 0);
-                EXPECT_EQ(marked(frame->menu_bar, id), 0);
-                break;
-            }
-        }
-    }
-
-    // The operations with their own checks: the main font size and the font dialogs.
-    int size = default_font_size();
-    choose(65);
-    EXPECT_EQ(default_font_size(), size + 1);
-    choose(66);
-    EXPECT_EQ(default_font_size(), size);
+    int size = default_font_size(), button_size = button_font->GetPointSize();
     choose(67);
     choose(68);
     EXPECT_EQ(dialogs.font_dialogs, 2);
     EXPECT_EQ(default_font_size(), size);  // both cancelled: nothing changed
+    EXPECT_EQ(button_font->GetPointSize(), button_size);
 }
 
 TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)

@@ -1,15 +1,19 @@
 // record_dispatch_test.cpp - the tagged-record dispatcher against fake panels and a fake frame: every
-// record name with a sample payload reaches exactly its target with the exact data (the records the frame
-// does not parse through the frame's real panel entries, over the fakes); records for missing panels are
-// logged, never claimed to work; the three warnings; login, ping replies and diversion.
+// record kind, by a name with a sample payload, reaches exactly its target with the exact data (the
+// records the frame does not parse through the frame's own list of panel entries, xirr_add_panel_entries,
+// over the fakes); records for missing panels are logged, never claimed to work; the three warnings;
+// login, ping replies and diversion.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client_hooks.h"
+#include "frame_panel.h"
 #include "panel_fakes.h"
 #include "record_dispatch.h"
+#include "record_parsers.h"
 #include "test_env.h"
 
 namespace {
@@ -32,8 +36,7 @@ struct fake_frame : xirr_record_host {
     fake_hints hints;
     fake_directions dirs;
     fake_channels channels;
-    // The frame's slots over the fakes and its list with the real entries, in the order the frame's
-    // create_panels adds them.
+    // The frame's slots over the fakes and its list with the real entries, made as the frame makes it.
     xirr_frame_panels slots;
     char_config settings;  // the current character's record, read by member
     int32_t audio = 1;
@@ -55,19 +58,7 @@ struct fake_frame : xirr_record_host {
         slots.fkey_manager = &fkeys;
         slots.popup_manager = &popups;
         slots.channel_window = &channels;
-        add_entries();
-    }
-    void add_entries()
-    {
-        slots.panels.add(xirr_group_display_entry(&slots.group_display));
-        slots.panels.add(xirr_status_display_entry(&slots.status_display));
-        slots.panels.add(xirr_status_bar_entry(&slots.status_bar_panel));
-        slots.panels.add(xirr_automap_entry(&slots.automap));
-        slots.panels.add(xirr_direction_buttons_entry(&slots.direction_buttons));
-        slots.panels.add(xirr_hint_buttons_entry(&slots.hint_buttons));
-        slots.panels.add(xirr_fkey_buttons_entry(&slots.fkey_manager));
-        slots.panels.add(xirr_popup_manager_entry(&slots.popup_manager));
-        slots.panels.add(xirr_channel_window_entry(&slots.channel_window));
+        xirr_add_panel_entries(&slots);
     }
     // The panels gone as the frame sees it: every slot NULL, the entries still listed.
     void drop_panels()
@@ -198,6 +189,10 @@ TEST_F(record_dispatch, every_record_reaches_exactly_its_target)
     };
     for (const row &r : rows) EXPECT_EQ(dispatch(r.name, r.data), r.reached) << "record " << r.name << " '" << r.data << "'";
     EXPECT_EQ(qtest::log_text().find("Warning"), std::string::npos) << qtest::log_text();
+    // Every record kind has its row here: a kind added to the table fails by its number until it has one.
+    std::set<int> covered;
+    for (const row &r : rows) covered.insert(xirr_record_kind_for_name(r.name, nullptr));
+    for (int kind = 0; kind < XIRR_RECORD_UNKNOWN; kind++) EXPECT_EQ(covered.count(kind), 1u) << "record kind " << kind;
 }
 
 TEST_F(record_dispatch, records_for_missing_panels_are_logged_not_claimed)

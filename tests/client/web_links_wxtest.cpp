@@ -127,6 +127,16 @@ TEST_F(FrameWebLinks, AnOpenerThatStartsButCannotRunIsApologisedForOnALaterTick)
     EXPECT_NE(shown().find(apology), std::string::npos) << shown();
 }
 
+// Offered and called by nothing: the help blocks' separator alone, with no line feed of its own before it.
+TEST_F(FrameWebLinks, PrintSeparatorLineAppendsOneSeparator)
+{
+    frame->print("before");
+    frame->print_separator_line();
+    frame->print("after");
+    EXPECT_NE(shown().find("before\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=after"), std::string::npos)
+        << shown();
+}
+
 TEST_F(FrameWebLinks, HelpAndVersionCommandsPrintTheirBlocks)
 {
     safe_strcpy(launcher_version, "2.5", (int)sizeof launcher_version);

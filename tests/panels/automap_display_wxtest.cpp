@@ -130,7 +130,7 @@ TEST_F(AutomapDisplay, compass_click_sends_its_word_and_the_centre_sends_nothing
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(services.lines[i].text, expected[i]);
         EXPECT_EQ(services.lines[i].echo, 1);
-        EXPECT_EQ(services.lines[i].origin, XIRR_PANEL_INPUT_FROM_PLAYER);
+        EXPECT_EQ(services.lines[i].origin, XIRR_INPUT_FROM_PLAYER);
     }
     mouse(wxEVT_LEAVE_WINDOW, 300, 300);
     EXPECT_EQ(r->state.mouse_inside, 0);

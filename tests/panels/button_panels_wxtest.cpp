@@ -111,7 +111,7 @@ TEST_F(ButtonPanels, DirectionButtonsLightExitsAndSendWalkingWords)
                                                          "south", "seast", "up", "down"}));
     for (auto &l : services.lines) {
         EXPECT_EQ(l.echo, 1);
-        EXPECT_EQ(l.origin, XIRR_PANEL_INPUT_FROM_SERVER);
+        EXPECT_EQ(l.origin, XIRR_INPUT_FROM_SERVER);
     }
     EXPECT_EQ(services.focus_transfers, 11);
     EXPECT_EQ(services.unlocks, 11);
@@ -164,7 +164,7 @@ TEST_F(ButtonPanels, HintRecordsSetStackAndSend)
     h.buttons[0]->apply_mouse(XIRR_MOUSE_LEFT_DOWN);
     ASSERT_EQ(services.lines.size(), 2u);
     EXPECT_EQ(services.lines[0].text, "//debugfilename x");
-    EXPECT_EQ(services.lines[0].origin, XIRR_PANEL_INPUT_FROM_SERVER);
+    EXPECT_EQ(services.lines[0].origin, XIRR_INPUT_FROM_SERVER);
     EXPECT_EQ(services.lines[1].text, "look");
     EXPECT_EQ(services.lines[1].echo, 1);
 

@@ -69,7 +69,7 @@ protected:
         std::string out;
         for (auto &l : services.lines)
             out += "[" + l.text + "|echo " + std::to_string(l.echo) + "|" +
-                   (l.origin == XIRR_PANEL_INPUT_FROM_SERVER ? "server" : "player") + "]";
+                   (l.origin == XIRR_INPUT_FROM_SERVER ? "server" : "player") + "]";
         return out;
     }
 };

@@ -38,9 +38,9 @@ struct fake_panel_services : xirr_panel_services {
     }
     int is_scroll_unlocked() override { return scroll_unlocked; }
     void unlock_scroll() override { ++unlocks; }
-    std::vector<int32_t> automap_sizes;     // set_automap_size calls, in order
+    std::vector<int32_t> automap_sizes;     // store_automap_size calls, in order
     std::vector<int> automap_display_calls; // set_automap_display calls, in order
-    void set_automap_size(int32_t size) override { automap_sizes.push_back(size); }
+    void store_automap_size(int32_t size) override { automap_sizes.push_back(size); }
     void set_automap_display(int on) override { automap_display_calls.push_back(on); }
 
     // Popup windows: the stored geometry by name, the display-closing calls and the menu as a list of

@@ -34,8 +34,8 @@ public:
     void begin_client_message() override { printed += "[begin]"; }
     void print(const char *text) override { printed += text ? text : ""; }
     int is_scroll_unlocked() override { return main_unlocked; }
-    void freeze_scrolling() override { note("freeze"); }
-    void unfreeze_scrolling() override { note("unfreeze"); }
+    void lock_scroll() override { note("lock"); }
+    void unlock_scroll() override { note("unlock"); }
     void scroll_up(int32_t n) override { note("scroll_up " + std::to_string(n)); }
     void scroll_down(int32_t n) override { note("scroll_down " + std::to_string(n)); }
     void page_up() override { note("page_up"); }
@@ -135,9 +135,9 @@ TEST_F(line_edit_test, control_keys_reach_their_frame_actions)
     const row rows[] = {
         {WXK_RETURN, CTRL, "", 1},
         {WXK_NUMPAD_ENTER, CTRL, "", 1},
-        {WXK_UP, CTRL, "freeze; page_up", 0},
-        {WXK_PAGEUP, CTRL | SHIFT, "freeze; page_up", 0},
-        {WXK_DOWN, CTRL, "freeze; page_down", 0},
+        {WXK_UP, CTRL, "lock; page_up", 0},
+        {WXK_PAGEUP, CTRL | SHIFT, "lock; page_up", 0},
+        {WXK_DOWN, CTRL, "lock; page_down", 0},
         {WXK_PAGEDOWN, CTRL, "page_down", 0},
         {'+', CTRL, "font+", 0},
         {'=', CTRL, "font+", 0},
@@ -165,8 +165,8 @@ TEST_F(line_edit_test, control_keys_reach_their_frame_actions)
         {'D', CTRL, "break", 0},
         {'K', CTRL, "", 0},
         {'M', CTRL, "automap", 0},
-        {'S', CTRL, "freeze", 0},
-        {'Z', CTRL | SHIFT, "freeze", 0},
+        {'S', CTRL, "lock", 0},
+        {'Z', CTRL | SHIFT, "lock", 0},
         {'[', CTRL, "automap-", 0},
         {'[', CTRL | SHIFT, "input-", 0},
         {']', CTRL, "automap+", 0},
@@ -244,7 +244,7 @@ TEST_F(line_edit_test, keypad_walking_sends_one_step_per_press)
     // A locked main window is unlocked first.
     services.main_unlocked = 0;
     press(WXK_NUMPAD2);
-    EXPECT_EQ(calls(), "unfreeze; line:south +echo");
+    EXPECT_EQ(calls(), "unlock; line:south +echo");
     services.main_unlocked = 1;
     // With Shift, or with walking off, the keypad types.
     EXPECT_EQ(press(WXK_NUMPAD8, SHIFT), 1);
@@ -262,12 +262,12 @@ TEST_F(line_edit_test, function_keys_send_their_names_while_playing)
         int passed_on;
     };
     const row rows[] = {
-        {WXK_F1, 0, "line:f01 -echo; unfreeze", 0},
-        {WXK_F12, 0, "line:f12 -echo; unfreeze", 0},
-        {WXK_F5, CTRL, "line:cf05 -echo; unfreeze", 0},
-        {WXK_F2, META, "line:cf02 -echo; unfreeze", 0},
-        {WXK_F12, SHIFT, "line:sf12 -echo; unfreeze", 0},
-        {WXK_F7, CTRL | SHIFT, "line:cf07 -echo; unfreeze", 0},
+        {WXK_F1, 0, "line:f01 -echo; unlock", 0},
+        {WXK_F12, 0, "line:f12 -echo; unlock", 0},
+        {WXK_F5, CTRL, "line:cf05 -echo; unlock", 0},
+        {WXK_F2, META, "line:cf02 -echo; unlock", 0},
+        {WXK_F12, SHIFT, "line:sf12 -echo; unlock", 0},
+        {WXK_F7, CTRL | SHIFT, "line:cf07 -echo; unlock", 0},
         {WXK_F3, ALT, "", 1},
         {WXK_F13, 0, "", 1},
     };
@@ -289,7 +289,7 @@ TEST_F(line_edit_test, escape_unlocks_then_clears)
     services.main_unlocked = 0;
     services.channel_unlocked = 0;
     EXPECT_EQ(press(WXK_ESCAPE), 0);
-    EXPECT_EQ(calls(), "unfreeze");
+    EXPECT_EQ(calls(), "unlock");
     services.main_unlocked = 1;
     press(WXK_ESCAPE);
     EXPECT_EQ(calls(), "channel_unlocked 1");
@@ -310,7 +310,7 @@ TEST_F(line_edit_test, default_keys_unlock_unless_locking_scrollback)
 {
     services.main_unlocked = 0;
     EXPECT_EQ(press('a'), 1);
-    EXPECT_EQ(calls(), "unfreeze");
+    EXPECT_EQ(calls(), "unlock");
     services.settings[XIRR_INPUT_LOCKING_SCROLLBACK] = 1;
     EXPECT_EQ(press('a'), 1);
     EXPECT_EQ(calls(), "");
@@ -497,15 +497,15 @@ TEST_F(line_edit_test, wheel_scrolls_by_whole_steps_following_the_sign)
     wheel(60);
     EXPECT_EQ(calls(), "");
     wheel(60);
-    EXPECT_EQ(calls(), "freeze; scroll_up 3");
+    EXPECT_EQ(calls(), "lock; scroll_up 3");
     wheel(-120);
-    EXPECT_EQ(calls(), "freeze; scroll_down 3");
+    EXPECT_EQ(calls(), "lock; scroll_down 3");
     wheel(-30);
     EXPECT_EQ(calls(), "");
     wheel(30);
     EXPECT_EQ(calls(), "");
     wheel(240);
-    EXPECT_EQ(calls(), "freeze; scroll_up 3; scroll_up 3");
+    EXPECT_EQ(calls(), "lock; scroll_up 3; scroll_up 3");
 }
 
 TEST(line_edit_keys, names_and_walking_words)
