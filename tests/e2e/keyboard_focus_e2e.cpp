@@ -274,10 +274,14 @@ TEST_F(KeyboardFocusE2E, PopupsOpenedByKeyOrButtonNeverTakeTheKeyboard)
 {
     ASSERT_TRUE(wm.sync());
     wm.forget();
-    // The Who popup's button, in the frame's window (its client area is the window less the menu bar on top).
-    const std::string button_x = "23", button_y = std::to_string(frame_h - 23);
-    // Clicks are kept apart by a key: two clicks on one spot in quick succession make a double click,
-    // which the button does not take for a second click.
+    // The Who popup's button, in the frame's window (its client area is the window less the menu bar on
+    // top). A second press near the first within the toolkit's double-click time (GTK: 400 ms, 5 pixels)
+    // comes as a double click, which a button rightly does not take for a press; two lines typed between
+    // two clicks take about that long, less on a busy machine. So the clicks alternate between two spots
+    // of the button 20 pixels apart: none can be the second half of a double click, however fast.
+    const std::string button_y = std::to_string(frame_h - 23);
+    const char *const button_x[2] = {"13", "33"};
+    int clicks = 0;
     struct step {
         const char *how;   // "key" or "click"
         const char *sent;  // what the server hears of it
@@ -293,7 +297,8 @@ TEST_F(KeyboardFocusE2E, PopupsOpenedByKeyOrButtonNeverTakeTheKeyboard)
         if (std::string(s.how) == "key")
             ASSERT_TRUE(xdotool({"key", "ctrl+1"}));
         else
-            ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(frame), button_x, button_y, "click", "1"}));
+            ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(frame), button_x[clicks++ % 2], button_y,
+                                 "click", "1"}));
         // Typed at once after, as a player does.
         std::string line = "say after " + std::to_string(++n);
         EXPECT_TRUE(type_line(line, line)) << "\"" << line << "\" did not reach the server\n" << received_text(sim);
