@@ -1,8 +1,9 @@
 // frame_focus_wxtest.cpp - where the keyboard focus ends up after the player clicks in the real frame:
-// back in the input line after a button, a channel tab or the docked map, or after any docked panel
-// takes the focus; left where it is inside a popup window or the floating map, so the player can work
-// there. Each row starts from a stated place, acts, runs one tick (which gives a pending focus change
-// to the input line once more) and names the window that must hold the focus.
+// back in the input line after a button, a channel tab, the docked map or the frame's own area, or after
+// any docked panel takes the focus (the sky and the input line's border too); left where it is inside a
+// popup window or the floating map, so the player can work there. Each row starts from a stated place,
+// acts, runs one tick (which gives a pending focus change to the input line once more) and names the
+// window that must hold the focus.
 //
 // A click is given to the window as the toolkit delivers it: entering, button down, button up,
 // leaving, in the window's middle. A click does not move the keyboard focus by itself here (the
@@ -35,6 +36,7 @@
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
+#include "sky_bar.h"
 #include "test_env.h"
 #include "themes.h"
 
@@ -133,9 +135,10 @@ protected:
         for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEAVE_WINDOW}) send_mouse(w, t);
         wxTheApp->ProcessPendingEvents();
     }
+    // The toolkit's own focus on the window itself (never a window's own SetFocus, which may pass it on).
     void give_focus(wxWindow *w)
     {
-        w->SetFocus();
+        w->wxWindow::SetFocus();
         wxFocusEvent e(wxEVT_SET_FOCUS, w->GetId());
         e.SetEventObject(w);
         w->GetEventHandler()->ProcessEvent(e);
@@ -179,6 +182,12 @@ TEST_F(FrameFocus, ClicksInTheFrameReturnTheFocusToTheInputLineAndFloatingWindow
         {"a popup button, closing its window", [&] { return inventory_button; }, FROM_POPUP, CLICK, INPUT_LINE},
         {"a channel tab", [&] { return gossip; }, FROM_INPUT_LINE, CLICK, INPUT_LINE},
         {"the docked map", [&] { return renderer; }, FROM_INPUT_LINE, CLICK, INPUT_LINE},
+        // The background, the logo and the empty parts of the button rows are the frame's own.
+        {"the frame's own area", [&] { return frame; }, FROM_POPUP, CLICK, INPUT_LINE},
+        {"the input line's border taking the focus", [&] { return frame->input_window; }, FROM_POPUP, TAKES_FOCUS,
+         INPUT_LINE},
+        {"the sky in the status bar taking the focus", [&] { return find_below<xirr_sky_bar>(frame); }, FROM_POPUP,
+         TAKES_FOCUS, INPUT_LINE},
         {"the docked map taking the focus", [&] { return renderer; }, FROM_POPUP, TAKES_FOCUS, INPUT_LINE},
         {"the main text taking the focus", [&] { return frame->main_window; }, FROM_POPUP, TAKES_FOCUS, INPUT_LINE},
         {"the status display taking the focus",
