@@ -1,10 +1,12 @@
 // keyboard_focus_e2e.cpp - every line the player types reaches the server, under a window manager
 // (openbox) as players run the client: after Tab, Shift+Tab and Control+Tab in the input line; typed at
 // once after a popup window opens or closes, by Control and a digit and by a click on its popup button;
-// and typed at once after a click anywhere in the frame: each docked panel and the empty parts between
-// them. A window manager activates a window it maps unless asked not to, and while a popup is the active
-// window the keys typed go to it: so the test of opening popups also watches the root window's
-// _NET_ACTIVE_WINDOW and requires that no popup ever became the active window.
+// and typed at once after a click anywhere: the frame's logo and background, each docked panel and the
+// empty parts between them, a popup's text and scroll bar, the floating map. A window manager activates
+// a window it maps unless asked not to, and while a popup is the active window the keys typed go to it:
+// so the test of opening popups also watches the root window's _NET_ACTIVE_WINDOW and requires that no
+// popup ever became the active window. A click in a popup or the floating map does make it the active
+// window (it keeps the keyboard for its own keys), and the first key that types takes it back.
 //
 // Keys and clicks go through the X server (xdotool), on the test's own X server (sim_harness.h), where
 // this test's openbox is the only window manager.
@@ -224,12 +226,14 @@ protected:
     sim_process sim;
     client_process client;
     unsigned long frame = 0;
-    int frame_h = 0;  // the height of the frame's window
+    int frame_h = 0;           // the height of the frame's window
+    std::string opened_pages;  // the URL opener's notes, a line a page
 
     void SetUp() override { start(character, popup_records); }
 
     // Starts openbox, the sim sending records after the login, and the client as the character of
-    // character_file; returns once the client is in play with its frame active.
+    // character_file, with a URL opener that notes each page it is asked to open in opened_pages; returns
+    // once the client is in play with its frame active.
     void start(const char *character_file, const std::string &records)
     {
         if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
@@ -243,6 +247,11 @@ protected:
         for (const char *sub : {"", "/Library", "/Library/Morvane", "/Library/Morvane/char_configs"})
             ASSERT_TRUE(mkdir((home + sub).c_str(), 0700) == 0 || errno == EEXIST) << home + sub;
         ASSERT_TRUE(qtest::write_file(home + "/Library/Morvane/char_configs/Kestrel.cfg", character_file));
+        opened_pages = qtest::path("opened.txt");
+        std::string opener = qtest::path("opener.sh");
+        ASSERT_TRUE(qtest::write_file(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + opened_pages + "\n"));
+        ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+        client.env_overrides["QUILLET_URL_OPENER"] = opener;
         std::string script = write_script("focus.script", "expect-prefix _Quillet \n"
                                                           "record login Kestrel\n" +
                                                               records +
@@ -356,6 +365,24 @@ TEST_F(KeyboardFocusE2E, PopupsOpenedByKeyOrButtonNeverTakeTheKeyboard)
 
 namespace {
 
+// The same frame as above, with the map floating in a window of its own beside it (11-pixel cells: the
+// window's client area is 203 x 224, the map's middle at (101, 122)), and the Who popup holding more
+// lines than it shows, so that its scroll bar has somewhere to go.
+const char *const floating_character =
+    "<single_config>\n<name>Kestrel</name>\n<current_layout>0</current_layout>\n"
+    "<hint_button_enable>0</hint_button_enable>\n<direction_button_enable>0</direction_button_enable>\n"
+    "<fkey_button_display>0</fkey_button_display>\n<group_status_display>0</group_status_display>\n"
+    "<popup_display>1</popup_display>\n<channel_window_enable>0</channel_window_enable>\n"
+    "<automap_display>1</automap_display>\n<automap_docked>0</automap_docked>\n"
+    "<automap_size>11</automap_size>\n</single_config>\n";
+
+std::string floating_records()
+{
+    std::string r = "record window_create Who\\nWho is on\\n36 10\\nwho\\n\nrecord divert Who\n";
+    for (int i = 1; i <= 30; i++) r += "sendline player " + std::to_string(i) + "\n";
+    return r + "tag undivert\n";
+}
+
 // Every panel the frame docks, in the Left Bottom layout (2), where each place counts from the client
 // area's bottom (the window's) or from a side: with W x H the client size, the direction and hint buttons
 // fill the right column from x = W - 99; the map (11-pixel cells: 203 x 224) stands at (2, H - 226) with
@@ -379,12 +406,64 @@ const char *const docked_records =
     "record b1 Look\\nlook\n"
     "record chdiv gossip\nsendline Vell gossips: hi\ntag chudiv\n";
 
+class FloatingClicksE2E : public KeyboardFocusE2E {
+protected:
+    void SetUp() override { start(floating_character, floating_records()); }
+};
+
 class DockedClicksE2E : public KeyboardFocusE2E {
 protected:
     void SetUp() override { start(docked_character, docked_records); }
 };
 
+// The lines of a file once it has at least n of them (waiting up to 10 s for a process writing it).
+std::vector<std::string> lines_of(const std::string &path, size_t n)
+{
+    std::vector<std::string> lines;
+    for (long long deadline = now_ms() + 10000;; usleep(50000)) {
+        lines.clear();
+        std::string text = qtest::read_file(path);
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        if (lines.size() >= n || now_ms() > deadline) return lines;
+    }
+}
+
 }  // namespace
+
+// The clicks of the player who loses no line: on the frame's logo and background (the keyboard stays in
+// the input line), and in a popup and the floating map, which keep the keyboard after a click but hand
+// the input line every key that types or edits a line, the first one included.
+TEST_F(FloatingClicksE2E, ClicksOnTheFrameAPopupOrTheFloatingMapLoseNoTypedLine)
+{
+    ASSERT_TRUE(xdotool({"key", "ctrl+1"}));  // opens Who; the keyboard stays in the input line
+    ASSERT_TRUE(arrived("qxlwindow open Who", 1)) << received_text(sim);
+    const unsigned long who = find_window("Who is on"), map = find_window("Morvane Map");
+    ASSERT_NE(who, 0UL) << "the popup is not on the screen";
+    ASSERT_NE(map, 0UL) << "the floating map is not on the screen";
+    const click_spot spots[] = {
+        // The Embedded layout's logo: bottom right, 192 x 43 over its caption.
+        {"the logo", frame, -96, -20},
+        // The popup button row right of the Who button shows the frame's background.
+        {"the frame's background", frame, 300, -23},
+        {"the popup's text", who, 100, 40},
+        // The scroll bar runs down the right of the text, which ends 2 pixels in from the window's edge;
+        // this is below its thumb (a third of the lines show), a page down.
+        {"the popup's scroll bar", who, -8, -30},
+        {"the floating map's title", map, 60, 10},
+        // West of the map's middle: the compass sends "west".
+        {"the floating map's compass", map, 30, 122},
+        {"the logo, once more", frame, -60, -30},
+    };
+    for (const click_spot &c : spots) click_then_type(c);
+    EXPECT_EQ(count("west"), 1u) << received_text(sim);
+    // The logo still opens the main web page, once for each click.
+    const std::vector<std::string> pages = lines_of(opened_pages, 2);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const std::string &page : pages)
+        EXPECT_EQ(page.rfind("http://127.0.0.1:" + std::to_string(sim.web_port) + "/", 0), 0u) << page;
+    EXPECT_TRUE(client.running());
+}
 
 // Docked panels and the empty parts between them: whatever the click, the keyboard is in the input line
 // for the next line.
