@@ -354,9 +354,15 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
 
 void xirr_mw::mouse_handler(wxMouseEvent &event)
 {
-    event.Skip();
+    if (!event.ButtonDown() && !event.ButtonDClick()) {
+        event.Skip();
+        return;
+    }
+    // A press on the frame's own area (the background, the logo, the empty parts of the panels and button
+    // rows) leaves the keyboard in the input line, and is not passed on: the toolkit would focus the frame
+    // for it, and the frame hands the focus on to the next window in tab order (the input window's border,
+    // or the main text), where the lines typed next went nowhere.
+    transfer_focus_main(this, this);
     // Once per press: a drag that stays on the logo must not open the page again for every movement.
-    if (!event.LeftDown()) return;
-    if (!xirr_point_in_rect(&logo_rect, event.GetX(), event.GetY())) return;
-    open_web_page();
+    if (event.LeftDown() && xirr_point_in_rect(&logo_rect, event.GetX(), event.GetY())) open_web_page();
 }

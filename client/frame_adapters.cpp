@@ -308,6 +308,16 @@ struct xirr_frame_adapters {
             f->process_input_line(line, echo, origin);
         }
         int transfer_focus_main(wxWindow *window) override { return ::transfer_focus_main(f, window); }
+        int input_line_key(wxKeyEvent &event) override
+        {
+            if (!f->input_window) return 1;
+            ::transfer_focus_main(f, f);
+            return f->input_window->line_edit->take_key(event);
+        }
+        void input_line_char(wxKeyEvent &event) override
+        {
+            if (f->input_window) f->input_window->line_edit->take_char(event);
+        }
         int32_t login_state() override { return f->login_state; }
         int32_t setting(const char *key) override
         {

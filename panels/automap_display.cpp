@@ -306,9 +306,14 @@ xirr_automap_display::xirr_automap_display(wxWindow *parent, wxWindowID id, cons
                                            xirr_panel_services *services)
     : xirr_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
       renderer(new xirr_automap_renderer(this, id, name, services)),
-      services(services)
+      services(services),
+      keys(services)
 {
     renderer->SetName(name + " renderer");
+    // The panel (after a click on its title strip) or the renderer holds the keyboard in the floating map.
+    keys.watch_keys(this);
+    keys.watch_characters(this);
+    keys.watch_characters(renderer);
     title.clear();
     refit();
     start_animation();

@@ -6,6 +6,9 @@
 // (automap_state.h), every picture is drawn by the pure functions of automap_draw.h and by
 // xirr_automap_draw_title below, each into a bitmap's pixels taken once per paint.
 //
+// Floating, the map keeps the keyboard after a click in it, and the keys that type or edit a line go on
+// to the input line (floating_keys.h); docked, it hands the keyboard back at once.
+//
 // Geometry, with V = 18 * cell size + 3: the renderer is V x V; the panel is (V + 2) x (V + 23) with a
 // 20-pixel title strip in rows 1 to 20, a separator in row 21 and the renderer at (1, 22).
 //
@@ -26,6 +29,7 @@
 #include "automap_state.h"
 #include "embedded_window.h"
 #include "fixed_string.h"
+#include "floating_keys.h"
 #include "frame_base.h"
 #include "main_window.h"
 #include "panel_interfaces.h"
@@ -148,6 +152,8 @@ private:
     xirr_panel_services *services;
     wxWindow *floating = nullptr;
     xirr_bitmap *piece = nullptr;  // owned: the last piece painted while the window is large
+    // The keys the map does not use go to the input line (it holds the keyboard only while floating).
+    xirr_floating_keys keys;
     // The title strip and border of a w x h panel, the part at (x, y) into v.
     void draw_title_into(const xirr_pixel_view *v, int32_t x, int32_t y, int32_t w, int32_t h);
     wxDECLARE_EVENT_TABLE();

@@ -14,6 +14,7 @@
 #include "login_state.h"
 #include "popup_geometry.h"
 
+class wxKeyEvent;
 class wxWindow;
 class xirr_ansi_display;
 
@@ -40,6 +41,13 @@ public:
     // The current character's setting named by its key in the character file ("compact_mode",
     // "button_tooltips", ...); 0 with no current character or for an unknown key.
     virtual int32_t setting(const char *key) = 0;
+    // A key pressed in a floating window (a popup window, the floating map) that belongs to the input line
+    // (xirr_key_for_input_line, line_edit.h): the input line takes the keyboard back and runs the key as
+    // if it had been typed there. 1 when that is all; 0 when the key types a character, which the toolkit
+    // reports next as the window's character event: hand that to input_line_char.
+    virtual int input_line_key(wxKeyEvent &event) = 0;
+    // The character of a key input_line_key left to follow, typed into the input line.
+    virtual void input_line_char(wxKeyEvent &event) = 0;
     // Nonzero while the main window follows new text (the status bar's padlock shows the opposite).
     virtual int is_scroll_unlocked() = 0;
     // The main window leaves scroll lock and jumps to its newest line.

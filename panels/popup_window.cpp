@@ -81,12 +81,18 @@ wxEND_EVENT_TABLE()
 
 xirr_popup_window::xirr_popup_window(wxWindow *parent, wxWindowID id, const wxString &title,
                                      xirr_panel_services *services)
-    : xirr_frame(parent, id, title, wxDefaultPosition, wxDefaultSize, POPUP_FRAME_STYLE), services(services)
+    : xirr_frame(parent, id, title, wxDefaultPosition, wxDefaultSize, POPUP_FRAME_STYLE), services(services),
+      keys(services)
 {
     command[0] = 0;
     SetName("popup window " + title);
     display = new xirr_ansi_display(this, id, "popup window " + title + " display");
     if (main_font) display->set_font(main_font);
+    // The display or its text holds the keyboard after a click in the window (the scroll bar never
+    // takes it).
+    keys.watch_keys(this);
+    keys.watch_characters(display);
+    keys.watch_characters(display->get_textctrl());
 }
 
 xirr_popup_window::~xirr_popup_window()

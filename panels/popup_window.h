@@ -3,12 +3,14 @@
 //
 // The popup manager (popup_manager.h) makes the window for a "window_create" record, and the window's
 // popup button (its controller) owns it, opens it and closes it. Closing the frame with its close box only
-// hides it, through the controller, so the server hears of it. The sizes are decided by the pure functions
-// below; the frame only applies them. Main thread only.
+// hides it, through the controller, so the server hears of it. A click in the window leaves the keyboard
+// there, and the keys that type or edit a line go on to the input line (floating_keys.h). The sizes are
+// decided by the pure functions below; the frame only applies them. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "floating_keys.h"
 #include "frame_base.h"
 
 class wxCloseEvent;
@@ -98,6 +100,8 @@ public:
 private:
     char command[XIRR_POPUP_COMMAND_MAX + 1];
     int32_t released = 0;
+    // The keys the window does not use go to the input line.
+    xirr_floating_keys keys;
     // The edges are drawn piece by piece (the strips beside and below the display) into this bitmap,
     // resized to each piece: a few kilobytes, never a bitmap of the whole client area. Owned; made on
     // the first paint.

@@ -171,6 +171,9 @@ xirr_status_bar::xirr_status_bar(wxWindow *parent, wxWindowID id, const wxString
     : xirr_status_display_base(parent, id, name, services)
 {
     sky_bar = new xirr_sky_bar(this, id, name);
+    // A click on the sky gives it the focus, which it hands back to the input line as the bar does.
+    sky_bar->Bind(wxEVT_SET_FOCUS, &xirr_status_display_base::focus_handler,
+                  static_cast<xirr_status_display_base *>(this));
     edge_mask = XIRR_EDGE_TOP | XIRR_EDGE_RIGHT | XIRR_EDGE_BOTTOM | XIRR_EDGE_LEFT;
     reset();
 }

@@ -8,6 +8,9 @@ xirr_input_window::xirr_input_window(wxWindow *parent, wxWindowID id, const wxSt
     : xirr_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE)
 {
     line_edit = new xirr_line_edit(this, id, name + " input window");
+    // The border round the line can be given the focus by the toolkit (a click on it, or a focus moved
+    // on from the frame); it never keeps it, as keys typed into the panel itself would go nowhere.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent &) { SetFocus(); });
 }
 
 void xirr_input_window::resized(int)

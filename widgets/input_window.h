@@ -18,7 +18,7 @@ public:
     void resized(int size_changed) override;
     void repaint_internal(xirr_bitmap *bitmap) override;
     int animation_callback(int ms) override;
-    // Focus goes on to the line edit.
+    // Focus goes on to the line edit; so does a focus the toolkit gives the panel itself.
     void SetFocus() override;
 
     // The standard 16-step blink of the border.

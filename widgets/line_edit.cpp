@@ -109,7 +109,43 @@ static const plain_key_row plain_key_rows[] = {
     // to complete a word), and what is typed next goes nowhere.
     {WXK_TAB, XIRR_KEY_NOTHING},       {WXK_NUMPAD_TAB, XIRR_KEY_NOTHING},
 };
+// Keys of the input line besides the printable characters that a floating window hands on to it: Enter,
+// the editing keys and the keypad (walking, or typing its digits and signs).
+static const int32_t input_line_keys[] = {
+    WXK_RETURN,          WXK_NUMPAD_ENTER,   WXK_BACK,            WXK_DELETE,          WXK_NUMPAD_DELETE,
+    WXK_LEFT,            WXK_RIGHT,          WXK_UP,              WXK_DOWN,            WXK_HOME,
+    WXK_END,             WXK_NUMPAD_LEFT,    WXK_NUMPAD_RIGHT,    WXK_NUMPAD_UP,       WXK_NUMPAD_DOWN,
+    WXK_NUMPAD_HOME,     WXK_NUMPAD_END,     WXK_NUMPAD0,         WXK_NUMPAD1,         WXK_NUMPAD2,
+    WXK_NUMPAD3,         WXK_NUMPAD4,        WXK_NUMPAD5,         WXK_NUMPAD6,         WXK_NUMPAD7,
+    WXK_NUMPAD8,         WXK_NUMPAD9,        WXK_NUMPAD_SPACE,    WXK_NUMPAD_ADD,      WXK_NUMPAD_SUBTRACT,
+    WXK_NUMPAD_MULTIPLY, WXK_NUMPAD_DIVIDE,  WXK_NUMPAD_DECIMAL,  WXK_NUMPAD_SEPARATOR, WXK_NUMPAD_EQUAL,
+};
 // clang-format on
+
+xirr_key_facts xirr_key_facts_of(const wxKeyEvent &event)
+{
+    xirr_key_facts key;
+    key.code = event.GetKeyCode();
+    key.unicode = (int32_t)event.GetUnicodeKey();
+    key.ctrl = event.ControlDown();
+    key.shift = event.ShiftDown();
+    key.alt = event.AltDown();
+    key.meta = event.MetaDown();
+    return key;
+}
+
+int xirr_key_for_input_line(const xirr_key_facts &key)
+{
+    if (key.ctrl || key.alt || key.meta) return 0;
+    const int32_t k = key.code;
+    // The toolkit's codes of printable keys are their characters (letters upper case); a character beyond
+    // Latin-1 has no code of its own, only its character.
+    if ((k >= ' ' && k < 127) || (k >= 160 && k <= 255)) return 1;
+    if (k == WXK_NONE) return key.unicode >= 160;
+    for (int32_t c : input_line_keys)
+        if (c == k) return 1;
+    return 0;
+}
 
 const char *keypad_direction_command(int32_t code)
 {
@@ -288,6 +324,49 @@ void xirr_line_edit::clear_line()
     apply_current_colors();
 }
 
+void xirr_line_edit::insert_text(const wxString &text)
+{
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    if (from != to)
+        Replace(from, to, text);
+    else
+        WriteText(text);
+}
+
+int xirr_line_edit::edit_like_the_control(int32_t code)
+{
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    const long ip = GetInsertionPoint(), last = GetLastPosition();
+    switch (code) {
+    case WXK_BACK:
+        if (from != to)
+            Remove(from, to);
+        else if (ip > 0)
+            Remove(ip - 1, ip);
+        return 1;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        if (from != to)
+            Remove(from, to);
+        else if (ip < last)
+            Remove(ip, ip + 1);
+        return 1;
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        // A selection collapses to its start, as the control does.
+        SetInsertionPoint(from != to ? from : (ip > 0 ? ip - 1 : 0));
+        return 1;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        SetInsertionPoint(from != to ? to : (ip < last ? ip + 1 : last));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int xirr_line_edit::whole_text_selected()
 {
     long from = 0, to = 0;
@@ -365,12 +444,7 @@ void xirr_line_edit::manual_clipboard_paste()
     XIRR_LOG(2, "xirr_line_edit::manual_clipboard_paste()\n");
     wxString text;
     if (!get_clipboard_data(text)) return;
-    long from = 0, to = 0;
-    GetSelection(&from, &to);
-    if (from != to)
-        Replace(from, to, text);
-    else
-        WriteText(text);
+    insert_text(text);
 }
 
 void xirr_line_edit::paste_event(wxClipboardTextEvent &)
@@ -563,12 +637,7 @@ void xirr_line_edit::key_down_handler(wxKeyEvent &event)
     context.previous_ctrl = last_key_ctrl == 1;
     context.previous_code = last_key_code;
 
-    xirr_key_facts key;
-    key.code = event.GetKeyCode();
-    key.ctrl = event.ControlDown();
-    key.shift = event.ShiftDown();
-    key.alt = event.AltDown();
-    key.meta = event.MetaDown();
+    const xirr_key_facts key = xirr_key_facts_of(event);
 
     key_held = 1;
     last_key_ctrl = key.ctrl ? 1 : 0;
@@ -581,6 +650,24 @@ void xirr_line_edit::key_down_handler(wxKeyEvent &event)
         context.cmd_pushthrough = s->get_setting(XIRR_INPUT_CMD_PUSHTHROUGH);
     }
     run_decision(xirr_decide_key(key, context), event);
+}
+
+int xirr_line_edit::take_key(const wxKeyEvent &event)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN, event);
+    key.Skip(false);
+    key_down_handler(key);
+    // The release goes to the floating window: counted as held, the next keypad key would not walk.
+    key_held = 0;
+    if (!key.GetSkipped()) return 1;
+    return edit_like_the_control(key.GetKeyCode());
+}
+
+void xirr_line_edit::take_char(const wxKeyEvent &event)
+{
+    const wxChar c = event.GetUnicodeKey();
+    if (c == WXK_NONE || c < ' ' || c == 127) return;
+    insert_text(wxString(c));
 }
 
 void xirr_line_edit::key_up_handler(wxKeyEvent &event)

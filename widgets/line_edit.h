@@ -66,9 +66,13 @@ enum xirr_key_action : int32_t {
 
 // One key-down as the table sees it.
 struct xirr_key_facts {
-    int32_t code = 0;  // toolkit key code (letters upper case)
+    int32_t code = 0;     // toolkit key code (letters upper case)
+    int32_t unicode = 0;  // the toolkit's character for the key at key-down (letters upper case); 0 none
     int ctrl = 0, shift = 0, alt = 0, meta = 0;
 };
+
+// The facts of a key event (key-down, or the key hook that comes before it).
+xirr_key_facts xirr_key_facts_of(const wxKeyEvent &event);
 
 // What the table needs to know besides the key.
 struct xirr_key_context {
@@ -89,6 +93,13 @@ struct xirr_key_decision {
 
 // The decision for one key-down. Pure: no toolkit calls, no services.
 xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context);
+
+// Whether a key pressed in a floating window (a popup window, the floating map) belongs to the input
+// line: a printable character, Enter, Backspace, or one of the line's editing keys (Delete, the arrows,
+// Home, End and their keypad forms, the keypad's digits and signs, which walk). Those windows type and
+// edit nothing, so these keys take the keyboard back to the input line. Every key with Control, Alt or
+// Meta, paging, the function keys, Escape and Tab stay with the window. Pure.
+int xirr_key_for_input_line(const xirr_key_facts &key);
 
 // The keypad-walking word of a key code ("southwest" for the keypad's 1 ...), or NULL.
 const char *keypad_direction_command(int32_t code);
@@ -123,6 +134,16 @@ public:
     void history_list();
 
     void manual_clipboard_paste();
+
+    // A key pressed in a floating window that belongs to the input line (xirr_key_for_input_line), as
+    // its key-down or key hook: runs through the key table as if typed here, and the text control's own
+    // edit of Backspace, Delete, Left and Right is done here too. 1 when the key is done; 0 when it types
+    // a character, which the toolkit reports next as that window's character event: take_char types it.
+    // The key's release goes to the window it was pressed in, so the line counts it as released.
+    int take_key(const wxKeyEvent &event);
+    // A character event from a floating window (see take_key): its character is typed at the insertion
+    // point, over the selection. Anything that is not a printable character is ignored.
+    void take_char(const wxKeyEvent &event);
     // Sends a command as keypad walking does (unlock, echo).
     void send_keypad_command(const char *command);
 
@@ -140,6 +161,11 @@ private:
     void apply_current_colors();
     void show_text(const std::string &utf8);
     void clear_line();
+    // Inserts text at the insertion point, or in place of the selection.
+    void insert_text(const wxString &text);
+    // The text control's own edit of Backspace, Delete, Left and Right (and their keypad forms); 0 for
+    // any other key.
+    int edit_like_the_control(int32_t code);
     int whole_text_selected();
     void escape_action();
     void run_decision(const xirr_key_decision &d, wxKeyEvent &event);

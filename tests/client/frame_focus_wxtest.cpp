@@ -1,8 +1,10 @@
 // frame_focus_wxtest.cpp - where the keyboard focus ends up after the player clicks in the real frame:
-// back in the input line after a button, a channel tab or the docked map, or after any docked panel
-// takes the focus; left where it is inside a popup window or the floating map, so the player can work
-// there. Each row starts from a stated place, acts, runs one tick (which gives a pending focus change
-// to the input line once more) and names the window that must hold the focus.
+// back in the input line after a button, a channel tab, the docked map or the frame's own area, or after
+// any docked panel takes the focus (the sky and the input line's border too); left where it is inside a
+// popup window or the floating map, so the player can work there, until a key that types, which goes
+// to the input line with the keyboard. Each row starts from a stated place, acts, runs one tick (which
+// gives a pending focus change to the input line once more) and names the window that must hold the
+// focus.
 //
 // A click is given to the window as the toolkit delivers it: entering, button down, button up,
 // leaving, in the window's middle. A click does not move the keyboard focus by itself here (the
@@ -35,7 +37,9 @@
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
+#include "sky_bar.h"
 #include "test_env.h"
+#include "textctrl.h"
 #include "themes.h"
 
 namespace {
@@ -133,9 +137,10 @@ protected:
         for (wxEventType t : {wxEVT_ENTER_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEAVE_WINDOW}) send_mouse(w, t);
         wxTheApp->ProcessPendingEvents();
     }
+    // The toolkit's own focus on the window itself (never a window's own SetFocus, which may pass it on).
     void give_focus(wxWindow *w)
     {
-        w->SetFocus();
+        w->wxWindow::SetFocus();
         wxFocusEvent e(wxEVT_SET_FOCUS, w->GetId());
         e.SetEventObject(w);
         w->GetEventHandler()->ProcessEvent(e);
@@ -179,6 +184,12 @@ TEST_F(FrameFocus, ClicksInTheFrameReturnTheFocusToTheInputLineAndFloatingWindow
         {"a popup button, closing its window", [&] { return inventory_button; }, FROM_POPUP, CLICK, INPUT_LINE},
         {"a channel tab", [&] { return gossip; }, FROM_INPUT_LINE, CLICK, INPUT_LINE},
         {"the docked map", [&] { return renderer; }, FROM_INPUT_LINE, CLICK, INPUT_LINE},
+        // The background, the logo and the empty parts of the button rows are the frame's own.
+        {"the frame's own area", [&] { return frame; }, FROM_POPUP, CLICK, INPUT_LINE},
+        {"the input line's border taking the focus", [&] { return frame->input_window; }, FROM_POPUP, TAKES_FOCUS,
+         INPUT_LINE},
+        {"the sky in the status bar taking the focus", [&] { return find_below<xirr_sky_bar>(frame); }, FROM_POPUP,
+         TAKES_FOCUS, INPUT_LINE},
         {"the docked map taking the focus", [&] { return renderer; }, FROM_POPUP, TAKES_FOCUS, INPUT_LINE},
         {"the main text taking the focus", [&] { return frame->main_window; }, FROM_POPUP, TAKES_FOCUS, INPUT_LINE},
         {"the status display taking the focus",
@@ -230,6 +241,46 @@ TEST_F(FrameFocus, ClicksInTheFrameReturnTheFocusToTheInputLineAndFloatingWindow
     click(hints->buttons[0]);
     tick();
     EXPECT_EQ(wxWindow::FindFocus(), input_line()) << "a hint button brings it back";
+}
+
+// A key typed while window holds the keyboard, as the toolkit reports it: the key hook, and, when that
+// was let go on, the character it typed.
+void type_key(wxWindow *window, int code, wchar_t typed)
+{
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = code;
+    hook.m_uniChar = code;
+    hook.SetEventObject(window);
+    if (window->GetEventHandler()->ProcessEvent(hook)) return;
+    wxKeyEvent ch(wxEVT_CHAR);
+    ch.m_keyCode = typed;
+    ch.m_uniChar = typed;
+    ch.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(ch);
+}
+
+// Clicked in a popup, the player types a command at once: the popup keeps the click's keyboard but hands
+// the line every key, from the first, and the keyboard goes back to the input line with it.
+TEST_F(FrameFocus, ALineTypedInAPopupIsTypedAndSentByTheInputLine)
+{
+    wxWindow *popup_text = who_text();
+    ASSERT_NE(popup_text, nullptr);
+    wxWindow *text = static_cast<xirr_ansi_display *>(popup_text)->get_textctrl();
+    give_focus(text);
+    ASSERT_EQ(wxWindow::FindFocus(), text);
+    type_key(text, 'L', L'l');
+    tick();
+    EXPECT_EQ(wxWindow::FindFocus(), input_line()) << "the first key takes the keyboard back";
+    EXPECT_EQ(frame->input_window->line_edit->GetValue(), "l");
+    // Keys still on their way to the popup when the keyboard moved follow the first.
+    for (char c : std::string("ook"))
+        type_key(text, toupper(c), c);
+    EXPECT_EQ(frame->input_window->line_edit->GetValue(), "look");
+    type_key(text, WXK_RETURN, 13);
+    EXPECT_EQ(frame->input_window->line_edit->GetValue(), "");
+    const std::string *sent = frame->input_window->line_edit->history().slot(2);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(*sent, "look") << "Enter sent the line";
 }
 
 }  // namespace

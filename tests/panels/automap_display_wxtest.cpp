@@ -142,6 +142,32 @@ TEST_F(AutomapDisplay, compass_click_sends_its_word_and_the_centre_sends_nothing
     EXPECT_EQ(r->state.mouse_inside, 0);
 }
 
+// The map types nothing: while it holds the keyboard (floating, after a click on its title or the
+// compass), a key that types goes to the input line with its character; paging stays.
+TEST_F(AutomapDisplay, keys_that_type_go_to_the_input_line_with_their_characters)
+{
+    for (wxWindow *holder : {(wxWindow *)panel->renderer, (wxWindow *)panel}) {
+        SCOPED_TRACE(std::string(holder->GetName().utf8_str()));
+        services.input_line_keys.clear();
+        services.input_line_chars.clear();
+        services.input_line_key_done = 0;
+        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        hook.m_keyCode = 'L';
+        hook.SetEventObject(holder);
+        EXPECT_FALSE(holder->GetEventHandler()->ProcessEvent(hook)) << "let go on, so that its character comes";
+        wxKeyEvent ch(wxEVT_CHAR);
+        ch.m_keyCode = ch.m_uniChar = 'l';
+        ch.SetEventObject(holder);
+        EXPECT_TRUE(holder->GetEventHandler()->ProcessEvent(ch));
+        wxKeyEvent page(wxEVT_CHAR_HOOK);
+        page.m_keyCode = WXK_PAGEUP;
+        page.SetEventObject(holder);
+        EXPECT_FALSE(holder->GetEventHandler()->ProcessEvent(page));
+        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'L'}));
+        EXPECT_EQ(services.input_line_chars, (std::vector<int32_t>{'l'}));
+    }
+}
+
 TEST_F(AutomapDisplay, title_strip_shows_map_combat_or_the_area)
 {
     panel->set_area_name("Thornwick Vale");

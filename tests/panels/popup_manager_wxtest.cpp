@@ -34,6 +34,27 @@ struct services_with_hook : fake_panel_services {
     }
 };
 
+// A key pressed while window holds the keyboard, as the toolkit reports it: first the key hook, which
+// goes on up to the window's frame; true when a handler took it.
+bool hook_taken(wxWindow *window, int code, bool ctrl = false)
+{
+    wxKeyEvent hook(wxEVT_CHAR_HOOK);
+    hook.m_keyCode = code;
+    hook.m_uniChar = code;
+    hook.SetControlDown(ctrl);
+    hook.SetEventObject(window);
+    return window->GetEventHandler()->ProcessEvent(hook);
+}
+// Then, for a hook let go on, the character the key typed; true when a handler took it.
+bool character_taken(wxWindow *window, wchar_t typed)
+{
+    wxKeyEvent ch(wxEVT_CHAR);
+    ch.m_keyCode = typed;
+    ch.m_uniChar = typed;
+    ch.SetEventObject(window);
+    return window->GetEventHandler()->ProcessEvent(ch);
+}
+
 class PopupManager : public testing::Test {
 protected:
     services_with_hook services;
@@ -133,6 +154,36 @@ TEST_F(PopupManager, NewWindowIsHiddenWithAPopupDisplayAndItsButtonInTheRow)
     // The row: squares of height - 7 from (x + 4, y + 4).
     EXPECT_EQ(manager->visible_list->GetPosition(), wxPoint(4, 504));
     EXPECT_EQ(manager->visible_list->GetSize(), wxSize(20, 20));
+}
+
+// A popup keeps the keyboard after a click, but types nothing: a key that types or edits a line goes to
+// the input line from whichever of its windows holds the keyboard, and so does the character it types;
+// paging and Control combinations stay with the popup.
+TEST_F(PopupManager, KeysThePopupDoesNotUseGoToTheInputLineWithTheirCharacters)
+{
+    define("who", "Who is on\n36 10\nwho\n");
+    xirr_popup_window *w = manager->find_window("who");
+    ASSERT_NE(w, nullptr);
+    for (wxWindow *holder : {(wxWindow *)w->display->get_textctrl(), (wxWindow *)w->display}) {
+        SCOPED_TRACE(std::string(wxString(holder->GetClassInfo()->GetClassName()).utf8_str()));
+        services.input_line_keys.clear();
+        services.input_line_chars.clear();
+        // A letter: the input line runs the key and leaves the character to its text control.
+        services.input_line_key_done = 0;
+        EXPECT_FALSE(hook_taken(holder, 'S')) << "let go on, so that its character comes";
+        EXPECT_TRUE(character_taken(holder, L's'));
+        // Enter is done in the input line: nothing more is due.
+        services.input_line_key_done = 1;
+        EXPECT_TRUE(hook_taken(holder, WXK_RETURN));
+        EXPECT_FALSE(character_taken(holder, 13));
+        // The popup's own: no key, no character handed on.
+        EXPECT_FALSE(hook_taken(holder, WXK_PAGEDOWN));
+        EXPECT_FALSE(character_taken(holder, WXK_PAGEDOWN));
+        EXPECT_FALSE(hook_taken(holder, 'C', true));
+        EXPECT_FALSE(character_taken(holder, 3));
+        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'S', WXK_RETURN}));
+        EXPECT_EQ(services.input_line_chars, (std::vector<int32_t>{'s'}));
+    }
 }
 
 TEST_F(PopupManager, NameWithATabIsFoundByItsWholeNameThoughTheLabelDropsTheTab)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
+
 #include "panel_services.h"
 
 struct fake_panel_services : xirr_panel_services {
@@ -30,6 +32,17 @@ struct fake_panel_services : xirr_panel_services {
         ++focus_transfers;
         return 1;
     }
+    // Keys handed to the input line: the key codes, and the characters that followed.
+    std::vector<int32_t> input_line_keys;
+    std::vector<int32_t> input_line_chars;
+    int input_line_key_done = 1;  // what input_line_key answers
+    int input_line_key(wxKeyEvent &event) override
+    {
+        input_line_keys.push_back(event.GetKeyCode());
+        ++focus_transfers;
+        return input_line_key_done;
+    }
+    void input_line_char(wxKeyEvent &event) override { input_line_chars.push_back((int32_t)event.GetUnicodeKey()); }
     int32_t login_state() override { return login; }
     int32_t setting(const char *key) override
     {

@@ -109,6 +109,22 @@ protected:
         up(code);
         return passed;
     }
+    // A key handed on from a floating window (its key hook), then the character it typed when the line
+    // leaves that to the text control; returns what take_key answered.
+    int handed(int code, wchar_t typed = 0, int mods = 0)
+    {
+        wxKeyEvent ev(wxEVT_CHAR_HOOK);
+        ev.m_keyCode = code;
+        ev.SetShiftDown(mods & SHIFT);
+        int done = edit->take_key(ev);
+        if (!done && typed) {
+            wxKeyEvent ch(wxEVT_CHAR);
+            ch.m_keyCode = typed < 256 ? typed : WXK_NONE;
+            ch.m_uniChar = typed;
+            edit->take_char(ch);
+        }
+        return done;
+    }
     void type(const char *text)
     {
         edit->ChangeValue(wxString::FromUTF8(text));
@@ -528,3 +544,89 @@ TEST(line_edit_keys, names_and_walking_words)
 }
 
 }  // namespace
+
+// Which keys a floating window (a popup, the floating map) hands to the input line: those that type or
+// edit a line; paging, function keys, Escape, Tab and every Control, Alt or Meta combination stay.
+TEST(KeysForTheInputLine, TypingAndEditingKeysGoPagingAndCombinationsStay)
+{
+    struct row {
+        int32_t code, unicode;
+        int ctrl, alt, meta;
+        int goes;
+    };
+    const row rows[] = {
+        {'S', 'S', 0, 0, 0, 1},         {' ', ' ', 0, 0, 0, 1},           {'5', '5', 0, 0, 0, 1},
+        {233, 233, 0, 0, 0, 1},         {WXK_NONE, 0x416, 0, 0, 0, 1},    {WXK_NONE, 0, 0, 0, 0, 0},
+        {WXK_RETURN, 13, 0, 0, 0, 1},   {WXK_NUMPAD_ENTER, 0, 0, 0, 0, 1}, {WXK_BACK, 8, 0, 0, 0, 1},
+        {WXK_DELETE, 127, 0, 0, 0, 1},  {WXK_LEFT, 0, 0, 0, 0, 1},        {WXK_RIGHT, 0, 0, 0, 0, 1},
+        {WXK_UP, 0, 0, 0, 0, 1},        {WXK_DOWN, 0, 0, 0, 0, 1},        {WXK_HOME, 0, 0, 0, 0, 1},
+        {WXK_END, 0, 0, 0, 0, 1},       {WXK_NUMPAD8, 0, 0, 0, 0, 1},     {WXK_NUMPAD_LEFT, 0, 0, 0, 0, 1},
+        {WXK_PAGEUP, 0, 0, 0, 0, 0},    {WXK_PAGEDOWN, 0, 0, 0, 0, 0},    {WXK_F5, 0, 0, 0, 0, 0},
+        {WXK_ESCAPE, 27, 0, 0, 0, 0},   {WXK_TAB, 9, 0, 0, 0, 0},         {WXK_SHIFT, 0, 0, 0, 0, 0},
+        {WXK_CONTROL, 0, 0, 0, 0, 0},   {'C', 'C', 1, 0, 0, 0},           {'1', '1', 1, 0, 0, 0},
+        {WXK_RETURN, 13, 1, 0, 0, 0},   {'S', 'S', 0, 1, 0, 0},           {'S', 'S', 0, 0, 1, 0},
+    };
+    for (const row &r : rows) {
+        xirr_key_facts key;
+        key.code = r.code;
+        key.unicode = r.unicode;
+        key.ctrl = r.ctrl;
+        key.alt = r.alt;
+        key.meta = r.meta;
+        EXPECT_EQ(xirr_key_for_input_line(key), r.goes) << "key " << r.code << " ctrl " << r.ctrl << " alt " << r.alt
+                                                        << " meta " << r.meta;
+        key.shift = 1;  // Shift changes nothing: it only picks the character
+        EXPECT_EQ(xirr_key_for_input_line(key), r.goes) << "key " << r.code << " with Shift";
+    }
+}
+
+// A key handed on from a floating window does in the line what it does typed there: the characters and
+// the control's own edits (Backspace, Delete, Left, Right) are made by the line, the rest of the key
+// table runs as usual, and the line, which never sees the key's release, does not count it as held.
+TEST_F(line_edit_test, keys_handed_on_from_a_floating_window_edit_and_send_the_line)
+{
+    services.main_unlocked = 0;
+    EXPECT_EQ(handed('S', L's'), 0) << "a character follows the key";
+    EXPECT_EQ(calls(), "unlock") << "typing returns the main window to the newest text";
+    services.main_unlocked = 1;
+    EXPECT_EQ(handed('A', L'a'), 0);
+    EXPECT_EQ(handed('Y', L'Y', SHIFT), 0);
+    EXPECT_EQ(text(), "saY");
+    EXPECT_EQ(handed(WXK_BACK), 1);
+    EXPECT_EQ(handed(WXK_LEFT), 1);
+    EXPECT_EQ(handed('X', L'x'), 0);
+    EXPECT_EQ(text(), "sxa");
+    EXPECT_EQ(handed(WXK_HOME), 1);
+    EXPECT_EQ(handed(WXK_DELETE), 1);
+    EXPECT_EQ(handed(WXK_RIGHT), 1);
+    EXPECT_EQ(handed(' ', L' '), 0);
+    EXPECT_EQ(handed(233, 0xe9), 0);
+    EXPECT_EQ(text(), "x \u00e9a");
+    // Over a selection, as typed.
+    edit->SetSelection(0, 2);
+    EXPECT_EQ(handed('L', L'l'), 0);
+    EXPECT_EQ(text(), "l\u00e9a");
+    // Only characters are typed.
+    wxKeyEvent control(wxEVT_CHAR);
+    control.m_keyCode = WXK_LEFT;
+    edit->take_char(control);
+    control.m_uniChar = 8;
+    edit->take_char(control);
+    EXPECT_EQ(text(), "l\u00e9a");
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(handed(WXK_RETURN), 1);
+    EXPECT_EQ(calls(), "line:l.a +echo") << "sent as 8-bit text";
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(handed(WXK_UP), 1);
+    EXPECT_EQ(text(), "l.a") << "Up recalls the line just sent, as it was stored";
+
+    // Keypad walking: each key handed on walks, though no release reached the line in between.
+    type("");
+    services.settings[XIRR_INPUT_KEYPAD_WALKING] = 1;
+    EXPECT_EQ(handed(WXK_NUMPAD8), 1);
+    EXPECT_EQ(handed(WXK_NUMPAD8), 1);
+    EXPECT_EQ(calls(), "line:north +echo; line:north +echo");
+    services.settings[XIRR_INPUT_KEYPAD_WALKING] = 0;
+    EXPECT_EQ(handed(WXK_NUMPAD8, L'8'), 0);
+    EXPECT_EQ(text(), "8");
+}
