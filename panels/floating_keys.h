@@ -2,10 +2,10 @@
 // with the keys it does not use: it hands them to the input line.
 //
 // A click in a floating window leaves the keyboard there, but the window types and edits nothing: the
-// printable characters, Enter, Backspace and the line's editing keys (xirr_key_for_input_line) go to the
-// input line, which takes the keyboard back. The first key is typed there too, so a line typed right after
-// a click in the window reaches the server whole. Every other key (paging, Control combinations, ...)
-// stays with the window.
+// printable characters, Enter, Backspace, the line's editing keys, the function keys and Control with a
+// digit (xirr_key_for_input_line) go to the input line, which takes the keyboard back. The first key is
+// typed there too, so a line typed right after a click in the window reaches the server whole. Every
+// other key (paging, the other Control combinations, ...) stays with the window.
 //
 // The toolkit reports a key press first as a key hook, which every window from the one holding the
 // keyboard up to its frame sees (watch_keys binds it), then as a key-down and, for a key that types, as

@@ -136,8 +136,13 @@ xirr_key_facts xirr_key_facts_of(const wxKeyEvent &event)
 
 int xirr_key_for_input_line(const xirr_key_facts &key)
 {
-    if (key.ctrl || key.alt || key.meta) return 0;
+    if (key.alt || key.meta) return 0;
     const int32_t k = key.code;
+    // The function keys send their commands and Control with a digit opens or closes a popup: keys pressed
+    // for the game, not for the window that happens to hold the keyboard. Every other Control combination
+    // stays (Control C there would clear the line and send a break for text the player meant to copy).
+    if (k >= WXK_F1 && k <= WXK_F12) return 1;
+    if (key.ctrl) return k >= '0' && k <= '9';
     // The toolkit's codes of printable keys are their characters (letters upper case); a character beyond
     // Latin-1 has no code of its own, only its character.
     if ((k >= ' ' && k < 127) || (k >= 160 && k <= 255)) return 1;

@@ -95,10 +95,11 @@ struct xirr_key_decision {
 xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context);
 
 // Whether a key pressed in a floating window (a popup window, the floating map) belongs to the input
-// line: a printable character, Enter, Backspace, or one of the line's editing keys (Delete, the arrows,
-// Home, End and their keypad forms, the keypad's digits and signs, which walk). Those windows type and
-// edit nothing, so these keys take the keyboard back to the input line. Every key with Control, Alt or
-// Meta, paging, the function keys, Escape and Tab stay with the window. Pure.
+// line: a printable character, Enter, Backspace, one of the line's editing keys (Delete, the arrows,
+// Home, End and their keypad forms, the keypad's digits and signs, which walk), a function key, or
+// Control with a digit (a popup's key). Those windows type and edit nothing, so these keys take the
+// keyboard back to the input line. Paging, Escape, Tab, every other Control combination and every key
+// with Alt or Meta stay with the window. Pure.
 int xirr_key_for_input_line(const xirr_key_facts &key);
 
 // The keypad-walking word of a key code ("southwest" for the keypad's 1 ...), or NULL.

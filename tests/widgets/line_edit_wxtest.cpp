@@ -546,7 +546,8 @@ TEST(line_edit_keys, names_and_walking_words)
 }  // namespace
 
 // Which keys a floating window (a popup, the floating map) hands to the input line: those that type or
-// edit a line; paging, function keys, Escape, Tab and every Control, Alt or Meta combination stay.
+// edit a line, the function keys and Control with a digit; paging, Escape, Tab, the other Control
+// combinations and every Alt or Meta combination stay.
 TEST(KeysForTheInputLine, TypingAndEditingKeysGoPagingAndCombinationsStay)
 {
     struct row {
@@ -561,9 +562,11 @@ TEST(KeysForTheInputLine, TypingAndEditingKeysGoPagingAndCombinationsStay)
         {WXK_DELETE, 127, 0, 0, 0, 1},  {WXK_LEFT, 0, 0, 0, 0, 1},        {WXK_RIGHT, 0, 0, 0, 0, 1},
         {WXK_UP, 0, 0, 0, 0, 1},        {WXK_DOWN, 0, 0, 0, 0, 1},        {WXK_HOME, 0, 0, 0, 0, 1},
         {WXK_END, 0, 0, 0, 0, 1},       {WXK_NUMPAD8, 0, 0, 0, 0, 1},     {WXK_NUMPAD_LEFT, 0, 0, 0, 0, 1},
-        {WXK_PAGEUP, 0, 0, 0, 0, 0},    {WXK_PAGEDOWN, 0, 0, 0, 0, 0},    {WXK_F5, 0, 0, 0, 0, 0},
+        {WXK_PAGEUP, 0, 0, 0, 0, 0},    {WXK_PAGEDOWN, 0, 0, 0, 0, 0},    {WXK_F5, 0, 0, 0, 0, 1},
+        {WXK_F12, 0, 1, 0, 0, 1},       {WXK_F5, 0, 0, 1, 0, 0},          {WXK_F13, 0, 0, 0, 0, 0},
+        {'0', '0', 1, 0, 0, 1},         {'9', '9', 1, 0, 0, 1},           {'1', '1', 1, 1, 0, 0},
         {WXK_ESCAPE, 27, 0, 0, 0, 0},   {WXK_TAB, 9, 0, 0, 0, 0},         {WXK_SHIFT, 0, 0, 0, 0, 0},
-        {WXK_CONTROL, 0, 0, 0, 0, 0},   {'C', 'C', 1, 0, 0, 0},           {'1', '1', 1, 0, 0, 0},
+        {WXK_CONTROL, 0, 0, 0, 0, 0},   {'C', 'C', 1, 0, 0, 0},           {'V', 'V', 1, 0, 0, 0},
         {WXK_RETURN, 13, 1, 0, 0, 0},   {'S', 'S', 0, 1, 0, 0},           {'S', 'S', 0, 0, 1, 0},
     };
     for (const row &r : rows) {
@@ -629,4 +632,9 @@ TEST_F(line_edit_test, keys_handed_on_from_a_floating_window_edit_and_send_the_l
     services.settings[XIRR_INPUT_KEYPAD_WALKING] = 0;
     EXPECT_EQ(handed(WXK_NUMPAD8, L'8'), 0);
     EXPECT_EQ(text(), "8");
+    calls();
+
+    // A function key sends its command as pressed in the line.
+    EXPECT_EQ(handed(WXK_F5), 1);
+    EXPECT_EQ(calls(), "line:f05 -echo; unlock");
 }
