@@ -322,7 +322,7 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     const int reset_after = seconds / 3 > 10 ? seconds / 3 : 10;
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "hostile", "--seed", "23", "--reset-after", std::to_string(reset_after),
-                           "--exit-after", std::to_string(seconds + 900)}))
+                           "--exit-after", std::to_string(seconds * 2 + 900)}))
         << sim.out;
     client_process client;
     ASSERT_TRUE(client.start(sim));
@@ -381,9 +381,14 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
         return ok && xdotool({"key", "Return"});
     };
 
+    // The soak's length; on a machine so slow that fewer lines than half its seconds were typed by then,
+    // on until there are that many (for at most as long again).
     const long long start = now_ms();
     const size_t enough_typed = (size_t)seconds / 2;
-    for (int n = 1; now_ms() < start + seconds * 1000LL; n++) {
+    for (int n = 1;; n++) {
+        long long now = now_ms();
+        if (now >= start + seconds * 1000LL && (typed.size() >= enough_typed || now >= start + seconds * 2000LL))
+            break;
         if (!client.running())
             FAIL() << "the client ended during the soak:\n" << tail(read_file(client.home + "/client-output.txt"), 3000);
         if (reset_time(sim.out, session) >= 0) {
