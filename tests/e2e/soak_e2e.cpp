@@ -6,7 +6,7 @@
 //
 // The client's own time is the wall time less what a busy machine took from it: the kernel counts how
 // long each thread was ready to run but waited for a CPU (client_clock below). Held to two cores shared
-// with busy loops (load about 28), a healthy client's slowest line took 3.6 s, 3.2 s of it waiting for
+// with busy loops (load 27 to 29), a healthy client's slowest line took 2.4 s, 2.1 s of it waiting for
 // a CPU; a client that holds a line, running or asleep, spends its own time doing so. The waits for the
 // client to connect, come back and quit are counted in its own time too.
 //
