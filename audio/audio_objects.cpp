@@ -84,11 +84,11 @@ static int16_t le16_at(const uint8_t *data, int64_t position)
 xirr_audio_playout_mono_memory::xirr_audio_playout_mono_memory(const uint8_t *d, int64_t len, sound_effect *o)
     : position(0), length(d ? len : 0), data(d), owner(o)
 {
-    sound_effect_change_playouts(owner, 1);
+    xirr_sound_effect_change_playouts(owner, 1);
     add_audio_object(this);
 }
 
-xirr_audio_playout_mono_memory::~xirr_audio_playout_mono_memory() { sound_effect_change_playouts(owner, -1); }
+xirr_audio_playout_mono_memory::~xirr_audio_playout_mono_memory() { xirr_sound_effect_change_playouts(owner, -1); }
 
 int32_t xirr_audio_playout_mono_memory::get_sample(int16_t *left, int16_t *right)
 {
@@ -101,11 +101,11 @@ int32_t xirr_audio_playout_mono_memory::get_sample(int16_t *left, int16_t *right
 xirr_audio_playout_stereo_memory::xirr_audio_playout_stereo_memory(const uint8_t *d, int64_t len, sound_effect *o)
     : position(0), length(d ? len : 0), data(d), owner(o)
 {
-    sound_effect_change_playouts(owner, 1);
+    xirr_sound_effect_change_playouts(owner, 1);
     add_audio_object(this);
 }
 
-xirr_audio_playout_stereo_memory::~xirr_audio_playout_stereo_memory() { sound_effect_change_playouts(owner, -1); }
+xirr_audio_playout_stereo_memory::~xirr_audio_playout_stereo_memory() { xirr_sound_effect_change_playouts(owner, -1); }
 
 int32_t xirr_audio_playout_stereo_memory::get_sample(int16_t *left, int16_t *right)
 {

@@ -78,15 +78,15 @@ static int32_t count_list(pthread_mutex_t *mutex, xirr_audio_object *const *list
     return n;
 }
 
-int32_t audio_stream_is_open() { return audio_stream != nullptr; }
-int32_t audio_active_object_count() { return count_list(&active_audio_mutex, &active_audio_objects); }
-int32_t audio_finished_object_count() { return count_list(&finished_audio_mutex, &finished_audio_objects); }
+int32_t xirr_audio_stream_is_open() { return audio_stream != nullptr; }
+int32_t xirr_audio_active_object_count() { return count_list(&active_audio_mutex, &active_audio_objects); }
+int32_t xirr_audio_finished_object_count() { return count_list(&finished_audio_mutex, &finished_audio_objects); }
 
 // ---- [mixer] ------------------------------------------------------------------------------------
 
 // Each segment halves the slope of the one before; the positive side reaches 32767 at 262143, the
 // negative side -32767 at -262143 (its last constant is -24575, not -24576).
-int32_t audio_soft_clip(int32_t x)
+int32_t xirr_audio_soft_clip(int32_t x)
 {
     if (x >= 0) {
         if (x < 16384) return x;
@@ -138,11 +138,11 @@ void mix_audio_sample(int16_t *left, int16_t *right)
     if (sum_left < INT32_MIN) sum_left = INT32_MIN;
     if (sum_right > INT32_MAX) sum_right = INT32_MAX;
     if (sum_right < INT32_MIN) sum_right = INT32_MIN;
-    *left = (int16_t)audio_soft_clip((int32_t)sum_left);
-    *right = (int16_t)audio_soft_clip((int32_t)sum_right);
+    *left = (int16_t)xirr_audio_soft_clip((int32_t)sum_left);
+    *right = (int16_t)xirr_audio_soft_clip((int32_t)sum_right);
 }
 
-int audio_fill_buffer(int16_t *out, unsigned long frame_count)
+int xirr_audio_fill_buffer(int16_t *out, unsigned long frame_count)
 {
     for (unsigned long i = 0; i < frame_count; i++) mix_audio_sample(&out[2 * i], &out[2 * i + 1]);
     audio_starting.store(0);
@@ -155,7 +155,7 @@ static int audio_stream_callback(const void *input, void *output, unsigned long 
                                  const PaStreamCallbackTimeInfo *time_info, PaStreamCallbackFlags status,
                                  void *user)
 {
-    return audio_fill_buffer((int16_t *)output, frame_count) ? paContinue : paComplete;
+    return xirr_audio_fill_buffer((int16_t *)output, frame_count) ? paContinue : paComplete;
 }
 
 // Why the last start failed, in words for the player; empty after a start that worked.
@@ -163,7 +163,7 @@ static char start_failure[160];
 
 static void set_start_failure(const char *why) { snprintf(start_failure, sizeof start_failure, "%s", why); }
 
-const char *audio_start_failure() { return start_failure; }
+const char *xirr_audio_start_failure() { return start_failure; }
 
 static void log_pa_error(const char *function, const char *what, PaError code)
 {

@@ -38,7 +38,7 @@ extern std::atomic<int32_t> audio_starting;
 int start_audio();
 // Why the last start_audio failed, in words ("no audio output device was found", or the step and the
 // library's text); empty when it worked or was refused. Owned here, valid until the next start.
-const char *audio_start_failure();
+const char *xirr_audio_start_failure();
 // Stops output and deletes every sound object. When output is off it only logs.
 void stop_audio();
 // Stops and closes the stream and shuts the library down (the exit path). Leaves audio_enabled as it is;
@@ -57,14 +57,14 @@ void delete_audio_object_list(xirr_audio_object **list);
 // Locks the active list once; allocates nothing.
 void mix_audio_sample(int16_t *left, int16_t *right);
 // The soft clip of a 32-bit sum to 16 bits. Cannot fail.
-int32_t audio_soft_clip(int32_t x);
+int32_t xirr_audio_soft_clip(int32_t x);
 
 // The stream callback's body: frame_count interleaved left/right frames into out. Returns 1 to continue
 // (audio_enabled set), 0 when the stream should complete. Clears audio_starting.
-int audio_fill_buffer(int16_t *out, unsigned long frame_count);
+int xirr_audio_fill_buffer(int16_t *out, unsigned long frame_count);
 
 // 1 while a stream is open (started and not yet released).
-int32_t audio_stream_is_open();
+int32_t xirr_audio_stream_is_open();
 // Counts of the two lists (for tests and diagnostics; each takes its list's lock).
-int32_t audio_active_object_count();
-int32_t audio_finished_object_count();
+int32_t xirr_audio_active_object_count();
+int32_t xirr_audio_finished_object_count();

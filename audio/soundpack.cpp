@@ -96,7 +96,7 @@ static void printable_copy(const char *text, xirr_fixed_string *out)
 
 // ---- [registry] ---------------------------------------------------------------------------------
 
-void sound_effect_change_playouts(sound_effect *effect, int32_t delta)
+void xirr_sound_effect_change_playouts(sound_effect *effect, int32_t delta)
 {
     if (!effect) return;
     pthread_mutex_lock(&effect->mutex);

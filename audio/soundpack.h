@@ -75,7 +75,7 @@ struct sound_effect {
 };
 
 // Changes an effect's playout count by delta under its mutex (the players call it).
-void sound_effect_change_playouts(sound_effect *effect, int32_t delta);
+void xirr_sound_effect_change_playouts(sound_effect *effect, int32_t delta);
 
 class xirr_soundpack {
 public:

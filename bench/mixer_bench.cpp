@@ -68,8 +68,8 @@ void BM_MixOneSecondEightPlayers(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         reap_audio_objects();
-        while (audio_active_object_count() < 8) {
-            if (audio_active_object_count() % 2) new xirr_audio_playout_mono_memory(data.data(), (int64_t)data.size(), nullptr);
+        while (xirr_audio_active_object_count() < 8) {
+            if (xirr_audio_active_object_count() % 2) new xirr_audio_playout_mono_memory(data.data(), (int64_t)data.size(), nullptr);
             else new xirr_audio_playout_stereo_memory(data.data(), (int64_t)data.size(), nullptr);
         }
         state.ResumeTiming();
@@ -96,7 +96,7 @@ void BM_MixOneSecondEightClicks(benchmark::State &state)
             if (i % 350 == 0) {
                 state.PauseTiming();
                 reap_audio_objects();
-                while (audio_active_object_count() < 8) new xirr_audio_noise_tick();
+                while (xirr_audio_active_object_count() < 8) new xirr_audio_noise_tick();
                 state.ResumeTiming();
                 t.begin();
             }

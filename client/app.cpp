@@ -25,7 +25,7 @@
 
 int32_t screen_width, screen_height;
 
-void name_debug_log()
+void xirr_name_debug_log()
 {
     const char *path = getenv("QUILLET_DEBUG_LOG");
     if (path && *path) xirr_client_set_debug_logfile_name(path);
@@ -34,7 +34,7 @@ void name_debug_log()
 
 bool xirr_gui_app::OnInit()
 {
-    name_debug_log();
+    xirr_name_debug_log();
     XIRR_LOG(2, "--------------------------- BOOT START --------------------------\n");
     xirr_ssl_startup();
     if (!xirr_client_set_up_config_directory("Morvane")) {
@@ -43,7 +43,7 @@ bool xirr_gui_app::OnInit()
         _exit(1);
     }
     random_seed_time();
-    install_client_hooks();
+    xirr_install_client_hooks();
     build_themes();
     wxImage::AddHandler(new wxPNGHandler);
     load_builtin_images();
@@ -57,7 +57,7 @@ bool xirr_gui_app::OnInit()
         xirr_wxstring_to_text(argv[i], &args[i]);
         argv8[i] = args[i].text;
     }
-    process_command_line(argc, argv8);
+    xirr_process_command_line(argc, argv8);
     delete[] argv8;
     delete[] args;
 
@@ -80,7 +80,7 @@ bool xirr_gui_app::OnInit()
         screen_height = 480;
     }
     XIRR_LOG(2, "OnInit(), got screen/display size of %d, %d.\n", screen_width, screen_height);
-    start_soundpack_updater(frame);
+    xirr_start_soundpack_updater(frame);
     return true;
 }
 

@@ -17,4 +17,4 @@ extern int32_t screen_width, screen_height;
 
 // Sets the debug log: QUILLET_DEBUG_LOG when set, else "morvane_quillet.txt" in /tmp, opened on the first
 // line.
-void name_debug_log();
+void xirr_name_debug_log();

@@ -16,7 +16,7 @@
 #include "qconfig.h"
 #include "soundpack.h"
 
-void attach_audio(xirr_mw *frame)
+void xirr_attach_audio(xirr_mw *frame)
 {
     xirr_client_hooks hooks = *xirr_get_client_hooks();
     hooks.record_sound = xirr_soundpack::parse_audio_tag;
@@ -34,12 +34,12 @@ void attach_audio(xirr_mw *frame)
     c->SetSystemAudio(0);
 }
 
-int frame_start_audio(xirr_mw *frame)
+int xirr_frame_start_audio(xirr_mw *frame)
 {
     if (start_audio()) return 1;
     // The switch goes back off by itself; without a word the player would think sounds were on.
     if (frame) {
-        const char *why = audio_start_failure();
+        const char *why = xirr_audio_start_failure();
         xirr_fixed_string message;
         message.append("\nNo sound device could be opened, so sounds stay off");
         if (why[0]) {
@@ -53,18 +53,18 @@ int frame_start_audio(xirr_mw *frame)
     return 0;
 }
 
-void frame_stop_audio() { stop_audio(); }
+void xirr_frame_stop_audio() { stop_audio(); }
 
-void frame_release_audio() { release_audio(); }
+void xirr_frame_release_audio() { release_audio(); }
 
-void frame_poll_sounds() { xirr_soundpack::poll(); }
+void xirr_frame_poll_sounds() { xirr_soundpack::poll(); }
 
 // The frame the updater's notices go to (main thread): detach removes only its own hook.
 static xirr_mw *notice_frame;
 
 // Something the sound-pack updater must tell the player, called on the updater's thread under the hook's
 // lock. Queued on the frame itself, not on the application: the toolkit deletes a handler's queued calls
-// with it, and detach_soundpack_notices stops new ones before the frame goes, so none outlives it.
+// with it, and xirr_detach_soundpack_notices stops new ones before the frame goes, so none outlives it.
 static void frame_notice(void *context, const char *text)
 {
     xirr_mw *frame = (xirr_mw *)context;
@@ -74,20 +74,20 @@ static void frame_notice(void *context, const char *text)
     frame->CallAfter([frame, line] { frame->client_message(line.c_str()); });
 }
 
-void attach_soundpack_notices(xirr_mw *frame)
+void xirr_attach_soundpack_notices(xirr_mw *frame)
 {
     notice_frame = frame;
     xirr_soundpack_set_notice_hook(frame ? frame_notice : nullptr, frame);
 }
 
-void detach_soundpack_notices(xirr_mw *frame)
+void xirr_detach_soundpack_notices(xirr_mw *frame)
 {
     if (!frame || frame != notice_frame) return;
-    attach_soundpack_notices(nullptr);
+    xirr_attach_soundpack_notices(nullptr);
 }
 
-void start_soundpack_updater(xirr_mw *frame)
+void xirr_start_soundpack_updater(xirr_mw *frame)
 {
-    attach_soundpack_notices(frame);
+    xirr_attach_soundpack_notices(frame);
     xirr_soundpack::start_updater();
 }

@@ -25,7 +25,7 @@ extern const unsigned int builtin_status_green_hand_png_size;
 
 xirr_bitmap *logo_image;
 xirr_bitmap *scroll_lock_image;
-xirr_bitmap *status_icon_images[STATUS_ICON_COUNT];
+xirr_bitmap *status_icon_images[XIRR_STATUS_ICON_COUNT];
 
 static xirr_bitmap *decode(const char *what, const unsigned char *data, unsigned int size)
 {
@@ -40,7 +40,7 @@ static xirr_bitmap *decode(const char *what, const unsigned char *data, unsigned
 
 int load_builtin_images()
 {
-    const struct { const char *what; const unsigned char *data; unsigned int size; } icons[STATUS_ICON_COUNT] = {
+    const struct { const char *what; const unsigned char *data; unsigned int size; } icons[XIRR_STATUS_ICON_COUNT] = {
         {"no fighting", builtin_status_no_fighting_png, builtin_status_no_fighting_png_size},
         {"sleeping", builtin_status_sleeping_png, builtin_status_sleeping_png_size},
         {"red hand", builtin_status_red_hand_png, builtin_status_red_hand_png_size},
@@ -52,7 +52,7 @@ int load_builtin_images()
     if (!scroll_lock_image)
         scroll_lock_image = decode("scroll lock", builtin_scroll_lock_png, builtin_scroll_lock_png_size);
     ok = logo_image && scroll_lock_image;
-    for (int i = 0; i < STATUS_ICON_COUNT; i++) {
+    for (int i = 0; i < XIRR_STATUS_ICON_COUNT; i++) {
         if (!status_icon_images[i]) status_icon_images[i] = decode(icons[i].what, icons[i].data, icons[i].size);
         if (!status_icon_images[i]) ok = 0;
     }

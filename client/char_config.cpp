@@ -36,22 +36,22 @@
 
 // ---- [key table] --------------------------------------------------------------------------------
 
-#define TEXT_ROW(k, field, size) {k, CFG_KEY_TEXT, &char_config::field, nullptr, 0, 0, 0, 0, 0, size}
+#define TEXT_ROW(k, field, size) {k, XIRR_CFG_KEY_TEXT, &char_config::field, nullptr, 0, 0, 0, 0, 0, size}
 #define INT_ROW(k, kind, field, setting, def, lo, hi, fb) \
     {k, kind, nullptr, &char_config::field, setting, def, lo, hi, fb, 0}
-#define TOGGLE(field, def) INT_ROW(#field, CFG_KEY_TOGGLE, field, 1, def, 0, 1, 0)
-#define RANGE(field, def, lo, hi, fb) INT_ROW(#field, CFG_KEY_RANGE, field, 1, def, lo, hi, fb)
+#define TOGGLE(field, def) INT_ROW(#field, XIRR_CFG_KEY_TOGGLE, field, 1, def, 0, 1, 0)
+#define RANGE(field, def, lo, hi, fb) INT_ROW(#field, XIRR_CFG_KEY_RANGE, field, 1, def, lo, hi, fb)
 
 // In the order of the file. The record's fields are declared in another order (char_config.h); the
 // file order is what older files and the golden tests hold.
-const char_config_key char_config_keys[] = {
+const xirr_char_config_key xirr_char_config_keys[] = {
     TEXT_ROW("name", name, 10000),
     TEXT_ROW("font", font, 10000),
-    INT_ROW("font_size", CFG_KEY_FONT_SIZE, font_size, 0, 10, 2, 150, 10),
+    INT_ROW("font_size", XIRR_CFG_KEY_FONT_SIZE, font_size, 0, 10, 2, 150, 10),
     TEXT_ROW("button_font", button_font, 10000),
     // A size the font commands could not make (2^31 stopped start-up, 1000 cost gigabytes of glyphs)
     // is brought to their range.
-    INT_ROW("button_font_size", CFG_KEY_CLAMP, button_font_size, 0, 7, XIRR_FONT_SIZE_MIN, XIRR_FONT_SIZE_MAX, 0),
+    INT_ROW("button_font_size", XIRR_CFG_KEY_CLAMP, button_font_size, 0, 7, XIRR_FONT_SIZE_MIN, XIRR_FONT_SIZE_MAX, 0),
     TOGGLE(keypad_walking, 1),
     TOGGLE(url_hotlinking, 1),
     TOGGLE(compact_mode, 0),
@@ -74,9 +74,9 @@ const char_config_key char_config_keys[] = {
     TOGGLE(popup_display, 1),
     TOGGLE(locking_scrollback_enable, 0),
     TOGGLE(mw_scrollbar_enable, 1),
-    INT_ROW("current_layout", CFG_KEY_CLAMP, current_layout, 1, 2, 0, 2, 0),
-    INT_ROW("current_theme", CFG_KEY_ANY, current_theme, 1, 1, 0, 0, 0),
-    INT_ROW("current_background_theme", CFG_KEY_ANY, current_background_theme, 1, 2, 0, 0, 0),
+    INT_ROW("current_layout", XIRR_CFG_KEY_CLAMP, current_layout, 1, 2, 0, 2, 0),
+    INT_ROW("current_theme", XIRR_CFG_KEY_ANY, current_theme, 1, 1, 0, 0, 0),
+    INT_ROW("current_background_theme", XIRR_CFG_KEY_ANY, current_background_theme, 1, 2, 0, 0, 0),
     RANGE(font_colors_setting, 0, 0, 3, 0),
     RANGE(theme_bg_setting, 3, 0, 5, 3),
     TOGGLE(automap_docked, 1),
@@ -87,38 +87,38 @@ const char_config_key char_config_keys[] = {
     RANGE(channel_window_height, 25, 10, 80, 25),
     TOGGLE(channel_window_dupe, 1),
     TOGGLE(colorflash_enable, 1),
-    {"popup_window_list", CFG_KEY_POPUP_LIST, nullptr, nullptr, 0, 0, 0, 0, 0, 0},
+    {"popup_window_list", XIRR_CFG_KEY_POPUP_LIST, nullptr, nullptr, 0, 0, 0, 0, 0, 0},
     // Older keys, read only.
-    INT_ROW("use_new_layout", CFG_KEY_OLD_LAYOUT, current_layout, 0, 0, 0, 0, 0),
-    INT_ROW("bright_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 1),
-    INT_ROW("zmud_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 2),
-    INT_ROW("gmud_color_display", CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 3),
+    INT_ROW("use_new_layout", XIRR_CFG_KEY_OLD_LAYOUT, current_layout, 0, 0, 0, 0, 0),
+    INT_ROW("bright_color_display", XIRR_CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 1),
+    INT_ROW("zmud_color_display", XIRR_CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 2),
+    INT_ROW("gmud_color_display", XIRR_CFG_KEY_OLD_FLAG, font_colors_setting, 0, 0, 0, 0, 3),
 };
-const int char_config_key_count = (int)(sizeof(char_config_keys) / sizeof(char_config_keys[0]));
+const int xirr_char_config_key_count = (int)(sizeof(xirr_char_config_keys) / sizeof(xirr_char_config_keys[0]));
 
 #undef TEXT_ROW
 #undef INT_ROW
 #undef TOGGLE
 #undef RANGE
 
-const char_config_key *char_config_find_key(const char *key)
+const xirr_char_config_key *xirr_char_config_find_key(const char *key)
 {
     if (!key) return nullptr;
-    for (int i = 0; i < char_config_key_count; i++)
-        if (is_same_word(key, char_config_keys[i].key)) return &char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++)
+        if (is_same_word(key, xirr_char_config_keys[i].key)) return &xirr_char_config_keys[i];
     return nullptr;
 }
 
 // One integer value repaired as its row says.
-static int32_t repaired(const char_config_key &k, int32_t v)
+static int32_t repaired(const xirr_char_config_key &k, int32_t v)
 {
     switch (k.kind) {
-    case CFG_KEY_TOGGLE:
+    case XIRR_CFG_KEY_TOGGLE:
         return v & 1;
-    case CFG_KEY_FONT_SIZE:
-    case CFG_KEY_RANGE:
+    case XIRR_CFG_KEY_FONT_SIZE:
+    case XIRR_CFG_KEY_RANGE:
         return (v < k.low || v > k.high) ? k.fallback : v;
-    case CFG_KEY_CLAMP:
+    case XIRR_CFG_KEY_CLAMP:
         return v < k.low ? k.low : (v > k.high ? k.high : v);
     default:
         return v;
@@ -223,9 +223,9 @@ void char_config::copy_from(const char_config &o)
     replace_text(&name, o.name);
     replace_text(&font, o.font ? o.font : "");
     replace_text(&button_font, o.button_font ? o.button_font : "");
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
-        if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG) this->*k.value = o.*k.value;
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
+        if (k.value && k.kind != XIRR_CFG_KEY_OLD_LAYOUT && k.kind != XIRR_CFG_KEY_OLD_FLAG) this->*k.value = o.*k.value;
     }
     free_popups();
     popup_window_geometry **tail = &popups;
@@ -247,8 +247,8 @@ char_config::~char_config()
 
 void char_config::reset_defaults()
 {
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
         if (k.is_setting) this->*k.value = k.default_value;
     }
 }
@@ -260,8 +260,8 @@ static int32_t clamped_popup_size(int32_t v)
 
 void char_config::validate()
 {
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
         if (k.value) this->*k.value = repaired(k, this->*k.value);
     }
     // A popup frame is drawn into a bitmap of its size: a file's size never goes past what a screen shows.
@@ -307,7 +307,7 @@ static int is_plain_name_byte(unsigned char c)
            c == '_' || c == '\'' || c == '.';
 }
 
-int char_config_escape_name(const char *char_name, xirr_fixed_string *out)
+int xirr_char_config_escape_name(const char *char_name, xirr_fixed_string *out)
 {
     static const char hex[] = "0123456789ABCDEF";
     if (!out) return 0;
@@ -334,14 +334,14 @@ static void log_unstorable(const char *char_name)
     XIRR_LOG(1, "Unable to make a config file name for character '%.200s', not saved.\n", char_name ? char_name : "");
 }
 
-int char_config_file_name(const char *char_name, xirr_fixed_string *out)
+int xirr_char_config_file_name(const char *char_name, xirr_fixed_string *out)
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir || !out) return 0;
     out->clear();
     out->append(dir);
     out->append("/char_configs/");
-    if (!char_config_escape_name(char_name, out)) {
+    if (!xirr_char_config_escape_name(char_name, out)) {
         log_unstorable(char_name);
         out->clear();
         return 0;
@@ -358,13 +358,13 @@ int char_config_file_name(const char *char_name, xirr_fixed_string *out)
 // Files of the configuration directory that an old-style character path must never name.
 static const char *const reserved_old_style_names[] = {"morvane", "sound_version"};
 
-int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out)
+int xirr_char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out)
 {
     const char *dir = xirr_client_get_config_directory();
     if (!dir || !out) return 0;
     out->clear();
     xirr_fixed_string escaped;
-    if (!char_config_escape_name(char_name, &escaped)) {
+    if (!xirr_char_config_escape_name(char_name, &escaped)) {
         log_unstorable(char_name);
         return 0;
     }
@@ -437,16 +437,16 @@ int char_config::write_xml(xirr_xml_writer *w) const
 {
     if (!w) return 0;
     w->write_tag("single_config", 1);
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
         switch (k.kind) {
-        case CFG_KEY_TEXT:
+        case XIRR_CFG_KEY_TEXT:
             xirr_config_write_leaf(w, k.key, this->*k.text);
             break;
-        case CFG_KEY_OLD_LAYOUT:
-        case CFG_KEY_OLD_FLAG:
+        case XIRR_CFG_KEY_OLD_LAYOUT:
+        case XIRR_CFG_KEY_OLD_FLAG:
             break;
-        case CFG_KEY_POPUP_LIST:
+        case XIRR_CFG_KEY_POPUP_LIST:
             w->write_tag(k.key, 1);
             for (const popup_window_geometry *p = popups; p; p = p->next) {
                 w->write_tag("single_popup_window", 1);
@@ -476,7 +476,7 @@ static int prepare_record_path(const char *name, xirr_fixed_string *path)
         XIRR_LOG(1, "Unable to save config file - no config file directory.\n");
         return 0;
     }
-    if (!char_config_file_name(name, path)) return 0;
+    if (!xirr_char_config_file_name(name, path)) return 0;
     xirr_fixed_string dir_path(dir);
     dir_path.append("/char_configs");
     if (!xirr_create_and_check_writeable_directory(dir_path.text, 0700, nullptr)) {
@@ -522,7 +522,7 @@ int char_config::save_xml_if_changed() const
     if (!saved_content.empty() && content == saved_content) {
         xirr_fixed_string path;
         struct stat st;
-        if (char_config_file_name(name, &path) && stat(path.text, &st) == 0 && S_ISREG(st.st_mode) &&
+        if (xirr_char_config_file_name(name, &path) && stat(path.text, &st) == 0 && S_ISREG(st.st_mode) &&
             (uint64_t)st.st_size == (uint64_t)content.size())
             return 1;
     }
@@ -599,22 +599,22 @@ void char_config::load_xml(xirr_xml_reader *r)
     // read_tag gives 0 at the closing tag of "single_config", at the end of input and for a tag it
     // refused; in every case the element ends here.
     while (r->read_tag(tag, (int)sizeof(tag))) {
-        const char_config_key *k = char_config_find_key(tag);
+        const xirr_char_config_key *k = xirr_char_config_find_key(tag);
         if (!k) {
             r->skip_data();
-        } else if (k->kind == CFG_KEY_TEXT) {
+        } else if (k->kind == XIRR_CFG_KEY_TEXT) {
             char *buffer = new char[k->read_size];
             buffer[0] = 0;
             if (xirr_config_read_text(r, buffer, k->read_size)) replace_text(&(this->*k->text), buffer);
             delete[] buffer;
-        } else if (k->kind == CFG_KEY_POPUP_LIST) {
+        } else if (k->kind == XIRR_CFG_KEY_POPUP_LIST) {
             read_popup_list(r, this);
         } else {
             int32_t v = 0;
             if (xirr_config_read_int(r, &v)) {
-                if (k->kind == CFG_KEY_OLD_LAYOUT)
+                if (k->kind == XIRR_CFG_KEY_OLD_LAYOUT)
                     this->*k->value = v ? 1 : 0;
-                else if (k->kind == CFG_KEY_OLD_FLAG) {
+                else if (k->kind == XIRR_CFG_KEY_OLD_FLAG) {
                     if (v) this->*k->value = k->fallback;
                 } else
                     this->*k->value = v;
@@ -654,8 +654,8 @@ char_config *QConfig::get_or_load(const char *name)
 
     xirr_fixed_string old_path;
     xirr_fixed_string new_path;
-    int have_old_path = char_config_old_style_file_name(name, &old_path);
-    int have_new_path = char_config_file_name(name, &new_path);
+    int have_old_path = xirr_char_config_old_style_file_name(name, &old_path);
+    int have_new_path = xirr_char_config_file_name(name, &new_path);
 
     // The old-style file, when there is one and it holds the record, wins; otherwise the own file.
     if (have_old_path) {

@@ -4,14 +4,14 @@
 // The record holds the character's name, two fonts (the toolkit's native description and a point size
 // each), 35 integer settings and the stored geometry of its popup windows. Everything about the fields
 // that can be stated as data (file keys and their order, defaults, the repair of loaded values, the
-// older keys still read) lives in one table, char_config_keys in char_config.cpp; reading, writing,
+// older keys still read) lives in one table, xirr_char_config_keys in char_config.cpp; reading, writing,
 // validating and resetting walk that table.
 //
 // All of the file's code is in char_config.cpp: writing it (save_xml), reading one element (load_xml),
 // and reading a character's file into the configuration store (QConfig::get_or_load, declared with the
 // store in qconfig.h), which also moves an old-style file into "char_configs".
 //
-// Names become file names only through char_config_file_name (escaping, length check), so a character
+// Names become file names only through xirr_char_config_file_name (escaping, length check), so a character
 // name can never reach outside "char_configs" or name another file of the configuration directory.
 // Saves are atomic: a temporary file in the same directory, every write and the close checked, then
 // rename; a failed save leaves the previous file as it was.
@@ -30,13 +30,13 @@ class xirr_xml_reader;
 class xirr_xml_writer;
 struct xirr_fixed_string;
 
-#define POPUP_NAME_SIZE 100  // 99 characters and the NUL
+#define XIRR_POPUP_NAME_SIZE 100  // 99 characters and the NUL
 #define XIRR_POPUP_PIXEL_SIZE_MAX 4096  // largest popup frame width or height kept from a file
 
 // One popup window's stored position and size (the panels' xirr_popup_geometry) under its name. Owned by
 // the record whose list holds it.
 struct popup_window_geometry : xirr_popup_geometry {
-    char name[POPUP_NAME_SIZE];  // key of the entry, compared byte for byte; default empty
+    char name[XIRR_POPUP_NAME_SIZE];  // key of the entry, compared byte for byte; default empty
     popup_window_geometry *next = nullptr;
 
     popup_window_geometry() { name[0] = 0; }
@@ -150,27 +150,27 @@ private:
 
 // Inside the client a setting is named by its member of the record, and only so: tables of menus,
 // records, keys and effects hold these, and QConfig::get_setting / set_setting take them.
-typedef int32_t char_config::*char_config_setting;
+typedef int32_t char_config::*xirr_char_config_setting;
 
 // ---- [the key table (exposed for tests and the old preference import)] --------------------------
 
 // How a row of the table is read, written and repaired.
-enum char_config_key_kind {
-    CFG_KEY_TEXT,       // a text field (name, font, button_font)
-    CFG_KEY_FONT_SIZE,  // font_size: outside low..high becomes fallback; not a setting
-    CFG_KEY_ANY,        // an integer kept as read (the themes)
-    CFG_KEY_TOGGLE,     // on/off setting: keeps only its lowest bit
-    CFG_KEY_RANGE,      // outside low..high becomes fallback
-    CFG_KEY_CLAMP,      // below low becomes low, above high becomes high (current_layout, button_font_size)
-    CFG_KEY_OLD_LAYOUT, // older key, read only: the field becomes 1 when the value is not 0, else 0
-    CFG_KEY_OLD_FLAG,   // older key, read only: when the value is not 0 the field becomes `fallback`
-    CFG_KEY_POPUP_LIST, // the "popup_window_list" container
+enum xirr_char_config_key_kind {
+    XIRR_CFG_KEY_TEXT,       // a text field (name, font, button_font)
+    XIRR_CFG_KEY_FONT_SIZE,  // font_size: outside low..high becomes fallback; not a setting
+    XIRR_CFG_KEY_ANY,        // an integer kept as read (the themes)
+    XIRR_CFG_KEY_TOGGLE,     // on/off setting: keeps only its lowest bit
+    XIRR_CFG_KEY_RANGE,      // outside low..high becomes fallback
+    XIRR_CFG_KEY_CLAMP,      // below low becomes low, above high becomes high (current_layout, button_font_size)
+    XIRR_CFG_KEY_OLD_LAYOUT, // older key, read only: the field becomes 1 when the value is not 0, else 0
+    XIRR_CFG_KEY_OLD_FLAG,   // older key, read only: when the value is not 0 the field becomes `fallback`
+    XIRR_CFG_KEY_POPUP_LIST, // the "popup_window_list" container
 };
 
-struct char_config_key {
+struct xirr_char_config_key {
     const char *key;                    // element name in the file
-    char_config_key_kind kind;
-    char *char_config::*text;           // CFG_KEY_TEXT rows, else NULL
+    xirr_char_config_key_kind kind;
+    char *char_config::*text;           // XIRR_CFG_KEY_TEXT rows, else NULL
     int32_t char_config::*value;        // integer rows, else NULL
     int32_t is_setting;                 // 1 for the 35 settings (reset_defaults)
     int32_t default_value;              // settings only
@@ -178,11 +178,11 @@ struct char_config_key {
     int32_t read_size;                  // text rows: buffer size when read (characters + 1)
 };
 
-// The table, in the order of the file; rows with kinds CFG_KEY_OLD_* are never written.
-extern const char_config_key char_config_keys[];
-extern const int char_config_key_count;
+// The table, in the order of the file; rows with kinds XIRR_CFG_KEY_OLD_* are never written.
+extern const xirr_char_config_key xirr_char_config_keys[];
+extern const int xirr_char_config_key_count;
 // The row of key (any ASCII case), or NULL.
-const char_config_key *char_config_find_key(const char *key);
+const xirr_char_config_key *xirr_char_config_find_key(const char *key);
 
 // ---- [file names] -------------------------------------------------------------------------------
 
@@ -190,14 +190,14 @@ const char_config_key *char_config_find_key(const char *key);
 // space, "-", "_", "'" and "." as %XX (upper-case hex), and a leading "." too. "Kestrel Two" stays
 // "Kestrel Two". NULL counts as "". Returns 1 when it fits a file name (with ".cfg", under 256 bytes),
 // 0 when the name is too long to be stored (out then holds nothing useful).
-int char_config_escape_name(const char *char_name, xirr_fixed_string *out);
+int xirr_char_config_escape_name(const char *char_name, xirr_fixed_string *out);
 // The path of a character's own file: configuration directory, "/char_configs/", escaped name, ".cfg".
 // 1 when made; 0 (and logged at level 1) without a configuration directory or for a name too long.
-int char_config_file_name(const char *char_name, xirr_fixed_string *out);
+int xirr_char_config_file_name(const char *char_name, xirr_fixed_string *out);
 // The path of a character's old-style file: configuration directory, "/", escaped name, ".cfg".
 // 0 (logged) when it cannot be made or would be one of the directory's own files ("morvane.cfg",
 // "sound_version.cfg" and the other reserved names, compared without regard to case).
-int char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out);
+int xirr_char_config_old_style_file_name(const char *char_name, xirr_fixed_string *out);
 
 // ---- [shared by the two file kinds] -------------------------------------------------------------
 

@@ -89,7 +89,7 @@ int xirr_find_offline_word(const char *line, int32_t *port)
         if (w.action == XIRR_OFFLINE_CONNECT && port) {
             // A typed port outside 1..65535 (or none) means the default port.
             const char *rest = next_arg(line);
-            *port = rest ? parse_typed_port(rest) : 0;
+            *port = rest ? xirr_parse_typed_port(rest) : 0;
         }
         return w.action;
     }

@@ -14,7 +14,7 @@
 
 // ---- [text displays] ----------------------------------------------------------------------------
 
-// The context of the text and main-window hooks is the frame while one exists (install_frame_effects).
+// The context of the text and main-window hooks is the frame while one exists (xirr_install_frame_effects).
 static void hook_open_url(void *, const char *url) { open_url(url); }
 static int hook_transfer_focus_main(void *context, wxWindow *window)
 {
@@ -97,8 +97,8 @@ public:
         frame->Refresh();
     }
     void apply_font_colors(int32_t setting) override { xirr_select_ansi_palette(setting); }
-    int start_audio() override { return frame_start_audio(frame); }
-    void stop_audio() override { frame_stop_audio(); }
+    int start_audio() override { return xirr_frame_start_audio(frame); }
+    void stop_audio() override { xirr_frame_stop_audio(); }
 
 private:
     xirr_mw *frame;
@@ -106,7 +106,7 @@ private:
 
 static frame_effects *installed_effects;
 
-void install_frame_effects(xirr_mw *frame)
+void xirr_install_frame_effects(xirr_mw *frame)
 {
     xirr_qconfig_set_effects(nullptr);
     delete installed_effects;
@@ -127,7 +127,7 @@ void xirr_set_client_hooks(const xirr_client_hooks *hooks) { client_hooks = hook
 
 const xirr_client_hooks *xirr_get_client_hooks() { return &client_hooks; }
 
-void install_client_hooks()
+void xirr_install_client_hooks()
 {
     // A frame made before keeps its place as the hooks' context.
     const xirr_text_hooks text_hooks = {hook_open_url,       hook_transfer_focus_main, hook_refresh_status_bar,

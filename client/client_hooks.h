@@ -5,11 +5,11 @@
 
 // Installs every hook that does not need the frame (fonts, themes, text displays). Called by start-up
 // before the fonts are built.
-void install_client_hooks();
+void xirr_install_client_hooks();
 // Installs the frame as the configuration store's effects and as the context of the text and
 // main-window hooks; NULL uninstalls it.
 class xirr_mw;
-void install_frame_effects(xirr_mw *frame);
+void xirr_install_frame_effects(xirr_mw *frame);
 
 // The client's hooks: the "sound" record's playback (installed with audio, attach_audio.cpp) and the
 // frame's exit. Shaped like the text hooks: one installed copy, every pointer may be null and the

@@ -12,7 +12,7 @@ static void set_launcher_version(const char *text)
     safe_strcpy(launcher_version, text, (int)sizeof launcher_version);
 }
 
-void process_command_line(int argc, const char *const *argv)
+void xirr_process_command_line(int argc, const char *const *argv)
 {
     for (int i = 0; i < argc; i++) {
         const char *arg = argv[i] ? argv[i] : "";

@@ -11,7 +11,7 @@
 // then starts the flash (NONE: a bad command). handler names the row in its bad-command message.
 struct config_section {
     const char *section;
-    char_config_setting setting;
+    xirr_char_config_setting setting;
     int automap;  // 1: enable, disable and flash show or hide the automap through the frame
     xirr_config_flash flash;
     const char *handler;

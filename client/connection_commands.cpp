@@ -173,7 +173,7 @@ void xirr_mw::run_file_action(int32_t action)
         break;
     case XIRR_ACT_CANCEL_CONNECT:
         XIRR_LOG(2, "xirr_mw::verify_disconnect - the connect under way is cancelled.\n");
-        connection.close(GAME_CLOSED_CANCELLED);
+        connection.close(XIRR_GAME_CLOSED_CANCELLED);
         break;
     case XIRR_ACT_SHUTDOWN:
     default:

@@ -87,7 +87,7 @@ struct xirr_frame_adapters {
             f->Refresh();
         }
         void config_record(const char *data) override { f->config_cmd_process(data); }
-        int32_t setting(char_config_setting field) override { return QConfig::get()->get_setting(field); }
+        int32_t setting(xirr_char_config_setting field) override { return QConfig::get()->get_setting(field); }
         int32_t system_audio() override { return QConfig::get()->GetSystemAudio(); }
 
     private:
@@ -276,7 +276,7 @@ struct xirr_frame_adapters {
         }
         void set_setting(xirr_input_setting which, int32_t value) override
         {
-            char_config_setting field = xirr_input_setting_field(which);
+            xirr_char_config_setting field = xirr_input_setting_field(which);
             if (field) QConfig::get()->set_setting(field, value);
         }
 
@@ -322,7 +322,7 @@ struct xirr_frame_adapters {
         int32_t setting(const char *key) override
         {
             char_config *c = QConfig::get()->current_char_cfg;
-            const char_config_key *row = key ? char_config_find_key(key) : nullptr;
+            const xirr_char_config_key *row = key ? xirr_char_config_find_key(key) : nullptr;
             if (!c || !row || !row->value) return 0;
             return c->*(row->value);
         }

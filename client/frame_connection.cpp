@@ -78,7 +78,7 @@ void xirr_mw::connection_closed(const char *reason) { connection.close(reason); 
 void xirr_mw::reset_stream_state()
 {
     connection.framing.set_text_state();
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
 }
 
 void close_game_socket()

@@ -8,7 +8,7 @@
 #define STATUS_BAR_H 21
 #define LEFT_COLUMN_W 160
 
-int32_t fkey_row_width(int32_t height) { return 8 * height - 10; }
+int32_t xirr_fkey_row_width(int32_t height) { return 8 * height - 10; }
 
 static int32_t at_least_1(int32_t v) { return v < 1 ? 1 : v; }
 
@@ -21,7 +21,7 @@ static void place(xirr_layout_rect &r, int32_t x, int32_t y, int32_t w, int32_t 
     r.placed = true;
 }
 
-xirr_layout_result compute_frame_layout(const xirr_layout_input &in)
+xirr_layout_result xirr_compute_frame_layout(const xirr_layout_input &in)
 {
     xirr_layout_result out;
     int32_t W = in.width, H = in.height;
@@ -87,7 +87,7 @@ xirr_layout_result compute_frame_layout(const xirr_layout_input &in)
     int32_t x2 = L;
     out.fkey_row.shown = in.fkey_button_display != 0;
     if (in.fkey_button_display) {
-        int32_t fw = fkey_row_width(BUTTON_ROW_H);
+        int32_t fw = xirr_fkey_row_width(BUTTON_ROW_H);
         place(out.fkey_row, L, B, fw, BUTTON_ROW_H);
         x2 = L + fw;
     }

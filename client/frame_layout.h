@@ -1,7 +1,7 @@
 // frame_layout.h - where the main frame puts its panels, as a pure function of its size and settings.
 //
 // The frame (main_frame.cpp) fills an xirr_layout_input from the current character's settings and the
-// panels' own sizes, calls compute_frame_layout, and applies the rectangles to its child windows. Keeping
+// panels' own sizes, calls xirr_compute_frame_layout, and applies the rectangles to its child windows. Keeping
 // the arithmetic here lets it be tested without a display.
 #pragma once
 
@@ -50,7 +50,7 @@ struct xirr_layout_result {
 };
 
 // Width of the function-key row for a given height.
-int32_t fkey_row_width(int32_t height);
+int32_t xirr_fkey_row_width(int32_t height);
 
 // Computes every rectangle. Cannot fail; every width and height is at least 1.
-xirr_layout_result compute_frame_layout(const xirr_layout_input &in);
+xirr_layout_result xirr_compute_frame_layout(const xirr_layout_input &in);

@@ -15,7 +15,7 @@
 #include "url_opener.h"
 #include "words.h"
 
-char pending_url[PENDING_URL_SIZE];
+char pending_url[XIRR_PENDING_URL_SIZE];
 int32_t pending_url_waiting;
 
 void xirr_mw::print(const char *text)
@@ -69,7 +69,7 @@ void open_url(const char *url)
 {
     if (!url) return;
     size_t n = strlen(url);
-    if (n > PENDING_URL_SIZE - 1) n = PENDING_URL_SIZE - 1;
+    if (n > XIRR_PENDING_URL_SIZE - 1) n = XIRR_PENDING_URL_SIZE - 1;
     memcpy(pending_url, url, n);
     pending_url[n] = 0;
     XIRR_LOG(2, "open_url() - '%s'.\n", pending_url);

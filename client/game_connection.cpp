@@ -43,7 +43,7 @@ int xirr_game_connection::connect(int32_t port)
         return 1;
     }
     xirr_host_port server;
-    game_server_address(&server);
+    xirr_game_server_address(&server);
     if (port < 1) port = server.port;
     snprintf(connect_host, sizeof connect_host, "%s", server.host);
     connect_port = port;
@@ -77,9 +77,9 @@ int xirr_game_connection::advance_lookup()
         int seconds = (int)((lookup_timeout_ms + 999) / 1000);
         if (timed_out)
             snprintf(reason, sizeof reason, "%s No name server answered for '%s' within %d %s.",
-                     GAME_CLOSED_NO_ADDRESS, connect_host, seconds, seconds == 1 ? "second" : "seconds");
+                     XIRR_GAME_CLOSED_NO_ADDRESS, connect_host, seconds, seconds == 1 ? "second" : "seconds");
         else
-            snprintf(reason, sizeof reason, "%s No address was found for '%s'.", GAME_CLOSED_NO_ADDRESS, connect_host);
+            snprintf(reason, sizeof reason, "%s No address was found for '%s'.", XIRR_GAME_CLOSED_NO_ADDRESS, connect_host);
         close(reason);
         return -1;
     }
@@ -148,12 +148,12 @@ void xirr_game_connection::finish_connect()
     framing.set_text_state();
     held_at = 0;
     held_count = 0;
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
     xirr_fixed_string id_line;
     id_line.append("_Quillet ");
     id_line.append(uuid);
     id_line.append(" ");
-    id_line.append(CLIENT_VERSION);
+    id_line.append(XIRR_CLIENT_VERSION);
     append_outgoing_line(id_line.text);
     // The tick that makes the connection neither reads nor writes; the next one sends the line.
     was_connected = 1;
@@ -247,7 +247,7 @@ void xirr_game_connection::explain_connect_failure(char *reason, size_t size)
     XIRR_LOG(1, "xirr_game_connection::connect() - connection to '%s' port %d failed: %s (code %d).\n",
              connect_host, (int)connect_port, why, (int)socket.last_error);
     if (socket.trust.reason[0]) XIRR_LOG(1, "xirr_game_connection::connect() - %s\n", socket.trust.reason);
-    snprintf(reason, size, "%s %s", GAME_CLOSED_NO_CONNECT, sentence);
+    snprintf(reason, size, "%s %s", XIRR_GAME_CLOSED_NO_CONNECT, sentence);
 }
 
 // ---- [per-tick poll] ----------------------------------------------------------------------------
@@ -270,7 +270,7 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
     }
     if (!(state & XIRR_TCP_CONNECTED)) {
         XIRR_LOG(1, "xirr_mw::socket_handler() - abnormal connection failure?\n");
-        close(GAME_CLOSED_LOST);
+        close(XIRR_GAME_CLOSED_LOST);
         return;
     }
 
@@ -279,10 +279,10 @@ void xirr_game_connection::poll(int64_t budget_us, int read)
     if (outgoing_length >= 1) {
         int n = socket.nonblocking_write(outgoing_buffer, outgoing_length);
         if (n < 0) {
-            close(GAME_CLOSED_LOST);
+            close(XIRR_GAME_CLOSED_LOST);
             return;
         }
-        outgoing_buffer_consume(n);
+        xirr_outgoing_buffer_consume(n);
     }
 }
 
@@ -307,12 +307,12 @@ int xirr_game_connection::read_batch(int64_t budget_us)
     in_read_batch = 1;
     for (;;) {
         if (held_count == 0) {
-            int n = socket.nonblocking_read(piece, GAME_READ_PIECE_SIZE);
+            int n = socket.nonblocking_read(piece, XIRR_GAME_READ_PIECE_SIZE);
             if (n == 0) break;
             if (n < 0) {
                 in_read_batch = 0;
                 sink->end_socket_batch();
-                close(socket.read_error ? GAME_CLOSED_LOST : GAME_CLOSED_BY_SERVER);
+                close(socket.read_error ? XIRR_GAME_CLOSED_LOST : XIRR_GAME_CLOSED_BY_SERVER);
                 return 0;
             }
             held_at = 0;
@@ -356,7 +356,7 @@ void xirr_game_connection::close_quietly()
     held_count = 0;
     more_to_read = 0;
     framing.set_text_state();
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
 }
 
 void xirr_game_connection::close(const char *reason)

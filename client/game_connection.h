@@ -5,7 +5,7 @@
 // It has no thread of its own. The frame's 20 ms tick calls poll(); the first poll connects, later ones
 // read what is waiting (for at most the time budget), frame it and write the outgoing buffer once.
 // Nothing blocks: the name lookup runs on a worker thread (resolver.h) whose answer a poll picks up; the
-// TCP connect (at most GAME_CONNECT_TIMEOUT_MS, counted from the answer) and the TLS handshake (the
+// TCP connect (at most XIRR_GAME_CONNECT_TIMEOUT_MS, counted from the answer) and the TLS handshake (the
 // socket's handshake_timeout_ms) advance a step on each poll, so a slow name server or a server that
 // accepts and never speaks costs each tick one look and the window keeps painting. A close or the end
 // of the connection object while a lookup runs lets go of it without waiting. Every line for the
@@ -47,24 +47,24 @@
 #include "stream_framing.h"
 #include "tcp_socket.h"
 
-#define CLIENT_VERSION "1.096-mst-alpha1"
+#define XIRR_CLIENT_VERSION "1.096-mst-alpha1"
 
 // The TCP connect waits at most this long; the TLS handshake has its own bound (tcp_socket.h).
-#define GAME_CONNECT_TIMEOUT_MS 5000
+#define XIRR_GAME_CONNECT_TIMEOUT_MS 5000
 // The name lookup waits at most this long. A name server that answers at all does so within a few
 // seconds (the C library's resolver itself gives up on one after 5 s and tries again once).
-#define GAME_LOOKUP_TIMEOUT_MS 10000
+#define XIRR_GAME_LOOKUP_TIMEOUT_MS 10000
 // Room for the player's message of a failed connect: the first sentence and the reason's.
 #define XIRR_CONNECT_REASON_SIZE (XIRR_TLS_REASON_SIZE + 64)
 // Bytes asked of the socket per read.
-#define GAME_READ_PIECE_SIZE 10000
+#define XIRR_GAME_READ_PIECE_SIZE 10000
 
 // The texts the player sees when a connection ends.
-#define GAME_CLOSED_LOST "Connection to server lost."
-#define GAME_CLOSED_BY_SERVER "Connection closed by server."
-#define GAME_CLOSED_NO_ADDRESS "Unable to look up address for game server."
-#define GAME_CLOSED_NO_CONNECT "Unable to connect to server."
-#define GAME_CLOSED_CANCELLED "Connection attempt cancelled."
+#define XIRR_GAME_CLOSED_LOST "Connection to server lost."
+#define XIRR_GAME_CLOSED_BY_SERVER "Connection closed by server."
+#define XIRR_GAME_CLOSED_NO_ADDRESS "Unable to look up address for game server."
+#define XIRR_GAME_CLOSED_NO_CONNECT "Unable to connect to server."
+#define XIRR_GAME_CLOSED_CANCELLED "Connection attempt cancelled."
 
 // What the player is asked about a certificate that could not be verified. The pointers are only valid
 // during the hook's call.
@@ -87,14 +87,14 @@ public:
     xirr_game_connection(const xirr_game_connection &) = delete;
     xirr_game_connection &operator=(const xirr_game_connection &) = delete;
 
-    // Starts connecting to the game server (game_server_address: QUILLET_GAME_SERVER or the built-in
+    // Starts connecting to the game server (xirr_game_server_address: QUILLET_GAME_SERVER or the built-in
     // host) with TLS; port < 1 means the server's own port. The polls that follow finish it; the one
     // that completes it queues the identification line "_Quillet UUID VERSION" and reports
     // show_connected. 1 when the connect is under way (or a connect already was: it goes on); 0 when
     // it failed at once (a dotted quad is answered without a lookup, so its TCP connect starts here):
-    // the connection is then closed and reported (show_connection_closed) with GAME_CLOSED_NO_ADDRESS
-    // or GAME_CLOSED_NO_CONNECT. A name that is still being looked up gives 1; a later poll reports
-    // GAME_CLOSED_NO_ADDRESS when it does not resolve.
+    // the connection is then closed and reported (show_connection_closed) with XIRR_GAME_CLOSED_NO_ADDRESS
+    // or XIRR_GAME_CLOSED_NO_CONNECT. A name that is still being looked up gives 1; a later poll reports
+    // XIRR_GAME_CLOSED_NO_ADDRESS when it does not resolve.
     int connect(int32_t port);
 
     // One tick: starts the connect on the first call ever; while connecting, picks up the lookup's
@@ -144,8 +144,8 @@ public:
     xirr_stream_framing framing;         // the server's stream; reset to text on connect and close
     int32_t connect_attempted = 0;       // set by the first poll, which connects
     int32_t was_connected = 0;           // set by the poll that completes the connect
-    int32_t connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;  // bound on the TCP connect (tests shorten it)
-    int32_t lookup_timeout_ms = GAME_LOOKUP_TIMEOUT_MS;    // bound on the name lookup (tests shorten it)
+    int32_t connect_timeout_ms = XIRR_GAME_CONNECT_TIMEOUT_MS;  // bound on the TCP connect (tests shorten it)
+    int32_t lookup_timeout_ms = XIRR_GAME_LOOKUP_TIMEOUT_MS;    // bound on the name lookup (tests shorten it)
     // Bytes read but not yet framed when a tick's time ran out: piece[held_at .. held_at + held_count).
     // Framed first on the next poll; dropped on close and connect.
     int32_t held_count = 0;
@@ -196,7 +196,7 @@ private:
     xirr_stream_sink *sink;
     relay framing_relay;
     int32_t in_read_batch = 0;  // the tick's read loop is running
-    char piece[GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
+    char piece[XIRR_GAME_READ_PIECE_SIZE];  // the last piece read; its unframed rest is held (held_count)
     int32_t held_at = 0;
     int32_t connecting = 0;     // a connect is under way
     xirr_host_lookup *lookup = nullptr;  // the name lookup of the connect while it runs; owned (released)

@@ -3,7 +3,7 @@
 #include "input_services.h"
 
 // The record's member behind each setting the input line names.
-static const char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] = {
+static const xirr_char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] = {
     &char_config::keypad_walking,       &char_config::cmd_pushthrough,
     &char_config::locking_scrollback_enable, &char_config::group_status_display,
     &char_config::hpbar_enable,         &char_config::enemy_hpbar_enable,
@@ -11,7 +11,7 @@ static const char_config_setting input_setting_fields[XIRR_INPUT_SETTING_COUNT] 
     &char_config::popup_display,        &char_config::mw_scrollbar_enable,
 };
 
-char_config_setting xirr_input_setting_field(xirr_input_setting which)
+xirr_char_config_setting xirr_input_setting_field(xirr_input_setting which)
 {
     return which >= 0 && which < XIRR_INPUT_SETTING_COUNT ? input_setting_fields[which] : nullptr;
 }

@@ -14,4 +14,4 @@ void xirr_install_input_services(xirr_mw *frame);
 
 // The member of the character record behind one of the input line's settings; NULL for a value outside
 // the enumeration.
-char_config_setting xirr_input_setting_field(xirr_input_setting which);
+xirr_char_config_setting xirr_input_setting_field(xirr_input_setting which);

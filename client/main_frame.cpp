@@ -79,7 +79,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     // under window managers that report frame sizes). Shown at once, the frame is laid out at its size.
     m_deferShow = false;
 #endif
-    install_frame_effects(this);
+    xirr_install_frame_effects(this);
     xirr_install_input_services(this);
     connection.known_servers.set_directory(xirr_client_get_config_directory());
     connection.set_consent_hook(xirr_certificate_dialog_hook, this);
@@ -117,7 +117,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     layout();
     Refresh();
     frame_constructed = 1;
-    attach_audio(this);
+    xirr_attach_audio(this);
 
     tick_timer.Start(MW_TICK_MS, wxTIMER_CONTINUOUS);
     ping_timer.Start(MW_PING_MS, wxTIMER_CONTINUOUS);
@@ -126,12 +126,12 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
 
 xirr_mw::~xirr_mw()
 {
-    detach_soundpack_notices(this);
+    xirr_detach_soundpack_notices(this);
     tick_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();
     if (connection.socket.get_state() != XIRR_TCP_UNCONNECTED) connection.socket.close();
-    install_frame_effects(nullptr);
+    xirr_install_frame_effects(nullptr);
     xirr_install_input_services(nullptr);
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
@@ -182,7 +182,7 @@ void xirr_mw::layout()
         // A larger map must not grow off the screen.
         if (automap->floating_frame()->IsShown()) show_floating_map();
     }
-    apply_layout_result(compute_frame_layout(layout_input()));
+    apply_layout_result(xirr_compute_frame_layout(layout_input()));
 }
 
 void xirr_mw::place_automap()
@@ -312,7 +312,7 @@ void xirr_mw::OnTimer(wxTimerEvent &)
         focus_pending = 0;
     }
     socket_handler();
-    frame_poll_sounds();
+    xirr_frame_poll_sounds();
     run_widget_animations(MW_TICK_MS);
     if (login_state == XIRR_LOGIN_PLAYING && client_status_dirty) send_client_status();
     if (pending_messages_waiting) print_pending_messages();
@@ -343,7 +343,7 @@ void xirr_mw::shutdown_now()
     tick_timer.Stop();
     ping_timer.Stop();
     save_timer.Stop();
-    frame_release_audio();
+    xirr_frame_release_audio();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
     XIRR_LOG(2, "xirr_mw::shutdown - exit forced to prevent hang due to close dialogs.\n");
@@ -402,7 +402,7 @@ void xirr_mw::close_handler(wxCloseEvent &event)
         return;
     }
     tick_timer.Stop();
-    frame_release_audio();
+    xirr_frame_release_audio();
     if (popup_manager) popup_manager->destroy_all_windows();
     save_system_config();
     Destroy();

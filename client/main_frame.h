@@ -340,8 +340,8 @@ extern int32_t frame_constructed;
 extern int32_t focus_pending;
 
 // The pending web page (opened by the next tick).
-#define PENDING_URL_SIZE 1024
-extern char pending_url[PENDING_URL_SIZE];
+#define XIRR_PENDING_URL_SIZE 1024
+extern char pending_url[XIRR_PENDING_URL_SIZE];
 extern int32_t pending_url_waiting;
 void open_url(const char *url);
 // After a click in a panel, gives the keyboard focus back to frame's input line (1), except inside a

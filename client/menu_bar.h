@@ -37,7 +37,7 @@ struct xirr_menu_entry {
     xirr_menu_kind kind;
     int id;                         // 0 for separators and submenus
     int32_t value;                  // radio items: the setting's value the item stands for
-    char_config_setting mirrors;    // check items: the setting the mark shows (NULL only for "Enable
+    xirr_char_config_setting mirrors;    // check items: the setting the mark shows (NULL only for "Enable
                                     // Sounds", which shows the system sound switch); submenus: the radio
                                     // group's setting
     const xirr_menu_entry *submenu; // submenus only
@@ -113,7 +113,7 @@ public:
 struct xirr_menu_binding {
     int id;
     const char *name;                // the operation, as logs name it
-    char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
+    xirr_char_config_setting setting;     // a setting row: flipped (toggle 1: any stored value other than 0
     int toggle;                      // gives 0, 0 gives 1) or given value (toggle 0); NULL for the others
     int32_t value;                   // also handed to op (a web page, a popup item)
     xirr_menu_op op;                 // a frame operation; XIRR_MENU_OP_NONE for the others

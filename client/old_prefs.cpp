@@ -110,7 +110,7 @@ static const old_profile_key old_profile_keys[] = {
     {"input_height", &char_config::input_height},
 };
 
-int old_prefs_import(wxConfigBase *store, char_config *record)
+int xirr_old_prefs_import(wxConfigBase *store, char_config *record)
 {
     if (!store || !record) return 0;
     int32_t curr = 0;
@@ -153,5 +153,5 @@ void QConfig::import_old_config(wxConfigBase *store)
 {
     // The record is validated and then released: the import only clears the old store.
     char_config record;
-    old_prefs_import(store, &record);
+    xirr_old_prefs_import(store, &record);
 }

@@ -29,4 +29,4 @@ void config_delete_entry(wxConfigBase *store, const char *prefix, const char *na
 // and the first profile's name exist, *record becomes a default record with that name and the profile's
 // values, validated, and the result is 1. 0 when there is no profile (record untouched). Every entry
 // read is deleted. Profiles other than the first are neither read nor deleted.
-int old_prefs_import(wxConfigBase *store, char_config *record);
+int xirr_old_prefs_import(wxConfigBase *store, char_config *record);

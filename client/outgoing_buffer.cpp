@@ -5,13 +5,13 @@
 
 #include "debug_log.h"
 
-char outgoing_buffer[OUTGOING_BUFFER_SIZE];
+char outgoing_buffer[XIRR_OUTGOING_BUFFER_SIZE];
 int32_t outgoing_length;
 
 static int append_bytes(const char *text, size_t n, int with_line_feed)
 {
     size_t need = n + (with_line_feed ? 1 : 0);
-    size_t room = (size_t)(OUTGOING_BUFFER_SIZE - outgoing_length);
+    size_t room = (size_t)(XIRR_OUTGOING_BUFFER_SIZE - outgoing_length);
     if (need > room) {
         XIRR_LOG(2, "Error in append_outgoing_string() - not enough space in outgoing buffer?\n");
         return 0;
@@ -34,9 +34,9 @@ int append_outgoing_string(const char *text)
     return append_bytes(text, strlen(text), 0);
 }
 
-void outgoing_buffer_clear() { outgoing_length = 0; }
+void xirr_outgoing_buffer_clear() { outgoing_length = 0; }
 
-void outgoing_buffer_consume(int32_t n)
+void xirr_outgoing_buffer_consume(int32_t n)
 {
     if (n <= 0) return;
     if (n >= outgoing_length) {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#define OUTGOING_BUFFER_SIZE 10000
+#define XIRR_OUTGOING_BUFFER_SIZE 10000
 
-extern char outgoing_buffer[OUTGOING_BUFFER_SIZE];
+extern char outgoing_buffer[XIRR_OUTGOING_BUFFER_SIZE];
 extern int32_t outgoing_length;
 
 // Appends text and a line feed. 1 when stored, 0 when refused for lack of room (buffer unchanged).
@@ -17,6 +17,6 @@ int append_outgoing_line(const char *text);
 // Appends text without a line feed, whole or not at all. 1 when stored, 0 when refused.
 int append_outgoing_string(const char *text);
 // Empties the buffer.
-void outgoing_buffer_clear();
+void xirr_outgoing_buffer_clear();
 // Drops the first n bytes (those written); the rest moves to the front in order.
-void outgoing_buffer_consume(int32_t n);
+void xirr_outgoing_buffer_consume(int32_t n);

@@ -20,8 +20,8 @@ int32_t uuid_create_time;
 int32_t last_voting_time;
 int32_t last_voting_reminder_time;
 int32_t voting_reminders = 1;
-char *vote_menu_name[VOTE_MENU_COUNT];
-char *vote_menu_url[VOTE_MENU_COUNT];
+char *xirr_vote_menu_name[XIRR_VOTE_MENU_COUNT];
+char *xirr_vote_menu_url[XIRR_VOTE_MENU_COUNT];
 
 QConfig *QConfig::get()
 {
@@ -47,12 +47,12 @@ char_config *QConfig::add(const char_config *record)
         return stored;
     }
     if (config_count >= config_capacity) {
-        if (config_capacity >= QCONFIG_MAX_RECORDS) {
+        if (config_capacity >= XIRR_QCONFIG_MAX_RECORDS) {
             XIRR_LOG(1, "Error in QConfig::add(), too many configs, refusing '%s'.\n", key);
             return nullptr;
         }
         int32_t capacity = config_capacity ? config_capacity * 2 : 8;
-        if (capacity > QCONFIG_MAX_RECORDS) capacity = QCONFIG_MAX_RECORDS;
+        if (capacity > XIRR_QCONFIG_MAX_RECORDS) capacity = XIRR_QCONFIG_MAX_RECORDS;
         char_config **grown = new char_config *[capacity];
         for (int i = 0; i < config_count; i++) grown[i] = configs[i];
         delete[] configs;
@@ -148,7 +148,7 @@ void create_default_uuid()
     XIRR_LOG(3, "create_default_uuid() - created default uuid '%s'.\n", uuid);
 }
 
-int uuid_is_acceptable(const char *value)
+int xirr_uuid_is_acceptable(const char *value)
 {
     if (!value || !value[0]) return 0;
     for (const unsigned char *p = (const unsigned char *)value; *p; p++)
@@ -163,7 +163,7 @@ void set_uuid(const char *value)
         create_default_uuid();
         return;
     }
-    if (!uuid_is_acceptable(value)) {
+    if (!xirr_uuid_is_acceptable(value)) {
         // The value itself is not logged: it may hold line ends.
         XIRR_LOG(1, "Error in set_uuid(), refused a uuid of %d bytes that is not only letters and digits.\n",
                  (int)strlen(value));

@@ -26,12 +26,12 @@ class xirr_xml_reader;
 class xirr_xml_writer;
 
 // Most records the store keeps in one run; a record past it is refused (logged).
-#define QCONFIG_MAX_RECORDS 4096
-#define VOTE_MENU_COUNT 16
+#define XIRR_QCONFIG_MAX_RECORDS 4096
+#define XIRR_VOTE_MENU_COUNT 16
 
 // Settings with a getter and a setter, in the order of the record's fields. hp_display and
 // enemy_hp_display have none (stored, loaded and saved only).
-#define QCONFIG_ACCESSORS(X)                                                                               \
+#define XIRR_QCONFIG_ACCESSORS(X)                                                                               \
     X(keypad_walking) X(url_hotlinking) X(compact_mode) X(cmd_pushthrough) X(local_echo) X(cmd_separator)  \
     X(button_tooltips) X(direction_button_enable) X(hint_button_enable) X(fkey_button_display)            \
     X(status_bar) X(sky_bar) X(exp_display) X(hpbar_enable) X(enemy_hpbar_enable) X(popup_display)        \
@@ -91,16 +91,16 @@ public:
     // ---- [settings access (qconfig_access.cpp)] -------------------------------------------------
     // Getters give the current record's value, 0 with no current record. Setters do nothing with no
     // current record; otherwise they store the value unchanged and carry out its effects.
-#define QCONFIG_DECLARE_ACCESSOR(n) \
+#define XIRR_QCONFIG_DECLARE_ACCESSOR(n) \
     int32_t get_##n();              \
     void set_##n(int32_t value);
-    QCONFIG_ACCESSORS(QCONFIG_DECLARE_ACCESSOR)
-#undef QCONFIG_DECLARE_ACCESSOR
+    XIRR_QCONFIG_ACCESSORS(XIRR_QCONFIG_DECLARE_ACCESSOR)
+#undef XIRR_QCONFIG_DECLARE_ACCESSOR
     // The same for a setting named by its member of the record: get_setting(&char_config::sky_bar) is
     // get_sky_bar(), set_setting(&char_config::sky_bar, v) is set_sky_bar(v). A member without a setter
     // (hp_display, enemy_hp_display) is read but never stored through set_setting.
-    int32_t get_setting(char_config_setting field);
-    void set_setting(char_config_setting field, int32_t value);
+    int32_t get_setting(xirr_char_config_setting field);
+    void set_setting(xirr_char_config_setting field, int32_t value);
 
     // The font descriptions ("junk" with no current record; owned by the record) and sizes (0 then).
     const char *get_font();
@@ -159,8 +159,8 @@ extern int32_t uuid_create_time;            // seconds since the epoch
 extern int32_t last_voting_time;
 extern int32_t last_voting_reminder_time;
 extern int32_t voting_reminders;            // 1 at start
-extern char *vote_menu_name[VOTE_MENU_COUNT];  // owned texts, NULL when missing
-extern char *vote_menu_url[VOTE_MENU_COUNT];
+extern char *xirr_vote_menu_name[XIRR_VOTE_MENU_COUNT];  // owned texts, NULL when missing
+extern char *xirr_vote_menu_url[XIRR_VOTE_MENU_COUNT];
 // The main font's point size of the moment. Its one home is the current record's font_size, which the
 // font size commands, the font dialog and a login change (xirr_change_main_font); before any record is
 // current it is main_font's point size, and 10 before the fonts exist (the size they are made at).
@@ -183,6 +183,6 @@ void save_system_config();
 void set_uuid(const char *value);
 // 1 when value is a uuid the identification line can carry: one or more ASCII letters and digits and
 // nothing else. Cannot fail.
-int uuid_is_acceptable(const char *value);
+int xirr_uuid_is_acceptable(const char *value);
 // A new default uuid: "DFLT" and 28 lower-case hex digits from the client's random generator.
 void create_default_uuid();

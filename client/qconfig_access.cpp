@@ -136,7 +136,7 @@ static void fx_channel_window(int32_t v)
 }
 
 struct setting_effect {
-    char_config_setting field;
+    xirr_char_config_setting field;
     int flags;              // FX_*
     int tick_item;          // check item ticked from the value, 0 for none
     radio_group radio;      // radio group selected from the value
@@ -184,12 +184,12 @@ static const setting_effect setting_effects[] = {
 
 // ---- [getters and setters] ----------------------------------------------------------------------
 
-int32_t QConfig::get_setting(char_config_setting field)
+int32_t QConfig::get_setting(xirr_char_config_setting field)
 {
     return current_char_cfg && field ? current_char_cfg->*field : 0;
 }
 
-void QConfig::set_setting(char_config_setting field, int32_t value)
+void QConfig::set_setting(xirr_char_config_setting field, int32_t value)
 {
     char_config *c = current_char_cfg;
     if (!c) return;
@@ -215,7 +215,7 @@ void QConfig::set_setting(char_config_setting field, int32_t value)
 #define QCONFIG_DEFINE_ACCESSOR(n)                                                       \
     int32_t QConfig::get_##n() { return current_char_cfg ? current_char_cfg->n : 0; } \
     void QConfig::set_##n(int32_t value) { set_setting(&char_config::n, value); }
-QCONFIG_ACCESSORS(QCONFIG_DEFINE_ACCESSOR)
+XIRR_QCONFIG_ACCESSORS(QCONFIG_DEFINE_ACCESSOR)
 #undef QCONFIG_DEFINE_ACCESSOR
 
 const char *QConfig::get_font() { return current_char_cfg && current_char_cfg->font ? current_char_cfg->font : "junk"; }
@@ -349,7 +349,7 @@ void QConfig::apply_char_config()
 // Check items set from the record, in the order the marks are set.
 struct tick_row {
     int item;
-    char_config_setting field;
+    xirr_char_config_setting field;
 };
 
 static const tick_row ticks_status[] = {

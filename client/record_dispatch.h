@@ -66,7 +66,7 @@ public:
     virtual void config_record(const char *data) = 0;
 
     // Settings of the current character (0 with none) and the system sound switch.
-    virtual int32_t setting(char_config_setting field) = 0;
+    virtual int32_t setting(xirr_char_config_setting field) = 0;
     virtual int32_t system_audio() = 0;
 };
 

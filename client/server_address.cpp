@@ -8,24 +8,24 @@
 #include "host_port.h"
 #include "words.h"
 
-int parse_host_port(const char *text, int32_t default_port, xirr_host_port *out)
+int xirr_host_port_parse(const char *text, int32_t default_port, xirr_host_port *out)
 {
     if (!out) return 0;
     return xirr_parse_host_port(text, default_port, out->host, (int32_t)sizeof out->host, &out->port, nullptr);
 }
 
-void game_server_address(xirr_host_port *out)
+void xirr_game_server_address(xirr_host_port *out)
 {
     const char *env = getenv("QUILLET_GAME_SERVER");
     if (env && *env) {
-        if (parse_host_port(env, GAME_SERVER_PORT_DEFAULT, out)) return;
-        XIRR_LOG(1, "Error in game_server_address(), bad QUILLET_GAME_SERVER '%s', using the built-in server.\n", env);
+        if (xirr_host_port_parse(env, XIRR_GAME_SERVER_PORT_DEFAULT, out)) return;
+        XIRR_LOG(1, "Error in xirr_game_server_address(), bad QUILLET_GAME_SERVER '%s', using the built-in server.\n", env);
     }
-    safe_strcpy(out->host, GAME_SERVER_HOST_BUILTIN, (int)sizeof out->host);
-    out->port = GAME_SERVER_PORT_DEFAULT;
+    safe_strcpy(out->host, XIRR_GAME_SERVER_HOST_BUILTIN, (int)sizeof out->host);
+    out->port = XIRR_GAME_SERVER_PORT_DEFAULT;
 }
 
-int32_t parse_typed_port(const char *text)
+int32_t xirr_parse_typed_port(const char *text)
 {
     if (!text) return 0;
     char word[16];

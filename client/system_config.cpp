@@ -40,14 +40,14 @@ int QConfig::write_system_config(xirr_xml_writer *w)
     xirr_config_write_leaf_int(w, "last_voting_time", last_voting_time);
     xirr_config_write_leaf_int(w, "last_voting_reminder_time", last_voting_reminder_time);
     xirr_config_write_leaf_int(w, "voting_reminders", voting_reminders);
-    for (int i = 0; i < VOTE_MENU_COUNT; i++) {
-        if (!vote_menu_name[i]) continue;
+    for (int i = 0; i < XIRR_VOTE_MENU_COUNT; i++) {
+        if (!xirr_vote_menu_name[i]) continue;
         xirr_fixed_string k;
         k.appendf("vote_menu%d_name", i);
-        xirr_config_write_leaf(w, k.text, vote_menu_name[i]);
+        xirr_config_write_leaf(w, k.text, xirr_vote_menu_name[i]);
         k.clear();
         k.appendf("vote_menu%d_url", i);
-        xirr_config_write_leaf(w, k.text, vote_menu_url[i] ? vote_menu_url[i] : "");
+        xirr_config_write_leaf(w, k.text, xirr_vote_menu_url[i] ? xirr_vote_menu_url[i] : "");
     }
     for (int i = 0; i < config_count; i++) {
         char_config *c = configs[i];
@@ -100,7 +100,7 @@ int QConfig::save_system_config_file()
 // -1 for any other key. *is_url says which of the two.
 static int vote_menu_index(const char *tag, int *is_url)
 {
-    for (int i = 0; i < VOTE_MENU_COUNT; i++) {
+    for (int i = 0; i < XIRR_VOTE_MENU_COUNT; i++) {
         xirr_fixed_string k;
         k.appendf("vote_menu%d_name", i);
         if (is_same_word(tag, k.text)) {
@@ -131,7 +131,7 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
         int32_t ignored = 0;
         if (is_same_word(tag, "uuid")) {
             if (xirr_config_read_text(r, text, (int)sizeof(text))) {
-                if (uuid_is_acceptable(text)) {
+                if (xirr_uuid_is_acceptable(text)) {
                     safe_strcpy(uuid, text, (int)sizeof(uuid));
                     XIRR_LOG(3, "load_xml_system_config() - loaded uuid '%s'.\n", uuid);
                 } else {
@@ -158,7 +158,7 @@ void load_xml_system_config(xirr_xml_reader *r, xirr_fixed_string *choice)
             xirr_config_read_int(r, &voting_reminders);
         } else if ((vote = vote_menu_index(tag, &is_url)) >= 0) {
             if (xirr_config_read_text(r, text, (int)sizeof(text)))
-                replace_owned_text(is_url ? &vote_menu_url[vote] : &vote_menu_name[vote], text);
+                replace_owned_text(is_url ? &xirr_vote_menu_url[vote] : &xirr_vote_menu_name[vote], text);
         } else if (is_same_word(tag, "single_config")) {
             q->load_xml_single_system_config(r, nullptr);
         } else if (is_same_word(tag, "bootloader_version")) {

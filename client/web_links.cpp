@@ -91,7 +91,7 @@ int xirr_web_page_url(int32_t id, xirr_fixed_string *out)
     } else {
         // The game server's own host name (as the connection uses it), at its web port.
         xirr_host_port server;
-        game_server_address(&server);
+        xirr_game_server_address(&server);
         append_host(out, server.host, XIRR_SERVER_WEB_PORT, 80);
     }
     out->append(page->path);
@@ -172,7 +172,7 @@ void xirr_show_version(xirr_help_host *h, const char *launcher, const char *conf
     h->print("\n");
     xirr_print_separator(h);
     h->print("\nMorvane Client Version: ");
-    h->print(CLIENT_VERSION);
+    h->print(XIRR_CLIENT_VERSION);
     if (launcher && launcher[0]) {
         h->print("\nLauncher Version:          ");
         h->print(launcher);

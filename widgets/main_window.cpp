@@ -70,7 +70,7 @@ void xirr_main_window::layout_overlays(int forced)
         in.group_member_count = group_overlay->overlay_member_count();
         in.group_required_height = group_overlay->overlay_required_height();
     }
-    xirr_overlay_result r = compute_overlay_layout(in);
+    xirr_overlay_result r = xirr_compute_overlay_layout(in);
     if (map && r.automap_placed) {
         map->SetSize(r.automap_x, r.automap_y, r.automap_w, r.automap_h);
         map->Show(r.automap_shown != 0);

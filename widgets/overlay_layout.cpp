@@ -5,7 +5,7 @@
 
 static int32_t at_least_1(int32_t v) { return v < 1 ? 1 : v; }
 
-xirr_overlay_result compute_overlay_layout(const xirr_overlay_input &in)
+xirr_overlay_result xirr_compute_overlay_layout(const xirr_overlay_input &in)
 {
     xirr_overlay_result out;
     int32_t W = in.text_width;

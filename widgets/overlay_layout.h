@@ -26,4 +26,4 @@ struct xirr_overlay_result {
 };
 
 // Cannot fail; every placed width and height is at least 1.
-xirr_overlay_result compute_overlay_layout(const xirr_overlay_input &in);
+xirr_overlay_result xirr_compute_overlay_layout(const xirr_overlay_input &in);

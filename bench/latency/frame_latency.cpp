@@ -256,12 +256,12 @@ private:
         }
         if (all_panels && frame->login_state == XIRR_LOGIN_PLAYING) {
             // Every panel's setting on, as the player's menu items set them (each lays the frame out).
-            static char_config_setting const on[] = {
+            static xirr_char_config_setting const on[] = {
                 &char_config::status_bar,        &char_config::sky_bar,          &char_config::exp_display,
                 &char_config::hpbar_enable,      &char_config::enemy_hpbar_enable, &char_config::popup_display,
                 &char_config::hint_button_enable, &char_config::direction_button_enable,
                 &char_config::fkey_button_display, &char_config::channel_window_enable, &char_config::automap_display};
-            for (char_config_setting s : on) QConfig::get()->set_setting(s, 1);
+            for (xirr_char_config_setting s : on) QConfig::get()->set_setting(s, 1);
             all_panels = false;
         }
         if (automap_size > 0 && frame->login_state == XIRR_LOGIN_PLAYING) {

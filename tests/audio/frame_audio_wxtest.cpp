@@ -101,7 +101,7 @@ TEST_F(FrameAudio, DeviceThatCannotOpenTurnsTheSwitchOffAndSwitchingOnSaysSo)
     size_t at = shown.find("No sound device could be opened, so sounds stay off (");
     ASSERT_NE(std::string::npos, at) << shown;
     EXPECT_NE(std::string::npos, shown.find(").", at)) << shown;
-    EXPECT_NE("", std::string(audio_start_failure()));
+    EXPECT_NE("", std::string(xirr_audio_start_failure()));
     // The libraries' probing went to the debug log, not to the terminal.
     EXPECT_TRUE(qtest::log_has("ALSA: ")) << qtest::log_text();
 }
@@ -115,7 +115,7 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
     open_frame();
     EXPECT_EQ(1, QConfig::get()->GetSystemAudio());
     EXPECT_EQ(1, audio_enabled.load());
-    EXPECT_EQ(1, audio_stream_is_open());
+    EXPECT_EQ(1, xirr_audio_stream_is_open());
     EXPECT_EQ(xirr_soundpack::parse_audio_tag, xirr_get_client_hooks()->record_sound);
     // A failed move on the automap bumps and a button click ticks (while output is off the objects are
     // deleted as soon as they are made: the audio output's own tests show it).
@@ -131,17 +131,17 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
 
     QConfig::get()->SetSystemAudio(0);
     EXPECT_EQ(0, audio_enabled.load());
-    EXPECT_EQ(0, audio_stream_is_open());
+    EXPECT_EQ(0, xirr_audio_stream_is_open());
     QConfig::get()->SetSystemAudio(1);
     EXPECT_EQ(1, QConfig::get()->GetSystemAudio()) << qtest::log_text();
-    EXPECT_EQ(1, audio_stream_is_open());
+    EXPECT_EQ(1, xirr_audio_stream_is_open());
 
     // The exit countdown closes the stream before the process ends.
     frame->shutdown_now();
     frame = nullptr;
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(std::vector<int>{0}, exits);
-    EXPECT_EQ(0, audio_stream_is_open());
+    EXPECT_EQ(0, xirr_audio_stream_is_open());
     audio_enabled.store(0);
     capture.stop();
 }
@@ -149,7 +149,7 @@ TEST_F(FrameAudio, WorkingDeviceStartsWithTheFrameFollowsTheSwitchAndIsReleasedA
 TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
 {
     open_frame();
-    start_soundpack_updater(frame);
+    xirr_start_soundpack_updater(frame);
     // The updater calls the hook on its own thread; the text shows only once the main thread runs.
     std::thread updater([] { xirr_soundpack_tell_player("The sound pack could not be updated: test."); });
     updater.join();
@@ -165,7 +165,7 @@ TEST_F(FrameAudio, UpdaterNoticeReachesThePlayerFromTheMainThreadAndNothingEnds)
 TEST_F(FrameAudio, LinkedPackFolderIsToldToThePlayerOnce)
 {
     open_frame();
-    attach_soundpack_notices(frame);
+    xirr_attach_soundpack_notices(frame);
     std::string outside = qtest::path("outside");
     ASSERT_EQ(0, mkdir(outside.c_str(), 0700));
     std::string pack = std::string(xirr_client_get_config_directory()) + "/soundpack";
@@ -201,7 +201,7 @@ TEST_F(FrameAudio, LinkedPackFolderIsToldToThePlayerOnce)
 TEST_F(FrameAudio, NoticeQueuedForAFrameThatGoesIsDroppedWithIt)
 {
     open_frame();
-    attach_soundpack_notices(frame);
+    xirr_attach_soundpack_notices(frame);
     std::thread first([] { xirr_soundpack_tell_player("Queued for the first frame."); });
     first.join();
     // Deleted before the main thread takes its queued calls.
@@ -213,7 +213,7 @@ TEST_F(FrameAudio, NoticeQueuedForAFrameThatGoesIsDroppedWithIt)
     wxTheApp->ProcessPendingEvents();
 
     open_frame();
-    attach_soundpack_notices(frame);
+    xirr_attach_soundpack_notices(frame);
     std::thread second([] { xirr_soundpack_tell_player("Told to the second frame."); });
     second.join();
     wxTheApp->ProcessPendingEvents();

@@ -66,11 +66,11 @@ TEST(SoftClip, TableOfSumsAndBoundaries)
         {-131072, -28671},{-262143, -32767},{-262144, -32767},{-300000, -32767}, {INT32_MIN, -32767},
         {40000, 21384},   {-40000, -21384},
     };
-    for (const row &r : rows) EXPECT_EQ(r.out, audio_soft_clip(r.x)) << "sum " << r.x;
+    for (const row &r : rows) EXPECT_EQ(r.out, xirr_audio_soft_clip(r.x)) << "sum " << r.x;
     // The positive side never steps down and never passes 16 bits.
-    int32_t last = audio_soft_clip(0);
+    int32_t last = xirr_audio_soft_clip(0);
     for (int32_t x = 0; x <= 270000; x++) {
-        int32_t y = audio_soft_clip(x);
+        int32_t y = xirr_audio_soft_clip(x);
         ASSERT_GE(y, last) << x;
         ASSERT_LE(y, 32767) << x;
         last = y;
@@ -87,7 +87,7 @@ TEST(Mixer, SumsObjectsAndClipsTheSum)
 
     new scripted_object({20000, 100, 5}, {-20000, -100, 7});
     new scripted_object({20000, 200}, {-20000, -200});
-    EXPECT_EQ(2, audio_active_object_count());
+    EXPECT_EQ(2, xirr_audio_active_object_count());
     mix_audio_sample(&l, &r);
     EXPECT_EQ(21384, l);
     EXPECT_EQ(-21384, r);
@@ -98,17 +98,17 @@ TEST(Mixer, SumsObjectsAndClipsTheSum)
     mix_audio_sample(&l, &r);
     EXPECT_EQ(5, l);
     EXPECT_EQ(7, r);
-    EXPECT_EQ(1, audio_active_object_count());
-    EXPECT_EQ(1, audio_finished_object_count());
+    EXPECT_EQ(1, xirr_audio_active_object_count());
+    EXPECT_EQ(1, xirr_audio_finished_object_count());
     EXPECT_EQ(0, scripted_deleted) << "the mixer never deletes";
     mix_audio_sample(&l, &r);
     EXPECT_EQ(0, l);
     EXPECT_EQ(0, r);
-    EXPECT_EQ(0, audio_active_object_count());
-    EXPECT_EQ(2, audio_finished_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
+    EXPECT_EQ(2, xirr_audio_finished_object_count());
     reap_audio_objects();
     EXPECT_EQ(2, scripted_deleted);
-    EXPECT_EQ(0, audio_finished_object_count());
+    EXPECT_EQ(0, xirr_audio_finished_object_count());
 }
 
 TEST(Mixer, ObjectMadeWhileOutputIsOffIsDeletedInItsOwnCreation)
@@ -117,7 +117,7 @@ TEST(Mixer, ObjectMadeWhileOutputIsOffIsDeletedInItsOwnCreation)
     ASSERT_EQ(0, audio_enabled.load());
     new scripted_object({1, 2, 3}, {1, 2, 3});
     EXPECT_EQ(1, scripted_deleted);
-    EXPECT_EQ(0, audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
     // stop_audio while off only logs; the lists stay as they are.
     qtest::set_log_level(2);
     stop_audio();
@@ -135,7 +135,7 @@ TEST(Mixer, ReapWhileOnKeepsActiveObjects)
         mix_audio_sample(&l, &r);
         reap_audio_objects();
         EXPECT_EQ(1, scripted_deleted);
-        EXPECT_EQ(1, audio_active_object_count());
+        EXPECT_EQ(1, xirr_audio_active_object_count());
     }
     EXPECT_EQ(2, scripted_deleted) << "output off: the active object goes too";
 }
@@ -171,13 +171,13 @@ TEST(AudioStream, StartsAndStopsOnTheNullDevice)
     // is read); stopping deletes it.
     endless_deleted = 0;
     auto *endless = new endless_object();
-    EXPECT_EQ(1, audio_active_object_count());
+    EXPECT_EQ(1, xirr_audio_active_object_count());
     EXPECT_TRUE(wait_until([&] { return endless->calls.load() > 0; }, 5000)) << "the callback never mixed it";
     stop_audio();
     EXPECT_EQ(1, endless_deleted);
     EXPECT_EQ(0, audio_enabled.load());
-    EXPECT_EQ(0, audio_active_object_count());
-    EXPECT_EQ(0, audio_finished_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_finished_object_count());
 
     // A stop that comes before the stream's first callback does not block every later start.
     ASSERT_EQ(1, start_audio());
@@ -204,7 +204,7 @@ TEST(AudioStream, FailedStartLeavesEverythingOff)
     EXPECT_EQ(0, audio_starting.load());
     // Nothing half-open stays behind: objects made now are deleted at once, and a stop only logs.
     new xirr_audio_noise_tick();
-    EXPECT_EQ(0, audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
     stop_audio();
     EXPECT_TRUE(qtest::log_has("Error in stop_audio(), audio not enabled."));
 }
@@ -217,7 +217,7 @@ TEST(AudioStream, CapturedOutputHoldsTheClickExactly)
     ASSERT_EQ(1, start_audio()) << qtest::log_text();
     ASSERT_TRUE(wait_until([] { return audio_starting.load() == 0; }, 5000));
     new xirr_audio_noise_tick();
-    ASSERT_TRUE(wait_until([] { return audio_active_object_count() == 0; }, 5000));
+    ASSERT_TRUE(wait_until([] { return xirr_audio_active_object_count() == 0; }, 5000));
     // Mixed is not yet played: wait until the device has taken the click and a little silence after it.
     auto click_played = [&] {
         std::string d = capture.data();

@@ -42,9 +42,9 @@ TEST(SoundObjects, ClickIsTheSameFixedNoiseBurstEveryTime)
     pulled b = pull(new xirr_audio_noise_tick());
     EXPECT_EQ(a.left, b.left);
     // The buttons' hook makes the same click (the two pulled above have ended: the mixer drops them).
-    int32_t before = audio_active_object_count();
+    int32_t before = xirr_audio_active_object_count();
     xirr_audio_play_click_tick();
-    ASSERT_EQ(before + 1, audio_active_object_count());
+    ASSERT_EQ(before + 1, xirr_audio_active_object_count());
     std::vector<int16_t> c;
     for (int i = 0; i < 351; i++) {
         int16_t l, r;
@@ -119,7 +119,7 @@ TEST(SoundObjects, PlayersHoldTheirOwnerWhileTheyLive)
     // Output off: made and deleted at once, the count goes up and back down.
     new xirr_audio_playout_mono_memory(bytes, sizeof bytes, &owner);
     EXPECT_EQ(0, owner.playout_count);
-    EXPECT_EQ(0, audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
     {
         atest::mixer_on on;
         new xirr_audio_playout_mono_memory(bytes, sizeof bytes, &owner);

@@ -148,7 +148,7 @@ TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
     // loaded or playing until the decoder's result is taken in.
     EXPECT_EQ(nullptr, e->data);
     EXPECT_EQ(1, e->decoding);
-    EXPECT_EQ(0, audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
     ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
     EXPECT_EQ(1, e->playout_count);
     EXPECT_EQ(0, e->decoding);
@@ -157,7 +157,7 @@ TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
     xirr_soundpack::parse_audio_tag("combat/hit1");
     xirr_soundpack::parse_audio_tag("combat/hit1");
     EXPECT_EQ(3, e->playout_count);
-    EXPECT_EQ(3, audio_active_object_count());
+    EXPECT_EQ(3, xirr_audio_active_object_count());
     xirr_soundpack::parse_audio_tag("combat/hit1");
     EXPECT_EQ(3, e->playout_count);
     EXPECT_TRUE(qtest::log_has("too many simultaneous playouts of 'soundpack/combat/hit1.ogg'"));
@@ -168,7 +168,7 @@ TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
     EXPECT_EQ(0, l);
     for (int i = 0; i < 4409; i++) mix_audio_sample(&l, &r);
     mix_audio_sample(&l, &r);  // all three end here
-    EXPECT_EQ(0, audio_active_object_count());
+    EXPECT_EQ(0, xirr_audio_active_object_count());
     EXPECT_EQ(3, e->playout_count) << "ended, not yet reaped";
     // The next request reaps first, so it plays.
     xirr_soundpack::parse_audio_tag("combat/hit1");
@@ -312,8 +312,8 @@ TEST(SoundPack, DecodedSoundsBeyondTheBudgetAreFreedLeastRecentlyPlayedFirstButN
     };
     auto finish_all = [] {
         int16_t l, r;
-        for (int i = 0; i < 4411 && audio_active_object_count(); i++) mix_audio_sample(&l, &r);
-        ASSERT_EQ(0, audio_active_object_count());
+        for (int i = 0; i < 4411 && xirr_audio_active_object_count(); i++) mix_audio_sample(&l, &r);
+        ASSERT_EQ(0, xirr_audio_active_object_count());
         reap_audio_objects();
     };
 

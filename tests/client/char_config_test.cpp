@@ -208,12 +208,12 @@ TEST_F(CharConfig, FileReadIntoTheStoreSavesBackByteForByte)
     ASSERT_NE(loaded, nullptr);
 
     const char_config blank;
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
         SCOPED_TRACE(k.key);
-        if (k.kind == CFG_KEY_TEXT) {
+        if (k.kind == XIRR_CFG_KEY_TEXT) {
             EXPECT_STRNE(loaded->*k.text, blank.*k.text ? blank.*k.text : "");
-        } else if (k.value && k.kind != CFG_KEY_OLD_LAYOUT && k.kind != CFG_KEY_OLD_FLAG) {
+        } else if (k.value && k.kind != XIRR_CFG_KEY_OLD_LAYOUT && k.kind != XIRR_CFG_KEY_OLD_FLAG) {
             EXPECT_NE(loaded->*k.value, blank.*k.value);
         }
     }
@@ -377,7 +377,7 @@ TEST_F(CharConfig, TextFieldsAtTheirLongestRoundTripThroughTheFile)
     c.set_name(file_name.c_str());
     ASSERT_EQ(c.save_xml(), 1);
     xirr_fixed_string escaped;
-    ASSERT_EQ(char_config_escape_name(file_name.c_str(), &escaped), 1);
+    ASSERT_EQ(xirr_char_config_escape_name(file_name.c_str(), &escaped), 1);
     char_config from_file;
     load_from(&from_file, qtest::read_file(char_file(std::string(escaped.text) + ".cfg")));
     EXPECT_EQ(std::string(from_file.name), file_name);
@@ -395,8 +395,8 @@ TEST_F(CharConfig, ElementlessRecordHoldsDefaultsAndLaterKeyWins)
     EXPECT_EQ(r.name, nullptr);
     EXPECT_STREQ(r.font, "Monospace 10");
     EXPECT_EQ(r.button_font_size, 7);
-    for (int i = 0; i < char_config_key_count; i++) {
-        const char_config_key &k = char_config_keys[i];
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        const xirr_char_config_key &k = xirr_char_config_keys[i];
         if (k.is_setting) {
             EXPECT_EQ(r.*k.value, k.default_value) << k.key;
         }
@@ -501,7 +501,7 @@ TEST_F(CharConfig, CharacterNamesBecomeSafeFileNames)
     };
     for (const name_case &c : cases) {
         xirr_fixed_string path;
-        int ok = char_config_file_name(c.name.c_str(), &path);
+        int ok = xirr_char_config_file_name(c.name.c_str(), &path);
         if (!c.file) {
             EXPECT_EQ(ok, 0) << c.name.size();
             continue;
@@ -510,15 +510,15 @@ TEST_F(CharConfig, CharacterNamesBecomeSafeFileNames)
         EXPECT_EQ(std::string(path.text), char_file(c.file));
     }
     xirr_fixed_string longest;
-    EXPECT_EQ(char_config_file_name(std::string(251, 'a').c_str(), &longest), 1);  // 255 bytes with ".cfg"
-    EXPECT_EQ(char_config_file_name(std::string(83, '/').c_str(), &longest), 1);
+    EXPECT_EQ(xirr_char_config_file_name(std::string(251, 'a').c_str(), &longest), 1);  // 255 bytes with ".cfg"
+    EXPECT_EQ(xirr_char_config_file_name(std::string(83, '/').c_str(), &longest), 1);
 
     // The old-style path never names one of the directory's own files.
     xirr_fixed_string old;
-    EXPECT_EQ(char_config_old_style_file_name("morvane", &old), 0);
-    EXPECT_EQ(char_config_old_style_file_name("MORVANE", &old), 0);
-    EXPECT_EQ(char_config_old_style_file_name("sound_version", &old), 0);
-    ASSERT_EQ(char_config_old_style_file_name("../x", &old), 1);
+    EXPECT_EQ(xirr_char_config_old_style_file_name("morvane", &old), 0);
+    EXPECT_EQ(xirr_char_config_old_style_file_name("MORVANE", &old), 0);
+    EXPECT_EQ(xirr_char_config_old_style_file_name("sound_version", &old), 0);
+    ASSERT_EQ(xirr_char_config_old_style_file_name("../x", &old), 1);
     EXPECT_EQ(std::string(old.text), dir + "/%2E.%2Fx.cfg");
 }
 
@@ -555,10 +555,10 @@ TEST_F(CharConfig, SaveThatFailsHalfWayLeavesThePreviousFile)
 TEST(CharConfigKeys, TableHoldsEverySettingOnceWithItsFileOrder)
 {
     int settings = 0;
-    for (int i = 0; i < char_config_key_count; i++) {
-        settings += char_config_keys[i].is_setting;
-        EXPECT_EQ(char_config_find_key(char_config_keys[i].key), &char_config_keys[i]);
+    for (int i = 0; i < xirr_char_config_key_count; i++) {
+        settings += xirr_char_config_keys[i].is_setting;
+        EXPECT_EQ(xirr_char_config_find_key(xirr_char_config_keys[i].key), &xirr_char_config_keys[i]);
     }
     EXPECT_EQ(settings, 35);
-    EXPECT_EQ(char_config_find_key("nonsense"), nullptr);
+    EXPECT_EQ(xirr_char_config_find_key("nonsense"), nullptr);
 }

@@ -13,7 +13,7 @@ static std::string run(std::vector<const char *> args)
 {
     launcher_version[0] = 0;
     args.insert(args.begin(), "/usr/bin/quillet");
-    process_command_line((int)args.size(), args.data());
+    xirr_process_command_line((int)args.size(), args.data());
     return launcher_version;
 }
 

@@ -57,7 +57,7 @@ TEST_F(FrameButtons, PanelsSitWhereEachLayoutPutsThem)
     for (int layout = 0; layout <= 2; layout++) {
         QConfig::get()->set_current_layout(layout);
         frame->layout();
-        const xirr_layout_result r = compute_frame_layout(frame->layout_input());
+        const xirr_layout_result r = xirr_compute_frame_layout(frame->layout_input());
         int cw = 0, ch = 0;
         frame->GetClientSize(&cw, &ch);
         SCOPED_TRACE("layout " + std::to_string(layout));

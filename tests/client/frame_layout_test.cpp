@@ -26,7 +26,7 @@ static xirr_layout_input base_input()
 
 TEST(FrameLayout, EmbeddedLayoutWithEveryPanelOn)
 {
-    xirr_layout_result r = compute_frame_layout(base_input());
+    xirr_layout_result r = xirr_compute_frame_layout(base_input());
     expect_rect(r.direction_buttons, {901, 2, 97, 130}, "direction");
     expect_rect(r.hint_buttons, {901, 134, 97, 566}, "hint block runs to the bottom");
     expect_rect(r.fkey_row, {0, 654, 358, 46}, "fkey row");
@@ -69,7 +69,7 @@ TEST(FrameLayout, LeftColumnWithDockedAutomapAndGroup)
         in.group_required_height = c.group_h;
         in.fkey_button_display = c.fkeys;
         in.popup_display = c.popups;
-        xirr_layout_result r = compute_frame_layout(in);
+        xirr_layout_result r = xirr_compute_frame_layout(in);
         if (c.automap.x < 0)
             EXPECT_FALSE(r.automap.placed) << c.name;
         else
@@ -86,7 +86,7 @@ TEST(FrameLayout, LeftColumnWithDockedAutomapAndGroup)
     in.automap_height = 150;
     in.group_status_display = 1;
     in.group_required_height = 60;
-    xirr_layout_result r = compute_frame_layout(in);
+    xirr_layout_result r = xirr_compute_frame_layout(in);
     expect_rect(r.main_window, {204, 0, 899 - 204, 543}, "main window");
     expect_rect(r.fkey_row, {204, 654, 358, 46}, "fkey row starts at L");
 }
@@ -96,14 +96,14 @@ TEST(FrameLayout, RightColumnOffGivesFullWidth)
     xirr_layout_input in = base_input();
     in.direction_button_enable = 0;
     in.hint_button_enable = 0;
-    xirr_layout_result r = compute_frame_layout(in);
+    xirr_layout_result r = xirr_compute_frame_layout(in);
     EXPECT_EQ(r.right, 1000);
     EXPECT_FALSE(r.direction_buttons.shown);
     EXPECT_FALSE(r.hint_buttons.shown);
     EXPECT_EQ(r.main_window.w, 1000);
 
     in.hint_button_enable = 1;  // hint block alone starts at the top
-    r = compute_frame_layout(in);
+    r = xirr_compute_frame_layout(in);
     expect_rect(r.hint_buttons, {901, 2, 97, 698}, "hint alone");
     EXPECT_FALSE(r.direction_buttons.placed);
 }
@@ -115,7 +115,7 @@ TEST(FrameLayout, NarrowFrameLeavesOnePixelMiddle)
     in.current_layout = 1;
     in.automap_display = 0;
     in.group_status_display = 1;
-    xirr_layout_result r = compute_frame_layout(in);
+    xirr_layout_result r = xirr_compute_frame_layout(in);
     EXPECT_EQ(r.left, 164);
     EXPECT_EQ(r.right, 165);
     EXPECT_EQ(r.main_window.w, 1);
@@ -129,14 +129,14 @@ TEST(FrameLayout, ChannelWindowHeightWhilePlaying)
     in.channel_window_enable = 1;
     in.channel_window_height = 25;
     in.login_state = XIRR_LOGIN_PLAYING;
-    xirr_layout_result r = compute_frame_layout(in);
+    xirr_layout_result r = xirr_compute_frame_layout(in);
     EXPECT_EQ(r.status_display.y, 400);
     expect_rect(r.channel_window, {0, 0, 899, 100}, "channel window");
     EXPECT_TRUE(r.channel_window.shown);
     expect_rect(r.main_window, {0, 100, 899, 300}, "main window below it");
 
     in.login_state = XIRR_LOGIN_NONE;
-    r = compute_frame_layout(in);
+    r = xirr_compute_frame_layout(in);
     EXPECT_FALSE(r.channel_window.shown);
     expect_rect(r.main_window, {0, 0, 899, 400}, "before login the channel window is hidden");
 }
@@ -152,7 +152,7 @@ TEST(FrameLayout, StatusDisplayHeightsAndAbsence)
         in.hpbar_enable = c.hp;
         in.exp_display = c.exp;
         in.enemy_hpbar_enable = c.enemy;
-        xirr_layout_result r = compute_frame_layout(in);
+        xirr_layout_result r = xirr_compute_frame_layout(in);
         EXPECT_EQ(r.status_display.placed, c.placed);
         if (c.placed) {
             EXPECT_EQ(r.status_display.h, c.height);
@@ -167,7 +167,7 @@ TEST(FrameLayout, ZeroSizeFallsBackToLastSize)
     in.width = 0;
     in.last_width = 800;
     in.last_height = 600;
-    xirr_layout_result r = compute_frame_layout(in);
+    xirr_layout_result r = xirr_compute_frame_layout(in);
     EXPECT_EQ(r.width, 800);
     EXPECT_EQ(r.height, 600);
     EXPECT_EQ(r.direction_buttons.x, 800 - 97 - 2);
@@ -201,7 +201,7 @@ TEST(FrameLayout, SmallFramesGiveNoPanelASizeBelowOne)
                         in.group_required_height = 60;
                         in.login_state = playing_with_channels ? XIRR_LOGIN_PLAYING : XIRR_LOGIN_NONE;
                         in.channel_window_enable = playing_with_channels;
-                        xirr_layout_result r = compute_frame_layout(in);
+                        xirr_layout_result r = xirr_compute_frame_layout(in);
                         for (auto member : rects) {
                             const xirr_layout_rect &rect = r.*member;
                             if (!rect.placed) continue;

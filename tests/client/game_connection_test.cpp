@@ -104,7 +104,7 @@ protected:
         xirr_ssl_startup();
         connection.known_servers.set_directory(qtest::home().c_str());
         snprintf(uuid, sizeof uuid, "%s", "0123456789abcdef");
-        outgoing_buffer_clear();
+        xirr_outgoing_buffer_clear();
     }
     void TearDown() override
     {
@@ -345,14 +345,14 @@ TEST_F(game_connection, a_hung_name_server_times_out_and_reconnects_leave_one_lo
         connection.connect(0);
         connection.poll(10000);
         EXPECT_EQ(connection.is_connecting(), 1) << attempt;
-        if (attempt % 2) connection.close(GAME_CLOSED_CANCELLED);
+        if (attempt % 2) connection.close(XIRR_GAME_CLOSED_CANCELLED);
         else ASSERT_TRUE(poll_until([&] { return !connection.is_connecting(); })) << attempt;
         // Counted by the lookups' start on this thread: the one hung worker, whatever the attempts did.
         EXPECT_EQ(xirr_host_lookup_worker_count(), 1) << attempt;
     }
     EXPECT_EQ(qtest::gated_lookup_started(), 1);
     EXPECT_EQ(sink.count("closed"), 25);
-    EXPECT_EQ(sink.count("closed " GAME_CLOSED_CANCELLED), 12);
+    EXPECT_EQ(sink.count("closed " XIRR_GAME_CLOSED_CANCELLED), 12);
 
     // When the name server finally answers, the next attempt goes on from a fresh lookup as usual.
     qtest::gated_lookup_open();
@@ -405,7 +405,7 @@ TEST_F(game_connection, a_close_from_inside_a_record_is_reported_once_and_ends_t
     start_server(qtest::tls_behaviour::echo);
     ASSERT_TRUE(connect_and_wait());
     ASSERT_EQ(connection.is_connected(), 1);
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
     append_outgoing_string(";squit;now;equit;after the close\n");
     sink.close_on_record = &connection;
     ASSERT_TRUE(poll_until([&] { return sink.count("closed") > 0; }));
@@ -422,7 +422,7 @@ TEST_F(game_connection, a_burst_of_costly_records_is_spread_over_ticks_in_stream
     start_server(qtest::tls_behaviour::echo);
     ASSERT_TRUE(connect_and_wait());
     ASSERT_EQ(connection.is_connected(), 1);
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
     // 300 records in one write (6900 bytes: one or two pieces) at a millisecond each, then text.
     std::string burst;
     for (int i = 0; i < 300; i++) burst += ";slogin;K" + std::to_string(i) + ";elogin;";
@@ -465,7 +465,7 @@ TEST_F(game_connection, reading_on_between_ticks_continues_where_the_time_ran_ou
     start_server(qtest::tls_behaviour::echo);
     ASSERT_TRUE(connect_and_wait());
     ASSERT_EQ(connection.is_connected(), 1);
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
     std::string burst;
     for (int i = 0; i < 100; i++) burst += ";slogin;K" + std::to_string(i) + ";elogin;";
     append_outgoing_string((burst + "after the burst\n").c_str());
@@ -512,7 +512,7 @@ TEST_F(game_connection, bytes_held_when_the_time_ran_out_are_dropped_by_a_close)
     start_server(qtest::tls_behaviour::echo);
     ASSERT_TRUE(connect_and_wait());
     ASSERT_EQ(connection.is_connected(), 1);
-    outgoing_buffer_clear();
+    xirr_outgoing_buffer_clear();
     std::string burst;
     for (int i = 0; i < 100; i++) burst += ";tping;";
     append_outgoing_string(burst.c_str());
@@ -627,7 +627,7 @@ TEST_F(game_connection, a_failed_connect_tells_the_player_and_the_log_why)
         EXPECT_TRUE(qtest::log_has(expected)) << name << ": " << qtest::log_text();
         bytes.stop();
         tls.stop();
-        connection.connect_timeout_ms = GAME_CONNECT_TIMEOUT_MS;
+        connection.connect_timeout_ms = XIRR_GAME_CONNECT_TIMEOUT_MS;
         connection.socket.handshake_timeout_ms = XIRR_TCP_HANDSHAKE_TIMEOUT_MS;
     }
 }

@@ -89,7 +89,7 @@ TEST(OldPrefs, ImportReadsAndDeletesWhatItKnows)
         "pf002_name=Tarn\n");
     qtest::set_log_level(2);
     char_config r;
-    ASSERT_EQ(old_prefs_import(&f.store, &r), 1);
+    ASSERT_EQ(xirr_old_prefs_import(&f.store, &r), 1);
     EXPECT_STREQ(r.name, "Vell");
     EXPECT_STREQ(r.font, "Serif 9");
     EXPECT_EQ(r.font_size, 12);
@@ -117,7 +117,7 @@ TEST(OldPrefs, CurrConfigUnderTheMissingPrefixCounts)
     fixture_store f("(null)_curr_config=1\npf001_name=Vell\n");
     qtest::set_log_level(2);
     char_config r;
-    EXPECT_EQ(old_prefs_import(&f.store, &r), 1);
+    EXPECT_EQ(xirr_old_prefs_import(&f.store, &r), 1);
     EXPECT_STREQ(r.name, "Vell");
     EXPECT_EQ(r.automap_size, 11);
     EXPECT_TRUE(qtest::log_has("Loading and deleting old style system config 1 'Vell'."));
@@ -129,7 +129,7 @@ TEST(OldPrefs, WithoutCurrConfigOnlyVotingValuesAreTaken)
     fixture_store f("main_voting_reminders=3\nmain_other=1\npf001_name=Vell\npf001_font_size=12\n");
     qtest::set_log_level(2);
     char_config r;
-    EXPECT_EQ(old_prefs_import(&f.store, &r), 0);
+    EXPECT_EQ(xirr_old_prefs_import(&f.store, &r), 0);
     EXPECT_EQ(r.name, nullptr);
     EXPECT_EQ(voting_reminders, 3);
     EXPECT_EQ(f.all(), "main_other;pf001_font_size;pf001_name;");

@@ -117,10 +117,10 @@ TEST_F(Store, GoldenSystemFileLoadsAndSavesBackByteForByte)
     EXPECT_EQ(uuid_create_time, 1700000000);
     EXPECT_EQ(q->GetSystemAudio(), 0);
     EXPECT_EQ(voting_reminders, 0);
-    ASSERT_NE(vote_menu_name[0], nullptr);
-    EXPECT_STREQ(vote_menu_name[0], "Top & Best");
-    ASSERT_NE(vote_menu_url[3], nullptr);
-    EXPECT_STREQ(vote_menu_url[3], "");
+    ASSERT_NE(xirr_vote_menu_name[0], nullptr);
+    EXPECT_STREQ(xirr_vote_menu_name[0], "Top & Best");
+    ASSERT_NE(xirr_vote_menu_url[3], nullptr);
+    EXPECT_STREQ(xirr_vote_menu_url[3], "");
     ASSERT_NE(q->current_char_cfg, nullptr);
     EXPECT_STREQ(q->current_char_cfg->name, "Vell");
     EXPECT_EQ(q->get_automap_size(), 15);
@@ -158,9 +158,9 @@ TEST_F(Store, SystemFileOddities)
     EXPECT_STREQ(uuid, "01234567890123456789012345678901");
     EXPECT_EQ(q->GetSystemAudio(), 1);
     EXPECT_EQ(voting_reminders, 5);
-    ASSERT_NE(vote_menu_name[15], nullptr);
-    EXPECT_STREQ(vote_menu_name[15], "last");
-    for (int i = 0; i < 15; i++) EXPECT_EQ(vote_menu_name[i], nullptr) << i;
+    ASSERT_NE(xirr_vote_menu_name[15], nullptr);
+    EXPECT_STREQ(xirr_vote_menu_name[15], "last");
+    for (int i = 0; i < 15; i++) EXPECT_EQ(xirr_vote_menu_name[i], nullptr) << i;
     ASSERT_NE(q->find("Tarn"), nullptr);
     EXPECT_EQ(q->find("Tarn")->automap_size, 30);
     EXPECT_TRUE(qtest::log_has("QConfig::add(), replacing config for Tarn."));
@@ -360,14 +360,14 @@ TEST_F(Store, SystemSaveThatFailsHalfWayLeavesThePreviousFile)
     // Long vote menu texts that do not fit what the file system still takes.
     const uint64_t limit = qtest::small_file_limit();
     std::string big(limit + 100, 'v');
-    vote_menu_name[2] = new char[big.size() + 1];
-    memcpy(vote_menu_name[2], big.c_str(), big.size() + 1);
+    xirr_vote_menu_name[2] = new char[big.size() + 1];
+    memcpy(xirr_vote_menu_name[2], big.c_str(), big.size() + 1);
     EXPECT_EQ(qtest::with_file_size_limit(limit, [&] { return q->save_system_config_file(); }), 0);
     EXPECT_EQ(qtest::read_file(file("morvane.cfg")), before);
     EXPECT_EQ(qtest::read_file(char_file("Vell.cfg")), vell_before);
     EXPECT_EQ(list_dir(dir), (std::set<std::string>{"morvane.cfg", "char_configs"}));
-    delete[] vote_menu_name[2];
-    vote_menu_name[2] = nullptr;
+    delete[] xirr_vote_menu_name[2];
+    xirr_vote_menu_name[2] = nullptr;
 }
 
 TEST_F(Store, MissingAndEmptyLoginNamesKeepTheBlankRecordAndWriteNothing)
@@ -526,10 +526,10 @@ TEST_F(Store, SystemFileTextsAtTheirLongestRoundTrip)
     ASSERT_NE(q->current_char_cfg, nullptr);
     ASSERT_NE(q->current_char_cfg->name, nullptr);
     EXPECT_EQ(std::string(q->current_char_cfg->name), name);
-    ASSERT_NE(vote_menu_name[15], nullptr);
-    EXPECT_EQ(std::string(vote_menu_name[15]), vote_name);
-    ASSERT_NE(vote_menu_url[15], nullptr);
-    EXPECT_EQ(std::string(vote_menu_url[15]), vote_url);
+    ASSERT_NE(xirr_vote_menu_name[15], nullptr);
+    EXPECT_EQ(std::string(xirr_vote_menu_name[15]), vote_name);
+    ASSERT_NE(xirr_vote_menu_url[15], nullptr);
+    EXPECT_EQ(std::string(xirr_vote_menu_url[15]), vote_url);
     save_system_config();
     EXPECT_EQ(qtest::read_file(file("morvane.cfg")), golden);
 }

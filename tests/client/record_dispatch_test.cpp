@@ -117,7 +117,7 @@ struct fake_frame : xirr_record_host {
     void show_automap() override { note("show_automap"); }
     void layout_and_repaint() override { note("layout"); }
     void config_record(const char *d) override { note("config " + str(d)); }
-    int32_t setting(char_config_setting field) override { return settings.*field; }
+    int32_t setting(xirr_char_config_setting field) override { return settings.*field; }
     int32_t system_audio() override { return audio; }
 };
 

@@ -133,7 +133,7 @@ TEST(SettingNamesInput, EachInputSettingIsTheRecordMemberOfItsFileKey)
     };
     ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), (size_t)XIRR_INPUT_SETTING_COUNT);
     for (const row &r : rows) {
-        const char_config_key *k = char_config_find_key(r.file_key);
+        const xirr_char_config_key *k = xirr_char_config_find_key(r.file_key);
         ASSERT_NE(k, nullptr) << r.file_key;
         EXPECT_EQ(xirr_input_setting_field(r.which), k->value) << r.file_key;
     }

@@ -81,7 +81,7 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
     xirr_ogg_fade_out(&clip, 5);
     std::vector<int16_t> expect((size_t)clip.size / 2);
     for (size_t i = 0; i < expect.size(); i++)
-        expect[i] = (int16_t)audio_soft_clip((int16_t)(uint16_t)(clip.data[2 * i] | (clip.data[2 * i + 1] << 8)));
+        expect[i] = (int16_t)xirr_audio_soft_clip((int16_t)(uint16_t)(clip.data[2 * i] | (clip.data[2 * i + 1] << 8)));
     free(clip.data);
     ASSERT_GT(expect.size(), 10000u);
     size_t first_expected = 0;

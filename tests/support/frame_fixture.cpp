@@ -17,7 +17,7 @@
 void qtest::prepare_frame(int load_config)
 {
     ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
-    install_client_hooks();
+    xirr_install_client_hooks();
     build_themes();
     ASSERT_EQ(xirr_create_global_fonts(10), 1);
     if (load_config) load_system_config();

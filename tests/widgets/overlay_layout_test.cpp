@@ -25,7 +25,7 @@ static xirr_overlay_input with_automap()
 
 TEST(OverlayLayout, GroupSitsTenPixelsBelowAVisibleAutomap)
 {
-    xirr_overlay_result r = compute_overlay_layout(with_automap());
+    xirr_overlay_result r = xirr_compute_overlay_layout(with_automap());
     EXPECT_TRUE(r.automap_placed);
     EXPECT_TRUE(r.automap_shown);
     EXPECT_EQ(r.automap_x, 800 - 150 - 22);
@@ -41,14 +41,14 @@ TEST(OverlayLayout, BeforeLoginTheDockedAutomapIsHiddenAndTheGroupTakesItsPlace)
 {
     xirr_overlay_input in = with_automap();
     in.in_play = 0;
-    xirr_overlay_result r = compute_overlay_layout(in);
+    xirr_overlay_result r = xirr_compute_overlay_layout(in);
     EXPECT_TRUE(r.automap_placed);
     EXPECT_FALSE(r.automap_shown);
     EXPECT_EQ(r.group_y, 22);
 
     in.in_play = 1;
     in.automap_display = 0;
-    r = compute_overlay_layout(in);
+    r = xirr_compute_overlay_layout(in);
     EXPECT_FALSE(r.automap_shown);
     EXPECT_EQ(r.group_y, 22);
 }
@@ -57,7 +57,7 @@ TEST(OverlayLayout, UndockedAutomapIsNotMovedButSetsTheGroupWidth)
 {
     xirr_overlay_input in = with_automap();
     in.automap_docked = 0;
-    xirr_overlay_result r = compute_overlay_layout(in);
+    xirr_overlay_result r = xirr_compute_overlay_layout(in);
     EXPECT_FALSE(r.automap_placed);
     EXPECT_EQ(r.group_w, 150);
     EXPECT_EQ(r.group_x, 800 - 150 - 22);
@@ -68,7 +68,7 @@ TEST(OverlayLayout, WithoutAutomapTheGroupIsAFifthWideTenPixelsIn)
 {
     xirr_overlay_input in = with_automap();
     in.has_automap = 0;
-    xirr_overlay_result r = compute_overlay_layout(in);
+    xirr_overlay_result r = xirr_compute_overlay_layout(in);
     EXPECT_EQ(r.group_w, 160);
     EXPECT_EQ(r.group_x, 800 - 10 - 160);
     EXPECT_EQ(r.group_y, 10);
@@ -78,15 +78,15 @@ TEST(OverlayLayout, GroupHiddenButStillMovedWhenOffOrEmpty)
 {
     xirr_overlay_input in = with_automap();
     in.group_status_display = 0;
-    xirr_overlay_result r = compute_overlay_layout(in);
+    xirr_overlay_result r = xirr_compute_overlay_layout(in);
     EXPECT_TRUE(r.group_hidden);
     EXPECT_TRUE(r.group_placed);
     in.group_status_display = 2;
     in.group_member_count = 0;
-    r = compute_overlay_layout(in);
+    r = xirr_compute_overlay_layout(in);
     EXPECT_TRUE(r.group_hidden);
     in.group_docked = 0;
-    r = compute_overlay_layout(in);
+    r = xirr_compute_overlay_layout(in);
     EXPECT_FALSE(r.group_placed);
 }
 
