@@ -156,7 +156,6 @@ void carve(slab *s, size_t block_bytes)
     s->free_list = nullptr;
 }
 
-// Maps a new aligned slab and lists it; null when the system has no memory (logged).
 // A 2 MiB region on a 2 MiB boundary (twice the size is mapped, then the unaligned ends go back, as a
 // huge page must start on its own size). Null when the system gives no memory; errno says why.
 char *map_aligned_region()
@@ -254,6 +253,7 @@ void drop_ready_slabs(int32_t keep)
 
 // ---- [mapping] ----------------------------------------------------------------------------------
 
+// Maps a new aligned slab and lists it; null when the system has no memory (logged).
 slab *map_slab()
 {
     if (table_count == table_capacity) {

@@ -71,8 +71,9 @@ struct xirr_button_look {
     int8_t face, frame, text, bevel;
 };
 
-// The click sound. The audio layer installs a function that starts one click (it makes the sound object,
-// which registers itself for playing); NULL, the default, keeps the buttons silent.
+// The click sound. The client installs a function that starts one click (it makes the sound object,
+// which registers itself for playing; widgets never include audio); NULL, the default, keeps the
+// buttons silent.
 typedef void (*xirr_click_sound_fn)(void);
 void xirr_set_button_click_sound(xirr_click_sound_fn play);
 xirr_click_sound_fn xirr_get_button_click_sound(void);
