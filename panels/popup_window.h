@@ -80,11 +80,17 @@ public:
     void set_size_in_cells(int32_t columns, int32_t rows);
     // Sizes the frame to a stored outer size, no larger than the screen's work area.
     void set_outer_size(int32_t width, int32_t height);
+    // Tells the toolkit (and through it the window manager) that the client area is at most the work area
+    // of the screen that shows the window (of its parent's while hidden). The size handler holds the window
+    // to that area whatever size comes; this only spares the player a drag that springs back.
+    void hold_to_work_area();
 
     // A minimised frame is restored before it is shown. A hidden frame gives its bitmaps' pixels back
     // (its display's and text view's, and the edge pieces): what a popup holds follows what is shown.
     bool Show(bool show = true) override;
 
+    // Places the display in the client area, held to the work area (xirr_popup_bound_client_size): a size
+    // made from outside that is larger sizes the frame back, and the display never takes more.
     void size_handler(wxSizeEvent &event);
     void close_handler(wxCloseEvent &event);
     void iconize_handler(wxIconizeEvent &event);
