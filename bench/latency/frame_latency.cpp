@@ -50,13 +50,14 @@
 //   phase kind=K steps=N keys=N unechoed=U echo_median_ms=M echo_max_ms=X longest_handler_ms=H
 //         resize_to_paint_max_ms=P (first F, later L) cpu_ms=C rss_mb=R rss_growth_mb=G
 //         rss_phase_start_mb=S rss_steps_done_mb=D peak_rss_mb=K anon_phase_start_mb=A anon_steps_done_mb=E
+//         pixels_phase_start_mb=X pixels_steps_done_mb=Y
 // (F is the first resize's, to a size the frame never had; L the longest of the others)
 // (C is the main thread's CPU time over the phase: what the phase cost the client, whatever the load)
 // (G is the resident memory at the end less that at the connection, so it counts the flood's records,
 // a popup's windows included; S is the resident memory when the phase began, D when its last step was
 // done, K the process's peak over the whole run; the anon figures are S and D counting anonymous memory
 // only, without the shared memory the toolkit passes images to the X server in, which varies from run
-// to run by tens of MB.)
+// to run by tens of MB; X and Y the bytes of pixel buffers every window and the frame's background hold.)
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -79,6 +80,8 @@
 #include <vector>
 
 #include "app.h"
+#include "bitmap.h"
+#include "embedded_window.h"
 #include "input_window.h"
 #include "main_frame.h"
 #include "menu_bar.h"
@@ -166,6 +169,26 @@ double anon_now_mb()
         if (strncmp(line, "RssAnon:", 8) == 0) mb = atof(line + 8) / 1024.0;
     fclose(f);
     return mb;
+}
+
+// Bytes of pixel buffers the self-drawing windows under `window` hold now (xirr_bitmap::screen_bytes).
+int64_t window_pixel_bytes(wxWindow *window)
+{
+    int64_t bytes = 0;
+    if (xirr_embedded_window *e = dynamic_cast<xirr_embedded_window *>(window))
+        if (e->bitmap) bytes += e->bitmap->screen_bytes();
+    for (wxWindow *child : window->GetChildren()) bytes += window_pixel_bytes(child);
+    return bytes;
+}
+
+// The pixel buffers of every window of the client and the frame's background, in MB of 2^20 bytes.
+double pixels_now_mb(xirr_mw *frame)
+{
+    int64_t bytes = 0;
+    for (wxWindow *top : wxTopLevelWindows) bytes += window_pixel_bytes(top);
+    if (frame && frame->background_bitmap) bytes += frame->background_bitmap->screen_bytes();
+    if (frame && frame->background_paint_bitmap) bytes += frame->background_paint_bitmap->screen_bytes();
+    return (double)bytes / 1048576.0;
 }
 
 // The process's peak resident memory so far, in MB of 2^20 bytes.
@@ -358,6 +381,7 @@ private:
             phase_client_size = frame->GetClientSize();
             rss_phase_start_mb = rss_now_mb();
             anon_phase_start_mb = anon_now_mb();
+            pixels_phase_start_mb = pixels_now_mb(frame);
             phase_started = true;  // the key thread takes up the resizes
             last_popup_us = t;
             const char *phase_file = getenv("LATENCY_PHASE_FILE");
@@ -377,6 +401,7 @@ private:
         if (steps_done && !rss_before_end_mb) {
             rss_before_end_mb = rss_now_mb();
             anon_before_end_mb = anon_now_mb();
+            pixels_before_end_mb = pixels_now_mb(frame);
         }
         if (steps_done && !phase_steps_end_us) phase_steps_end_us = t;
         if (steps_done && t - phase_steps_end_us >= 1000000) {
@@ -664,12 +689,12 @@ private:
         printf("phase kind=%s steps=%d keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f "
                "longest_handler_ms=%.1f resize_to_paint_max_ms=%.1f (first %.1f, later %.1f) cpu_ms=%.0f rss_mb=%.1f "
                "rss_growth_mb=%.1f rss_phase_start_mb=%.1f rss_steps_done_mb=%.1f peak_rss_mb=%.1f "
-               "anon_phase_start_mb=%.1f anon_steps_done_mb=%.1f\n",
+               "anon_phase_start_mb=%.1f anon_steps_done_mb=%.1f pixels_phase_start_mb=%.1f pixels_steps_done_mb=%.1f\n",
                resize_count > 0 ? "resize" : "popups", resize_count > 0 ? resizes_made.load() : popups_opened, e.size(),
                unechoed, e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), longest_handler,
                resize_to_paint, first_resize, later_resizes, phase_cpu_to_us > phase_cpu_from_us ? (double)(phase_cpu_to_us - phase_cpu_from_us) / 1000.0 : -1.0,
                rss, rss - w.rss_connected_mb, rss_phase_start_mb, rss_before_end_mb, peak_rss_mb(), anon_phase_start_mb,
-               anon_before_end_mb);
+               anon_before_end_mb, pixels_phase_start_mb, pixels_before_end_mb);
     }
 
     xirr_mw *frame = nullptr;
@@ -699,6 +724,7 @@ private:
     double rss_before_end_mb = 0;              // resident memory when the phase's last step was done
     double rss_phase_start_mb = 0;             // resident memory when the phase began
     double anon_phase_start_mb = 0, anon_before_end_mb = 0;  // the same, anonymous memory only
+    double pixels_phase_start_mb = 0, pixels_before_end_mb = 0;  // the windows' pixel buffers (pixels_now_mb)
     int64_t last_popup_us = 0;
     int64_t phase_steps_end_us = 0;
     int64_t phase_cpu_from_us = 0, phase_cpu_to_us = 0;  // the main thread's CPU time over the phase
