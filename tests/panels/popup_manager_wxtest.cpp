@@ -68,6 +68,23 @@ protected:
         for (auto &e : services.menu) out += e.label + "(" + std::to_string(e.id) + (e.checked ? ",x" : "") + ") ";
         return out;
     }
+    // The services' screen (what the opening's edge checks use) becomes the test display's work area.
+    xirr_place_rect use_work_area()
+    {
+        const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+        services.screen_w = area.x + area.w;
+        services.screen_h = area.y + area.h;
+        return area;
+    }
+    // Pumps the toolkit (at most two seconds) until a shown window's bitmap has taken its pixels.
+    static void paint_until_drawn(xirr_popup_window *w, xirr_bitmap *pixels)
+    {
+        for (int i = 0; i < 200 && pixels->screen_bytes() == 0; i++) {
+            w->Update();
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    }
     std::string lines()
     {
         std::string out;
@@ -309,11 +326,9 @@ TEST_F(PopupManager, OpeningBringsAFrameNearlyOffTheDisplayBackTo48)
 // far as needed, and no larger than it.
 TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
 {
-    xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    const xirr_place_rect area = use_work_area();
     ASSERT_GT(area.w, 200);
     ASSERT_GT(area.h, 200);
-    services.screen_w = area.x + area.w;
-    services.screen_h = area.y + area.h;
     struct row {
         const char *name;
         int32_t x, y, width, height;
@@ -358,11 +373,9 @@ TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
 // character's record keeps the cells and "sized from the cells".
 TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixelsOnlyWhileShown)
 {
-    const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    const xirr_place_rect area = use_work_area();
     ASSERT_GT(area.w, 200);
     ASSERT_GT(area.h, 200);
-    services.screen_w = area.x + area.w;
-    services.screen_h = area.y + area.h;
     define("huge", "Huge\n500 500\nlook\n");
     xirr_popup_window *w = manager->find_window("huge");
     ASSERT_NE(w, nullptr);
@@ -385,11 +398,7 @@ TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixe
     ASSERT_NE(b, nullptr);
     b->toggle_state();
     ASSERT_TRUE(w->IsShown());
-    for (int i = 0; i < 200 && text_pixels->screen_bytes() == 0; i++) {
-        w->Update();
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    paint_until_drawn(w, text_pixels);
     const int64_t text_bytes = text_pixels->screen_bytes();
     EXPECT_GT(text_bytes, 0) << "the text view never painted";
     // A row of the buffer holds at most the work area's width (and cairo's padding of 4-byte pixels).
@@ -424,11 +433,9 @@ static Window x_window_titled(Display *d, const char *title)
 // display nor its text view ever holds more than a screen's pixels on the way.
 TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea)
 {
-    const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    const xirr_place_rect area = use_work_area();
     ASSERT_GT(area.w, 200);
     ASSERT_GT(area.h, 200);
-    services.screen_w = area.x + area.w;
-    services.screen_h = area.y + area.h;
     define("who", "Who is on now\n40 10\nwho\n");
     xirr_popup_window *w = manager->find_window("who");
     ASSERT_NE(w, nullptr);
@@ -438,11 +445,7 @@ TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea
     b->toggle_state();
     ASSERT_TRUE(w->IsShown());
     xirr_bitmap *text_pixels = w->display->get_textctrl()->bitmap;
-    for (int i = 0; i < 200 && text_pixels->screen_bytes() == 0; i++) {
-        w->Update();
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    paint_until_drawn(w, text_pixels);
     ASSERT_GT(text_pixels->screen_bytes(), 0) << "the text view never painted";
 
     Display *d = XOpenDisplay(nullptr);
