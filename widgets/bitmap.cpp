@@ -118,8 +118,13 @@ int xirr_bitmap::ensure_surface() const
             return 0;
         }
         // Reserved room is faulted in now, while the view is first drawn, not in the middle of a later
-        // growth (writing the zeros the pages already hold is what makes the kernel supply them).
-        if (reserve_width > 0 || reserve_height > 0) memset(pixels, 0, (size_t)h * (size_t)s);
+        // growth: a write to each page makes the kernel supply it. The writes are volatile, as the
+        // compiler may drop a plain memset of zeros into memory calloc gave (the release build did).
+        if (reserve_width > 0 || reserve_height > 0) {
+            volatile uint8_t *touch = pixels;
+            const size_t bytes = (size_t)h * (size_t)s;
+            for (size_t at = 0; at < bytes; at += 4096) touch[at] = 0;
+        }
         capacity_width = (int32_t)w;
         capacity_height = (int32_t)h;
         stride = s;
