@@ -124,6 +124,7 @@ int xirr_bitmap::ensure_surface() const
             volatile uint8_t *touch = pixels;
             const size_t bytes = (size_t)h * (size_t)s;
             for (size_t at = 0; at < bytes; at += 4096) touch[at] = 0;
+            touch[bytes - 1] = 0;  // the buffer need not start on a page: its last one may be partly in it
         }
         capacity_width = (int32_t)w;
         capacity_height = (int32_t)h;
