@@ -122,9 +122,10 @@ static xirr_place_rect popup_work_area(xirr_popup_window *window)
     return xirr_work_area_of(window->IsShown() || !window->GetParent() ? (wxWindow *)window : window->GetParent());
 }
 
-void xirr_popup_window::hold_to_work_area()
+void xirr_popup_window::hold_to_work_area() { hold_to(popup_work_area(this)); }
+
+void xirr_popup_window::hold_to(const xirr_place_rect &area)
 {
-    const xirr_place_rect area = popup_work_area(this);
     if (area.w < 1 || area.h < 1) return;
     // Told to the window manager as the largest size, so a player's drag stops there; the size handler
     // holds the window to it whatever size comes.
@@ -145,7 +146,7 @@ void xirr_popup_window::set_size_in_cells(int32_t columns, int32_t rows)
     // larger than the screen, however many cells it asks for.
     const xirr_place_rect area = popup_work_area(this);
     xirr_popup_bound_client_size(&w, &h, area.w, area.h);
-    hold_to_work_area();
+    hold_to(area);
     SetClientSize(w, h);
 }
 
@@ -153,7 +154,7 @@ void xirr_popup_window::set_outer_size(int32_t width, int32_t height)
 {
     const xirr_place_rect area = popup_work_area(this);
     xirr_popup_bound_client_size(&width, &height, area.w, area.h);
-    hold_to_work_area();
+    hold_to(area);
     SetSize(width, height);
 }
 
@@ -176,10 +177,12 @@ void xirr_popup_window::size_handler(wxSizeEvent &)
     // held to the work area too: the display and its bitmaps never take more than a screen's pixels (a
     // window made 8000 x 8000 took 720 MB), and the frame is sized back. Its edges are painted in bands
     // meanwhile (paint_handler), so the moment it is larger costs no pixels of its size either.
+    // The bound is the one told to the toolkit when the window was sized or shown (hold_to_work_area): asking
+    // for the work area costs some six round trips to the X server, not for every step of a drag.
     const wxSize client = GetClientSize();
     int32_t cw = client.x, ch = client.y;
-    const xirr_place_rect area = popup_work_area(this);
-    xirr_popup_bound_client_size(&cw, &ch, area.w, area.h);
+    const wxSize most = GetMaxClientSize();
+    xirr_popup_bound_client_size(&cw, &ch, most.x > 0 ? most.x : 0, most.y > 0 ? most.y : 0);
     if (cw != client.x || ch != client.y) {
         XIRR_LOG(2, "xirr_popup_window::size_handler() - %d x %d held to the work area: %d x %d.\n", client.x,
                  client.y, (int)cw, (int)ch);

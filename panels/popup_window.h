@@ -21,6 +21,7 @@ class xirr_bitmap;
 class xirr_font;
 class xirr_panel_services;
 class xirr_popup_window;
+struct xirr_place_rect;
 
 // The cell counts a popup may ask for are clamped to 1 .. XIRR_POPUP_MAX_CELLS, so a hostile size can
 // neither overflow the pixel arithmetic nor ask the toolkit for a giant frame.
@@ -89,8 +90,8 @@ public:
     // (its display's and text view's, and the edge pieces): what a popup holds follows what is shown.
     bool Show(bool show = true) override;
 
-    // Places the display in the client area, held to the work area (xirr_popup_bound_client_size): a size
-    // made from outside that is larger sizes the frame back, and the display never takes more.
+    // Places the display in the client area, held to the largest size hold_to_work_area set: a size made
+    // from outside that is larger sizes the frame back, and the display never takes more.
     void size_handler(wxSizeEvent &event);
     void close_handler(wxCloseEvent &event);
     void iconize_handler(wxIconizeEvent &event);
@@ -102,6 +103,8 @@ public:
     xirr_panel_services *services;              // not owned
 
 private:
+    // hold_to_work_area with the area already known.
+    void hold_to(const xirr_place_rect &area);
     char command[XIRR_POPUP_COMMAND_MAX + 1];
     int32_t released = 0;
     // The edges are drawn piece by piece (the strips beside and below the display) into this bitmap,

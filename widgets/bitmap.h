@@ -91,6 +91,8 @@ public:
     // costs the room's bytes for as long as the bitmap holds pixels: meant for a view that follows the
     // main frame, with the screen's work area. Nothing for a toolkit bitmap. Cannot fail.
     void reserve(int width, int height);
+    // 1 while room is reserved (reserve with a side above 0).
+    int reserved() const { return reserve_width > 0 || reserve_height > 0; }
     // The most room a screen bitmap's buffer made from now on gets on each side beyond the bitmap's own
     // size: the quarter more room of a growth stops there (a popup grown to the screen's work area holds
     // the area's pixels, not a quarter more). 0 x 0: no limit. Nothing for a toolkit bitmap.

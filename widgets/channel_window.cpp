@@ -464,16 +464,19 @@ void xirr_channel_window::select_page_channel()
 
 // A channel's text view grows with the frame, up to the screen. The one shown keeps room for the work
 // area (xirr_bitmap::reserve), so no resize of the frame allocates or faults in its pixels; a hidden one
-// gives its pixels back, so however many channels there are, only one holds the screen's room.
+// gives its pixels back, so however many channels there are, only one holds the screen's room. The area
+// is asked for when a view is shown (each ask some six round trips to the X server), not at every layout.
 static void hold_screen_room(xirr_ansi_display *display, int shown)
 {
     xirr_textctrl *view = display->get_textctrl();
     if (!view || !view->bitmap) return;
     if (!shown) {
+        if (!view->bitmap->reserved() && view->bitmap->screen_bytes() == 0) return;
         view->bitmap->reserve(0, 0);
         view->bitmap->release_pixels();
         return;
     }
+    if (view->bitmap->reserved()) return;
     const xirr_place_rect area = xirr_work_area_of(display);
     view->bitmap->reserve(area.w, area.h);
 }
