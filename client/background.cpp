@@ -269,9 +269,10 @@ void xirr_mw::build_background(int force)
         return;
 
     // Built once for the whole work area of the screen: a growth of the frame within the screen then never
-    // builds it again (painting the pattern for 1500 x 960 took 20-40 ms in the middle of the first
-    // resize to that size, on a loaded machine). It costs the area's pixels from the start (7.3 MB for a
-    // 1600 x 1200 area, where a 984 x 728 frame needs 3 MB) and a larger pattern to paint at start-up.
+    // builds it again (painting the pattern for 1500 x 960 took 30-44 ms in the middle of the first resize
+    // to that size, with eight busy loops on the client's two cores). It costs the area's pixels from the
+    // start (7.3 MB for a 1600 x 1200 area, where a 984 x 728 frame needs 3 MB) and a larger pattern to
+    // paint at start-up.
     const xirr_place_rect area = xirr_work_area_of(this);
     int32_t new_w = xirr_background_side(w, background_width);
     int32_t new_h = xirr_background_side(h, background_height);

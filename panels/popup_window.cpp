@@ -174,11 +174,12 @@ bool xirr_popup_window::Show(bool show)
 void xirr_popup_window::size_handler(wxSizeEvent &)
 {
     // A size made from outside (the window manager, the player's drag, anything but the sizes above) is
-    // held to the work area too: the display and its bitmaps never take more than a screen's pixels (a
-    // window made 8000 x 8000 took 720 MB), and the frame is sized back. Its edges are painted in bands
-    // meanwhile (paint_handler), so the moment it is larger costs no pixels of its size either.
-    // The bound is the one told to the toolkit when the window was sized or shown (hold_to_work_area): asking
-    // for the work area costs some six round trips to the X server, not for every step of a drag.
+    // held to the work area too: the display and its bitmaps never take more than a screen's pixels (one
+    // made 4000 x 4000, 8000 x 8000 and 6000 x 7000 from outside held 766 MB of them), and the frame is sized
+    // back. Its edges are painted in bands meanwhile (paint_handler), so the moment it is larger costs no
+    // pixels of its size either. The bound is the one told to the toolkit when the window was sized or
+    // shown (hold_to_work_area): asking for the work area costs some six round trips to the X server, too
+    // many for every step of a drag.
     const wxSize client = GetClientSize();
     int32_t cw = client.x, ch = client.y;
     const wxSize most = GetMaxClientSize();
