@@ -24,6 +24,7 @@
 #include "random.h"
 #include "themes.h"
 #include "web_links.h"
+#include "window_placement.h"
 
 // ---- [painters] ---------------------------------------------------------------------------------
 
@@ -267,8 +268,16 @@ void xirr_mw::build_background(int force)
         style == last_background_style && theme == last_background_theme)
         return;
 
+    // Built once for the whole work area of the screen: a growth of the frame within the screen then never
+    // builds it again (painting the pattern for 1500 x 960 took 30-44 ms in the middle of the first resize
+    // to that size, with eight busy loops on the client's two cores). It costs the area's pixels from the
+    // start (7.3 MB for a 1600 x 1200 area, where a 984 x 728 frame needs 3 MB) and a larger pattern to
+    // paint at start-up.
+    const xirr_place_rect area = xirr_work_area_of(this);
     int32_t new_w = xirr_background_side(w, background_width);
     int32_t new_h = xirr_background_side(h, background_height);
+    if (new_w < area.w) new_w = area.w;
+    if (new_h < area.h) new_h = area.h;
     // A screen bitmap, only ever read by the composition: the style paints every pixel (alpha included), so
     // nothing is cleared before it, and a rebuild at another size reuses the buffer where it fits.
     if (!background_bitmap) background_bitmap = new xirr_bitmap(new_w, new_h, XIRR_BITMAP_SCREEN);

@@ -78,6 +78,8 @@ wxEND_EVENT_TABLE()
 // resize border and the three boxes. No tool-window hint: window managers drop the minimise and
 // maximise boxes of utility windows.
 #define POPUP_FRAME_STYLE (wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN)
+// The most pixels of one piece of the edges (256 KB): a strip 2 pixels wide is one piece however tall.
+#define POPUP_EDGE_PIECE_PIXELS 65536
 
 xirr_popup_window::xirr_popup_window(wxWindow *parent, wxWindowID id, const wxString &title,
                                      xirr_panel_services *services)
@@ -119,6 +121,27 @@ void xirr_popup_window::send_open_command()
     if (services) services->process_input_line(command, 0, XIRR_INPUT_FROM_SERVER);
 }
 
+// The work area of the screen that shows the window; a hidden one is not on any screen yet, and its
+// parent's is where it will appear.
+static xirr_place_rect popup_work_area(xirr_popup_window *window)
+{
+    return xirr_work_area_of(window->IsShown() || !window->GetParent() ? (wxWindow *)window : window->GetParent());
+}
+
+void xirr_popup_window::hold_to_work_area() { hold_to(popup_work_area(this)); }
+
+void xirr_popup_window::hold_to(const xirr_place_rect &area)
+{
+    if (area.w < 1 || area.h < 1) return;
+    // Told to the window manager as the largest size, so a player's drag stops there; the size handler
+    // holds the window to it whatever size comes.
+    const wxSize most(area.w, area.h);
+    if (GetMaxClientSize() != most) SetMaxClientSize(most);
+    // A view grown to the area holds the area's pixels, not a quarter more.
+    display->bitmap->limit_room(area.w, area.h);
+    display->get_textctrl()->bitmap->limit_room(area.w, area.h);
+}
+
 void xirr_popup_window::set_size_in_cells(int32_t columns, int32_t rows)
 {
     int32_t cw = 0, lh = 0;
@@ -127,15 +150,17 @@ void xirr_popup_window::set_size_in_cells(int32_t columns, int32_t rows)
     xirr_popup_client_size(columns, rows, cw, lh, &w, &h);
     // Bounded before the toolkit sees the size: a hidden window sized by a hostile record is then never
     // larger than the screen, however many cells it asks for.
-    const xirr_place_rect area = xirr_work_area_of(GetParent() ? GetParent() : this);
+    const xirr_place_rect area = popup_work_area(this);
     xirr_popup_bound_client_size(&w, &h, area.w, area.h);
+    hold_to(area);
     SetClientSize(w, h);
 }
 
 void xirr_popup_window::set_outer_size(int32_t width, int32_t height)
 {
-    const xirr_place_rect area = xirr_work_area_of(GetParent() ? GetParent() : this);
+    const xirr_place_rect area = popup_work_area(this);
     xirr_popup_bound_client_size(&width, &height, area.w, area.h);
+    hold_to(area);
     SetSize(width, height);
 }
 
@@ -143,6 +168,7 @@ bool xirr_popup_window::Show(bool show)
 {
     if (show && IsIconized()) Iconize(false);
     const bool changed = xirr_frame::Show(show);
+    if (show) hold_to_work_area();
     if (!show) {
         display->bitmap->release_pixels();
         display->get_textctrl()->bitmap->release_pixels();
@@ -153,9 +179,24 @@ bool xirr_popup_window::Show(bool show)
 
 void xirr_popup_window::size_handler(wxSizeEvent &)
 {
-    wxSize client = GetClientSize();
+    // A size made from outside (the window manager, the player's drag, anything but the sizes above) is
+    // held to the work area too: the display and its bitmaps never take more than a screen's pixels (one
+    // made 4000 x 4000, 8000 x 8000 and 6000 x 7000 from outside held 766 MB of them), and the frame is sized
+    // back. Its edges are painted in bands meanwhile (paint_handler), so the moment it is larger costs no
+    // pixels of its size either. The bound is the one told to the toolkit when the window was sized or
+    // shown (hold_to_work_area): asking for the work area costs some six round trips to the X server, too
+    // many for every step of a drag.
+    const wxSize client = GetClientSize();
+    int32_t cw = client.x, ch = client.y;
+    const wxSize most = GetMaxClientSize();
+    xirr_popup_bound_client_size(&cw, &ch, most.x > 0 ? most.x : 0, most.y > 0 ? most.y : 0);
+    if (cw != client.x || ch != client.y) {
+        XIRR_LOG(2, "xirr_popup_window::size_handler() - %d x %d held to the work area: %d x %d.\n", client.x,
+                 client.y, (int)cw, (int)ch);
+        SetClientSize(cw, ch);
+    }
     int32_t x, y, w, h;
-    xirr_popup_display_rect(client.x, client.y, &x, &y, &w, &h);
+    xirr_popup_display_rect(cw, ch, &x, &y, &w, &h);
     display->set_position_and_size(x, y, w, h);
     Refresh(false);
 }
@@ -193,11 +234,19 @@ void xirr_popup_window::paint_handler(wxPaintEvent &)
     static const xirr_rgb black = {0, 0, 0};
     for (wxRegionIterator r(area); r; ++r) {
         const wxRect rect = r.GetRect();
-        edge_piece->resize(rect.width, rect.height);
-        edge_piece->Clear(&black);
-        xirr_popup_draw_edges_part(edge_piece, client.x, client.y, rect.x, rect.y);
-        const wxRegion only(rect);
-        edge_piece->blit_to_paint_dc(dc, &only, rect.x, rect.y);
+        // In bands of at most POPUP_EDGE_PIECE_PIXELS: the strips are one band each, and a frame made larger
+        // than the work area from outside, before it is sized back, never asks for a piece of its size.
+        int band_rows = POPUP_EDGE_PIECE_PIXELS / (rect.width > 0 ? rect.width : 1);
+        if (band_rows < 1) band_rows = 1;
+        for (int top = rect.y; top < rect.y + rect.height; top += band_rows) {
+            const int rows = rect.y + rect.height - top < band_rows ? rect.y + rect.height - top : band_rows;
+            const wxRect band(rect.x, top, rect.width, rows);
+            edge_piece->resize(band.width, band.height);
+            edge_piece->Clear(&black);
+            xirr_popup_draw_edges_part(edge_piece, client.x, client.y, band.x, band.y);
+            const wxRegion only(band);
+            edge_piece->blit_to_paint_dc(dc, &only, band.x, band.y);
+        }
     }
 }
 

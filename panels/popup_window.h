@@ -23,6 +23,7 @@ class xirr_bitmap;
 class xirr_font;
 class xirr_panel_services;
 class xirr_popup_window;
+struct xirr_place_rect;
 
 // The cell counts a popup may ask for are clamped to 1 .. XIRR_POPUP_MAX_CELLS, so a hostile size can
 // neither overflow the pixel arithmetic nor ask the toolkit for a giant frame.
@@ -82,11 +83,17 @@ public:
     void set_size_in_cells(int32_t columns, int32_t rows);
     // Sizes the frame to a stored outer size, no larger than the screen's work area.
     void set_outer_size(int32_t width, int32_t height);
+    // Tells the toolkit (and through it the window manager) that the client area is at most the work area
+    // of the screen that shows the window (of its parent's while hidden). The size handler holds the window
+    // to that area whatever size comes; this only spares the player a drag that springs back.
+    void hold_to_work_area();
 
     // A minimised frame is restored before it is shown. A hidden frame gives its bitmaps' pixels back
     // (its display's and text view's, and the edge pieces): what a popup holds follows what is shown.
     bool Show(bool show = true) override;
 
+    // Places the display in the client area, held to the largest size hold_to_work_area set: a size made
+    // from outside that is larger sizes the frame back, and the display never takes more.
     void size_handler(wxSizeEvent &event);
     void close_handler(wxCloseEvent &event);
     void iconize_handler(wxIconizeEvent &event);
@@ -98,6 +105,8 @@ public:
     xirr_panel_services *services;              // not owned
 
 private:
+    // hold_to_work_area with the area already known.
+    void hold_to(const xirr_place_rect &area);
     char command[XIRR_POPUP_COMMAND_MAX + 1];
     int32_t released = 0;
     // The keys the window does not use go to the input line.

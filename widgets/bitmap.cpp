@@ -109,6 +109,12 @@ int xirr_bitmap::ensure_surface() const
         // that takes turns between a tall and a wide shape never holds the square of the two).
         if (grow_room & 1) w += w / 4;
         if (grow_room & 2) h += h / 4;
+        if (room_limit_width > 0 && w > room_limit_width)
+            w = screen_width > room_limit_width ? screen_width : room_limit_width;
+        if (room_limit_height > 0 && h > room_limit_height)
+            h = screen_height > room_limit_height ? screen_height : room_limit_height;
+        if (w < reserve_width) w = reserve_width;
+        if (h < reserve_height) h = reserve_height;
         if (w > SCREEN_SIDE_MAX) w = SCREEN_SIDE_MAX;
         if (h > SCREEN_SIDE_MAX) h = SCREEN_SIDE_MAX;
         const int32_t s = screen_stride((int32_t)w);
@@ -117,6 +123,15 @@ int xirr_bitmap::ensure_surface() const
             XIRR_LOG(2, "xirr_bitmap: no memory for a %d x %d screen bitmap.\n", (int)w, (int)h);
             capacity_width = capacity_height = stride = 0;
             return 0;
+        }
+        // Reserved room is faulted in now, while the view is first drawn, not in the middle of a later
+        // growth: a write to each page makes the kernel supply it. The writes are volatile, as the
+        // compiler may drop a plain memset of zeros into memory calloc gave (the release build did).
+        if (reserve_width > 0 || reserve_height > 0) {
+            volatile uint8_t *touch = pixels;
+            const size_t bytes = (size_t)h * (size_t)s;
+            for (size_t at = 0; at < bytes; at += 4096) touch[at] = 0;
+            touch[bytes - 1] = 0;  // the buffer need not start on a page: its last one may be partly in it
         }
         capacity_width = (int32_t)w;
         capacity_height = (int32_t)h;
@@ -151,6 +166,24 @@ void xirr_bitmap::release_pixels()
     generation++;
 }
 
+void xirr_bitmap::reserve(int width, int height)
+{
+    if (!screen) return;
+    width = width < 0 ? 0 : width > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : width;
+    height = height < 0 ? 0 : height > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : height;
+    if (width == reserve_width && height == reserve_height) return;
+    reserve_width = width;
+    reserve_height = height;
+    if (pixels && (capacity_width < width || capacity_height < height)) release_pixels();
+}
+
+void xirr_bitmap::limit_room(int width, int height)
+{
+    if (!screen) return;
+    room_limit_width = width < 0 ? 0 : width;
+    room_limit_height = height < 0 ? 0 : height;
+}
+
 int xirr_bitmap::resize(int width, int height)
 {
     if (width < 1) width = 1;
@@ -166,8 +199,11 @@ int xirr_bitmap::resize(int width, int height)
     generation++;
     if (!pixels) return 1;
     const int fits = width <= capacity_width && height <= capacity_height;
-    // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one).
-    const int oversized = (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
+    // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one);
+    // reserved room serves whatever the size.
+    int64_t serves = (int64_t)width * height;
+    if ((int64_t)reserve_width * reserve_height > serves) serves = (int64_t)reserve_width * reserve_height;
+    const int oversized = serves * 4 < (int64_t)capacity_width * capacity_height;
     if (fits && !oversized) return 1;
     const int outgrown = (width > capacity_width ? 1 : 0) | (height > capacity_height ? 2 : 0);
     release_pixels();

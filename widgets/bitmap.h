@@ -19,6 +19,9 @@
 //   and kept when the bitmap is resized within it: a window that is never painted holds none, and a
 //   window resized back and forth allocates, faults in and clears nothing after its largest size (a
 //   1500 x 960 buffer is 5.5 MB of pages the kernel zeroes on first touch, some milliseconds each time).
+//   A view that follows the main frame's size reserves the screen's work area (reserve): its buffer is
+//   made that large and touched in full when first needed, so not even the first growth of the frame
+//   allocates or faults in anything for it.
 //
 // None of the drawing operations fail visibly: when the pixel data cannot be had, the primitive draws
 // nothing and logs why at debug level 2. Nothing is ever written outside the bitmap.
@@ -55,7 +58,7 @@ public:
     // alpha gets an opaque alpha channel, so the primitives can read it.
     explicit xirr_bitmap(const wxImage &image);
     // Independent copies of the whole source, in the source's store; drawing into one never changes the
-    // other.
+    // other. A copy has no reserved room nor room limit; an assignment keeps the target's.
     xirr_bitmap(const xirr_bitmap &other);
     xirr_bitmap &operator=(const xirr_bitmap &other);
     virtual ~xirr_bitmap();
@@ -73,12 +76,27 @@ public:
     // buffer black). A screen bitmap keeps its buffer while the new size fits in it and the buffer is
     // not four times larger than needed: nothing is allocated or cleared. Otherwise the buffer goes and
     // a new one is made when the pixels are next needed, with a quarter more room than asked on the side
-    // that outgrew the old one (a window dragged larger reallocates a few times, not at every step).
+    // that outgrew the old one (a window dragged larger reallocates a few times, not at every step), up to
+    // the room limit (limit_room), and at least the reserved room (reserve).
     // A toolkit bitmap is made anew. 1 when the size changed, 0 when it was already this size.
     int resize(int width, int height);
     // A screen bitmap gives its buffer back (the size stays; the pixels become undefined and a buffer is
     // made again when next needed). Nothing for a toolkit bitmap.
     void release_pixels();
+    // Room for width x height pixels in a screen bitmap's buffer from now on, whatever its own size: the
+    // buffer is made at least that large when the pixels are next needed, and all of it is touched then
+    // (its pages faulted in at once), so no resize within that room allocates or faults in memory, nor
+    // does a smaller size give the buffer back. A buffer already made with less room goes (made again
+    // when next needed); 0 x 0 drops the reservation. Sides are capped as a screen bitmap's are. It
+    // costs the room's bytes for as long as the bitmap holds pixels: meant for a view that follows the
+    // main frame, with the screen's work area. Nothing for a toolkit bitmap. Cannot fail.
+    void reserve(int width, int height);
+    // 1 while room is reserved (reserve with a side above 0).
+    int reserved() const { return reserve_width > 0 || reserve_height > 0; }
+    // The most room a screen bitmap's buffer made from now on gets on each side beyond the bitmap's own
+    // size: the quarter more room of a growth stops there (a popup grown to the screen's work area holds
+    // the area's pixels, not a quarter more). 0 x 0: no limit. Nothing for a toolkit bitmap.
+    void limit_room(int width, int height);
     // Bytes of the screen buffer held now (0 before the pixels were first needed, and for a toolkit
     // bitmap): what tests and benchmarks read to see that a hidden window holds nothing.
     int64_t screen_bytes() const;
@@ -142,6 +160,8 @@ private:
     mutable uint8_t *pixels = nullptr;
     mutable int32_t capacity_width = 0, capacity_height = 0, stride = 0;
     mutable int32_t grow_room = 0;               // the next buffer's extra room: 1 wider, 2 taller
+    int32_t reserve_width = 0, reserve_height = 0;  // the least room of a buffer made from now on (reserve)
+    int32_t room_limit_width = 0, room_limit_height = 0;  // the most growth room (limit_room); 0: none
     mutable cairo_surface_t *surface = nullptr;
     mutable uint32_t generation = 0;
     friend class xirr_bitmap_pixels;

@@ -222,7 +222,15 @@ int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
     if (!pixels.ok()) return 0;
     const xirr_pixel_view *v = &pixels.view;
     if (shift > 0) {
-        memmove(v->data, v->data + shift * v->stride, (size_t)((h - shift) * v->stride));
+        // Only the view's own bytes of each row move: a buffer with room for the screen has rows far wider
+        // than the view (6400 bytes a row for a 1600-pixel screen, 2632 of them a 658-pixel view's).
+        const int64_t row_bytes = (int64_t)v->width * 4;
+        if (row_bytes == v->stride) {
+            memmove(v->data, v->data + shift * v->stride, (size_t)((h - shift) * v->stride));
+        } else {
+            for (int64_t y = 0; y + shift < h; y++)
+                memmove(v->data + y * v->stride, v->data + (y + shift) * v->stride, (size_t)row_bytes);
+        }
         paints.rows_moved += h - shift;
         // A glyph taller than a line reaches into the row below; the full paint leaves out a line that
         // sits wholly above the view, so the top rows that line's ink reached before the move are drawn

@@ -35,17 +35,29 @@
 //       alternating between the two sizes (from the second: the frame starts at the first) as a window
 //       manager would (XResizeWindow from its own connection), and types a key right after each
 //       resize, 600 ms apart;
+//       With --resizes-from-outside the resizes are another program's (bench/latency/visible_gap, which
+//       reads what the window shows meanwhile): the helper thread watches the frame's X window and counts
+//       each change of its size as a resize, typing a key right after it; the file named by the
+//       environment's LATENCY_PHASE_FILE is made when the phase starts, to tell that program to begin;
 //   --open-popups N   the popup windows 1..N are opened one every 300 ms (as Control and a digit opens
-//       one), keys typed every 250 ms as during the flood.
+//       one), keys typed every 250 ms as during the flood; with --resize-popup WxH[,WxH...] the X
+//       window of the first one opened is then resized to each size in turn, 500 ms apart, from the
+//       helper thread's own connection (as a window manager or a player's drag would; under one,
+//       through it).
 // and a phase line gives, for the phase: the keys typed and the longest and median time to their echo,
 // the longest single event handler (how long the window stood still), the longest time from a resize
-// to the main display's first paint at the new size, and the resident memory:
+// to the end of the main display's first paint at the new size, and the resident memory:
 //   phase kind=K steps=N keys=N unechoed=U echo_median_ms=M echo_max_ms=X longest_handler_ms=H
 //         resize_to_paint_max_ms=P (first F, later L) cpu_ms=C rss_mb=R rss_growth_mb=G
+//         rss_phase_start_mb=S rss_steps_done_mb=D peak_rss_mb=K anon_phase_start_mb=A anon_steps_done_mb=E
+//         pixels_phase_start_mb=X pixels_steps_done_mb=Y
 // (F is the first resize's, to a size the frame never had; L the longest of the others)
 // (C is the main thread's CPU time over the phase: what the phase cost the client, whatever the load)
 // (G is the resident memory at the end less that at the connection, so it counts the flood's records,
-// a popup's windows included.)
+// a popup's windows included; S is the resident memory when the phase began, D when its last step was
+// done, K the process's peak over the whole run; the anon figures are S and D counting anonymous memory
+// only, without the shared memory the toolkit passes images to the X server in, which varies from run
+// to run by tens of MB; X and Y the bytes of pixel buffers every window and the frame's background hold.)
 // It is a measuring tool, never a test: the figures depend on the machine and its load.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -62,11 +74,14 @@
 #include <cstring>
 #include <mutex>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app.h"
+#include "bitmap.h"
+#include "embedded_window.h"
 #include "input_window.h"
 #include "main_frame.h"
 #include "menu_bar.h"
@@ -102,13 +117,15 @@ struct watch {
     struct span {
         int kind;
         int64_t from, to;
+        int type;     // the event's type
+        wxWindow *window;  // the window a paint or size event was for, else null
     };
     std::vector<span> spans;
     int depth = 0;
     int64_t cpu_from_us = 0, cpu_to_us = 0;  // the main thread's CPU time at data_from_us / data_to_us
     double rss_connected_mb = 0;           // resident memory when the connection stood
     // The phase after the flood (--resize-count, --open-popups): when it began and ended, the frame's
-    // outer size at each main display paint, and each resize: when asked and to what size.
+    // client size at each main display paint, and each resize: when asked and to what X window size.
     int64_t phase_from_us = 0, phase_to_us = 0;
     std::vector<std::pair<int64_t, wxSize>> sized_paints;
     std::vector<std::pair<int64_t, wxSize>> resizes;
@@ -138,6 +155,40 @@ double rss_now_mb()
     int n = fscanf(f, "%ld %ld", &pages, &resident);
     fclose(f);
     return n == 2 ? (double)resident * (double)sysconf(_SC_PAGESIZE) / 1048576.0 : -1;
+}
+
+// The process's resident anonymous memory now (its heap and private maps: the pixels of our bitmaps
+// among them, not the shared memory the toolkit uploads images through), in MB of 2^20 bytes.
+double anon_now_mb()
+{
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double mb = -1;
+    while (fgets(line, sizeof line, f))
+        if (strncmp(line, "RssAnon:", 8) == 0) mb = atof(line + 8) / 1024.0;
+    fclose(f);
+    return mb;
+}
+
+// Bytes of pixel buffers the self-drawing windows under `window` hold now (xirr_bitmap::screen_bytes).
+int64_t window_pixel_bytes(wxWindow *window)
+{
+    int64_t bytes = 0;
+    if (xirr_embedded_window *e = dynamic_cast<xirr_embedded_window *>(window))
+        if (e->bitmap) bytes += e->bitmap->screen_bytes();
+    for (wxWindow *child : window->GetChildren()) bytes += window_pixel_bytes(child);
+    return bytes;
+}
+
+// The pixel buffers of every window of the client and the frame's background, in MB of 2^20 bytes.
+double pixels_now_mb(xirr_mw *frame)
+{
+    int64_t bytes = 0;
+    for (wxWindow *top : wxTopLevelWindows) bytes += window_pixel_bytes(top);
+    if (frame && frame->background_bitmap) bytes += frame->background_bitmap->screen_bytes();
+    if (frame && frame->background_paint_bitmap) bytes += frame->background_paint_bitmap->screen_bytes();
+    return (double)bytes / 1048576.0;
 }
 
 // The process's peak resident memory so far, in MB of 2^20 bytes.
@@ -173,12 +224,20 @@ public:
             if (wxString(argv[i]) == "--flood-at-once") quiet_us = 0;
             if (wxString(argv[i]) == "--automap-floating") automap_floating = true;
             if (wxString(argv[i]) == "--all-panels") all_panels = true;
+            if (wxString(argv[i]) == "--resizes-from-outside") resizes_from_outside = true;
         }
         for (int i = 1; i + 1 < argc; i++) {
             if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--open-page-ms") open_page_us = 1000LL * atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--resize-count") resize_count = atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--open-popups") open_popups = atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--resize-popup") {
+                const wxString list(argv[i + 1]);
+                for (const wxString &item : wxSplit(list, ',')) {
+                    int a = 0, b = 0;
+                    if (sscanf(item.utf8_str(), "%dx%d", &a, &b) == 2) popup_sizes.push_back(wxSize(a, b));
+                }
+            }
             if (wxString(argv[i]) == "--resize-sizes") {
                 int a = 0, b = 0, c = 0, d = 0;
                 if (sscanf(wxString(argv[i + 1]).utf8_str(), "%dx%d,%dx%d", &a, &b, &c, &d) == 4) {
@@ -209,8 +268,14 @@ public:
                    : type == wxEVT_IDLE                                   ? 3
                                                                           : 2;
         int64_t from = now_us();
+        wxWindow *win = type == wxEVT_PAINT || type == wxEVT_SIZE ? wxDynamicCast(event.GetEventObject(), wxWindow) : nullptr;
         xirr_gui_app::HandleEvent(handler, func, event);
-        w.spans.push_back({kind, from, now_us()});
+        const int64_t to = now_us();
+        w.spans.push_back({kind, from, to, (int)type, win});
+        // A paint of the main display in the phase counts when its drawing is done (the first paint at a
+        // new size is the one that faults in and draws the new size's pixels).
+        if (type == wxEVT_PAINT && w.phase_from_us && frame && inside(win, (wxWindow *)frame->main_window))
+            w.sized_paints.push_back({to, frame->GetClientSize()});
         w.depth--;
     }
 
@@ -223,7 +288,6 @@ public:
             wxWindow *win = wxDynamicCast(event.GetEventObject(), wxWindow);
             if (inside(win, (wxWindow *)frame->main_window)) {
                 w.main_paints.push_back(t);
-                if (w.phase_from_us) w.sized_paints.push_back({t, frame->GetSize()});
             }
             if (map_window && inside(win, map_window)) w.map_paints.push_back(t);
             if (inside(win, (wxWindow *)frame->input_window) && w.keys_echoed < w.keys_handled) {
@@ -277,7 +341,8 @@ private:
             // The scripted floods wait 2 s: what comes in the first second (session tickets) is not the
             // flood, nor is a rise smaller than a data record (the TLS close alert). A flood that starts
             // at once (--flood-at-once) is counted from its first bytes.
-            if (t - w.connected_us > quiet_us && n > w.bytes_seen + 40) {
+            // Text that comes during the phase (the resize case's trickle) is the phase's, not the flood's.
+            if (t - w.connected_us > quiet_us && n > w.bytes_seen + 40 && !w.phase_from_us) {
                 if (!w.data_from_us) {
                     w.data_from_us = t;
                     w.cpu_from_us = thread_cpu_us();
@@ -292,7 +357,8 @@ private:
             last_page_us = t;
             xirr_run_menu_command(frame, 79);  // Online Info > Morvane Web Site
         }
-        bool ended = w.connected_seen && (!connected || marker_shown());
+        // Once the phase has begun, text may go on coming (a trickle): the marker has scrolled on.
+        bool ended = w.connected_seen && (!connected || w.phase_from_us || marker_shown());
         if (ended && connected && (resize_count > 0 || open_popups > 0) && !phase_done(t)) ended = false;
         bool timed_out = max_seconds > 0 && t - started > (int64_t)max_seconds * 1000000;
         if ((ended || timed_out) && !w.end_us) {
@@ -312,15 +378,31 @@ private:
         if (!w.phase_from_us) {
             w.phase_from_us = t;
             phase_cpu_from_us = thread_cpu_us();
+            phase_client_size = frame->GetClientSize();
+            rss_phase_start_mb = rss_now_mb();
+            anon_phase_start_mb = anon_now_mb();
+            pixels_phase_start_mb = pixels_now_mb(frame);
             phase_started = true;  // the key thread takes up the resizes
             last_popup_us = t;
+            const char *phase_file = getenv("LATENCY_PHASE_FILE");
+            if (phase_file && phase_file[0]) {
+                FILE *f = fopen(phase_file, "w");
+                if (f) fclose(f);
+            }
         }
         if (open_popups > 0 && popups_opened < open_popups && t - last_popup_us >= 300000) {
             last_popup_us = t;
             popups_opened++;
             if (frame->popup_manager) frame->popup_manager->toggle_window(popups_opened);
         }
-        bool steps_done = resizes_made.load() >= resize_count && popups_opened >= open_popups;
+        if (open_popups > 0 && popups_opened >= open_popups && t - last_popup_us >= 300000) popups_all_open = true;
+        bool steps_done = resizes_made.load() >= resize_count && popups_opened >= open_popups &&
+                          popup_resizes_made.load() >= (int)popup_sizes.size();
+        if (steps_done && !rss_before_end_mb) {
+            rss_before_end_mb = rss_now_mb();
+            anon_before_end_mb = anon_now_mb();
+            pixels_before_end_mb = pixels_now_mb(frame);
+        }
         if (steps_done && !phase_steps_end_us) phase_steps_end_us = t;
         if (steps_done && t - phase_steps_end_us >= 1000000) {
             w.phase_to_us = t;
@@ -354,6 +436,27 @@ private:
         return found;
     }
 
+    // A shown window whose title starts with `prefix`, at most `depth` levels below `under`, or 0.
+    static Window find_shown_titled(Display *d, Window under, const char *prefix, int depth)
+    {
+        Window root, parent, *children = nullptr, found = 0;
+        unsigned int n = 0;
+        if (!XQueryTree(d, under, &root, &parent, &children, &n)) return 0;
+        for (unsigned int i = 0; i < n && !found; i++) {
+            char *name = nullptr;
+            if (XFetchName(d, children[i], &name) && name) {
+                XWindowAttributes a;
+                if (strncmp(name, prefix, strlen(prefix)) == 0 && XGetWindowAttributes(d, children[i], &a) &&
+                    a.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+            if (!found && depth > 0) found = find_shown_titled(d, children[i], prefix, depth - 1);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
     // The flood's last line, "flood end marker", is on the main display (the sim then waits: a close
     // with bytes still unread would reset the connection and lose the rest).
     bool marker_shown()
@@ -361,8 +464,37 @@ private:
         xirr_text_model *text = frame->main_window ? frame->main_window->text : nullptr;
         if (!text) return false;
         xirr_fixed_string line;
-        for (int32_t i = text->current_line; i >= 0 && i >= text->current_line - 3; i--)
+        // The last few dozen lines: text that follows the marker at once (a trickle) may have moved it up
+        // a few lines by the next tick.
+        for (int32_t i = text->current_line; i >= 0 && i >= text->current_line - 40; i--)
             if (text->line_text(i, &line) && strstr(line.text, "flood end marker")) return true;
+        return false;
+    }
+
+    // Waits up to `us` for the frame's X window to change size (its structure events on the helper's
+    // own connection); 1 when it did, with the new size.
+    bool wait_for_resize(Display *d, int64_t us, wxSize *size)
+    {
+        const int64_t until = now_us() + us;
+        while (!stop) {
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type != ConfigureNotify || e.xconfigure.window != xid) continue;
+                const wxSize now(e.xconfigure.width, e.xconfigure.height);
+                if (now == observed_size) continue;
+                observed_size = now;
+                *size = now;
+                return true;
+            }
+            const int64_t left = until - now_us();
+            if (left <= 0) return false;
+            fd_set fds;
+            FD_ZERO(&fds);
+            FD_SET(ConnectionNumber(d), &fds);
+            struct timeval tv = {(time_t)(left / 1000000), (suseconds_t)(left % 1000000)};
+            select(ConnectionNumber(d) + 1, &fds, nullptr, nullptr, &tv);
+        }
         return false;
     }
 
@@ -372,12 +504,49 @@ private:
         if (!d) return;
         KeyCode code = XKeysymToKeycode(d, XK_x);
         while (!stop) {
+            if (popups_all_open && popup_resizes_made.load() < (int)popup_sizes.size()) {
+                // The popup opened first (Control and 1 opens the newest), shown and titled as
+                // bench/latency/run.sh's bigpopups case names them.
+                if (!popup_xid) popup_xid = find_shown_titled(d, DefaultRootWindow(d), "Big window ", 1);
+                if (getenv("LATENCY_DEBUG")) fprintf(stderr, "popup window %lx\n", (unsigned long)popup_xid);
+                if (popup_xid) {
+                    const wxSize size = popup_sizes[(size_t)popup_resizes_made.load()];
+                    XResizeWindow(d, popup_xid, (unsigned)size.x, (unsigned)size.y);
+                    XFlush(d);
+                    usleep(500000);
+                    popup_resizes_made++;
+                    continue;
+                }
+            }
             const bool resizing = phase_started && resizes_made.load() < resize_count;
-            usleep(resizing ? 600000 : 250000);
+            if (resizing && resizes_from_outside && xid) {
+                // Another program resizes: a key right after each change of size it makes. What the window
+                // went through before the phase (that program giving it the first size) is not counted.
+                if (!phase_x_size.x) {
+                    wxSize before;
+                    while (wait_for_resize(d, 0, &before)) {}
+                    phase_x_size = observed_size;
+                }
+                wxSize size;
+                if (!wait_for_resize(d, 250000, &size)) continue;
+                {
+                    std::lock_guard<std::mutex> lock(key_mutex);
+                    w.resizes.push_back({now_us(), size});
+                }
+                resizes_made++;
+            } else {
+                usleep(resizing ? 600000 : 250000);
+            }
             if (!w.connected_seen || w.end_us) continue;
-            if (!xid) xid = find_frame(d, DefaultRootWindow(d), 1);
-            if (!xid) continue;
-            if (resizing) {
+            if (!xid) {
+                xid = find_frame(d, DefaultRootWindow(d), 1);
+                if (!xid) continue;
+                XWindowAttributes a;
+                if (XGetWindowAttributes(d, xid, &a)) observed_size = wxSize(a.width, a.height);
+                if (!resizes_from_outside) phase_x_size = observed_size;
+                XSelectInput(d, xid, StructureNotifyMask);
+            }
+            if (resizing && !resizes_from_outside) {
                 // As a window manager resizes a frame: the X window first, the toolkit hears of it after.
                 // The frame starts at the first size: the first resize is to the second.
                 const wxSize size = resize_sizes[(resizes_made.load() + 1) % 2];
@@ -487,10 +656,27 @@ private:
             for (const auto &r : resizes) fprintf(stderr, "resize %lld to %dx%d\n", (long long)r.first, r.second.x, r.second.y);
             for (const auto &p : w.sized_paints) fprintf(stderr, "paint %lld at %dx%d\n", (long long)p.first, p.second.x, p.second.y);
         }
+        // The X window holds more than the client area (the menu bar; under a window manager the frame's
+        // size counts its decorations too): a resize's client size is the X size less that difference,
+        // taken before the phase's first resize.
+        const wxSize around = phase_x_size.x > 0 && phase_client_size.x > 0 ? phase_x_size - phase_client_size : wxSize(0, 0);
+        // LATENCY_TIMELINE: what the window's thread did in the 300 ms after each resize, handler by handler.
+        if (getenv("LATENCY_TIMELINE")) {
+            for (const auto &r : resizes) {
+                fprintf(stderr, "resize at %lld to %dx%d\n", (long long)r.first, r.second.x, r.second.y);
+                for (const auto &sp : w.spans) {
+                    if (sp.to < r.first || sp.from > r.first + 300000) continue;
+                    const char *kind = sp.kind == 0 ? "tick" : sp.kind == 1 ? "paint" : sp.kind == 3 ? "idle" : "other";
+                    fprintf(stderr, "  +%6.1f ms %-5s %5.1f ms type %d %s\n", (double)(sp.from - r.first) / 1000.0, kind,
+                            (double)(sp.to - sp.from) / 1000.0, sp.type,
+                            sp.window ? (const char *)sp.window->GetName().utf8_str() : "");
+                }
+            }
+        }
         for (const auto &r : resizes) {
             double ms = -1;
             for (const auto &p : w.sized_paints)
-                if (p.first >= r.first && p.second == r.second) {
+                if (p.first >= r.first && p.second == r.second - around) {
                     ms = (double)(p.first - r.first) / 1000.0;
                     break;
                 }
@@ -502,11 +688,13 @@ private:
         const double rss = rss_now_mb();
         printf("phase kind=%s steps=%d keys=%zu unechoed=%zu echo_median_ms=%.1f echo_max_ms=%.1f "
                "longest_handler_ms=%.1f resize_to_paint_max_ms=%.1f (first %.1f, later %.1f) cpu_ms=%.0f rss_mb=%.1f "
-               "rss_growth_mb=%.1f\n",
+               "rss_growth_mb=%.1f rss_phase_start_mb=%.1f rss_steps_done_mb=%.1f peak_rss_mb=%.1f "
+               "anon_phase_start_mb=%.1f anon_steps_done_mb=%.1f pixels_phase_start_mb=%.1f pixels_steps_done_mb=%.1f\n",
                resize_count > 0 ? "resize" : "popups", resize_count > 0 ? resizes_made.load() : popups_opened, e.size(),
                unechoed, e.empty() ? -1.0 : e[e.size() / 2], e.empty() ? -1.0 : e.back(), longest_handler,
                resize_to_paint, first_resize, later_resizes, phase_cpu_to_us > phase_cpu_from_us ? (double)(phase_cpu_to_us - phase_cpu_from_us) / 1000.0 : -1.0,
-               rss, rss - w.rss_connected_mb);
+               rss, rss - w.rss_connected_mb, rss_phase_start_mb, rss_before_end_mb, peak_rss_mb(), anon_phase_start_mb,
+               anon_before_end_mb, pixels_phase_start_mb, pixels_before_end_mb);
     }
 
     xirr_mw *frame = nullptr;
@@ -523,8 +711,20 @@ private:
     wxSize resize_sizes[2] = {wxSize(984, 728), wxSize(1500, 960)};
     std::atomic<int> resizes_made{0};
     std::atomic<bool> phase_started{false};
+    bool resizes_from_outside = false;  // --resizes-from-outside: the helper thread watches, never resizes
+    wxSize observed_size;               // the helper thread's own: the frame's X window's last size
+    wxSize phase_x_size;                // the frame's X window's size before the phase's first resize
+    wxSize phase_client_size;           // the frame's client size when the phase started
     int open_popups = 0;             // --open-popups: popups opened in the phase after the flood
     int popups_opened = 0;
+    std::vector<wxSize> popup_sizes;          // --resize-popup: the first popup's sizes in turn
+    std::atomic<bool> popups_all_open{false};  // every popup opened: the helper thread takes up the sizes
+    std::atomic<int> popup_resizes_made{0};
+    Window popup_xid = 0;                      // the helper thread's own
+    double rss_before_end_mb = 0;              // resident memory when the phase's last step was done
+    double rss_phase_start_mb = 0;             // resident memory when the phase began
+    double anon_phase_start_mb = 0, anon_before_end_mb = 0;  // the same, anonymous memory only
+    double pixels_phase_start_mb = 0, pixels_before_end_mb = 0;  // the windows' pixel buffers (pixels_now_mb)
     int64_t last_popup_us = 0;
     int64_t phase_steps_end_us = 0;
     int64_t phase_cpu_from_us = 0, phase_cpu_to_us = 0;  // the main thread's CPU time over the phase

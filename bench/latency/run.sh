@@ -12,10 +12,23 @@
 # --mb N sets the size of these three; two that ask the window's thread for large pictures:
 #   bigpopups  a character in play, then 20 "window_create" records of 500 x 500 cells, one every 200 ms
 #              (the windows stay hidden), then with --open-popups N the first N are opened one by one;
-#              the result's phase line has the resident memory they added (rss_growth_mb)
-#   resize     every panel shown and 2,000 lines of coloured text, then 16 resizes of the frame between 984x728 and 1500x960
-#              (--resize-sizes WxH,WxH), a key typed right after each; the phase line has the longest
-#              echo, the longest handler and the longest wait from a resize to the text's paint
+#              the result's phase line has the resident memory they added (rss_growth_mb); with
+#              --popup-sizes WxH,WxH... the first one is then resized from outside to each size in turn
+#              (XResizeWindow, through the window manager under --wm openbox), 500 ms apart
+#   resize     every panel shown and 2,000 lines of coloured text, then a line every 10 ms (a trickle)
+#              while the frame is resized 16 times between 984x728 and 1500x960 (--resize-sizes
+#              WxH,WxH) from outside by bench/latency/visible_gap, which reads the window's pixels
+#              meanwhile: its "visible" line has the longest time the text was seen standing still at
+#              the first growth, at the later ones and at the shrinks, and when the new layout first
+#              showed; the phase line (in the client) has the longest echo of a key typed right after
+#              each resize, the longest handler and the longest wait from a resize to the text's paint.
+#              Each round also runs a peer GTK client, KildClient (installed by scripts/setup.sh), on
+#              the same trickle over plain telnet, resized and read the same way (--no-peer: without).
+#              --wm openbox runs the window manager on the private display (the resizes then go
+#              through it, as a player's do); --busy N keeps N busy loops running beside each run;
+#              --snapshot DIR keeps the reader's pictures of each client before and after the first
+#              growth (to check where the bands fall). Run it pinned, as the figures in bench/README.md
+#              were: taskset -c 6,7 bench/latency/run.sh --case resize ...
 # and two that load the window's thread in other ways:
 #   map     a character in play with the map at cell size --map-size (default 399, the largest), then
 #           400 "map" records of a busy map (every room known, walls, doors, roads, markers), 10 back
@@ -30,6 +43,7 @@
 #   bench/latency/run.sh [--build DIR]... [--runs N]
 #                        [--case logins|text|flood|divert|popups|channels|map|opener|bigpopups|resize|all]
 #                        [--mb N] [--map-size N] [--map-floating] [--open-popups N] [--resize-sizes WxH,WxH]
+#                        [--no-peer] [--wm openbox|none] [--busy N] [--snapshot DIR] [--popup-sizes WxH,...]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -47,10 +61,20 @@ map_size=399
 map_floating=()
 open_popups=0
 resize_sizes=984x728,1500x960
+peer=kildclient
+wm=none
+busy=0
+snapshot_dir=
+popup_sizes=
 while [ $# -gt 0 ]; do
   case "$1" in
     --open-popups) open_popups=$2; shift ;;
     --resize-sizes) resize_sizes=$2; shift ;;
+    --no-peer) peer= ;;
+    --popup-sizes) popup_sizes=$2; shift ;;
+    --wm) wm=$2; shift ;;
+    --busy) busy=$2; shift ;;
+    --snapshot) snapshot_dir=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
     --runs) runs=$2; shift ;;
     --case) which=$2; shift ;;
@@ -62,6 +86,14 @@ while [ $# -gt 0 ]; do
   shift
 done
 bench_require_builds frame_latency
+extra_packages=()
+[ "$wm" = none ] || extra_packages+=("$wm")
+if [ "$which" = resize ] || [ "$which" = all ]; then
+  [ -x "${builds[0]}/bench/visible_gap" ] || { echo "latency: ${builds[0]}/bench/visible_gap is not built" >&2; exit 1; }
+  reader="${builds[0]}/bench/visible_gap"
+  [ -z "$peer" ] || extra_packages+=(kildclient)
+fi
+[ ${#extra_packages[@]} -eq 0 ] || "$here/scripts/setup.sh" "${extra_packages[@]}" >&2
 
 bench_workdir latency
 
@@ -179,12 +211,85 @@ BEGIN {
     print "wait 20"
   }
   print "sendline flood end marker"
+  # The trickle through the resizes: a line every 10 ms for some 25 s, from a second after the marker.
+  print "wait 1000"
+  for (i = 0; i < 2400; i++) {
+    print "send \\e[1m\\e[3" (1 + i % 6) "mthe rat bites you\\e[0m, a narrow path leads north, trickle line " i "\\r\\n"
+    print "wait 10"
+  }
   print "wait 600000"
 }' >"$work/resize.script"
+# The same text for the peer, without the records (it speaks plain telnet and shows records as text).
+grep -v -E '^(record|tag) |gossip' "$work/resize.script" >"$work/resize-plain.script"
 printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
 chmod 700 "$work/browser.sh"
 
 bench_start_xvfb
+
+# Processes of this script besides those lib.sh tracks: the window manager, the busy loops, the peer
+# client and the reader; stopped on exit.
+wm_pid=
+busy_pids=()
+peer_pid=
+reader_pid=
+bench_on_exit() {
+  local p
+  for p in $peer_pid $reader_pid $wm_pid "${busy_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+if [ "$wm" != none ]; then
+  "$wm" >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
+for _ in $(seq 1 "$busy"); do
+  bash -c 'while :; do :; done' &
+  busy_pids+=($!)
+done
+
+# Where the reader looks (window coordinates): a band of the text area at both sizes, and one below the
+# smaller size inside the larger one's text area (bench/latency/visible_gap.cpp). Quillet's frame with
+# every panel shown; KildClient's window (menu and tab bars above the text, the entry and status below).
+quillet_bands=(--band 215,330,400,48 --new-band 215,736,400,40)
+peer_bands=(--band 20,330,400,48 --new-band 20,740,400,40)
+
+# Starts the reader on the window titled $1 with the options that follow; its line goes to $work/visible.
+start_reader() {
+  local title=$1
+  shift
+  local snap=()
+  [ -z "$snapshot_dir" ] || snap=(--snapshot "$snapshot_dir/$title-$(date +%H%M%S)")
+  rm -f "$work/visible"
+  "$reader" --name "$title" --sizes "$resize_sizes" --resizes 16 --period-ms 600 --max-seconds 150 "${snap[@]}" "$@" \
+    >"$work/visible" 2>/dev/null &
+  reader_pid=$!
+}
+
+# Waits (at most 30 s) for the reader and prints its lines on one line.
+reader_result() {
+  local i
+  for i in $(seq 1 300); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$reader_pid" 2>/dev/null || true
+  wait "$reader_pid" 2>/dev/null || true
+  reader_pid=
+  tr '\n' ' ' <"$work/visible"
+}
+
+# One run of the peer on the resize case's trickle (plain telnet), read and resized from outside.
+run_peer() {
+  local game_port web_port
+  bench_start_sim "$sim" --mode script --script "$work/resize-plain.script" --plain --once --exit-after 300 || return
+  bench_fresh_home
+  start_reader KildClient --start-after-ms 7000 "${peer_bands[@]}"
+  HOME="$work/home" "/usr/games/$peer" --config "$work/home/.kildclient" "127.0.0.1:$game_port" >/dev/null 2>&1 &
+  peer_pid=$!
+  local result
+  result=$(reader_result)
+  kill "$peer_pid" 2>/dev/null || true
+  wait "$peer_pid" 2>/dev/null || true
+  peer_pid=
+  bench_stop_sim
+  echo "${result:-visible: no result}"
+}
 
 # One run: $1 build, $2 case. Prints the client's result line (or why there is none).
 run_one() {
@@ -197,8 +302,11 @@ run_one() {
     popups) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route popups:20 --seed 1 --flood-wait 300) ;;
     channels) mode=(--mode flood --flood-mb "${mb:-400}" --flood-route channels:20 --seed 1 --flood-wait 300) ;;
     map) extra=(--automap-size "$map_size" "${map_floating[@]}") ;;
-    bigpopups) extra=(--open-popups "$open_popups") ;;
-    resize) extra=(--all-panels --resize-count 16 --resize-sizes "$resize_sizes") ;;
+    bigpopups)
+      extra=(--open-popups "$open_popups")
+      [ -z "$popup_sizes" ] || extra+=(--resize-popup "$popup_sizes")
+      ;;
+    resize) extra=(--all-panels --resize-count 16 --resizes-from-outside --resize-sizes "$resize_sizes") ;;
     opener)
       extra=(--open-page-ms 1000)
       opener="$work/browser.sh"
@@ -208,9 +316,13 @@ run_one() {
   local game_port web_port
   bench_start_sim "$sim" "${mode[@]}" --once --exit-after 300 || return
   bench_fresh_home
+  rm -f "$work/phase"
+  [ "$name" != resize ] || start_reader Morvane --start-file "$work/phase" "${quillet_bands[@]}"
   HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
+    LATENCY_PHASE_FILE="$work/phase" \
     timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map|phase)' | tr '\n' ' ' || echo "latency: no result"
+  [ "$name" != resize ] || reader_result
   bench_stop_sim
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"
 }
@@ -222,5 +334,8 @@ for name in "${cases[@]}"; do
     for b in "${builds[@]}"; do
       echo "$name round $round $b: $(run_one "$b" "$name")"
     done
+    if [ "$name" = resize ] && [ -n "$peer" ]; then
+      echo "$name round $round $peer: $(run_peer)"
+    fi
   done
 done

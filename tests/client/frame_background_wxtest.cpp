@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "qconfig.h"
 #include "test_env.h"
 #include "themes.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -131,15 +133,17 @@ protected:
     }
 };
 
-TEST_F(FrameBackground, BitmapCoversTheClientAreaAndIsKeptWhileTheWindowFits)
+// The pattern is built once for the whole work area of the screen (and at least the client area, rounded
+// up), so no growth of the frame within the screen builds it again; only a frame larger than it does.
+TEST_F(FrameBackground, BitmapCoversTheWorkAreaAndIsKeptWhileTheWindowFits)
 {
     int w, h;
     frame->GetClientSize(&w, &h);
+    const xirr_place_rect area = xirr_work_area_of(frame);
+    ASSERT_GT(area.w, w);
     ASSERT_NE(frame->background_bitmap, nullptr);
-    EXPECT_EQ(frame->background_width, xirr_background_side(w, -1));
-    EXPECT_EQ(frame->background_height, xirr_background_side(h, -1));
-    EXPECT_EQ(frame->background_width % 256, 0);
-    EXPECT_GT(frame->background_width, w);
+    EXPECT_EQ(frame->background_width, std::max(xirr_background_side(w, -1), area.w));
+    EXPECT_EQ(frame->background_height, std::max(xirr_background_side(h, -1), area.h));
 
     // A marked pixel survives as long as the bitmap is kept.
     const xirr_rgb mark = {255, 0, 255};
@@ -147,6 +151,8 @@ TEST_F(FrameBackground, BitmapCoversTheClientAreaAndIsKeptWhileTheWindowFits)
     int32_t bw = frame->background_width, bh = frame->background_height;
     resize(520, 300);  // the menu bar keeps the frame wider than about 450 pixels
     EXPECT_EQ(background_pixel(3, 3), 0xff00ffu) << "a smaller window repaints without rebuilding";
+    resize(area.w * 9 / 10, area.h * 8 / 10);
+    EXPECT_EQ(background_pixel(3, 3), 0xff00ffu) << "a growth within the screen repaints without rebuilding";
     resize(bw, bh);  // exactly the bitmap's size still fits
     EXPECT_EQ(background_pixel(3, 3), 0xff00ffu);
     resize(bw + 10, 300);

@@ -6,6 +6,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -84,6 +88,23 @@ protected:
         std::string out;
         for (auto &e : services.menu) out += e.label + "(" + std::to_string(e.id) + (e.checked ? ",x" : "") + ") ";
         return out;
+    }
+    // The services' screen (what the opening's edge checks use) becomes the test display's work area.
+    xirr_place_rect use_work_area()
+    {
+        const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+        services.screen_w = area.x + area.w;
+        services.screen_h = area.y + area.h;
+        return area;
+    }
+    // Pumps the toolkit (at most two seconds) until a shown window's bitmap has taken its pixels.
+    static void paint_until_drawn(xirr_popup_window *w, xirr_bitmap *pixels)
+    {
+        for (int i = 0; i < 200 && pixels->screen_bytes() == 0; i++) {
+            w->Update();
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
     }
     std::string lines()
     {
@@ -356,11 +377,9 @@ TEST_F(PopupManager, OpeningBringsAFrameNearlyOffTheDisplayBackTo48)
 // far as needed, and no larger than it.
 TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
 {
-    xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    const xirr_place_rect area = use_work_area();
     ASSERT_GT(area.w, 200);
     ASSERT_GT(area.h, 200);
-    services.screen_w = area.x + area.w;
-    services.screen_h = area.y + area.h;
     struct row {
         const char *name;
         int32_t x, y, width, height;
@@ -405,11 +424,9 @@ TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
 // character's record keeps the cells and "sized from the cells".
 TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixelsOnlyWhileShown)
 {
-    const xirr_place_rect area = xirr_work_area_of(qtest::parent_frame());
+    const xirr_place_rect area = use_work_area();
     ASSERT_GT(area.w, 200);
     ASSERT_GT(area.h, 200);
-    services.screen_w = area.x + area.w;
-    services.screen_h = area.y + area.h;
     define("huge", "Huge\n500 500\nlook\n");
     xirr_popup_window *w = manager->find_window("huge");
     ASSERT_NE(w, nullptr);
@@ -432,11 +449,7 @@ TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixe
     ASSERT_NE(b, nullptr);
     b->toggle_state();
     ASSERT_TRUE(w->IsShown());
-    for (int i = 0; i < 200 && text_pixels->screen_bytes() == 0; i++) {
-        w->Update();
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    paint_until_drawn(w, text_pixels);
     const int64_t text_bytes = text_pixels->screen_bytes();
     EXPECT_GT(text_bytes, 0) << "the text view never painted";
     // A row of the buffer holds at most the work area's width (and cairo's padding of 4-byte pixels).
@@ -446,6 +459,85 @@ TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixe
 
     b->toggle_state();
     EXPECT_FALSE(w->IsShown());
+    EXPECT_EQ(text_pixels->screen_bytes(), 0);
+}
+
+// The X window titled `title` (a child of the root, as there is no window manager), or 0.
+static Window x_window_titled(Display *d, const char *title)
+{
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned int n = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
+    for (unsigned int i = 0; i < n && !found; i++) {
+        char *name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (strcmp(name, title) == 0) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// A shown window made larger than the screen from outside (a window manager, a player's drag: any size no
+// record asked for) is held to the work area as a record's size is: it is sized back, and neither its
+// display nor its text view ever holds more than a screen's pixels on the way.
+TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea)
+{
+    const xirr_place_rect area = use_work_area();
+    ASSERT_GT(area.w, 200);
+    ASSERT_GT(area.h, 200);
+    define("who", "Who is on now\n40 10\nwho\n");
+    xirr_popup_window *w = manager->find_window("who");
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 40; i++) w->display->append_plain_text("a line of the listing, long enough to show\n");
+    xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
+    ASSERT_NE(b, nullptr);
+    b->toggle_state();
+    ASSERT_TRUE(w->IsShown());
+    xirr_bitmap *text_pixels = w->display->get_textctrl()->bitmap;
+    paint_until_drawn(w, text_pixels);
+    ASSERT_GT(text_pixels->screen_bytes(), 0) << "the text view never painted";
+
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    Window xid = 0;
+    for (int i = 0; i < 100 && !xid; i++) {
+        xid = x_window_titled(d, "Who is on now");
+        if (!xid) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    }
+    ASSERT_NE(xid, 0u);
+    XResizeWindow(d, xid, 8000, 8000);
+    XFlush(d);
+    // The size comes back to the toolkit, is held and asked back; every paint on the way is drawn. The
+    // largest the text view held is what counts.
+    int64_t most_bytes = 0;
+    wxSize largest_display;
+    for (int i = 0; i < 150; i++) {
+        wxTheApp->Yield(true);
+        w->Update();
+        most_bytes = std::max(most_bytes, text_pixels->screen_bytes());
+        const wxSize shown = w->display->GetSize();
+        if (shown.x * (int64_t)shown.y > largest_display.x * (int64_t)largest_display.y) largest_display = shown;
+        if (i > 20 && qtest::log_has("held to the work area") && w->GetClientSize().x <= area.w) break;
+        wxMilliSleep(20);
+    }
+    XCloseDisplay(d);
+    const wxSize client = w->GetClientSize();
+    EXPECT_LE(client.x, area.w);
+    EXPECT_LE(client.y, area.h);
+    EXPECT_LE(largest_display.x, area.w);
+    EXPECT_LE(largest_display.y, area.h);
+    // A row of the buffer holds at most the work area's width (and cairo's padding of 4-byte pixels).
+    EXPECT_LE(most_bytes, ((int64_t)area.w * 4 + 64) * area.h);
+    EXPECT_LE(text_pixels->screen_bytes(), ((int64_t)area.w * 4 + 64) * area.h);
+    EXPECT_EQ(w->display->bitmap->screen_bytes(), 0);
+    EXPECT_TRUE(qtest::log_has("8000 x 8000 held to the work area")) << qtest::log_text();
+
+    b->toggle_state();
     EXPECT_EQ(text_pixels->screen_bytes(), 0);
 }
 

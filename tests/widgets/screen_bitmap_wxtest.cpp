@@ -6,6 +6,9 @@
 #include <wx/image.h>
 #include <wx/region.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +213,79 @@ TEST_F(ScreenBitmap, ResizesKeepTheBufferWhereTheSizeFits)
     b.release_pixels();
     EXPECT_EQ(b.screen_bytes(), 0);
     EXPECT_EQ(b.GetWidth(), 40);
+}
+
+// Pages of [data, data + bytes) that are not resident (never touched, or given back).
+static int64_t pages_not_resident(const uint8_t *data, int64_t bytes)
+{
+    const int64_t page = sysconf(_SC_PAGESIZE);
+    const uintptr_t from = (uintptr_t)data & ~(uintptr_t)(page - 1);
+    const uintptr_t to = ((uintptr_t)data + (uintptr_t)bytes + (uintptr_t)page - 1) & ~(uintptr_t)(page - 1);
+    std::vector<unsigned char> resident((to - from) / (uintptr_t)page);
+    if (mincore((void *)from, to - from, resident.data()) != 0) return -1;
+    int64_t missing = 0;
+    for (unsigned char r : resident) missing += (r & 1) ? 0 : 1;
+    return missing;
+}
+
+// A view that follows the main frame reserves the screen's work area: its buffer is made that large at the
+// first drawing and touched in full then, however small the view is, and every resize within the room
+// keeps it, a small size included (where an unreserved buffer four times too large goes back). A larger
+// reservation than the buffer has makes a new one; dropping it brings the old rules back. The room limit
+// of a growth stops the quarter more room at the limit.
+TEST_F(ScreenBitmap, ReservedRoomIsMadeAtOnceAndKeptByEveryResizeWithin)
+{
+    auto data_of = [](xirr_bitmap &b) {
+        xirr_bitmap_pixels px(b);
+        return (const uint8_t *)px.view.data;
+    };
+    xirr_bitmap b(658, 406, XIRR_BITMAP_SCREEN);
+    b.reserve(1600, 1200);
+    EXPECT_EQ(b.screen_bytes(), 0) << "nothing is taken before the first drawing";
+    b.DrawFilledRectangle(0, 0, 9, 9, &kBlue);
+    const int64_t room = b.screen_bytes();
+    EXPECT_GE(room, 1600LL * 4 * 1200);
+    EXPECT_LT(room, (1600LL * 4 + 64) * 1200);
+    const uint8_t *buffer = data_of(b);
+    EXPECT_EQ(pages_not_resident(buffer, room), 0) << "the whole room is faulted in at once";
+
+    const struct {
+        int w, h;
+    } within[] = {{1500, 960}, {984, 728}, {40, 30}, {1600, 1200}, {1, 1}};
+    for (const auto &s : within) {
+        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
+        b.resize(s.w, s.h);
+        b.Clear(&kGrey);
+        EXPECT_EQ(b.screen_bytes(), room);
+        EXPECT_EQ(data_of(b), buffer);
+        xirr_bitmap fresh(s.w, s.h, XIRR_BITMAP_SCREEN);
+        for (xirr_bitmap *target : {&b, &fresh}) {
+            target->Clear(&kGrey);
+            target->DrawLine(0, 0, s.w - 1, s.h - 1, &kRed);
+        }
+        EXPECT_EQ(rgb_rows(b), rgb_rows(fresh));
+    }
+
+    b.reserve(1920, 1080);  // wider than the buffer: it goes, and the next drawing makes the room
+    EXPECT_EQ(b.screen_bytes(), 0);
+    b.Clear(&kRed);
+    EXPECT_GE(b.screen_bytes(), 1920LL * 4 * 1080);
+
+    b.reserve(0, 0);
+    b.resize(40, 30);
+    EXPECT_EQ(b.screen_bytes(), 0) << "without the reservation a buffer far too large goes back";
+
+    xirr_bitmap limited(100, 100, XIRR_BITMAP_SCREEN);
+    limited.limit_room(1000, 800);
+    limited.Clear(&kRed);
+    limited.resize(900, 700);  // outgrown: a quarter more would be 1125 x 875
+    limited.Clear(&kRed);
+    EXPECT_GE(limited.screen_bytes(), 1000LL * 4 * 800);
+    EXPECT_LT(limited.screen_bytes(), (1000LL * 4 + 64) * 800);
+    limited.resize(1200, 900);  // larger than the limit: its own size, no more
+    limited.Clear(&kRed);
+    EXPECT_LT(limited.screen_bytes(), (1200LL * 4 + 64) * 900);
+    EXPECT_EQ(limited.GetWidth(), 1200);
 }
 
 TEST_F(ScreenBitmap, BlitToAPaintContextCopiesThePixelsOnlyInsideTheArea)
