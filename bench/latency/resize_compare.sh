@@ -66,6 +66,14 @@ if [ ! -f "$old/src/CMakeLists.txt" ]; then
 fi
 cp "$here"/bench/latency/*.cpp "$old/src/bench/latency/"
 cp "$here/bench/CMakeLists.txt" "$old/src/bench/CMakeLists.txt"
+# Names the tools use that an earlier tree spelled otherwise ("now then" a pair): the tools are given
+# the earlier spelling where the earlier tree's headers do not declare the present one.
+for pair in "xirr_char_config_setting char_config_setting"; do
+  set -- $pair
+  if ! grep -rqw "$1" "$old/src/core" "$old/src/client"; then
+    sed -i "s/\b$1\b/$2/g" "$old"/src/bench/latency/*.cpp
+  fi
+done
 cmake -S "$old/src" -B "$old/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BENCH=ON >/dev/null
 taskset -c "$build_cpus" cmake --build "$old/build" -j 4 --target frame_latency >/dev/null
 
