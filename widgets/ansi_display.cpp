@@ -10,6 +10,7 @@
 #include "debug_log.h"
 #include "random.h"
 #include "text_hooks.h"
+#include "window_placement.h"
 
 // ---- [scrollbar] --------------------------------------------------------------------------------
 
@@ -151,6 +152,21 @@ void xirr_ansi_display::request_repaint()
 {
     xirr_embedded_window::refresh();
     textctrl->xirr_embedded_window::refresh();
+}
+
+void xirr_ansi_display::hold_screen_room(int hold)
+{
+    if (!textctrl || !textctrl->bitmap) return;
+    xirr_bitmap *pixels = textctrl->bitmap;
+    if (!hold) {
+        if (!pixels->reserved() && pixels->screen_bytes() == 0) return;
+        pixels->reserve(0, 0);
+        pixels->release_pixels();
+        return;
+    }
+    if (pixels->reserved()) return;
+    const xirr_place_rect area = xirr_work_area_of(this);
+    pixels->reserve(area.w, area.h);
 }
 
 void xirr_ansi_display::refresh()

@@ -73,6 +73,12 @@ public:
     void flash();
     // Writes 100000 lines of random words straight into the text control (the //debugfill command).
     void debug_fill();
+    // For a view that grows with the frame, up to the screen. hold 1: the text view's bitmap keeps room
+    // for the work area of the screen that shows this display (xirr_bitmap::reserve), so no resize of the
+    // frame within the screen allocates or faults in its pixels; the area is asked for only the first
+    // time (each ask is some six round trips to the X server). hold 0: the reservation goes and the
+    // pixels are given back (a hidden view holds none).
+    void hold_screen_room(int hold);
 
     // Toolkit events.
     void scroll_handler(wxScrollEvent &event);

@@ -14,7 +14,6 @@
 #include "debug_log.h"
 #include "font.h"
 #include "themes.h"
-#include "window_placement.h"
 #include "words.h"
 
 // ---- [layout] -----------------------------------------------------------------------------------
@@ -462,25 +461,6 @@ void xirr_channel_window::select_page_channel()
         }
 }
 
-// A channel's text view grows with the frame, up to the screen. The one shown keeps room for the work
-// area (xirr_bitmap::reserve), so no resize of the frame allocates or faults in its pixels; a hidden one
-// gives its pixels back, so however many channels there are, only one holds the screen's room. The area
-// is asked for when a view is shown (each ask some six round trips to the X server), not at every layout.
-static void hold_screen_room(xirr_ansi_display *display, int shown)
-{
-    xirr_textctrl *view = display->get_textctrl();
-    if (!view || !view->bitmap) return;
-    if (!shown) {
-        if (!view->bitmap->reserved() && view->bitmap->screen_bytes() == 0) return;
-        view->bitmap->reserve(0, 0);
-        view->bitmap->release_pixels();
-        return;
-    }
-    if (view->bitmap->reserved()) return;
-    const xirr_place_rect area = xirr_work_area_of(display);
-    view->bitmap->reserve(area.w, area.h);
-}
-
 void xirr_channel_window::show(int v)
 {
     select_page_channel();
@@ -488,13 +468,15 @@ void xirr_channel_window::show(int v)
     for (xirr_channel *c = channels; c; c = c->next) {
         if (c->page != page) {
             c->display->Hide();
-            hold_screen_room(c->display, 0);
+            c->display->hold_screen_room(0);
             c->tab->Hide();
             continue;
         }
         any_on_page = 1;
         c->display->Show(v && c == shown_channel);
-        hold_screen_room(c->display, v && c == shown_channel);
+        // The shown view keeps room for the screen; hidden ones give their pixels back, so however many
+        // channels there are, only one holds the screen's room.
+        c->display->hold_screen_room(v && c == shown_channel);
         int32_t now_shown = c == shown_channel;
         if (now_shown != c->tab->shown) {
             c->tab->shown = now_shown;
@@ -505,7 +487,7 @@ void xirr_channel_window::show(int v)
     }
     placeholder_tab->Show(v && !any_on_page);
     placeholder_display->Show(v && !any_on_page);
-    hold_screen_room(placeholder_display, v && !any_on_page);
+    placeholder_display->hold_screen_room(v && !any_on_page);
     paging_button->Show(v != 0);
 }
 

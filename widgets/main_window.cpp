@@ -7,7 +7,6 @@
 
 #include "overlay_layout.h"
 #include "textctrl.h"
-#include "window_placement.h"
 
 static xirr_main_window_hooks hooks;
 
@@ -41,22 +40,12 @@ void xirr_main_window::clear_selection()
 
 void xirr_main_window::resized(int size_changed)
 {
-    reserve_screen_room();
+    // The text view grows with the frame, up to the screen: its buffer is the work area's from its first
+    // paint on, so no resize of the frame (the first growth included) allocates or faults in its pixels
+    // while the player waits for the new layout. That costs the work area's bytes from the start (7.3 MB
+    // for a 1600 x 1200 area, where a 984 x 728 frame's view needs about 1 MB).
+    hold_screen_room(1);
     layout_overlays(size_changed);
-}
-
-// The text view grows with the frame, up to the screen: its buffer is the work area's from its first
-// paint on, so no resize of the frame (the first growth included) allocates or faults in its pixels
-// while the player waits for the new layout. That costs the work area's bytes from the start (7.3 MB
-// for a 1600 x 1200 area, where a 984 x 728 frame's view needs about 1 MB). The area is asked for once:
-// the toolkit asks the X server for it each time (some six round trips, 0.2-0.5 ms here, each a wait on
-// the server in the middle of a resize).
-void xirr_main_window::reserve_screen_room()
-{
-    xirr_textctrl *view = get_textctrl();
-    if (!view || !view->bitmap || view->bitmap->reserved()) return;
-    const xirr_place_rect area = xirr_work_area_of(this);
-    view->bitmap->reserve(area.w, area.h);
 }
 
 void xirr_main_window::layout_overlays(int forced)

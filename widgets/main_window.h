@@ -40,12 +40,9 @@ class xirr_main_window : public xirr_ansi_display {
 public:
     xirr_main_window(wxWindow *parent, wxWindowID id, const wxString &name);
 
-    // The resized operation: the text view's room for the screen (reserve_screen_room), the scrollbar from
+    // The resized operation: the text view's room for the screen (hold_screen_room), the scrollbar from
     // the setting (or when forced), then the overlays.
     void resized(int size_changed) override;
-    // The text view's bitmap keeps room for the work area of the screen that shows this window
-    // (xirr_bitmap::reserve), so a resize of the frame within the screen allocates nothing for it.
-    void reserve_screen_room();
     void layout_overlays(int forced);
     void line_completed(xirr_fixed_string *line) override {}
 

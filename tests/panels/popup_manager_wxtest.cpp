@@ -97,6 +97,15 @@ protected:
         services.screen_h = area.y + area.h;
         return area;
     }
+    // Shows w with its button, as a player does; the button, to close it again, goes to *button.
+    static void show_with_button(xirr_popup_window *w, xirr_popup_button **button)
+    {
+        ASSERT_NE(w, nullptr);
+        *button = dynamic_cast<xirr_popup_button *>(w->controller);
+        ASSERT_NE(*button, nullptr);
+        (*button)->toggle_state();
+        ASSERT_TRUE(w->IsShown());
+    }
     // Pumps the toolkit (at most two seconds) until a shown window's bitmap has taken its pixels.
     static void paint_until_drawn(xirr_popup_window *w, xirr_bitmap *pixels)
     {
@@ -398,11 +407,8 @@ TEST_F(PopupManager, OpeningPutsTheWholeWindowInsideTheWorkArea)
         services.geometries[name] = stored;
         define(name);
         xirr_popup_window *w = manager->find_window(name.c_str());
-        ASSERT_NE(w, nullptr);
-        xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
-        ASSERT_NE(b, nullptr);
-        b->toggle_state();
-        ASSERT_TRUE(w->IsShown());
+        xirr_popup_button *b = nullptr;
+        ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
         wxRect got = w->GetScreenRect();
         EXPECT_GE(got.x, area.x);
         EXPECT_GE(got.y, area.y);
@@ -445,10 +451,8 @@ TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixe
     EXPECT_EQ(display_pixels->screen_bytes(), 0);
     EXPECT_EQ(text_pixels->screen_bytes(), 0);
 
-    xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
-    ASSERT_NE(b, nullptr);
-    b->toggle_state();
-    ASSERT_TRUE(w->IsShown());
+    xirr_popup_button *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
     paint_until_drawn(w, text_pixels);
     const int64_t text_bytes = text_pixels->screen_bytes();
     EXPECT_GT(text_bytes, 0) << "the text view never painted";
@@ -491,10 +495,8 @@ TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea
     xirr_popup_window *w = manager->find_window("who");
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 40; i++) w->display->append_plain_text("a line of the listing, long enough to show\n");
-    xirr_popup_button *b = dynamic_cast<xirr_popup_button *>(w->controller);
-    ASSERT_NE(b, nullptr);
-    b->toggle_state();
-    ASSERT_TRUE(w->IsShown());
+    xirr_popup_button *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
     xirr_bitmap *text_pixels = w->display->get_textctrl()->bitmap;
     paint_until_drawn(w, text_pixels);
     ASSERT_GT(text_pixels->screen_bytes(), 0) << "the text view never painted";
