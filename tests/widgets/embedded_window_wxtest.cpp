@@ -291,19 +291,33 @@ TEST(EmbeddedWindow, AParentRepaintsOnlyWhatItsShownChildrenLeaveFree)
     ASSERT_GT(outer.repaints, 0);
     ASSERT_GT(inner->repaints, 0);
 
+    // The tests share one X server, and another test's window that goes away or moves uncovers these,
+    // which are then painted whatever asked: so each refresh below is tried up to five times, and one
+    // try without the other window painted is enough. A refresh that reaches the other window fails
+    // every try.
+    const int tries = 5;
+
     // The parent's refresh asks only for its own area: the child is not painted again.
-    outer.repaints = inner->repaints = 0;
-    outer.refresh();
-    settle([&] { return outer.repaints > 0; });
-    EXPECT_GT(outer.repaints, 0);
-    EXPECT_EQ(inner->repaints, 0);
+    int child_paints = -1;
+    for (int i = 0; i < tries && child_paints != 0; i++) {
+        outer.repaints = inner->repaints = 0;
+        outer.refresh();
+        settle([&] { return outer.repaints > 0; });
+        EXPECT_GT(outer.repaints, 0);
+        child_paints = inner->repaints;
+    }
+    EXPECT_EQ(child_paints, 0);
 
     // The child's refresh reaches the parent's paint handler too, but with nothing of its own to show.
-    outer.repaints = inner->repaints = 0;
-    inner->refresh();
-    settle([&] { return inner->repaints > 0; });
-    EXPECT_GT(inner->repaints, 0);
-    EXPECT_EQ(outer.repaints, 0);
+    int parent_paints = -1;
+    for (int i = 0; i < tries && parent_paints != 0; i++) {
+        outer.repaints = inner->repaints = 0;
+        inner->refresh();
+        settle([&] { return inner->repaints > 0; });
+        EXPECT_GT(inner->repaints, 0);
+        parent_paints = outer.repaints;
+    }
+    EXPECT_EQ(parent_paints, 0);
 
     wxRegion area;
     EXPECT_EQ(xirr_window_own_area(&outer, &area), 1);
