@@ -136,6 +136,47 @@ int32_t xirr_soundpack::registry_count()
     return n;
 }
 
+static int32_t playouts_of(sound_effect *e)
+{
+    pthread_mutex_lock(&e->mutex);
+    int32_t n = e->playout_count;
+    pthread_mutex_unlock(&e->mutex);
+    return n;
+}
+
+// An effect that holds nothing worth keeping: no file was found for it (or its sound was freed from the
+// cache, which leaves it the same), and nothing uses it: no decoded data, no lookup with the decoder, no
+// request waiting, no player. Asked for again, it is looked up afresh, as it would be if kept. A failed
+// sound is kept: it remembers a bad file that is not to be decoded again.
+static int effect_is_idle(sound_effect *e)
+{
+    return e->state == XIRR_SOUND_UNTRIED && !e->data && !e->decoding && !e->job && e->waiting == 0 &&
+           playouts_of(e) == 0;
+}
+
+// Makes room in a full registry by dropping its oldest idle effect, under the registry's mutex. Without
+// this a server that asked for 4096 names of missing files would refuse every sound first asked after
+// them for the rest of the session. 1 when one went; 0 when every effect is loaded, failed or in use
+// (the new name is then refused, as the registry stays bounded). One pass over the list: a new name
+// costs this only while the registry is full.
+static int drop_oldest_idle_effect(sound_registry *r)
+{
+    sound_effect *victim = nullptr, *victim_prev = nullptr, *prev = nullptr;
+    for (sound_effect *e = r->head; e; prev = e, e = e->next)
+        if (effect_is_idle(e)) {
+            victim = e;
+            victim_prev = prev;
+        }
+    if (!victim) return 0;
+    if (victim_prev) victim_prev->next = victim->next;
+    else r->head = victim->next;
+    r->index.remove(victim);
+    r->count--;
+    pthread_mutex_destroy(&victim->mutex);
+    delete victim;
+    return 1;
+}
+
 sound_effect *xirr_soundpack::find_or_create_sound(const char *key)
 {
     if (!key) return nullptr;
@@ -144,6 +185,7 @@ sound_effect *xirr_soundpack::find_or_create_sound(const char *key)
     sound_registry *r = create_registry();
     pthread_mutex_lock(&r->mutex);
     sound_effect *e = (sound_effect *)r->index.find(key);
+    if (!e && r->count >= XIRR_SOUND_REGISTRY_MAX) drop_oldest_idle_effect(r);
     if (!e && r->count < XIRR_SOUND_REGISTRY_MAX) {
         e = new (std::nothrow) sound_effect;
         if (e) {
@@ -301,14 +343,6 @@ static void cache_touch(sound_effect *e)
     if (e == cache_newest) return;
     cache_unlink(e);
     cache_link_newest(e);
-}
-
-static int32_t playouts_of(sound_effect *e)
-{
-    pthread_mutex_lock(&e->mutex);
-    int32_t n = e->playout_count;
-    pthread_mutex_unlock(&e->mutex);
-    return n;
 }
 
 // Frees the least recently played sounds until the cache is within its budget, passing over keep (the

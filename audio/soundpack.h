@@ -8,10 +8,14 @@
 // and a key that fits whole. A name that fails is refused, never cut. Files are opened without following
 // links and must be regular files of at most XIRR_SOUND_FILE_MAX bytes (ogg_decode.h, sound_limits.h).
 //
-// The registry is made on first use and never destroyed, and so are its effects (a name, a state and a
-// playout count each): players hold a pointer to their effect. Lookups are hashed; the registry holds at
-// most XIRR_SOUND_REGISTRY_MAX effects, after which new names are refused (logged), so a server cannot grow
-// it without bound.
+// The registry is made on first use and never destroyed. Its effects (a name, a state and a playout count
+// each) stay while anything uses them: players hold a pointer to their effect. Lookups are hashed; the
+// registry holds at most XIRR_SOUND_REGISTRY_MAX effects. A new name in a full registry takes the place
+// of the oldest idle effect (no file found for it, or freed from the cache: no data, no lookup under way,
+// no request waiting, no player), which loses nothing, as such a name is looked up afresh when asked for
+// again anyway; only when every effect is loaded, failed or in use is the new name refused (logged). So
+// a server can neither grow the registry without bound nor mute every later sound by asking for names of
+// missing files.
 //
 // Decoded sounds are the cache: each loaded effect's data counts towards XIRR_SOUND_CACHE_BUDGET bytes,
 // and past it the least recently played are freed and go back to untried (decoded again when next asked
@@ -92,7 +96,9 @@ public:
     // on the calling thread when the sound is not in memory: for tests and tools, never the window.
     static sound_effect *get_sound_data(const char *name);
     // The effect of a key, made when new (state untried). NULL for a key longer than
-    // XIRR_SOUND_NAME_MAX, when the registry is full, or without memory.
+    // XIRR_SOUND_NAME_MAX, when the registry is full of effects that are loaded, failed or in use, or
+    // without memory. Main thread. Making a new effect in a full registry deletes the oldest idle one
+    // (see above): a pointer to an idle effect is not to be kept across a call that may make one.
     static sound_effect *find_or_create_sound(const char *key);
     // Decodes the file at path into the effect on the calling thread. 0 when the file cannot be opened
     // (effect unchanged); 1 when the effect's state was settled to XIRR_SOUND_PACK (data taken, counted

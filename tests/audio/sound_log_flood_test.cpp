@@ -50,6 +50,9 @@ TEST(SoundLogFlood, EverNewNamesStayWithinTheLogLimit)
         name = "missing-" + std::to_string(i);
         xirr_soundpack::parse_audio_tag(name.c_str());
     }
+    // Names past the registry's bound are looked up too (each takes an idle name's place): the last
+    // one's report comes when its lookup ends.
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
     xirr_client_set_debug_logfile_limit(0);
     int64_t on_disk = file_size(log) + file_size(log + ".old");
     EXPECT_LE(on_disk, 2 * (limit + 200));

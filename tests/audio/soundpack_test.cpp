@@ -127,13 +127,71 @@ TEST(SoundPack, RegistryIsHashedAndBounded)
         made.push_back(e);
     }
     EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
-    // Known keys are still found when full; new ones are refused.
+    // Known keys are still found when full.
     EXPECT_EQ(made[17], xirr_soundpack::find_or_create_sound(("soundpack/n" + std::to_string(before + 17) + ".ogg").c_str()));
+
+    // Full of effects that are failed or in use (each way an effect is kept): a new name is refused.
+    for (size_t i = 0; i < made.size(); i++) {
+        switch (i % 3) {
+        case 0: made[i]->state = XIRR_SOUND_FAILED; break;
+        case 1: made[i]->waiting = 1; break;
+        default: made[i]->playout_count = 1; break;
+        }
+    }
     EXPECT_EQ(nullptr, xirr_soundpack::find_or_create_sound("soundpack/one-more.ogg"));
+    EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
     qtest::set_log_level(1);
     xirr_soundpack::parse_audio_tag("one-more");
     EXPECT_TRUE(qtest::log_has("could not create sound effect for name 'soundpack/one-more.ogg'"));
     EXPECT_TRUE(qtest::log_has("no sound available for 'one-more'"));
+
+    // Two idle effects among them: the older goes first, the registry stays at its bound, and the
+    // dropped name comes back as a new effect when asked for again.
+    const int older = 100, newer = 200;
+    for (int i : {older, newer}) {
+        made[i]->state = XIRR_SOUND_UNTRIED;
+        made[i]->waiting = 0;
+        made[i]->playout_count = 0;
+    }
+    const std::string older_key = "soundpack/n" + std::to_string(before + older) + ".ogg";
+    const std::string newer_key = "soundpack/n" + std::to_string(before + newer) + ".ogg";
+    sound_effect *first = xirr_soundpack::find_or_create_sound("soundpack/new-1.ogg");
+    ASSERT_NE(nullptr, first);
+    first->waiting = 1;  // a request waits for it: kept from now on
+    EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
+    EXPECT_EQ(made[newer], xirr_soundpack::find_or_create_sound(newer_key.c_str())) << "the newer idle effect stays";
+    sound_effect *second = xirr_soundpack::find_or_create_sound("soundpack/new-2.ogg");
+    ASSERT_NE(nullptr, second) << "takes the newer one's place";
+    second->waiting = 1;
+    EXPECT_EQ(first, xirr_soundpack::find_or_create_sound("soundpack/new-1.ogg"));
+    EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
+    // Both idle effects are gone now: asking for the older name again finds no room.
+    EXPECT_EQ(nullptr, xirr_soundpack::find_or_create_sound(older_key.c_str()));
+    // The kept effects were not touched.
+    EXPECT_EQ(made[17], xirr_soundpack::find_or_create_sound(("soundpack/n" + std::to_string(before + 17) + ".ogg").c_str()));
+}
+
+// A server that asks for 4096 names of files that do not exist fills the registry with names that were
+// never found; a sound first asked for after them is still looked up and plays.
+TEST(SoundPack, SoundFirstAskedAfterManyMissingNamesStillPlays)
+{
+    ASSERT_TRUE(atest::put_ogg("soundpack/ui/chime.ogg", tone, 1));
+    atest::mixer_on on;
+    for (int i = 0; i < XIRR_SOUND_REGISTRY_MAX; i++) xirr_soundpack::parse_audio_tag(("missing/m" + std::to_string(i)).c_str());
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
+    EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
+
+    qtest::clear_log();
+    qtest::set_log_level(1);
+    xirr_soundpack::parse_audio_tag("ui/chime");
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(60000));
+    sound_effect *chime = xirr_soundpack::find_or_create_sound("soundpack/ui/chime.ogg");
+    ASSERT_NE(nullptr, chime);
+    EXPECT_EQ(XIRR_SOUND_PACK, chime->state);
+    EXPECT_EQ(1, chime->playout_count);
+    EXPECT_EQ(1, xirr_audio_active_object_count());
+    EXPECT_FALSE(qtest::log_has("could not create sound effect")) << qtest::log_text();
+    EXPECT_LE(xirr_soundpack::registry_count(), XIRR_SOUND_REGISTRY_MAX);
 }
 
 TEST(SoundPack, RecordPlaysTheFirstWordAtMostThreeAtOnce)
