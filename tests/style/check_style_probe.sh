@@ -8,7 +8,8 @@
 # repository, so the checker runs there exactly as the test command runs it over the tree (files from
 # git, headers found among the five folders). The long files are written here rather than kept: 400
 # lines without an index (a finding), 399 lines (none), 400 lines with an index (none) and a 400-line
-# test (none).
+# test (none). core/not_added.cpp is left out of git's index (the checker must see it all the same),
+# and a build folder that .gitignore keeps out holds a banned call the checker must not see.
 #
 # Usage: check_style_probe.sh [checker]   (the repository's scripts/check_style.sh when not given)
 set -euo pipefail
@@ -36,7 +37,12 @@ long_file tests/long_test.cpp 400 "// long_test.cpp - a test of 400 lines: tests
   for ((i = 6; i <= 400; i++)); do printf 'int filler_%d;\n' "$i"; done
 } >"$work/core/long_with_index.cpp"
 
-(cd "$work" && git init -q . && git add -A)
+mkdir -p "$work/build-probe"
+printf '%s\n' '/build*/' >"$work/.gitignore"
+printf '%s\n' '// ignored.cpp - in an ignored build folder.' 'void probe_ignored(char *a) { gets(a); }' \
+  >"$work/build-probe/ignored.cpp"
+
+(cd "$work" && git init -q . && git add -A -- . ':!core/not_added.cpp')
 status=0
 (cd "$work" && bash scripts/check_style.sh) >"$work/output.txt" 2>&1 || status=$?
 
