@@ -252,7 +252,7 @@ static void delete_list(xirr_popup_button **list)
 {
     while (xirr_popup_button *b = *list) {
         *list = b->next;
-        delete b;  // leaves the lists and its menu entry through forget_button
+        b->Destroy();  // a child window: gone now; leaves the lists and its menu entry through forget_button
     }
 }
 

@@ -72,7 +72,7 @@ class xirr_popup_button : public xirr_button, public xirr_popup_controller {
 public:
     // A toggle-mode button for window, labelled afterwards with set_label.
     xirr_popup_button(wxWindow *parent, xirr_popup_window *window, xirr_popup_manager *manager);
-    // Leaves its manager's lists, then deletes the owned window (released first) and forgets it.
+    // Leaves its manager's lists, then destroys the owned window (released first) and forgets it.
     ~xirr_popup_button() override;
 
     // Opens the window when hidden (menu tick, pressed, "qxlwindow open NAME", the window's command,
@@ -108,7 +108,7 @@ public:
     // An empty manager whose buttons and windows are children of parent (the main frame). services is
     // not owned and must outlive the manager.
     xirr_popup_manager(wxWindow *parent, xirr_panel_services *services);
-    // Deletes every button and window that is left (without saving or telling the server).
+    // Destroys every button and window that is left (without saving or telling the server).
     ~xirr_popup_manager() override;
 
     // xirr_panel_geometry
