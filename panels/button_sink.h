@@ -28,7 +28,10 @@ public:
     {
         if (services) services->process_input_line(line, echo, XIRR_INPUT_FROM_SERVER);
     }
-    int transfer_focus_main(wxWindow *window) override { return services ? services->transfer_focus_main(window) : 0; }
+    void transfer_focus_main(wxWindow *window) override
+    {
+        if (services) services->transfer_focus_main(window);
+    }
     void unlock_scroll() override
     {
         if (services) services->unlock_scroll();

@@ -31,8 +31,8 @@ public:
     // Runs line as a typed line would (echo 1 echoes it when local echo is on), as a line the server
     // defined: never the local debug commands that touch files or memory.
     virtual void run_button_command(const char *line, int echo) = 0;
-    // Gives the keyboard focus back to the input line after a click in window; 1 when it moved.
-    virtual int transfer_focus_main(wxWindow *window) = 0;
+    // Gives the keyboard focus back to the input line after a click in window.
+    virtual void transfer_focus_main(wxWindow *window) = 0;
     // The main window leaves scroll lock and jumps to its newest line.
     virtual void unlock_scroll() = 0;
 };

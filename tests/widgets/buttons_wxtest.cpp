@@ -66,7 +66,7 @@ struct recording_sink : xirr_button_command_sink {
         echoes.push_back(echo);
         if (on_run) on_run(line);
     }
-    int transfer_focus_main(wxWindow *) override { return ++focus, 1; }
+    void transfer_focus_main(wxWindow *) override { focus++; }
     void unlock_scroll() override { unlocks++; }
 };
 
