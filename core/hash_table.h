@@ -49,7 +49,8 @@ public:
     uint32_t get_bucket_count() const { return bucket_count; }
 
 private:
-    xirr_hash_node **buckets;
+    xirr_hash_node **buckets;  // owned (calloc'd) array of bucket_count chain heads, each chain's nodes owned
+                               // too; NULL when the first array could not be had
     uint32_t bucket_count;
     uint32_t mask;
     uint32_t count;

@@ -211,7 +211,7 @@ public:
     size_t size() const { return length; }
 
 private:
-    char *buffer = nullptr;
+    char *buffer = nullptr;  // owned (malloc'd), capacity bytes; NULL before the first write
     size_t length = 0;
     size_t capacity = 0;
     size_t max_bytes;

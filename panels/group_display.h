@@ -129,7 +129,7 @@ private:
     xirr_group_style style() const;
 
     xirr_panel_services *services;
-    struct group_member *list = nullptr;
+    struct group_member *list = nullptr;  // owned (xirr_group_free), in the record's order
     int32_t count = 0;
     const struct group_member *tip_member = nullptr;  // the member whose tooltip is shown
     wxDECLARE_EVENT_TABLE();

@@ -359,7 +359,7 @@ private:
 
     int32_t source_count = 0;
     xirr_textctrl_chunk *current_last = nullptr;   // last piece of the current line
-    xirr_textctrl_line *lines = nullptr;   // line_capacity records, the first lines_created in use
+    xirr_textctrl_line *lines = nullptr;   // owned (malloc'd): line_capacity records, the first lines_created in use
     int32_t line_capacity = 0;
     int32_t lines_created = 0;
     int32_t current_width = 0;             // sum of the current line's piece widths
