@@ -28,7 +28,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        xirr_qconfig_font_hooks hooks{test_main_font, test_button_font, nullptr};
+        xirr_qconfig_font_hooks hooks{qtest::test_main_font, qtest::test_button_font, nullptr};
         xirr_qconfig_set_font_hooks(&hooks);
         ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);
         dir = xirr_client_get_config_directory();

@@ -32,7 +32,7 @@ struct fake_host : xirr_config_host {
 
 class ConfigRecord : public testing::Test {
 protected:
-    fake_effects fx;
+    qtest::fake_effects fx;
     fake_host host;
     char_config record;
 

@@ -76,7 +76,7 @@ const access_case access_cases[] = {
 
 class QConfigAccess : public ::testing::Test {
 protected:
-    fake_effects fx;
+    qtest::fake_effects fx;
     void SetUp() override { xirr_qconfig_set_effects(&fx); }
     void TearDown() override { xirr_qconfig_set_effects(nullptr); }
 };

@@ -10,6 +10,8 @@
 #include "fixed_string.h"
 #include "qconfig_effects.h"
 
+namespace qtest {
+
 // Fonts of a fixed description, so records are the same on every machine.
 inline int32_t test_main_font(xirr_fixed_string *out)
 {
@@ -73,3 +75,5 @@ struct fake_effects : xirr_qconfig_effects {
     void set_automap_map_size(int32_t size) override { add("map_size " + std::to_string(size)); }
     void apply_font_colors(int32_t setting) override { add("palette " + std::to_string(setting)); }
 };
+
+}  // namespace qtest

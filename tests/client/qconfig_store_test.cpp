@@ -36,11 +36,11 @@ std::set<std::string> list_dir(const std::string &path)
 class Store : public ::testing::Test {
 protected:
     std::string dir;
-    fake_effects fx;
+    qtest::fake_effects fx;
     QConfig *q = nullptr;
     void SetUp() override
     {
-        xirr_qconfig_font_hooks hooks{test_main_font, test_button_font, nullptr};
+        xirr_qconfig_font_hooks hooks{qtest::test_main_font, qtest::test_button_font, nullptr};
         xirr_qconfig_set_font_hooks(&hooks);
         xirr_qconfig_set_effects(&fx);
         ASSERT_EQ(xirr_client_set_up_config_directory("Morvane"), 1);

@@ -15,7 +15,7 @@ namespace {
 
 class SettingNames : public ::testing::Test {
 protected:
-    fake_effects fx;
+    qtest::fake_effects fx;
     char_config record;  // not owned by the store: current_char_cfg only points at it
     void SetUp() override
     {

@@ -21,7 +21,7 @@
 namespace {
 
 struct AutomapDisplay : ::testing::Test {
-    fake_panel_services services;
+    qtest::fake_panel_services services;
     xirr_automap_display *panel = nullptr;
     void SetUp() override
     {

@@ -35,10 +35,10 @@ protected:
         qtest::parent_frame()->DestroyChildren();
         xirr_destroy_global_fonts();
     }
-    fake_panel_services services;
+    qtest::fake_panel_services services;
 };
 
-std::vector<std::string> texts(const fake_panel_services &s)
+std::vector<std::string> texts(const qtest::fake_panel_services &s)
 {
     std::vector<std::string> out;
     for (auto &l : s.lines) out.push_back(l.text);

@@ -29,11 +29,11 @@
 namespace {
 
 // Services whose line runner can act like the frame (a line that ends the connection, for one).
-struct services_with_hook : fake_panel_services {
+struct services_with_hook : qtest::fake_panel_services {
     std::function<void(const std::string &)> on_line;
     void process_input_line(const char *l, int echo, int origin) override
     {
-        fake_panel_services::process_input_line(l, echo, origin);
+        qtest::fake_panel_services::process_input_line(l, echo, origin);
         if (on_line) on_line(l ? l : "");
     }
 };

@@ -22,7 +22,7 @@ namespace {
 
 class status_panels : public testing::Test {
 protected:
-    fake_panel_services services;
+    qtest::fake_panel_services services;
     void SetUp() override
     {
         ASSERT_EQ(xirr_create_global_fonts(10), 1);

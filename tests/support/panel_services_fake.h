@@ -10,6 +10,8 @@
 
 #include "panel_services.h"
 
+namespace qtest {
+
 struct fake_panel_services : xirr_panel_services {
     struct line {
         std::string text;
@@ -104,3 +106,5 @@ struct fake_panel_services : xirr_panel_services {
             if (e.id == id) e.checked = on;
     }
 };
+
+}  // namespace qtest
