@@ -2,7 +2,7 @@
 // "char_configs/<name>.cfg" in the configuration directory.
 //
 // The record holds the character's name, two fonts (the toolkit's native description and a point size
-// each), 35 integer settings and the stored geometry of its popup windows. Everything about the fields
+// each), the integer settings and the stored geometry of its popup windows. Everything about the fields
 // that can be stated as data (file keys and their order, defaults, the repair of loaded values, the
 // older keys still read) lives in one table, xirr_char_config_keys in char_config.cpp; reading, writing,
 // validating and resetting walk that table.
@@ -47,7 +47,7 @@ struct popup_window_geometry : xirr_popup_geometry {
 
 class char_config {
 public:
-    // The default record: no name, the fonts of the moment (font hooks; default_font_size()), the 35
+    // The default record: no name, the fonts of the moment (font hooks; default_font_size()), the
     // settings at their defaults, no popup entries.
     char_config();
     char_config(const char_config &o);
@@ -55,7 +55,7 @@ public:
     char_config &operator=(const char_config &o);
     ~char_config();
 
-    // The 35 settings back to their defaults; name, fonts, font sizes and popup list stay. Cannot fail.
+    // The integer settings back to their defaults; name, fonts, font sizes and popup list stay. Cannot fail.
     void reset_defaults();
     // Repairs values out of range (see the key table) and brings popup frame sizes into
     // 0..XIRR_POPUP_PIXEL_SIZE_MAX (negative: 0, the size from the cells). Cannot fail.
@@ -100,7 +100,7 @@ public:
     int32_t font_size = 10;
     char *button_font = nullptr;  // owned, never NULL after construction
     int32_t button_font_size = 7;
-    // The 35 settings (defaults and ranges in char_config.cpp's table).
+    // The integer settings (defaults and ranges in char_config.cpp's table).
     int32_t keypad_walking;
     int32_t url_hotlinking;
     int32_t compact_mode;
@@ -172,7 +172,7 @@ struct xirr_char_config_key {
     xirr_char_config_key_kind kind;
     char *char_config::*text;           // XIRR_CFG_KEY_TEXT rows, else NULL
     int32_t char_config::*value;        // integer rows, else NULL
-    int32_t is_setting;                 // 1 for the 35 settings (reset_defaults)
+    int32_t is_setting;                 // 1 for the integer settings (reset_defaults)
     int32_t default_value;              // settings only
     int32_t low, high, fallback;        // repair (see the kinds)
     int32_t read_size;                  // text rows: buffer size when read (characters + 1)

@@ -1,6 +1,6 @@
 // display_toggles.cpp - the frame operations behind the automap items of the Maps menu (showing and
 // hiding the map, docking it, its sizes), the layout change, and "Default Color/Background". The plain
-// toggles and value items of the Preferences and Themes menus are rows of the binding table
+// toggles and value items of the Preferences and Themes menus are their settings' rows in the menu tree
 // (menu_bar.cpp) and go straight to the QConfig setters, which keep the marks and panels in step.
 #include <wx/menu.h>
 

@@ -59,8 +59,14 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_PAINT(xirr_mw::repaint_handler)
     EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
     EVT_MENU_RANGE(XIRR_MENU_ID_FIRST, XIRR_MENU_ID_LAST, xirr_mw::menu_handler)
+    EVT_MENU_RANGE(XIRR_MENU_ID_ADDED_FIRST, XIRR_MENU_ID_NEXT - 1, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
+// The identifiers the client adds come after the timers, so no menu item is taken for a timer.
+static_assert(MW_TICK_TIMER_ID > XIRR_MENU_ID_LAST && MW_PING_TIMER_ID > XIRR_MENU_ID_LAST &&
+                  MW_SAVE_TIMER_ID > XIRR_MENU_ID_LAST && MW_TICK_TIMER_ID < XIRR_MENU_ID_ADDED_FIRST &&
+                  MW_PING_TIMER_ID < XIRR_MENU_ID_ADDED_FIRST && MW_SAVE_TIMER_ID < XIRR_MENU_ID_ADDED_FIRST,
+              "the frame's timers lie between the fixed menu identifiers and the added ones");
 
 // ---- [construction] -----------------------------------------------------------------------------
 

@@ -295,7 +295,7 @@ private:
     void focus_handler(wxFocusEvent &event);
     void close_handler(wxCloseEvent &event);
     void erase_background_handler(wxEraseEvent &event);
-    void menu_handler(wxCommandEvent &event);   // runs the identifier's row of the binding table (menu_bar.cpp)
+    void menu_handler(wxCommandEvent &event);   // runs what the identifier is bound to (menu_bar.cpp)
     void repaint_handler(wxPaintEvent &event);   // background.cpp
     void mouse_handler(wxMouseEvent &event);     // background.cpp
     // Shows the floating map frame, at the panel's size, fully inside the screen's work area

@@ -1,8 +1,10 @@
-// menu_bar.cpp - the menu tree and the identifier bindings as tables, the runner of a binding, and the
-// builder that turns the tree into toolkit menus with their marks.
+// menu_bar.cpp - the menu tree with the rows of the menu-backed settings, the bindings of the other
+// identifiers, the runner of a binding, and the builder that turns the tree into toolkit menus with their
+// marks.
 //
 // Index:
-//   [menu tree]                         the seven menus
+//   [menu tree]                         the seven menus and the setting rows
+//   [setting rows]                      finding a setting's row and its radio items
 //   [bindings]                          what each identifier does
 //   [building the menus and their marks]
 #include "menu_bar.h"
@@ -18,173 +20,224 @@
 
 // ---- [menu tree] --------------------------------------------------------------------------------
 
-#define ITEM(label, id) {label, XIRR_MENU_NORMAL, id, 0, nullptr, nullptr}
-#define CHECK(label, id, setting) {label, XIRR_MENU_CHECK, id, 0, &char_config::setting, nullptr}
-#define RADIO(label, id, value) {label, XIRR_MENU_RADIO, id, value, nullptr, nullptr}
-#define SUBMENU(label, setting, entries) {label, XIRR_MENU_SUBMENU, 0, 0, setting, entries}
-#define SEPARATOR {nullptr, XIRR_MENU_SEPARATOR, 0, 0, nullptr, nullptr}
-#define END {nullptr, XIRR_MENU_END, 0, 0, nullptr, nullptr}
+// A setting's row gives, after its identifier, label and setting: what the setter does (set, XIRR_SET_*
+// written without the prefix below), the panel it shows or hides (XIRR_QCFG_PANEL_*, NONE for none),
+// its further step (XIRR_STEP_*) and when its mark follows the record (XIRR_FOLLOWS_*).
+#define ON_CHANGE XIRR_SET_ON_CHANGE
+#define TICK XIRR_SET_TICK
+#define RELAYOUT XIRR_SET_RELAYOUT
+#define REPAINT XIRR_SET_REPAINT
+#define MARK XIRR_SET_MARK
+#define WHILE_PLAYING XIRR_SET_WHILE_PLAYING
+// A part of the frame: it takes room, so the frame is laid out again and the server hears of it.
+#define FRAME_PART (ON_CHANGE | TICK | RELAYOUT | MARK)
+
+#define ENTRY(label, kind, id, value, setting, submenu, op, name, set, panel, step, follows)             \
+    {label, kind, id, value, setting, submenu, XIRR_MENU_OP_##op, name, set, XIRR_QCFG_PANEL_##panel,    \
+     XIRR_STEP_##step, XIRR_FOLLOWS_##follows}
+// Items that are no setting's: their identifiers are bound in the table of the next section.
+#define ITEM(id, label) ENTRY(label, XIRR_MENU_NORMAL, id, 0, nullptr, nullptr, NONE, nullptr, 0, NONE, NONE, NONE)
+#define SEPARATOR ENTRY(nullptr, XIRR_MENU_SEPARATOR, 0, 0, nullptr, nullptr, NONE, nullptr, 0, NONE, NONE, NONE)
+#define END ENTRY(nullptr, XIRR_MENU_END, 0, 0, nullptr, nullptr, NONE, nullptr, 0, NONE, NONE, NONE)
+// A setting's check item: choosing it flips the setting.
+#define CHECK(id, label, setting, set, panel, step, follows) \
+    ENTRY(label, XIRR_MENU_CHECK, id, 0, &char_config::setting, nullptr, NONE, #setting, set, panel, step, follows)
+// A check item whose choosing runs a frame operation (named as logs name it), which sets the setting (if
+// any) and the mark itself.
+#define CHECK_RUNS(id, label, setting, op, name, set, follows) \
+    ENTRY(label, XIRR_MENU_CHECK, id, 0, setting, nullptr, op, name, set, NONE, NONE, follows)
+// A radio submenu that shows one setting: choosing one of its items stores the item's value.
+#define RADIO_GROUP(label, items, setting, set, step, follows) \
+    ENTRY(label, XIRR_MENU_SUBMENU, 0, 0, &char_config::setting, items, NONE, #setting, set, NONE, step, follows)
+#define RADIO(id, label, value) \
+    ENTRY(label, XIRR_MENU_RADIO, id, value, nullptr, nullptr, NONE, nullptr, 0, NONE, NONE, NONE)
+// A radio item whose choosing runs a frame operation, which stores the value and selects the item itself.
+#define RADIO_RUNS(id, label, value, op, name) \
+    ENTRY(label, XIRR_MENU_RADIO, id, value, nullptr, nullptr, op, name, 0, NONE, NONE, NONE)
 
 static const xirr_menu_entry file_menu[] = {
-    ITEM("&Connect", 1),
-    ITEM("&Disconnect", 2),
+    ITEM(XIRR_MENU_CONNECT, "&Connect"),
+    ITEM(XIRR_MENU_DISCONNECT, "&Disconnect"),
     SEPARATOR,
-    ITEM("&Save Logfile", 3),
+    ITEM(XIRR_MENU_SAVE_LOGFILE, "&Save Logfile"),
     SEPARATOR,
-    ITEM("C&lear Scrollback", 6),
+    ITEM(XIRR_MENU_CLEAR_SCROLLBACK, "C&lear Scrollback"),
     SEPARATOR,
-    ITEM("Save and &Quit", 4),
+    ITEM(XIRR_MENU_SAVE_AND_QUIT, "Save and &Quit"),
     END,
 };
 
 static const xirr_menu_entry layout_menu[] = {
-    RADIO("Embedded", 7, 0),
-    RADIO("Left Top", 8, 1),
-    RADIO("Left Bottom", 9, 2),
+    RADIO(XIRR_MENU_LAYOUT_EMBEDDED, "Embedded", 0),
+    RADIO(XIRR_MENU_LAYOUT_LEFT_TOP, "Left Top", 1),
+    RADIO(XIRR_MENU_LAYOUT_LEFT_BOTTOM, "Left Bottom", 2),
     END,
 };
 
 // Value 1 is the third item and value 2 the second: the identifiers predate the order.
 static const xirr_menu_entry group_display_menu[] = {
-    RADIO("Off", 19, 0),
-    RADIO("Vertical", 21, 1),
-    RADIO("Horizontal", 20, 2),
-    CHECK("Bar Invert", 22, group_status_inverted_bars),
+    RADIO(XIRR_MENU_GROUP_OFF, "Off", 0),
+    RADIO(XIRR_MENU_GROUP_VERTICAL, "Vertical", 1),
+    RADIO(XIRR_MENU_GROUP_HORIZONTAL, "Horizontal", 2),
+    CHECK(XIRR_MENU_BAR_INVERT, "Bar Invert", group_status_inverted_bars, TICK, NONE, NONE, LOGIN),
     END,
 };
 
+// The three bars of the status display show it while any of them is on (their steps).
 static const xirr_menu_entry preferences_menu[] = {
-    SUBMENU("Layout", &char_config::current_layout, layout_menu),
+    RADIO_GROUP("Layout", layout_menu, current_layout, ON_CHANGE | TICK | MARK, LAYOUT, FIRST),
     SEPARATOR,
-    SUBMENU("Group Display", &char_config::group_status_display, group_display_menu),
-    CHECK("&Status Bar", 14, status_bar),
-    CHECK("S&ky Bar", 15, sky_bar),
-    CHECK("HP Bar", 16, hpbar_enable),
-    CHECK("Enemy HP Bar", 18, enemy_hpbar_enable),
-    CHECK("E&xp Bar", 17, exp_display),
-    CHECK("Show &Color Flash Events", 25, colorflash_enable),
+    RADIO_GROUP("Group Display", group_display_menu, group_status_display, FRAME_PART, GROUP_OFF, FIRST),
+    CHECK(XIRR_MENU_STATUS_BAR, "&Status Bar", status_bar, FRAME_PART | WHILE_PLAYING, STATUS_BAR, NONE, BARS),
+    CHECK(XIRR_MENU_SKY_BAR, "S&ky Bar", sky_bar, FRAME_PART | WHILE_PLAYING, SKY_BAR, NONE, BARS),
+    CHECK(XIRR_MENU_HP_BAR, "HP Bar", hpbar_enable, FRAME_PART, NONE, HP_BAR, BARS),
+    CHECK(XIRR_MENU_ENEMY_HP_BAR, "Enemy HP Bar", enemy_hpbar_enable, FRAME_PART, NONE, ENEMY_BAR, BARS),
+    CHECK(XIRR_MENU_EXP_BAR, "E&xp Bar", exp_display, FRAME_PART, NONE, EXP_BAR, BARS),
+    CHECK(XIRR_MENU_COLOR_FLASHES, "Show &Color Flash Events", colorflash_enable, TICK | MARK, NONE, NONE, CHANNEL),
     SEPARATOR,
-    CHECK("Tabbed &Channel Window", 23, channel_window_enable),
-    CHECK("D&uplicate Channel Sends in Main Window", 24, channel_window_dupe),
+    // The channel items' marks are set by their own choosing (the toolkit's flip), not by the setters.
+    CHECK(XIRR_MENU_CHANNEL_WINDOW, "Tabbed &Channel Window", channel_window_enable, ON_CHANGE | RELAYOUT | MARK,
+          CHANNEL_WINDOW, NONE, CHANNEL),
+    CHECK(XIRR_MENU_DUPLICATE_CHANNEL_SENDS, "D&uplicate Channel Sends in Main Window", channel_window_dupe, MARK, NONE,
+          NONE, CHANNEL),
     SEPARATOR,
-    CHECK("&Popup Buttons", 10, popup_display),
-    CHECK("&Function Key Buttons", 13, fkey_button_display),
-    CHECK("&Direction Buttons", 12, direction_button_enable),
-    CHECK("&Hint Buttons", 11, hint_button_enable),
+    CHECK(XIRR_MENU_POPUP_BUTTONS, "&Popup Buttons", popup_display, FRAME_PART, NONE, NONE, PANELS),
+    CHECK(XIRR_MENU_FKEY_BUTTONS, "&Function Key Buttons", fkey_button_display, FRAME_PART, NONE, NONE, PANELS),
+    CHECK(XIRR_MENU_DIRECTION_BUTTONS, "&Direction Buttons", direction_button_enable, FRAME_PART, NONE, NONE, PANELS),
+    CHECK(XIRR_MENU_HINT_BUTTONS, "&Hint Buttons", hint_button_enable, FRAME_PART, NONE, NONE, PANELS),
     SEPARATOR,
-    CHECK("Select &Last Command", 26, cmd_pushthrough),
-    CHECK("&Enable Local Echo", 28, local_echo),
-    CHECK("Command Separator", 27, cmd_separator),
-    CHECK("Move Using &Number Pad", 29, keypad_walking),
+    CHECK(XIRR_MENU_SELECT_LAST_COMMAND, "Select &Last Command", cmd_pushthrough, TICK, NONE, NONE, LOGIN),
+    CHECK(XIRR_MENU_LOCAL_ECHO, "&Enable Local Echo", local_echo, TICK, NONE, NONE, LOGIN),
+    CHECK(XIRR_MENU_COMMAND_SEPARATOR, "Command Separator", cmd_separator, TICK | MARK, NONE, NONE, LOGIN),
+    CHECK(XIRR_MENU_NUMBER_PAD, "Move Using &Number Pad", keypad_walking, TICK, NONE, NONE, LOGIN),
     SEPARATOR,
-    CHECK("Main Scrollbar", 30, mw_scrollbar_enable),
-    CHECK("Locking Scrollback", 31, locking_scrollback_enable),
-    CHECK("Enable URL Linking", 32, url_hotlinking),
+    CHECK(XIRR_MENU_MAIN_SCROLLBAR, "Main Scrollbar", mw_scrollbar_enable, ON_CHANGE | TICK | REPAINT, NONE, SCROLLBAR,
+          PANELS),
+    CHECK(XIRR_MENU_LOCKING_SCROLLBACK, "Locking Scrollback", locking_scrollback_enable, TICK, NONE, NONE, LOGIN),
+    CHECK(XIRR_MENU_URL_LINKING, "Enable URL Linking", url_hotlinking, TICK, NONE, NONE, LOGIN),
     SEPARATOR,
-    {"Enable Sounds", XIRR_MENU_CHECK, 34, 0, nullptr, nullptr},  // the system sound switch
+    CHECK_RUNS(XIRR_MENU_ENABLE_SOUNDS, "Enable Sounds", nullptr, SYSTEM_AUDIO, "SetSystemAudio", 0, NONE),
     SEPARATOR,
-    ITEM("Use Default Preferences", 35),
+    ITEM(XIRR_MENU_DEFAULT_PREFERENCES, "Use Default Preferences"),
     END,
 };
 
-// The two colour groups: the same nine themes, one identifier range each.
-#define THEME_COLOURS(first)                                                                             \
-    RADIO("Red", first, 2), RADIO("Brown", first + 1, 40), RADIO("Yellow", first + 2, 0),               \
-        RADIO("YGreen", first + 3, 50), RADIO("Green", first + 4, 60), RADIO("Cyan", first + 5, 70),     \
-        RADIO("Blue", first + 6, 1), RADIO("Purple", first + 7, 80), RADIO("Grey", first + 8, 90), END
+// The two colour groups: the same nine themes, one identifier each.
+#define THEME_COLOURS(group)                                                                                   \
+    RADIO(XIRR_MENU_##group##_RED, "Red", 2), RADIO(XIRR_MENU_##group##_BROWN, "Brown", 40),                   \
+        RADIO(XIRR_MENU_##group##_YELLOW, "Yellow", 0), RADIO(XIRR_MENU_##group##_YGREEN, "YGreen", 50),       \
+        RADIO(XIRR_MENU_##group##_GREEN, "Green", 60), RADIO(XIRR_MENU_##group##_CYAN, "Cyan", 70),            \
+        RADIO(XIRR_MENU_##group##_BLUE, "Blue", 1), RADIO(XIRR_MENU_##group##_PURPLE, "Purple", 80),           \
+        RADIO(XIRR_MENU_##group##_GREY, "Grey", 90), END
 
-static const xirr_menu_entry button_colours_menu[] = {THEME_COLOURS(45)};
-static const xirr_menu_entry background_colours_menu[] = {THEME_COLOURS(36)};
+static const xirr_menu_entry button_colours_menu[] = {THEME_COLOURS(BUTTON)};
+static const xirr_menu_entry background_colours_menu[] = {THEME_COLOURS(BACKGROUND)};
 #undef THEME_COLOURS
 
 static const xirr_menu_entry background_styles_menu[] = {
-    RADIO("None", 54, 0),
-    RADIO("Solid", 55, 1),
-    RADIO("Maze1", 56, 2),
-    RADIO("Maze2", 57, 3),
-    RADIO("Maze3", 58, 5),
-    RADIO("Bubbles", 59, 4),
+    RADIO(XIRR_MENU_STYLE_NONE, "None", 0),
+    RADIO(XIRR_MENU_STYLE_SOLID, "Solid", 1),
+    RADIO(XIRR_MENU_STYLE_MAZE1, "Maze1", 2),
+    RADIO(XIRR_MENU_STYLE_MAZE2, "Maze2", 3),
+    RADIO(XIRR_MENU_STYLE_MAZE3, "Maze3", 5),
+    RADIO(XIRR_MENU_STYLE_BUBBLES, "Bubbles", 4),
     END,
 };
 
+// Each item switches the palette and announces it; the operation stores the value and selects the item.
 static const xirr_menu_entry font_colours_menu[] = {
-    RADIO("Default", 61, 0),
-    RADIO("ZMud Font Colors", 62, 2),
-    RADIO("GMud Font Colors", 63, 3),
-    RADIO("Bright Font Colors", 64, 1),
+    RADIO_RUNS(XIRR_MENU_FONT_COLORS_DEFAULT, "Default", 0, DEFAULT_PALETTE, "xirr_mw::select_default_colors"),
+    RADIO_RUNS(XIRR_MENU_FONT_COLORS_ZMUD, "ZMud Font Colors", 2, ZMUD_PALETTE, "xirr_mw::select_zmud_colors"),
+    RADIO_RUNS(XIRR_MENU_FONT_COLORS_GMUD, "GMud Font Colors", 3, GMUD_PALETTE, "xirr_mw::select_gmud_colors"),
+    RADIO_RUNS(XIRR_MENU_FONT_COLORS_BRIGHT, "Bright Font Colors", 1, BRIGHT_PALETTE, "xirr_mw::select_bright_colors"),
     END,
 };
 
 static const xirr_menu_entry themes_menu[] = {
-    SUBMENU("Button Colors", &char_config::current_theme, button_colours_menu),
-    SUBMENU("Background Colors", &char_config::current_background_theme, background_colours_menu),
-    SUBMENU("Background Styles", &char_config::theme_bg_setting, background_styles_menu),
-    ITEM("Default Color/Background", 60),
+    RADIO_GROUP("Button Colors", button_colours_menu, current_theme, ON_CHANGE | TICK | MARK, THEME, THEME),
+    RADIO_GROUP("Background Colors", background_colours_menu, current_background_theme, ON_CHANGE | TICK | MARK,
+                THEME_BACKGROUND, THEME),
+    RADIO_GROUP("Background Styles", background_styles_menu, theme_bg_setting, ON_CHANGE | TICK | MARK,
+                THEME_BACKGROUND, THEME),
+    ITEM(XIRR_MENU_DEFAULT_COLORS, "Default Color/Background"),
     SEPARATOR,
-    SUBMENU("Font Colors", &char_config::font_colors_setting, font_colours_menu),
-    ITEM("Bigger Font", 65),
-    ITEM("Smaller Font", 66),
-    CHECK("Compact Font", 33, compact_mode),
+    RADIO_GROUP("Font Colors", font_colours_menu, font_colors_setting, MARK, NONE, PALETTE),
+    ITEM(XIRR_MENU_BIGGER_FONT, "Bigger Font"),
+    ITEM(XIRR_MENU_SMALLER_FONT, "Smaller Font"),
+    CHECK(XIRR_MENU_COMPACT_FONT, "Compact Font", compact_mode, TICK, NONE, MAIN_FONT, PANELS),
     SEPARATOR,
-    ITEM("Change &Font", 67),
-    ITEM("Change &Button Font", 68),
+    ITEM(XIRR_MENU_CHANGE_FONT, "Change &Font"),
+    ITEM(XIRR_MENU_CHANGE_BUTTON_FONT, "Change &Button Font"),
     END,
 };
 
 static const xirr_menu_entry popups_menu[] = {
-    ITEM("Not Connected", XIRR_POPUP_MENU_NOT_CONNECTED),
+    ITEM(XIRR_POPUP_MENU_NOT_CONNECTED, "Not Connected"),
     END,
 };
 
+// The automap's operations show or dock the map and set the mark; its setters only mark the status.
 static const xirr_menu_entry maps_menu[] = {
-    ITEM("&Online Maps", 83),
+    ITEM(XIRR_MENU_MAPS_PAGE, "&Online Maps"),
     SEPARATOR,
-    CHECK("&Automap", 69, automap_display),
-    CHECK("Docked Map", 70, automap_docked),
+    CHECK_RUNS(XIRR_MENU_AUTOMAP, "&Automap", &char_config::automap_display, TOGGLE_AUTOMAP, "xirr_mw::toggle_automap",
+               MARK, PANELS),
+    CHECK_RUNS(XIRR_MENU_DOCKED_MAP, "Docked Map", &char_config::automap_docked, TOGGLE_DOCKED_MAP,
+               "xirr_mw::toggle_docked_map", MARK, PANELS),
     SEPARATOR,
-    ITEM("Big Map", 71),
-    ITEM("Medium Map", 72),
-    ITEM("Small Map", 73),
+    ITEM(XIRR_MENU_BIG_MAP, "Big Map"),
+    ITEM(XIRR_MENU_MEDIUM_MAP, "Medium Map"),
+    ITEM(XIRR_MENU_SMALL_MAP, "Small Map"),
     SEPARATOR,
-    ITEM("Increase Map Size", 74),
-    ITEM("Decrease Map Size", 75),
+    ITEM(XIRR_MENU_INCREASE_MAP_SIZE, "Increase Map Size"),
+    ITEM(XIRR_MENU_DECREASE_MAP_SIZE, "Decrease Map Size"),
     END,
 };
 
 static const xirr_menu_entry online_info_menu[] = {
-    ITEM("Morvane &Web Site", 79),
-    ITEM("Player &Forums", 80),
-    ITEM("&Help Search", 82),
+    ITEM(XIRR_MENU_WEB_SITE, "Morvane &Web Site"),
+    ITEM(XIRR_MENU_FORUMS, "Player &Forums"),
+    ITEM(XIRR_MENU_HELP_SEARCH, "&Help Search"),
     SEPARATOR,
-    ITEM("&Maps", 83),
-    ITEM("&Quests", 86),
-    ITEM("S&pells and Skills", 85),
-    ITEM("&Shops and Stores", 84),
+    ITEM(XIRR_MENU_MAPS_PAGE, "&Maps"),
+    ITEM(XIRR_MENU_QUESTS, "&Quests"),
+    ITEM(XIRR_MENU_SPELLS, "S&pells and Skills"),
+    ITEM(XIRR_MENU_SHOPS, "&Shops and Stores"),
     SEPARATOR,
-    ITEM("Game &Rules", 88),
-    ITEM("All &Commands", 89),
-    ITEM("S&ocials", 90),
-    ITEM("F.A.&Q.", 91),
+    ITEM(XIRR_MENU_RULES, "Game &Rules"),
+    ITEM(XIRR_MENU_COMMANDS, "All &Commands"),
+    ITEM(XIRR_MENU_SOCIALS, "S&ocials"),
+    ITEM(XIRR_MENU_FAQ, "F.A.&Q."),
     SEPARATOR,
-    ITEM("Recent &Changes", 92),
+    ITEM(XIRR_MENU_CHANGES, "Recent &Changes"),
     END,
 };
 
 static const xirr_menu_entry help_menu[] = {
-    ITEM("&Keyboard Shortcuts", 76),
-    ITEM("&Basic Commands", 77),
-    ITEM("&More Commands", 78),
+    ITEM(XIRR_MENU_KEYBOARD_HELP, "&Keyboard Shortcuts"),
+    ITEM(XIRR_MENU_BASIC_COMMANDS, "&Basic Commands"),
+    ITEM(XIRR_MENU_MORE_COMMANDS, "&More Commands"),
     SEPARATOR,
-    ITEM("&About", 93),
+    ITEM(XIRR_MENU_ABOUT, "&About"),
     END,
 };
 
+#undef ENTRY
 #undef ITEM
-#undef CHECK
-#undef RADIO
-#undef SUBMENU
 #undef SEPARATOR
 #undef END
+#undef CHECK
+#undef CHECK_RUNS
+#undef RADIO_GROUP
+#undef RADIO
+#undef RADIO_RUNS
+#undef ON_CHANGE
+#undef TICK
+#undef RELAYOUT
+#undef REPAINT
+#undef MARK
+#undef WHILE_PLAYING
+#undef FRAME_PART
 
 const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
     {"&File", file_menu},     {"&Preferences", preferences_menu}, {"&Themes", themes_menu},
@@ -192,172 +245,192 @@ const xirr_menu_def xirr_menus[XIRR_MENU_COUNT] = {
     {"&Help", help_menu},
 };
 
+// ---- [setting rows] -----------------------------------------------------------------------------
+
+static int is_setting_row(const xirr_menu_entry *e)
+{
+    return e->mirrors && (e->kind == XIRR_MENU_CHECK || e->kind == XIRR_MENU_SUBMENU);
+}
+
+static void each_row(const xirr_menu_entry *entries, void (*visit)(const xirr_menu_entry *, void *), void *context)
+{
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        if (is_setting_row(e)) visit(e, context);
+        if (e->kind == XIRR_MENU_SUBMENU) each_row(e->submenu, visit, context);
+    }
+}
+
+void xirr_menu_each_setting_row(void (*visit)(const xirr_menu_entry *row, void *context), void *context)
+{
+    for (const xirr_menu_def &m : xirr_menus) each_row(m.entries, visit, context);
+}
+
+struct row_search {
+    xirr_char_config_setting setting;
+    const xirr_menu_entry *found;
+};
+
+// A walk of the tree (about a hundred entries) per setter call: setters run on a player's action or a
+// record, never per byte, so no index is kept.
+const xirr_menu_entry *xirr_menu_setting_row(xirr_char_config_setting setting)
+{
+    row_search s = {setting, nullptr};
+    if (!setting) return nullptr;
+    xirr_menu_each_setting_row(
+        [](const xirr_menu_entry *row, void *context) {
+            row_search *s = (row_search *)context;
+            if (!s->found && row->mirrors == s->setting) s->found = row;
+        },
+        &s);
+    return s.found;
+}
+
+int xirr_menu_radio_item(const xirr_menu_entry *group, int32_t value)
+{
+    if (!group || group->kind != XIRR_MENU_SUBMENU) return 0;
+    for (const xirr_menu_entry *e = group->submenu; e->kind != XIRR_MENU_END; e++)
+        if (e->kind == XIRR_MENU_RADIO && e->value == value) return e->id;
+    return 0;
+}
+
 // ---- [bindings] ---------------------------------------------------------------------------------
 
-#define TOGGLE(id, setting) {id, #setting, &char_config::setting, 1, 0, XIRR_MENU_OP_NONE, nullptr}
-#define VALUE(id, setting, v) {id, #setting, &char_config::setting, 0, v, XIRR_MENU_OP_NONE, nullptr}
 #define OP(id, name, op) {id, name, nullptr, 0, 0, XIRR_MENU_OP_##op, nullptr}
 #define OP_VALUE(id, name, op, v) {id, name, nullptr, 0, v, XIRR_MENU_OP_##op, nullptr}
-#define WAITS(id, name, what) {id, name, nullptr, 0, 0, XIRR_MENU_OP_NONE, what}
+#define POPUP_ENTRY(k) \
+    {XIRR_POPUP_MENU_FIRST + k - 1, "xirr_mw::popup_menu_handler_" #k, nullptr, 0, XIRR_POPUP_MENU_FIRST + k - 1, \
+     XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS}
 
 #define POPUP_WINDOWS "the popup window manager"
 
 const xirr_menu_binding xirr_menu_bindings[] = {
     // File
-    OP(1, "xirr_mw::menu_file_connect", CONNECT),
-    OP(2, "xirr_mw::verify_disconnect", VERIFY_DISCONNECT),
-    OP(3, "xirr_mw::save_logfile", SAVE_LOGFILE),
-    OP(4, "xirr_mw::menu_file_save_and_quit", SAVE_AND_QUIT),
-    OP(5, "xirr_mw::menu_file_exit", EXIT),
-    OP(6, "xirr_mw::clear_scrollback", CLEAR_SCROLLBACK),
+    OP(XIRR_MENU_CONNECT, "xirr_mw::menu_file_connect", CONNECT),
+    OP(XIRR_MENU_DISCONNECT, "xirr_mw::verify_disconnect", VERIFY_DISCONNECT),
+    OP(XIRR_MENU_SAVE_LOGFILE, "xirr_mw::save_logfile", SAVE_LOGFILE),
+    OP(XIRR_MENU_SAVE_AND_QUIT, "xirr_mw::menu_file_save_and_quit", SAVE_AND_QUIT),
+    OP(XIRR_MENU_EXIT, "xirr_mw::menu_file_exit", EXIT),
+    OP(XIRR_MENU_CLEAR_SCROLLBACK, "xirr_mw::clear_scrollback", CLEAR_SCROLLBACK),
     // Preferences
-    VALUE(7, current_layout, 0),
-    VALUE(8, current_layout, 1),
-    VALUE(9, current_layout, 2),
-    TOGGLE(10, popup_display),
-    TOGGLE(11, hint_button_enable),
-    TOGGLE(12, direction_button_enable),
-    TOGGLE(13, fkey_button_display),
-    TOGGLE(14, status_bar),
-    TOGGLE(15, sky_bar),
-    TOGGLE(16, hpbar_enable),
-    TOGGLE(17, exp_display),
-    TOGGLE(18, enemy_hpbar_enable),
-    VALUE(19, group_status_display, 0),
-    VALUE(20, group_status_display, 2),
-    VALUE(21, group_status_display, 1),
-    TOGGLE(22, group_status_inverted_bars),
-    TOGGLE(23, channel_window_enable),
-    TOGGLE(24, channel_window_dupe),
-    TOGGLE(25, colorflash_enable),
-    TOGGLE(26, cmd_pushthrough),
-    TOGGLE(27, cmd_separator),
-    TOGGLE(28, local_echo),
-    TOGGLE(29, keypad_walking),
-    TOGGLE(30, mw_scrollbar_enable),
-    TOGGLE(31, locking_scrollback_enable),
-    TOGGLE(32, url_hotlinking),
-    TOGGLE(33, compact_mode),
-    OP(34, "SetSystemAudio", SYSTEM_AUDIO),
-    OP(35, "QConfig::apply_char_config", DEFAULT_PREFERENCES),
+    OP(XIRR_MENU_DEFAULT_PREFERENCES, "QConfig::apply_char_config", DEFAULT_PREFERENCES),
     // Themes
-    VALUE(36, current_background_theme, 2),
-    VALUE(37, current_background_theme, 40),
-    VALUE(38, current_background_theme, 0),
-    VALUE(39, current_background_theme, 50),
-    VALUE(40, current_background_theme, 60),
-    VALUE(41, current_background_theme, 70),
-    VALUE(42, current_background_theme, 1),
-    VALUE(43, current_background_theme, 80),
-    VALUE(44, current_background_theme, 90),
-    VALUE(45, current_theme, 2),
-    VALUE(46, current_theme, 40),
-    VALUE(47, current_theme, 0),
-    VALUE(48, current_theme, 50),
-    VALUE(49, current_theme, 60),
-    VALUE(50, current_theme, 70),
-    VALUE(51, current_theme, 1),
-    VALUE(52, current_theme, 80),
-    VALUE(53, current_theme, 90),
-    VALUE(54, theme_bg_setting, 0),
-    VALUE(55, theme_bg_setting, 1),
-    VALUE(56, theme_bg_setting, 2),
-    VALUE(57, theme_bg_setting, 3),
-    VALUE(58, theme_bg_setting, 5),
-    VALUE(59, theme_bg_setting, 4),
-    OP(60, "xirr_mw::menu_default_colors", DEFAULT_COLORS),
-    OP(61, "xirr_mw::select_default_colors", DEFAULT_PALETTE),
-    OP(62, "xirr_mw::select_zmud_colors", ZMUD_PALETTE),
-    OP(63, "xirr_mw::select_gmud_colors", GMUD_PALETTE),
-    OP(64, "xirr_mw::select_bright_colors", BRIGHT_PALETTE),
-    OP(65, "xirr_mw::increase_font_size", BIGGER_FONT),
-    OP(66, "xirr_mw::decrease_font_size", SMALLER_FONT),
-    OP(67, "xirr_mw::choose_main_font", CHOOSE_FONT),
-    OP(68, "xirr_mw::choose_button_font", CHOOSE_BUTTON_FONT),
+    OP(XIRR_MENU_DEFAULT_COLORS, "xirr_mw::menu_default_colors", DEFAULT_COLORS),
+    OP(XIRR_MENU_BIGGER_FONT, "xirr_mw::increase_font_size", BIGGER_FONT),
+    OP(XIRR_MENU_SMALLER_FONT, "xirr_mw::decrease_font_size", SMALLER_FONT),
+    OP(XIRR_MENU_CHANGE_FONT, "xirr_mw::choose_main_font", CHOOSE_FONT),
+    OP(XIRR_MENU_CHANGE_BUTTON_FONT, "xirr_mw::choose_button_font", CHOOSE_BUTTON_FONT),
     // Maps
-    OP(69, "xirr_mw::toggle_automap", TOGGLE_AUTOMAP),
-    OP(70, "xirr_mw::toggle_docked_map", TOGGLE_DOCKED_MAP),
-    OP(71, "xirr_mw::set_big_map", BIG_MAP),
-    OP(72, "xirr_mw::set_medium_map", MEDIUM_MAP),
-    OP(73, "xirr_mw::set_small_map", SMALL_MAP),
-    OP(74, "xirr_mw::increase_automap_size", INCREASE_MAP_SIZE),
-    OP(75, "xirr_mw::decrease_automap_size", DECREASE_MAP_SIZE),
+    OP(XIRR_MENU_BIG_MAP, "xirr_mw::set_big_map", BIG_MAP),
+    OP(XIRR_MENU_MEDIUM_MAP, "xirr_mw::set_medium_map", MEDIUM_MAP),
+    OP(XIRR_MENU_SMALL_MAP, "xirr_mw::set_small_map", SMALL_MAP),
+    OP(XIRR_MENU_INCREASE_MAP_SIZE, "xirr_mw::increase_automap_size", INCREASE_MAP_SIZE),
+    OP(XIRR_MENU_DECREASE_MAP_SIZE, "xirr_mw::decrease_automap_size", DECREASE_MAP_SIZE),
     // Help
-    OP(76, "xirr_mw::show_keyboard_help", KEYBOARD_HELP),
-    OP(77, "xirr_mw::show_basic_help", BASIC_HELP),
-    OP(78, "xirr_mw::show_more_help", MORE_HELP),
-    // Online Info (83 also stands in the Maps menu; 81 and 87 have no item)
-    OP_VALUE(79, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAIN),
-    OP_VALUE(80, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FORUMS),
-    OP_VALUE(81, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_GUIDES),
-    OP_VALUE(82, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_HELP_SEARCH),
-    OP_VALUE(83, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAPS),
-    OP_VALUE(84, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SHOPS),
-    OP_VALUE(85, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SPELLS),
-    OP_VALUE(86, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_QUESTS),
-    OP_VALUE(87, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_AREAS),
-    OP_VALUE(88, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_RULES),
-    OP_VALUE(89, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_COMMANDS),
-    OP_VALUE(90, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SOCIALS),
-    OP_VALUE(91, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FAQ),
-    OP_VALUE(92, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_CHANGES),
-    OP(93, "xirr_mw::show_version", VERSION),
+    OP(XIRR_MENU_KEYBOARD_HELP, "xirr_mw::show_keyboard_help", KEYBOARD_HELP),
+    OP(XIRR_MENU_BASIC_COMMANDS, "xirr_mw::show_basic_help", BASIC_HELP),
+    OP(XIRR_MENU_MORE_COMMANDS, "xirr_mw::show_more_help", MORE_HELP),
+    // Online Info (the maps page also stands in the Maps menu; the guides and areas pages have no item)
+    OP_VALUE(XIRR_MENU_WEB_SITE, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAIN),
+    OP_VALUE(XIRR_MENU_FORUMS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FORUMS),
+    OP_VALUE(XIRR_MENU_GUIDES, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_GUIDES),
+    OP_VALUE(XIRR_MENU_HELP_SEARCH, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_HELP_SEARCH),
+    OP_VALUE(XIRR_MENU_MAPS_PAGE, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_MAPS),
+    OP_VALUE(XIRR_MENU_SHOPS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SHOPS),
+    OP_VALUE(XIRR_MENU_SPELLS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SPELLS),
+    OP_VALUE(XIRR_MENU_QUESTS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_QUESTS),
+    OP_VALUE(XIRR_MENU_AREAS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_AREAS),
+    OP_VALUE(XIRR_MENU_RULES, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_RULES),
+    OP_VALUE(XIRR_MENU_COMMANDS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_COMMANDS),
+    OP_VALUE(XIRR_MENU_SOCIALS, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_SOCIALS),
+    OP_VALUE(XIRR_MENU_FAQ, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_FAQ),
+    OP_VALUE(XIRR_MENU_CHANGES, "xirr_mw::open_web_page_id", WEB_PAGE, XIRR_WEB_CHANGES),
+    OP(XIRR_MENU_ABOUT, "xirr_mw::show_version", VERSION),
     // Popups: one entry per popup window (94 + k for the k-th made), then the reset
-    {94, "xirr_mw::popup_menu_handler_1", nullptr, 0, 94, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {95, "xirr_mw::popup_menu_handler_2", nullptr, 0, 95, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {96, "xirr_mw::popup_menu_handler_3", nullptr, 0, 96, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {97, "xirr_mw::popup_menu_handler_4", nullptr, 0, 97, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {98, "xirr_mw::popup_menu_handler_5", nullptr, 0, 98, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {99, "xirr_mw::popup_menu_handler_6", nullptr, 0, 99, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {100, "xirr_mw::popup_menu_handler_7", nullptr, 0, 100, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {101, "xirr_mw::popup_menu_handler_8", nullptr, 0, 101, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {102, "xirr_mw::popup_menu_handler_9", nullptr, 0, 102, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {103, "xirr_mw::popup_menu_handler_10", nullptr, 0, 103, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {104, "xirr_mw::popup_menu_handler_11", nullptr, 0, 104, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {105, "xirr_mw::popup_menu_handler_12", nullptr, 0, 105, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {106, "xirr_mw::popup_menu_handler_13", nullptr, 0, 106, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {107, "xirr_mw::popup_menu_handler_14", nullptr, 0, 107, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {108, "xirr_mw::popup_menu_handler_15", nullptr, 0, 108, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {109, "xirr_mw::popup_menu_handler_16", nullptr, 0, 109, XIRR_MENU_OP_POPUP_ENTRY, POPUP_WINDOWS},
-    {111, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, XIRR_MENU_OP_POPUP_RESET, POPUP_WINDOWS},
+    POPUP_ENTRY(1), POPUP_ENTRY(2), POPUP_ENTRY(3), POPUP_ENTRY(4), POPUP_ENTRY(5), POPUP_ENTRY(6),
+    POPUP_ENTRY(7), POPUP_ENTRY(8), POPUP_ENTRY(9), POPUP_ENTRY(10), POPUP_ENTRY(11), POPUP_ENTRY(12),
+    POPUP_ENTRY(13), POPUP_ENTRY(14), POPUP_ENTRY(15), POPUP_ENTRY(16),
+    {XIRR_POPUP_MENU_RESET, "xirr_mw::popup_reset_positions_handler", nullptr, 0, 0, XIRR_MENU_OP_POPUP_RESET,
+     POPUP_WINDOWS},
 };
 const int xirr_menu_binding_count = (int)(sizeof(xirr_menu_bindings) / sizeof(xirr_menu_bindings[0]));
 
-#undef TOGGLE
-#undef VALUE
 #undef OP
 #undef OP_VALUE
-#undef WAITS
+#undef POPUP_ENTRY
 
-const xirr_menu_binding *xirr_find_menu_binding(int id)
+// The check or radio item of id anywhere below entries, with the submenu that holds it (NULL at the top
+// of a menu), or NULL.
+static const xirr_menu_entry *find_item(const xirr_menu_entry *entries, const xirr_menu_entry *owner, int id,
+                                        const xirr_menu_entry **group)
 {
-    for (int i = 0; i < xirr_menu_binding_count; i++)
-        if (xirr_menu_bindings[i].id == id) return &xirr_menu_bindings[i];
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        if (e->kind == XIRR_MENU_SUBMENU) {
+            const xirr_menu_entry *found = find_item(e->submenu, e, id, group);
+            if (found) return found;
+        } else if (e->id == id && (e->kind == XIRR_MENU_CHECK || e->kind == XIRR_MENU_RADIO)) {
+            *group = owner;
+            return e;
+        }
+    }
     return nullptr;
+}
+
+int xirr_find_menu_binding(int id, xirr_menu_binding *out)
+{
+    if (!out) return 0;
+    const xirr_menu_entry *item = nullptr, *group = nullptr;
+    for (const xirr_menu_def &m : xirr_menus)
+        if (!item) item = find_item(m.entries, nullptr, id, &group);
+    if (item) {
+        xirr_menu_binding b = {id, item->name, nullptr, 0, item->value, item->op, nullptr};
+        if (item->op != XIRR_MENU_OP_NONE) {
+            *out = b;
+            return 1;
+        }
+        if (item->kind == XIRR_MENU_CHECK && item->mirrors) {
+            b.setting = item->mirrors;
+            b.toggle = 1;
+            b.value = 0;
+            *out = b;
+            return 1;
+        }
+        if (item->kind == XIRR_MENU_RADIO && group && group->mirrors) {
+            b.name = group->name;
+            b.setting = group->mirrors;
+            *out = b;
+            return 1;
+        }
+    }
+    for (int i = 0; i < xirr_menu_binding_count; i++)
+        if (xirr_menu_bindings[i].id == id) {
+            *out = xirr_menu_bindings[i];
+            return 1;
+        }
+    return 0;
 }
 
 int xirr_run_menu_binding(xirr_menu_host *host, int id)
 {
-    const xirr_menu_binding *row = xirr_find_menu_binding(id);
-    if (!row) {
+    xirr_menu_binding row;
+    if (!xirr_find_menu_binding(id, &row)) {
         XIRR_LOG(2, "xirr_mw::menu_handler() - menu id %d has no handler.\n", id);
         return 0;
     }
     QConfig *q = QConfig::get();
-    if (row->setting && row->toggle) {
+    if (row.setting && row.toggle) {
         // Any stored value other than 0 counts as on, so the result is always 0 or 1.
-        q->set_setting(row->setting, q->get_setting(row->setting) ? 0 : 1);
+        q->set_setting(row.setting, q->get_setting(row.setting) ? 0 : 1);
         // The check item follows the stored value, also for the settings whose setters leave it alone.
-        host->check_item(id, q->get_setting(row->setting));
+        host->check_item(id, q->get_setting(row.setting));
         return 1;
     }
-    if (row->setting) {
-        q->set_setting(row->setting, row->value);
+    if (row.setting) {
+        q->set_setting(row.setting, row.value);
         return 1;
     }
-    if (row->op != XIRR_MENU_OP_NONE && host->run(row->op, row->value)) return 1;
-    XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row->name, id,
-             row->waits_for ? row->waits_for : "its panel");
+    if (row.op != XIRR_MENU_OP_NONE && host->run(row.op, row.value)) return 1;
+    XIRR_LOG(2, "xirr_mw::menu_handler() - %s (menu id %d) is not available: it waits for %s.\n", row.name, id,
+             row.waits_for ? row.waits_for : "its panel");
     return 0;
 }
 
@@ -413,30 +486,48 @@ void xirr_fill_menu_bar(wxMenuBar *bar)
     xirr_select_ansi_palette(q->get_font_colors_setting());
 }
 
-// The check item entry of id anywhere in the tree, or NULL.
-static const xirr_menu_entry *find_entry(const xirr_menu_entry *entries, int id)
+// The order in which the frame has always set the check marks at construction. A check item that is not
+// listed (one added since) gets its mark after these, in the order of the tree; "Bar Invert" has carried
+// its mark since its menu was built. No event follows a mark set from code, so the order shows nowhere.
+static const int construction_order[] = {
+    XIRR_MENU_HINT_BUTTONS,      XIRR_MENU_DIRECTION_BUTTONS,  XIRR_MENU_FKEY_BUTTONS,
+    XIRR_MENU_STATUS_BAR,        XIRR_MENU_SKY_BAR,            XIRR_MENU_HP_BAR,
+    XIRR_MENU_ENEMY_HP_BAR,      XIRR_MENU_EXP_BAR,            XIRR_MENU_COLOR_FLASHES,
+    XIRR_MENU_CHANNEL_WINDOW,    XIRR_MENU_DUPLICATE_CHANNEL_SENDS, XIRR_MENU_POPUP_BUTTONS,
+    XIRR_MENU_SELECT_LAST_COMMAND, XIRR_MENU_COMMAND_SEPARATOR, XIRR_MENU_LOCAL_ECHO,
+    XIRR_MENU_NUMBER_PAD,        XIRR_MENU_MAIN_SCROLLBAR,     XIRR_MENU_LOCKING_SCROLLBACK,
+    XIRR_MENU_URL_LINKING,       XIRR_MENU_COMPACT_FONT,       XIRR_MENU_ENABLE_SOUNDS,
+    XIRR_MENU_AUTOMAP,           XIRR_MENU_DOCKED_MAP,
+};
+
+static void set_check_mark(wxMenuBar *bar, const xirr_menu_entry *e)
+{
+    QConfig *q = QConfig::get();
+    xirr_menu_bar_check_item(bar, e->id, e->mirrors ? q->get_setting(e->mirrors) : q->GetSystemAudio());
+}
+
+static int in_construction_order(int id)
+{
+    for (int listed : construction_order)
+        if (listed == id) return 1;
+    return id == XIRR_MENU_BAR_INVERT;
+}
+
+static void set_unlisted_marks(wxMenuBar *bar, const xirr_menu_entry *entries)
 {
     for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
-        if (e->kind == XIRR_MENU_SUBMENU) {
-            const xirr_menu_entry *found = find_entry(e->submenu, id);
-            if (found) return found;
-        } else if (e->id == id) {
-            return e;
-        }
+        if (e->kind == XIRR_MENU_SUBMENU) set_unlisted_marks(bar, e->submenu);
+        else if (e->kind == XIRR_MENU_CHECK && !in_construction_order(e->id)) set_check_mark(bar, e);
     }
-    return nullptr;
 }
 
 void xirr_menu_set_check_marks(wxMenuBar *bar)
 {
-    static const int order[] = {11, 12, 13, 14, 15, 16, 18, 17, 25, 23, 24, 10,
-                                26, 27, 28, 29, 30, 31, 32, 33, 34, 69, 70};
-    QConfig *q = QConfig::get();
-    for (int id : order) {
-        const xirr_menu_entry *e = nullptr;
+    for (int id : construction_order) {
+        const xirr_menu_entry *e = nullptr, *group = nullptr;
         for (const xirr_menu_def &m : xirr_menus)
-            if (!e) e = find_entry(m.entries, id);
-        if (!e || e->kind != XIRR_MENU_CHECK) continue;
-        xirr_menu_bar_check_item(bar, id, e->mirrors ? q->get_setting(e->mirrors) : q->GetSystemAudio());
+            if (!e) e = find_item(m.entries, nullptr, id, &group);
+        if (e && e->kind == XIRR_MENU_CHECK) set_check_mark(bar, e);
     }
+    for (const xirr_menu_def &m : xirr_menus) set_unlisted_marks(bar, m.entries);
 }

@@ -2,13 +2,13 @@
 // setter does to the running client, the fonts, the sound switch, popup geometry, "Use Default
 // Preferences" and the menu marks.
 //
-// What a setter does is data: one row per setting in setting_effects (menu item, radio group, whether
-// an unchanged value does nothing, relayout, repaint, status mark, and an optional special step). Every
-// effect goes through qconfig_effects.h.
+// What a setter does is data: a menu-backed setting's row in the menu tree (menu_bar.h) says whether an
+// unchanged value does nothing, the mark, the panel, a further step, relayout, repaint and the status
+// mark, and when the mark follows the record at login; set_setting and sync_menu_checks apply the rows.
+// A setting without a menu item is only stored. Every effect goes through qconfig_effects.h.
 //
 // Index:
-//   [menu item tables]
-//   [setter effects table]
+//   [setter steps]
 //   [getters and setters]
 //   [fonts, sound, popup geometry]
 //   [defaults and menu marks]
@@ -25,67 +25,7 @@
 #include "size_commands.h"
 #include "wx_text.h"
 
-// ---- [menu item tables] -------------------------------------------------------------------------
-
-struct value_item {
-    int32_t value;
-    int item;
-};
-
-static const value_item layout_items[] = {{0, 7}, {1, 8}, {2, 9}};
-static const value_item group_items[] = {{0, 19}, {1, 21}, {2, 20}};
-static const value_item button_theme_items[] = {{2, 45},  {40, 46}, {0, 47},  {50, 48}, {60, 49},
-                                                {70, 50}, {1, 51},  {80, 52}, {90, 53}};
-static const value_item background_theme_items[] = {{2, 36},  {40, 37}, {0, 38},  {50, 39}, {60, 40},
-                                                    {70, 41}, {1, 42},  {80, 43}, {90, 44}};
-static const value_item background_style_items[] = {{0, 54}, {1, 55}, {2, 56}, {3, 57}, {4, 59}, {5, 58}};
-static const value_item font_colors_items[] = {{0, 61}, {2, 62}, {3, 63}, {1, 64}};
-
-enum radio_group {
-    RADIO_NONE,
-    RADIO_LAYOUT,
-    RADIO_GROUP,
-    RADIO_BUTTON_THEME,
-    RADIO_BACKGROUND_THEME,
-    RADIO_BACKGROUND_STYLE,
-    RADIO_FONT_COLORS,
-};
-
-struct radio_table {
-    const value_item *items;
-    int count;
-};
-
-#define RADIO(t) {t, (int)(sizeof(t) / sizeof(t[0]))}
-static const radio_table radio_tables[] = {
-    {nullptr, 0},
-    RADIO(layout_items),
-    RADIO(group_items),
-    RADIO(button_theme_items),
-    RADIO(background_theme_items),
-    RADIO(background_style_items),
-    RADIO(font_colors_items),
-};
-#undef RADIO
-
-// Selects the item of value in group; a value without an item selects nothing.
-static void select_radio(radio_group group, int32_t value)
-{
-    const radio_table &t = radio_tables[group];
-    for (int i = 0; i < t.count; i++) {
-        if (t.items[i].value == value) {
-            xirr_qconfig_get_effects()->select_menu_item(t.items[i].item);
-            return;
-        }
-    }
-}
-
-// ---- [setter effects table] ---------------------------------------------------------------------
-
-#define FX_ON_CHANGE 1  // an unchanged value does nothing at all
-#define FX_RELAYOUT  2
-#define FX_REPAINT   4
-#define FX_MARK      8
+// ---- [setter steps] -----------------------------------------------------------------------------
 
 static int playing() { return xirr_qconfig_get_effects()->login_state() == XIRR_LOGIN_PLAYING; }
 
@@ -98,89 +38,46 @@ static void show_status_display_from_bars()
     xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_STATUS_DISPLAY, any);
 }
 
-static void fx_compact_mode(int32_t) { xirr_qconfig_get_effects()->apply_main_font(); }
-static void fx_status_bar(int32_t v)
+static void run_step(xirr_setting_step step, int32_t v)
 {
-    if (playing()) xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, v);
-}
-static void fx_sky_bar(int32_t v)
-{
-    if (playing()) xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_SKY_BAR, v);
-}
-static void fx_exp_display(int32_t v)
-{
-    xirr_qconfig_get_effects()->set_status_display_flag(XIRR_QCFG_BAR_EXP, v);
-    show_status_display_from_bars();
-}
-static void fx_hpbar_enable(int32_t v)
-{
-    xirr_qconfig_get_effects()->set_status_display_flag(XIRR_QCFG_BAR_HP, v);
-    show_status_display_from_bars();
-}
-static void fx_enemy_hpbar_enable(int32_t v)
-{
-    xirr_qconfig_get_effects()->set_status_display_flag(XIRR_QCFG_BAR_ENEMY, v);
-    show_status_display_from_bars();
-}
-static void fx_scrollbar(int32_t) { xirr_qconfig_get_effects()->apply_scrollbar_setting(); }
-static void fx_group_status_display(int32_t v)
-{
-    if (v == 0) xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_GROUP_DISPLAY, 0);
-}
-static void fx_layout(int32_t) { xirr_qconfig_get_effects()->apply_layout(); }
-static void fx_theme(int32_t) { xirr_qconfig_get_effects()->apply_theme(0); }
-static void fx_theme_rebuild(int32_t) { xirr_qconfig_get_effects()->apply_theme(1); }
-static void fx_channel_window(int32_t v)
-{
-    xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_CHANNEL_WINDOW, v);
+    xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
+    switch (step) {
+    case XIRR_STEP_NONE: break;
+    case XIRR_STEP_MAIN_FONT: fx->apply_main_font(); break;
+    case XIRR_STEP_HP_BAR:
+        fx->set_status_display_flag(XIRR_QCFG_BAR_HP, v);
+        show_status_display_from_bars();
+        break;
+    case XIRR_STEP_EXP_BAR:
+        fx->set_status_display_flag(XIRR_QCFG_BAR_EXP, v);
+        show_status_display_from_bars();
+        break;
+    case XIRR_STEP_ENEMY_BAR:
+        fx->set_status_display_flag(XIRR_QCFG_BAR_ENEMY, v);
+        show_status_display_from_bars();
+        break;
+    case XIRR_STEP_SCROLLBAR: fx->apply_scrollbar_setting(); break;
+    case XIRR_STEP_GROUP_OFF:
+        if (v == 0) fx->set_panel_visible(XIRR_QCFG_PANEL_GROUP_DISPLAY, 0);
+        break;
+    case XIRR_STEP_LAYOUT: fx->apply_layout(); break;
+    case XIRR_STEP_THEME: fx->apply_theme(0); break;
+    case XIRR_STEP_THEME_BACKGROUND: fx->apply_theme(1); break;
+    }
 }
 
-struct setting_effect {
-    xirr_char_config_setting field;
-    int flags;              // FX_*
-    int tick_item;          // check item ticked from the value, 0 for none
-    radio_group radio;      // radio group selected from the value
-    void (*special)(int32_t value);  // after the mark, before relayout; NULL for none
-};
-
-#define BUTTONS (FX_ON_CHANGE | FX_RELAYOUT | FX_MARK)
-// One row per setting with a setter, in the order of the record's fields.
-static const setting_effect setting_effects[] = {
-    {&char_config::keypad_walking, 0, 29, RADIO_NONE, nullptr},
-    {&char_config::url_hotlinking, 0, 32, RADIO_NONE, nullptr},
-    {&char_config::compact_mode, 0, 33, RADIO_NONE, fx_compact_mode},
-    {&char_config::cmd_pushthrough, 0, 26, RADIO_NONE, nullptr},
-    {&char_config::local_echo, 0, 28, RADIO_NONE, nullptr},
-    {&char_config::cmd_separator, FX_MARK, 27, RADIO_NONE, nullptr},
-    {&char_config::button_tooltips, 0, 0, RADIO_NONE, nullptr},
-    {&char_config::direction_button_enable, BUTTONS, 12, RADIO_NONE, nullptr},
-    {&char_config::hint_button_enable, BUTTONS, 11, RADIO_NONE, nullptr},
-    {&char_config::fkey_button_display, BUTTONS, 13, RADIO_NONE, nullptr},
-    {&char_config::status_bar, BUTTONS, 14, RADIO_NONE, fx_status_bar},
-    {&char_config::sky_bar, BUTTONS, 15, RADIO_NONE, fx_sky_bar},
-    {&char_config::exp_display, BUTTONS, 17, RADIO_NONE, fx_exp_display},
-    {&char_config::hpbar_enable, BUTTONS, 16, RADIO_NONE, fx_hpbar_enable},
-    {&char_config::enemy_hpbar_enable, BUTTONS, 18, RADIO_NONE, fx_enemy_hpbar_enable},
-    {&char_config::popup_display, BUTTONS, 10, RADIO_NONE, nullptr},
-    {&char_config::mw_scrollbar_enable, FX_ON_CHANGE | FX_REPAINT, 30, RADIO_NONE, fx_scrollbar},
-    {&char_config::locking_scrollback_enable, 0, 31, RADIO_NONE, nullptr},
-    {&char_config::group_status_display, BUTTONS, 0, RADIO_GROUP, fx_group_status_display},
-    {&char_config::group_status_inverted_bars, 0, 22, RADIO_NONE, nullptr},
-    {&char_config::current_layout, FX_ON_CHANGE | FX_MARK, 0, RADIO_LAYOUT, fx_layout},
-    {&char_config::current_theme, FX_ON_CHANGE | FX_MARK, 0, RADIO_BUTTON_THEME, fx_theme},
-    {&char_config::current_background_theme, FX_ON_CHANGE | FX_MARK, 0, RADIO_BACKGROUND_THEME, fx_theme_rebuild},
-    {&char_config::font_colors_setting, FX_MARK, 0, RADIO_NONE, nullptr},
-    {&char_config::theme_bg_setting, FX_ON_CHANGE | FX_MARK, 0, RADIO_BACKGROUND_STYLE, fx_theme_rebuild},
-    {&char_config::automap_docked, FX_MARK, 0, RADIO_NONE, nullptr},
-    {&char_config::automap_display, FX_MARK, 0, RADIO_NONE, nullptr},
-    {&char_config::automap_size, 0, 0, RADIO_NONE, nullptr},
-    {&char_config::input_height, 0, 0, RADIO_NONE, nullptr},
-    {&char_config::channel_window_enable, BUTTONS, 0, RADIO_NONE, fx_channel_window},
-    {&char_config::channel_window_height, 0, 0, RADIO_NONE, nullptr},
-    {&char_config::channel_window_dupe, FX_MARK, 0, RADIO_NONE, nullptr},
-    {&char_config::colorflash_enable, FX_MARK, 25, RADIO_NONE, nullptr},
-};
-#undef BUTTONS
+// Sets the row's mark from value: ticks its check item, or selects its radio item of the value (none for
+// a value without one).
+static void mark_from(const xirr_menu_entry *row, int32_t value)
+{
+    xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
+    if (row->kind == XIRR_MENU_CHECK) {
+        fx->check_menu_item(row->id, value);
+    } else {
+        int item = xirr_menu_radio_item(row, value);
+        if (item) fx->select_menu_item(item);
+    }
+}
 
 // ---- [getters and setters] ----------------------------------------------------------------------
 
@@ -189,27 +86,30 @@ int32_t QConfig::get_setting(xirr_char_config_setting field)
     return current_char_cfg && field ? current_char_cfg->*field : 0;
 }
 
+// The settings with a setter; hp_display and enemy_hp_display have none.
+#define QCONFIG_FIELD(n) &char_config::n,
+static const xirr_char_config_setting settable[] = {XIRR_QCONFIG_ACCESSORS(QCONFIG_FIELD)};
+#undef QCONFIG_FIELD
+
 void QConfig::set_setting(xirr_char_config_setting field, int32_t value)
 {
     char_config *c = current_char_cfg;
-    if (!c) return;
-    const setting_effect *e = nullptr;
-    for (const setting_effect &row : setting_effects) {
-        if (row.field == field) {
-            e = &row;
-            break;
-        }
-    }
-    if (!e) return;
-    if ((e->flags & FX_ON_CHANGE) && c->*field == value) return;
+    if (!c || !field) return;
+    int has_setter = 0;
+    for (xirr_char_config_setting s : settable) has_setter = has_setter || s == field;
+    if (!has_setter) return;
+    const xirr_menu_entry *row = xirr_menu_setting_row(field);
+    int32_t set = row ? row->set : 0;
+    if ((set & XIRR_SET_ON_CHANGE) && c->*field == value) return;
     c->*field = value;
+    if (!row) return;
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
-    if (e->tick_item) fx->check_menu_item(e->tick_item, value);
-    if (e->radio != RADIO_NONE) select_radio(e->radio, value);
-    if (e->special) e->special(value);
-    if (e->flags & FX_RELAYOUT) fx->relayout();
-    if (e->flags & FX_REPAINT) fx->repaint();
-    if (e->flags & FX_MARK) fx->mark_status();
+    if (set & XIRR_SET_TICK) mark_from(row, value);
+    if (row->panel && (!(set & XIRR_SET_WHILE_PLAYING) || playing())) fx->set_panel_visible(row->panel, value);
+    run_step(row->step, value);
+    if (set & XIRR_SET_RELAYOUT) fx->relayout();
+    if (set & XIRR_SET_REPAINT) fx->repaint();
+    if (set & XIRR_SET_MARK) fx->mark_status();
 }
 
 #define QCONFIG_DEFINE_ACCESSOR(n)                                                       \
@@ -346,61 +246,30 @@ void QConfig::apply_char_config()
     sync_menu_checks();
 }
 
-// Check items set from the record, in the order the marks are set.
-struct tick_row {
-    int item;
-    xirr_char_config_setting field;
-};
-
-static const tick_row ticks_status[] = {
-    {14, &char_config::status_bar},
-    {15, &char_config::sky_bar},
-    {16, &char_config::hpbar_enable},
-    {18, &char_config::enemy_hpbar_enable},
-    {17, &char_config::exp_display},
-};
-static const tick_row ticks_channel[] = {
-    {25, &char_config::colorflash_enable},
-    {23, &char_config::channel_window_enable},
-    {24, &char_config::channel_window_dupe},
-};
-static const tick_row ticks_panels[] = {
-    {10, &char_config::popup_display},        {13, &char_config::fkey_button_display},
-    {12, &char_config::direction_button_enable}, {11, &char_config::hint_button_enable},
-    {30, &char_config::mw_scrollbar_enable},  {33, &char_config::compact_mode},
-    {69, &char_config::automap_display},      {70, &char_config::automap_docked},
-};
-// The per-character items whose setters tick them: after a login they follow the new record as well.
-static const tick_row ticks_input[] = {
-    {22, &char_config::group_status_inverted_bars}, {26, &char_config::cmd_pushthrough},
-    {27, &char_config::cmd_separator},              {28, &char_config::local_echo},
-    {29, &char_config::keypad_walking},             {31, &char_config::locking_scrollback_enable},
-    {32, &char_config::url_hotlinking},
-};
-
-template <int N> static void tick_all(const char_config *c, const tick_row (&rows)[N])
+// Sets the mark of every row that follows the record at that point of sync_menu_checks (or at
+// sync_theme_menu_checks), in the order of the tree.
+static void mark_row_if(const xirr_menu_entry *row, void *when)
 {
-    xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
-    for (const tick_row &t : rows) fx->check_menu_item(t.item, c ? c->*t.field : 0);
+    if (row->follows == *(xirr_menu_follows *)when) mark_from(row, QConfig::get()->get_setting(row->mirrors));
 }
+
+static void mark_rows(xirr_menu_follows when) { xirr_menu_each_setting_row(mark_row_if, &when); }
 
 void QConfig::sync_menu_checks()
 {
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
-    const char_config *c = current_char_cfg;
-    select_radio(RADIO_LAYOUT, get_current_layout());
-    select_radio(RADIO_GROUP, get_group_status_display());
-    tick_all(c, ticks_status);
+    mark_rows(XIRR_FOLLOWS_FIRST);
+    mark_rows(XIRR_FOLLOWS_BARS);
     if (playing()) {
         int any = get_exp_display() || get_hpbar_enable() || get_enemy_hpbar_enable();
         fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_DISPLAY, any);
         fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, get_status_bar());
     }
-    tick_all(c, ticks_channel);
+    mark_rows(XIRR_FOLLOWS_CHANNEL);
     fx->set_panel_visible(XIRR_QCFG_PANEL_CHANNEL_WINDOW, get_channel_window_enable());
-    tick_all(c, ticks_panels);
-    tick_all(c, ticks_input);
-    select_radio(RADIO_FONT_COLORS, get_font_colors_setting());
+    mark_rows(XIRR_FOLLOWS_PANELS);
+    mark_rows(XIRR_FOLLOWS_LOGIN);
+    mark_rows(XIRR_FOLLOWS_PALETTE);
     fx->apply_font_colors(get_font_colors_setting());
     fx->set_automap_map_size(get_automap_size());
     fx->enable_map_size_menu_items();
@@ -413,9 +282,7 @@ void QConfig::sync_menu_checks()
 void QConfig::sync_theme_menu_checks()
 {
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
-    select_radio(RADIO_BUTTON_THEME, get_current_theme());
-    select_radio(RADIO_BACKGROUND_THEME, get_current_background_theme());
-    select_radio(RADIO_BACKGROUND_STYLE, get_theme_bg_setting());
+    mark_rows(XIRR_FOLLOWS_THEME);
     fx->apply_theme(0);
     fx->mark_status();
 }

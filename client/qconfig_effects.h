@@ -22,7 +22,9 @@ class wxMenuBar;
 struct xirr_fixed_string;
 
 // Panels a setter shows or hides (set_panel_visible; each panel kind's entry in the frame's list of
-// panels acts on the values that name it, frame_panel.h).
+// panels acts on the values that name it in show_for_setting, frame_panel.h). A setting's row in the
+// menu tree names its panel (menu_bar.h); a panel kind a new setting shows takes the next number.
+#define XIRR_QCFG_PANEL_NONE           0  // no panel: a row that shows none
 #define XIRR_QCFG_PANEL_STATUS_BAR     1  // the frame's status bar panel
 #define XIRR_QCFG_PANEL_SKY_BAR        2  // the sky bar inside the status bar
 #define XIRR_QCFG_PANEL_STATUS_DISPLAY 3  // the health / experience / enemy bars

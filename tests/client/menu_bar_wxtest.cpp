@@ -9,6 +9,7 @@
 #include <wx/modalhook.h>
 
 #include <string>
+#include <vector>
 
 #include "ansi_parser.h"
 #include "client_hooks.h"
@@ -18,6 +19,7 @@
 #include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "test_env.h"
 #include "themes.h"
@@ -256,17 +258,21 @@ const mark_case mark_cases[] = {
     {"background style", &char_config::theme_bg_setting, 5, 4, 58, 59},
     {"font colours", &char_config::font_colors_setting, 2, 1, 62, 64},
 };
-const int32_t char_config::*const check_fields[] = {
-    &char_config::status_bar,         &char_config::sky_bar,           &char_config::hpbar_enable,
-    &char_config::enemy_hpbar_enable, &char_config::exp_display,       &char_config::colorflash_enable,
-    &char_config::channel_window_enable, &char_config::channel_window_dupe, &char_config::popup_display,
-    &char_config::fkey_button_display, &char_config::direction_button_enable, &char_config::hint_button_enable,
-    &char_config::cmd_pushthrough,    &char_config::local_echo,        &char_config::cmd_separator,
-    &char_config::keypad_walking,     &char_config::mw_scrollbar_enable, &char_config::locking_scrollback_enable,
-    &char_config::url_hotlinking,     &char_config::group_status_inverted_bars, &char_config::compact_mode,
-    &char_config::automap_display,    &char_config::automap_docked,
-};
-const int check_items[] = {14, 15, 16, 18, 17, 25, 23, 24, 10, 13, 12, 11, 26, 28, 27, 29, 30, 31, 32, 22, 33, 69, 70};
+// Every check item that shows a setting, from the menu tree: a setting's item added to the tree is
+// covered without a list kept here.
+void collect_check_items(const xirr_menu_entry *entries, std::vector<const xirr_menu_entry *> *out)
+{
+    for (const xirr_menu_entry *e = entries; e->kind != XIRR_MENU_END; e++) {
+        if (e->kind == XIRR_MENU_SUBMENU) collect_check_items(e->submenu, out);
+        else if (e->kind == XIRR_MENU_CHECK && e->mirrors) out->push_back(e);
+    }
+}
+std::vector<const xirr_menu_entry *> setting_check_items()
+{
+    std::vector<const xirr_menu_entry *> items;
+    for (const xirr_menu_def &m : xirr_menus) collect_check_items(m.entries, &items);
+    return items;
+}
 
 TEST_F(MenuBar, MarksFollowTheCharacterAtConstructionAndAtEachLogin)
 {
@@ -277,9 +283,11 @@ TEST_F(MenuBar, MarksFollowTheCharacterAtConstructionAndAtEachLogin)
         b->*m.field = m.second;
     }
     // Kestrel has every check setting on, Wren every one off.
-    for (auto f : check_fields) {
-        a->*const_cast<int32_t char_config::*>(f) = 1;
-        b->*const_cast<int32_t char_config::*>(f) = 0;
+    const std::vector<const xirr_menu_entry *> check_items = setting_check_items();
+    ASSERT_FALSE(check_items.empty());
+    for (const xirr_menu_entry *e : check_items) {
+        a->*(e->mirrors) = 1;
+        b->*(e->mirrors) = 0;
     }
     // Kestrel is current when the frame is built (its marks come from building the menus), then Wren
     // and Kestrel log in.
@@ -295,7 +303,7 @@ TEST_F(MenuBar, MarksFollowTheCharacterAtConstructionAndAtEachLogin)
             EXPECT_EQ(marked(frame->menu_bar, first ? m.item_first : m.item_second), 1);
             EXPECT_EQ(marked(frame->menu_bar, first ? m.item_second : m.item_first), 0);
         }
-        for (int id : check_items) EXPECT_EQ(marked(frame->menu_bar, id), first) << "item " << id;
+        for (const xirr_menu_entry *e : check_items) EXPECT_EQ(marked(frame->menu_bar, e->id), first) << e->label;
         // The map size items follow the automap.
         for (int id = 71; id <= 75; id++) EXPECT_EQ(enabled(frame->menu_bar, id), first) << "item " << id;
         EXPECT_EQ(xirr_current_ansi_palette, &xirr_ansi_palettes[first ? 2 : 1]);

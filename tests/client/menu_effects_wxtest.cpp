@@ -26,6 +26,7 @@
 #include "frame_fixture.h"
 #include "main_frame.h"
 #include "main_window.h"
+#include "menu_bar.h"
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
@@ -339,9 +340,11 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
     const std::string web = "http://127.0.0.1:" + std::to_string(sim.web_port);
     const std::string game = "http://127.0.0.1:8080";
 
-    // Every identifier from 1 to 111 but 110 ("Not Connected", which has no operation) has its row.
+    // Every identifier from 1 to 111 but 110 ("Not Connected", which has no operation) has its row, and so
+    // does every identifier the client added after the timers.
     std::vector<int> missing;
-    for (int id = 1; id <= 111; id++) {
+    for (int id = 1; id < XIRR_MENU_ID_NEXT; id++) {
+        if (id > 111 && id < XIRR_MENU_ID_ADDED_FIRST) continue;
         bool found = id == 110;
         for (const menu_row &r : rows) found = found || r.id == id;
         if (!found) missing.push_back(id);

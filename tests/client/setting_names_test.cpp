@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "char_config.h"
 #include "input_services.h"
@@ -97,8 +98,9 @@ TEST_F(SettingNames, EveryMenuBindingOfASettingActsOnTheItemsSetting)
     // A binding that flips or stores a setting names the same member as the item it belongs to.
     walk_all([&](const xirr_menu_entry *e, const xirr_menu_entry *owner) {
         if (e->kind != XIRR_MENU_CHECK && e->kind != XIRR_MENU_RADIO) return;
-        const xirr_menu_binding *b = xirr_find_menu_binding(e->id);
-        ASSERT_NE(b, nullptr) << e->id;
+        xirr_menu_binding binding;
+        ASSERT_EQ(xirr_find_menu_binding(e->id, &binding), 1) << e->id;
+        const xirr_menu_binding *b = &binding;
         SCOPED_TRACE(std::string(e->label) + " " + std::to_string(e->id));
         if (e->kind == XIRR_MENU_RADIO) {
             // The font colour items run frame operations of their own; every other radio stores its value.
@@ -111,6 +113,22 @@ TEST_F(SettingNames, EveryMenuBindingOfASettingActsOnTheItemsSetting)
             EXPECT_EQ(b->toggle, 1);
         }
     });
+}
+
+TEST_F(SettingNames, NoSettingHasTwoRows)
+{
+    // The setter reads the first row that names its setting; a second one (a row copied and not renamed)
+    // would never be applied.
+    std::vector<const xirr_menu_entry *> rows;
+    walk_all([&](const xirr_menu_entry *e, const xirr_menu_entry *) {
+        if (!e->mirrors || (e->kind != XIRR_MENU_CHECK && e->kind != XIRR_MENU_SUBMENU)) return;
+        for (const xirr_menu_entry *other : rows) {
+            EXPECT_NE(other->mirrors, e->mirrors) << other->label << " and " << e->label << " show one setting";
+        }
+        rows.push_back(e);
+        EXPECT_EQ(xirr_menu_setting_row(e->mirrors), e) << e->label;
+    });
+    EXPECT_FALSE(rows.empty());
 }
 
 TEST(SettingNamesInput, EachInputSettingIsTheRecordMemberOfItsFileKey)
