@@ -187,8 +187,8 @@ TEST_F(PopupManager, NewWindowIsHiddenWithAPopupDisplayAndItsButtonInTheRow)
 }
 
 // A popup keeps the keyboard after a click, but types nothing: a key that types or edits a line goes to
-// the input line from whichever of its windows holds the keyboard, and so does the character it types;
-// paging and Control combinations stay with the popup.
+// the input line from whichever of its windows holds the keyboard, and so does the character it types,
+// and so do the paging and paste keys; the other Control combinations stay with the popup.
 TEST_F(PopupManager, KeysThePopupDoesNotUseGoToTheInputLineWithTheirCharacters)
 {
     define("who", "Who is on\n36 10\nwho\n");
@@ -206,12 +206,14 @@ TEST_F(PopupManager, KeysThePopupDoesNotUseGoToTheInputLineWithTheirCharacters)
         services.input_line_key_done = 1;
         EXPECT_TRUE(hook_taken(holder, WXK_RETURN));
         EXPECT_FALSE(character_taken(holder, 13));
+        // Paging and paste are done in the input line too.
+        EXPECT_TRUE(hook_taken(holder, WXK_PAGEDOWN));
+        EXPECT_TRUE(hook_taken(holder, 'V', true));
+        EXPECT_FALSE(character_taken(holder, 22));
         // The popup's own: no key, no character handed on.
-        EXPECT_FALSE(hook_taken(holder, WXK_PAGEDOWN));
-        EXPECT_FALSE(character_taken(holder, WXK_PAGEDOWN));
         EXPECT_FALSE(hook_taken(holder, 'C', true));
         EXPECT_FALSE(character_taken(holder, 3));
-        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'S', WXK_RETURN}));
+        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'S', WXK_RETURN, WXK_PAGEDOWN, 'V'}));
         EXPECT_EQ(services.input_line_chars, (std::vector<int32_t>{'s'}));
     }
 }
