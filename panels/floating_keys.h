@@ -1,11 +1,12 @@
 // floating_keys.h - xirr_floating_keys, what a floating window (a popup window, the floating map) does
 // with the keys it does not use: it hands them to the input line.
 //
-// A click in a floating window leaves the keyboard there, but the window types and edits nothing: the
-// printable characters, Enter, Backspace, the line's editing keys, the function keys and Control with a
-// digit (xirr_key_for_input_line) go to the input line, which takes the keyboard back. The first key is
-// typed there too, so a line typed right after a click in the window reaches the server whole. Every
-// other key (paging, the other Control combinations, ...) stays with the window.
+// A click in a floating window leaves the keyboard there, but the window types, edits and scrolls
+// nothing by key: the printable characters, Enter, Backspace, the line's editing keys, the function keys,
+// Control with a digit, the paging keys (the main text pages) and the paste keys (Control+V,
+// Shift+Insert) (xirr_key_for_input_line) go to the input line, which takes the keyboard back. The first
+// key is typed there too, so a line typed or pasted right after a click in the window reaches the server
+// whole. Every other key (Escape, Tab, the other Control combinations, ...) stays with the window.
 //
 // The toolkit reports a key press first as a key hook, which every window from the one holding the
 // keyboard up to its frame sees (watch_keys binds it), then as a key-down and, for a key that types, as

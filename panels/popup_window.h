@@ -4,7 +4,7 @@
 // The popup manager (popup_manager.h) makes the window for a "window_create" record, and the window's
 // popup button (its controller) owns it, opens it and closes it. Closing the frame with its close box only
 // hides it, through the controller, so the server hears of it. A click in the window leaves the keyboard
-// there, and the keys that type or edit a line go on to the input line (floating_keys.h). The sizes are
+// there, and the keys that type, edit, page or paste go on to the input line (floating_keys.h). The sizes are
 // decided by the pure functions below; the frame only applies them. Main thread only.
 #pragma once
 

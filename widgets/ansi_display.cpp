@@ -90,7 +90,6 @@ void xirr_ansi_display::resized(int size_changed)
     int sbw = scrollbar->GetSize().x;
     if (sbw < least.x) sbw = least.x;
     xirr_ansi_display_layout l = xirr_layout_ansi_display(size.x, size.y, framed, scrollbar_shown, sbw, least.y);
-    scrollbar->SetSize(l.scrollbar_x, l.scrollbar_y, l.scrollbar_w, l.scrollbar_h);
     // Every resize returns the display to the newest text.
     resized_unlock();
     scrollbar->Show(scrollbar_shown != 0);
@@ -98,7 +97,13 @@ void xirr_ansi_display::resized(int size_changed)
     // A width change lays the text out again; a top-down view keeps its place there (its view line is its
     // scroll position).
     if (textctrl->top_down) scroll_position = textctrl->view_line;
+    // The scroll bar takes its values for the new size before the size itself. A display sized while the
+    // toolkit lays its window out (a popup's size event, when a window manager maximises, restores or
+    // sizes it in one step) has the scroll bar laid out the moment it is sized, and values set after that
+    // are not laid out again in that pass: the thumb stayed as the previous size had it (a full track
+    // after a restore) until the next scroll moved it.
     sync_scrollbar();
+    scrollbar->SetSize(l.scrollbar_x, l.scrollbar_y, l.scrollbar_w, l.scrollbar_h);
 }
 
 void xirr_ansi_display::draw_frame(const xirr_pixel_view *v, int left, int top)

@@ -11,6 +11,7 @@ class wxString;
 // Puts the cleaned text on the clipboard and the primary selection. No result: a copy the toolkit
 // refuses is not reported.
 void set_clipboard_data(const wxString &text);
-// Reads text from the clipboard into out (replaced by the cleaned text). 1 when the clipboard offered
-// text; 0 when it could not be opened or holds no text (out unchanged).
+// Reads text from the clipboard into out (replaced by the cleaned text): UTF8_STRING when offered, else
+// STRING (Latin-1). 1 when the clipboard offered text; 0 when it could not be opened or holds no text
+// (out unchanged).
 int get_clipboard_data(wxString &out);

@@ -139,10 +139,15 @@ int xirr_key_for_input_line(const xirr_key_facts &key)
     if (key.alt || key.meta) return 0;
     const int32_t k = key.code;
     // The function keys send their commands and Control with a digit opens or closes a popup: keys pressed
-    // for the game, not for the window that happens to hold the keyboard. Every other Control combination
-    // stays (Control C there would clear the line and send a break for text the player meant to copy).
+    // for the game, not for the window that happens to hold the keyboard. The paging keys page the main
+    // text (with Control too, and Control with Up or Down pages it as well), and the paste keys paste into
+    // the line: the floating windows neither scroll nor take text from the keyboard. Every other Control
+    // combination stays (Control C there would clear the line and send a break for text the player meant
+    // to copy).
     if (k >= WXK_F1 && k <= WXK_F12) return 1;
-    if (key.ctrl) return k >= '0' && k <= '9';
+    if (k == WXK_PAGEUP || k == WXK_PAGEDOWN) return 1;
+    if (k == WXK_INSERT || k == WXK_NUMPAD_INSERT) return key.shift && !key.ctrl;
+    if (key.ctrl) return (k >= '0' && k <= '9') || k == 'V' || k == WXK_UP || k == WXK_DOWN;
     // The toolkit's codes of printable keys are their characters (letters upper case); a character beyond
     // Latin-1 has no code of its own, only its character.
     if ((k >= ' ' && k < 127) || (k >= 160 && k <= 255)) return 1;
@@ -339,12 +344,18 @@ void xirr_line_edit::insert_text(const wxString &text)
         WriteText(text);
 }
 
-int xirr_line_edit::edit_like_the_control(int32_t code)
+int xirr_line_edit::edit_like_the_control(int32_t code, int shift)
 {
     long from = 0, to = 0;
     GetSelection(&from, &to);
     const long ip = GetInsertionPoint(), last = GetLastPosition();
     switch (code) {
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT:
+        // Shift+Insert is the control's paste, which in the line itself comes as its paste event.
+        if (!shift) return 0;
+        manual_clipboard_paste();
+        return 1;
     case WXK_BACK:
         if (from != to)
             Remove(from, to);
@@ -665,7 +676,7 @@ int xirr_line_edit::take_key(const wxKeyEvent &event)
     // The release goes to the floating window: counted as held, the next keypad key would not walk.
     key_held = 0;
     if (!key.GetSkipped()) return 1;
-    return edit_like_the_control(key.GetKeyCode());
+    return edit_like_the_control(key.GetKeyCode(), key.ShiftDown());
 }
 
 void xirr_line_edit::take_char(const wxKeyEvent &event)

@@ -96,10 +96,12 @@ xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_cont
 
 // Whether a key pressed in a floating window (a popup window, the floating map) belongs to the input
 // line: a printable character, Enter, Backspace, one of the line's editing keys (Delete, the arrows,
-// Home, End and their keypad forms, the keypad's digits and signs, which walk), a function key, or
-// Control with a digit (a popup's key). Those windows type and edit nothing, so these keys take the
-// keyboard back to the input line. Paging, Escape, Tab, every other Control combination and every key
-// with Alt or Meta stay with the window. Pure.
+// Home, End and their keypad forms, the keypad's digits and signs, which walk), a function key, Control
+// with a digit (a popup's key), a paging key (PageUp, PageDown, with or without Control, and Control with
+// Up or Down: they page the main text) or a paste key (Control+V, Shift+Insert and its keypad form).
+// Those windows type, edit and scroll nothing by key, so these keys take the keyboard back to the input
+// line. Escape, Tab, every other Control combination and every key with Alt or Meta stay with the
+// window. Pure.
 int xirr_key_for_input_line(const xirr_key_facts &key);
 
 // The keypad-walking word of a key code ("southwest" for the keypad's 1 ...), or NULL.
@@ -138,7 +140,8 @@ public:
 
     // A key pressed in a floating window that belongs to the input line (xirr_key_for_input_line), as
     // its key-down or key hook: runs through the key table as if typed here, and the text control's own
-    // edit of Backspace, Delete, Left and Right is done here too. 1 when the key is done; 0 when it types
+    // edit of Backspace, Delete, Left and Right, and its paste (Shift+Insert), is done here too (through
+    // manual_clipboard_paste, as the control's paste event is). 1 when the key is done; 0 when it types
     // a character, which the toolkit reports next as that window's character event: take_char types it.
     // The key's release goes to the window it was pressed in, so the line counts it as released.
     int take_key(const wxKeyEvent &event);
@@ -164,9 +167,9 @@ private:
     void clear_line();
     // Inserts text at the insertion point, or in place of the selection.
     void insert_text(const wxString &text);
-    // The text control's own edit of Backspace, Delete, Left and Right (and their keypad forms); 0 for
-    // any other key.
-    int edit_like_the_control(int32_t code);
+    // The text control's own edit of Backspace, Delete, Left and Right (and their keypad forms), and its
+    // paste, Shift+Insert; 0 for any other key.
+    int edit_like_the_control(int32_t code, int shift);
     int whole_text_selected();
     void escape_action();
     void run_decision(const xirr_key_decision &d, wxKeyEvent &event);

@@ -1,10 +1,10 @@
 // frame_focus_wxtest.cpp - where the keyboard focus ends up after the player clicks in the real frame:
 // back in the input line after a button, a channel tab, the docked map or the frame's own area, or after
 // any docked panel takes the focus (the sky and the input line's border too); left where it is inside a
-// popup window or the floating map, so the player can work there, until a key that types, which goes
-// to the input line with the keyboard. Each row starts from a stated place, acts, runs one tick (which
-// gives a pending focus change to the input line once more) and names the window that must hold the
-// focus.
+// popup window or the floating map, so the player can work there, until a key that types, pages or
+// pastes, which goes to the input line with the keyboard. Each row starts from a stated place, acts,
+// runs one tick (which gives a pending focus change to the input line once more) and names the window
+// that must hold the focus.
 //
 // A click is given to the window as the toolkit delivers it: entering, button down, button up,
 // leaving, in the window's middle. A click does not move the keyboard focus by itself here (the
@@ -24,6 +24,7 @@
 #include "automap_display.h"
 #include "channel_window.h"
 #include "client_hooks.h"
+#include "clipboard.h"
 #include "command_button.h"
 #include "config_dir.h"
 #include "direction_buttons.h"
@@ -244,12 +245,14 @@ TEST_F(FrameFocus, ClicksInTheFrameReturnTheFocusToTheInputLineAndFloatingWindow
 }
 
 // A key typed while window holds the keyboard, as the toolkit reports it: the key hook, and, when that
-// was let go on, the character it typed.
-void type_key(wxWindow *window, int code, wchar_t typed)
+// was let go on, the character it typed (with Control or Shift when asked).
+void type_key(wxWindow *window, int code, wchar_t typed, bool ctrl = false, bool shift = false)
 {
     wxKeyEvent hook(wxEVT_CHAR_HOOK);
     hook.m_keyCode = code;
     hook.m_uniChar = code;
+    hook.SetControlDown(ctrl);
+    hook.SetShiftDown(shift);
     hook.SetEventObject(window);
     if (window->GetEventHandler()->ProcessEvent(hook)) return;
     wxKeyEvent ch(wxEVT_CHAR);
@@ -281,6 +284,69 @@ TEST_F(FrameFocus, ALineTypedInAPopupIsTypedAndSentByTheInputLine)
     const std::string *sent = frame->input_window->line_edit->history().slot(2);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(*sent, "look") << "Enter sent the line";
+}
+
+// Clicked in a popup or the floating map, the player pages the main text and pastes as in the input
+// line: PageUp locks the main window and pages it up, PageDown pages it back down to the newest text
+// (which unlocks it); Control+V and Shift+Insert paste into the input line, which takes the keyboard,
+// and the Enter after them sends the pasted line.
+TEST_F(FrameFocus, PagingAndPasteKeysInAPopupOrTheFloatingMapActAsInTheInputLine)
+{
+    for (int i = 0; i < 200; i++) text("scrollback line " + std::to_string(i) + "\n");
+    tick();
+    xirr_textctrl *main_text = frame->main_window->get_textctrl();
+    auto *renderer = find_below<xirr_automap_renderer>(frame);
+    ASSERT_NE(renderer, nullptr);
+    frame->toggle_docked_map();
+    ASSERT_EQ(wxGetTopLevelParent(renderer), frame->automap->floating_frame());
+    struct holder {
+        const char *what;
+        std::function<wxWindow *()> window;
+    };
+    const holder holders[] = {
+        {"a popup's text", [&]() -> wxWindow * {
+             wxWindow *d = who_text();
+             return d ? static_cast<xirr_ansi_display *>(d)->get_textctrl() : nullptr;
+         }},
+        {"the floating map", [&]() -> wxWindow * { return renderer; }},
+    };
+    int pasted = 0;
+    for (const holder &h : holders) {
+        SCOPED_TRACE(h.what);
+        wxWindow *w = h.window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(frame->is_scroll_unlocked(), 1);
+        const int32_t newest = main_text->view_line;
+        give_focus(w);
+        type_key(w, WXK_PAGEUP, 0);
+        tick();
+        EXPECT_EQ(frame->is_scroll_unlocked(), 0) << "PageUp locks the main window";
+        EXPECT_LT(main_text->view_line, newest) << "and pages it up";
+        EXPECT_EQ(wxWindow::FindFocus(), input_line());
+        give_focus(w);
+        type_key(w, WXK_PAGEDOWN, 0);
+        tick();
+        EXPECT_EQ(main_text->view_line, newest) << "PageDown pages back down to the newest text";
+        EXPECT_EQ(frame->is_scroll_unlocked(), 1);
+
+        for (int shift_insert : {0, 1}) {
+            SCOPED_TRACE(shift_insert ? "Shift+Insert" : "Control+V");
+            const std::string line = "say pasted " + std::to_string(++pasted);
+            set_clipboard_data(wxString(line));
+            give_focus(w);
+            if (shift_insert)
+                type_key(w, WXK_INSERT, 0, false, true);
+            else
+                type_key(w, 'V', 'V', true);
+            tick();
+            EXPECT_EQ(wxWindow::FindFocus(), input_line()) << "the paste takes the keyboard to the input line";
+            EXPECT_EQ(std::string(frame->input_window->line_edit->GetValue().utf8_str()), line);
+            type_key(w, WXK_RETURN, 13);
+            const std::string *sent = frame->input_window->line_edit->history().slot(2);
+            ASSERT_NE(sent, nullptr);
+            EXPECT_EQ(*sent, line) << "Enter sent the pasted line";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // popup_frame_wxtest.cpp - popups and channels inside the real frame: records routed to them, text
 // diverted into a popup that then goes away (connection lost, windows destroyed), the Popups menu of an
-// installed menu bar, and popup geometry kept through the character file.
+// installed menu bar, popup geometry kept through the character file, and the scroll bars of the main
+// text and a channel after the frame changes size.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/menu.h>
@@ -20,6 +21,7 @@
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
+#include "scroll_thumb.h"
 #include "test_env.h"
 #include "themes.h"
 #include "tls_context.h"
@@ -217,6 +219,56 @@ TEST_F(PopupFrame, AChannelBeyondTheLimitShowsItsTextInTheMainWindow)
     auto *all = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("(all)", frame));
     ASSERT_NE(all, nullptr);
     EXPECT_NE(qtest::display_text(all).find("Vell says: can anyone hear me?"), std::string::npos);
+}
+
+// The main text's and a channel's scroll bars tell the truth after the frame changes size in one step
+// from outside (a window manager's maximise and restore): the thumb drawn is the share of the text the
+// view shows, at the end of the track, where the view follows the newest text. The channel's long lines
+// wrap anew at each width, so its line count changes with the width alone.
+TEST_F(PopupFrame, MainTextAndChannelScrollBarsTellTheTruthAfterTheFrameChangesSizeInOneStep)
+{
+    record("login", "Kestrel");
+    QConfig::get()->set_channel_window_enable(1);
+    QConfig::get()->set_channel_window_dupe(0);
+    // Few enough lines that the thumb is longer than the least the toolkit draws (some 46 pixels here).
+    std::string words;
+    for (int i = 0; i < 7; i++) words += "the quick brown fox jumps over the lazy dog, ";
+    record("chdiv", "gossip");
+    for (int i = 0; i < 2; i++) text("Vell gossips: " + std::to_string(i) + " " + words + "\n");
+    record("chudiv", "");
+    for (int i = 0; i < 60; i++) text("scrollback line " + std::to_string(i) + "\n");
+    frame->Show();
+    frame->layout();
+    wxTheApp->Yield(true);
+    auto *all = dynamic_cast<xirr_ansi_display *>(wxWindow::FindWindowByName("(all)", frame));
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(all->IsShownOnScreen());
+    struct view {
+        const char *what;
+        xirr_ansi_display *display;
+    };
+    const view views[] = {
+        {"the main text", frame->main_window},
+        {"the channel", all},
+    };
+    const wxSize sizes[] = {{1500, 1100}, {984, 728}, {1500, 1100}, {984, 728}};
+    for (const wxSize &size : sizes) {
+        SCOPED_TRACE("frame " + std::to_string(size.x) + " x " + std::to_string(size.y));
+        ASSERT_TRUE(qtest::resize_from_outside(frame, size.x, size.y));
+        for (const view &v : views) {
+            SCOPED_TRACE(v.what);
+            xirr_textctrl *t = v.display->get_textctrl();
+            int start = 0, end = 0, track = 0;
+            ASSERT_TRUE(qtest::scroll_thumb(v.display->get_scrollbar(), &start, &end, &track));
+            ASSERT_GT(track, 50);
+            const int shown = t->get_visible_line_count(), lines = t->current_line;
+            const double share = shown >= lines ? 1.0 : (double)shown / lines;
+            EXPECT_NEAR(end - start, share * track, 3)
+                << shown << " rows of " << lines << " lines shown; the thumb drawn is " << start << ".." << end
+                << " of a track of " << track;
+            EXPECT_NEAR(end, track, 1) << "the view shows the newest text";
+        }
+    }
 }
 
 TEST_F(PopupFrame, PopupsMenuListsNewestFirstSixteenAtMostAndResetsToNotConnected)

@@ -6,7 +6,9 @@
 // a window it maps unless asked not to, and while a popup is the active window the keys typed go to it:
 // so the test of opening popups also watches the root window's _NET_ACTIVE_WINDOW and requires that no
 // popup ever became the active window. A click in a popup or the floating map does make it the active
-// window (it keeps the keyboard for its own keys), and the first key that types takes it back.
+// window (it keeps the keyboard for its own keys), and the first key that types takes it back; so do
+// the paste keys, whose text (from a clipboard owner of the test's, x_clipboard_owner.h) lands in the
+// input line, and the paging keys, which page the main text.
 //
 // Keys and clicks go through the X server (xdotool), on the test's own X server (sim_harness.h), where
 // this test's openbox is the only window manager.
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "sim_harness.h"
+#include "x_clipboard_owner.h"
 #include "x_keyboard.h"
 
 // After the test headers: Xlib's macros (None, Status, ...) would break them.
@@ -276,15 +279,20 @@ protected:
         size_t before = count(line);
         return xdotool({"type", "--delay", "15", text}) && xdotool({"key", "Return"}) && arrived(line, before + 1);
     }
+    // Clicks the spot; false when its window's size cannot be read or the click not made.
+    static bool click(const click_spot &c)
+    {
+        int w = 0, h = 0;
+        if (!size_of(c.window, &w, &h)) return false;
+        const int x = c.x < 0 ? w + c.x : c.x, y = c.y < 0 ? h + c.y : c.y;
+        return xdotool({"mousemove", "--window", std::to_string(c.window), std::to_string(x), std::to_string(y),
+                        "click", "1"});
+    }
     // Clicks the spot, then types a line at once, as a player does: the line must reach the server whole.
     void click_then_type(const click_spot &c)
     {
         SCOPED_TRACE(c.what);
-        int w = 0, h = 0;
-        ASSERT_TRUE(size_of(c.window, &w, &h));
-        const int x = c.x < 0 ? w + c.x : c.x, y = c.y < 0 ? h + c.y : c.y;
-        ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(c.window), std::to_string(x), std::to_string(y),
-                             "click", "1"}));
+        ASSERT_TRUE(click(c));
         const std::string line = "say after click " + std::to_string(++clicks_typed);
         EXPECT_TRUE(type_line(line, line)) << "\"" << line << "\", typed after a click on " << c.what
                                            << ", did not reach the server\n" << received_text(sim);
@@ -484,5 +492,108 @@ TEST_F(DockedClicksE2E, ClicksOnDockedPanelsAndBetweenThemLoseNoTypedLine)
     };
     for (const click_spot &c : spots) click_then_type(c);
     EXPECT_EQ(count("north"), 1u) << received_text(sim);
+    EXPECT_TRUE(client.running());
+}
+
+namespace {
+
+// The floating frame above, with a main text longer than its view, so that paging has somewhere to go.
+std::string paging_records()
+{
+    std::string r;
+    for (int i = 1; i <= 150; i++) r += "sendline scrollback line " + std::to_string(i) + "\n";
+    return r + floating_records();
+}
+
+class FloatingKeysE2E : public KeyboardFocusE2E {
+protected:
+    void SetUp() override { start(floating_character, paging_records()); }
+
+    // Pure red (255, 0, 0) on the screen: the outer line of the main text's frame while it is
+    // scroll-locked, and nothing else the client draws in this layout.
+    long red_pixels()
+    {
+        screen_shot shot;
+        return take_screenshot(shot) ? shot.count(255, 255, 0, 0, 0, 0) : -1;
+    }
+};
+
+}  // namespace
+
+// The player who clicked in a popup or the floating map pastes a command there, with Control+V or
+// Shift+Insert: the input line takes the keyboard and the pasted text, and the Enter after it sends the
+// line (not an empty one). The input line itself pastes from a program that offers the text as
+// UTF8_STRING only, or as STRING only.
+TEST_F(FloatingClicksE2E, APasteAfterAClickInAPopupOrTheFloatingMapReachesTheServer)
+{
+    ASSERT_TRUE(xdotool({"key", "ctrl+1"}));
+    ASSERT_TRUE(arrived("qxlwindow open Who", 1)) << received_text(sim);
+    const unsigned long who = find_window("Who is on"), map = find_window("Morvane Map");
+    ASSERT_NE(who, 0UL) << "the popup is not on the screen";
+    ASSERT_NE(map, 0UL) << "the floating map is not on the screen";
+    const int both = qtest::X_CLIPBOARD_UTF8_STRING | qtest::X_CLIPBOARD_STRING;
+    struct row {
+        click_spot spot;
+        const char *key;
+        int targets;
+    };
+    const row rows[] = {
+        {{"the popup's text", who, 100, 40}, "ctrl+v", both},
+        {{"the popup's text", who, 100, 40}, "shift+Insert", both},
+        {{"the floating map's title", map, 60, 10}, "ctrl+v", both},
+        {{"the floating map's title", map, 60, 10}, "shift+Insert", both},
+        // The popup button row right of the Who button shows the frame's background: the keyboard stays
+        // in the input line.
+        {{"the frame's background", frame, 300, -23}, "ctrl+v", qtest::X_CLIPBOARD_UTF8_STRING},
+        {{"the frame's background", frame, 300, -23}, "shift+Insert", qtest::X_CLIPBOARD_UTF8_STRING},
+        {{"the frame's background", frame, 300, -23}, "ctrl+v", qtest::X_CLIPBOARD_STRING},
+        {{"the popup's text", who, 100, 40}, "ctrl+v", qtest::X_CLIPBOARD_UTF8_STRING},
+    };
+    int n = 0;
+    for (const row &r : rows) {
+        const std::string line = "say pasted " + std::to_string(++n);
+        SCOPED_TRACE(std::string(r.key) + " after a click on " + r.spot.what + " (" + line + ")");
+        qtest::x_clipboard_owner owner;
+        ASSERT_TRUE(owner.start(line, r.targets));
+        ASSERT_TRUE(click(r.spot));
+        const size_t empty_before = count("");
+        ASSERT_TRUE(xdotool({"key", r.key}));
+        ASSERT_TRUE(xdotool({"key", "Return"}));
+        EXPECT_TRUE(arrived(line, 1)) << "the pasted line did not reach the server\n" << received_text(sim);
+        EXPECT_EQ(count(""), empty_before) << "an empty line was sent\n" << received_text(sim);
+    }
+    EXPECT_TRUE(client.running());
+}
+
+// PageUp and PageDown after a click in a popup page the main text, as in the input line: PageUp locks it
+// (its frame turns red) a page up, and PageDown pages back down to the newest text, which unlocks it.
+TEST_F(FloatingKeysE2E, PagingKeysAfterAClickInAPopupPageTheMainText)
+{
+    ASSERT_TRUE(xdotool({"key", "ctrl+1"}));
+    ASSERT_TRUE(arrived("qxlwindow open Who", 1)) << received_text(sim);
+    const unsigned long who = find_window("Who is on");
+    ASSERT_NE(who, 0UL) << "the popup is not on the screen";
+    const long red_before = red_pixels();
+    ASSERT_GE(red_before, 0) << "no screenshot";
+    const size_t empty_before = count("");
+    const click_spot popup_text = {"the popup's text", who, 100, 40};
+    ASSERT_TRUE(click(popup_text));
+    ASSERT_TRUE(xdotool({"key", "Page_Up"}));
+    // The main text's frame, some 3000 pixels round, turns red once the client has drawn it.
+    long red = red_before;
+    for (long long deadline = now_ms() + 20000; red < red_before + 1000 && now_ms() < deadline; usleep(200000))
+        red = red_pixels();
+    EXPECT_GE(red, red_before + 1000) << "the main text did not lock after PageUp in the popup";
+    screen_shot locked;
+    take_screenshot(locked, qtest::path("paging-locked.png"));  // for a person to look at
+    ASSERT_TRUE(click(popup_text));
+    ASSERT_TRUE(xdotool({"key", "Page_Down"}));
+    for (long long deadline = now_ms() + 20000; red >= red_before + 1000 && now_ms() < deadline; usleep(200000))
+        red = red_pixels();
+    EXPECT_LT(red, red_before + 1000) << "the main text did not page back down to the newest text after PageDown";
+    // The keys went to the main text, and none reached the server as a line.
+    const std::string typed_after = "say after paging";
+    EXPECT_TRUE(type_line(typed_after, typed_after)) << received_text(sim);
+    EXPECT_EQ(count(""), empty_before) << received_text(sim);
     EXPECT_TRUE(client.running());
 }

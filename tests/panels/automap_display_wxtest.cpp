@@ -143,7 +143,8 @@ TEST_F(AutomapDisplay, compass_click_sends_its_word_and_the_centre_sends_nothing
 }
 
 // The map types nothing: while it holds the keyboard (floating, after a click on its title or the
-// compass), a key that types goes to the input line with its character; paging stays.
+// compass), a key that types goes to the input line with its character, and so does a paging key (the
+// input line pages the main text); Escape stays.
 TEST_F(AutomapDisplay, keys_that_type_go_to_the_input_line_with_their_characters)
 {
     for (wxWindow *holder : {(wxWindow *)panel->renderer, (wxWindow *)panel}) {
@@ -159,11 +160,16 @@ TEST_F(AutomapDisplay, keys_that_type_go_to_the_input_line_with_their_characters
         ch.m_keyCode = ch.m_uniChar = 'l';
         ch.SetEventObject(holder);
         EXPECT_TRUE(holder->GetEventHandler()->ProcessEvent(ch));
+        services.input_line_key_done = 1;
         wxKeyEvent page(wxEVT_CHAR_HOOK);
         page.m_keyCode = WXK_PAGEUP;
         page.SetEventObject(holder);
-        EXPECT_FALSE(holder->GetEventHandler()->ProcessEvent(page));
-        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'L'}));
+        EXPECT_TRUE(holder->GetEventHandler()->ProcessEvent(page));
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(holder);
+        EXPECT_FALSE(holder->GetEventHandler()->ProcessEvent(escape));
+        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'L', WXK_PAGEUP}));
         EXPECT_EQ(services.input_line_chars, (std::vector<int32_t>{'l'}));
     }
 }

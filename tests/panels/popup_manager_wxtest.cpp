@@ -21,6 +21,7 @@
 #include "popup_manager.h"
 #include "window_placement.h"
 #include "popup_window.h"
+#include "scroll_thumb.h"
 #include "test_env.h"
 #include "textctrl.h"
 #include "themes.h"
@@ -187,8 +188,8 @@ TEST_F(PopupManager, NewWindowIsHiddenWithAPopupDisplayAndItsButtonInTheRow)
 }
 
 // A popup keeps the keyboard after a click, but types nothing: a key that types or edits a line goes to
-// the input line from whichever of its windows holds the keyboard, and so does the character it types;
-// paging and Control combinations stay with the popup.
+// the input line from whichever of its windows holds the keyboard, and so does the character it types,
+// and so do the paging and paste keys; the other Control combinations stay with the popup.
 TEST_F(PopupManager, KeysThePopupDoesNotUseGoToTheInputLineWithTheirCharacters)
 {
     define("who", "Who is on\n36 10\nwho\n");
@@ -206,12 +207,14 @@ TEST_F(PopupManager, KeysThePopupDoesNotUseGoToTheInputLineWithTheirCharacters)
         services.input_line_key_done = 1;
         EXPECT_TRUE(hook_taken(holder, WXK_RETURN));
         EXPECT_FALSE(character_taken(holder, 13));
+        // Paging and paste are done in the input line too.
+        EXPECT_TRUE(hook_taken(holder, WXK_PAGEDOWN));
+        EXPECT_TRUE(hook_taken(holder, 'V', true));
+        EXPECT_FALSE(character_taken(holder, 22));
         // The popup's own: no key, no character handed on.
-        EXPECT_FALSE(hook_taken(holder, WXK_PAGEDOWN));
-        EXPECT_FALSE(character_taken(holder, WXK_PAGEDOWN));
         EXPECT_FALSE(hook_taken(holder, 'C', true));
         EXPECT_FALSE(character_taken(holder, 3));
-        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'S', WXK_RETURN}));
+        EXPECT_EQ(services.input_line_keys, (std::vector<int32_t>{'S', WXK_RETURN, WXK_PAGEDOWN, 'V'}));
         EXPECT_EQ(services.input_line_chars, (std::vector<int32_t>{'s'}));
     }
 }
@@ -543,6 +546,61 @@ TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea
     EXPECT_EQ(text_pixels->screen_bytes(), 0);
 }
 
+// A popup's scroll bar tells the truth after every size change, one step or many, made by the toolkit or
+// from outside (a window manager's maximise and restore, or a size set by another program, is one step
+// from outside): the thumb drawn is the share of the text the view shows, the whole track while all of
+// it fits.
+TEST_F(PopupManager, ScrollBarThumbIsTheShareOfTheTextShownAfterEverySizeChange)
+{
+    define("who", "Who is on now\n40 10\nwho\n");
+    xirr_popup_window *w = manager->find_window("who");
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 50; i++) w->display->append_plain_text(("player " + std::to_string(i) + "\n").c_str());
+    w->display->refresh_display();
+    xirr_popup_button *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
+    xirr_textctrl *text = w->display->get_textctrl();
+    xirr_ansi_scrollbar *bar = w->display->get_scrollbar();
+    const int lines = text->current_line + 1;
+
+    struct row {
+        const char *what;
+        int outside;  // 1 from outside, 0 by the toolkit
+        int steps;
+        int width, height;
+    };
+    // Grown, everything fits (the thumb fills the track); shrunk, some 17 rows of 51 show.
+    const row rows[] = {
+        {"grown from outside in one step", 1, 1, 700, 1100},
+        {"shrunk from outside in one step", 1, 1, 400, 300},
+        {"grown from outside in one step again", 1, 1, 700, 1100},
+        {"shrunk from outside in many steps", 1, 8, 400, 300},
+        {"grown from outside in many steps", 1, 8, 700, 1100},
+        {"shrunk by the toolkit in one step", 0, 1, 400, 300},
+        {"grown by the toolkit in one step", 0, 1, 700, 1100},
+        {"shrunk from outside in one step, last", 1, 1, 400, 300},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        const wxSize from = w->GetSize();
+        for (int k = 1; k <= r.steps; k++) {
+            const int sw = from.x + (r.width - from.x) * k / r.steps, sh = from.y + (r.height - from.y) * k / r.steps;
+            ASSERT_TRUE(r.outside ? qtest::resize_from_outside(w, sw, sh) : qtest::resize_by_toolkit(w, sw, sh))
+                << "the window never took the size " << sw << " x " << sh;
+        }
+        int start = 0, end = 0, track = 0;
+        ASSERT_TRUE(qtest::scroll_thumb(bar, &start, &end, &track));
+        ASSERT_GT(track, 100);
+        const int shown = text->get_visible_line_count();
+        const double share = shown >= lines ? 1.0 : (double)shown / lines;
+        EXPECT_NEAR(end - start, share * track, 3)
+            << shown << " rows of " << lines << " lines shown; the thumb drawn is " << start << ".." << end
+            << " of a track of " << track;
+        EXPECT_EQ(start, 0) << "the view shows the first line";
+    }
+    b->toggle_state();
+}
+
 TEST_F(PopupManager, DestroyingSavesReportsTheDisplaysAndLeavesOnlyNotConnected)
 {
     define("A");
@@ -654,3 +712,4 @@ TEST(PopupWindowEdges, TwoLinesLeftRightAndBottomInTheButtonThemeColours)
 }
 
 }  // namespace
+

@@ -1,6 +1,6 @@
 // line_edit_wxtest.cpp - the input line under Xvfb, driven with synthetic key and wheel events: what
 // reaches the frame's services for every special key, keypad walking edge-triggered, function-key
-// names, Escape, push-through, hidden (password) entry and the history inside the control.
+// names, Escape, push-through, hidden (password) entry, paste and the history inside the control.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -115,6 +115,7 @@ protected:
     {
         wxKeyEvent ev(wxEVT_CHAR_HOOK);
         ev.m_keyCode = code;
+        ev.SetControlDown(mods & CTRL);
         ev.SetShiftDown(mods & SHIFT);
         int done = edit->take_key(ev);
         if (!done && typed) {
@@ -546,28 +547,38 @@ TEST(line_edit_keys, names_and_walking_words)
 }  // namespace
 
 // Which keys a floating window (a popup, the floating map) hands to the input line: those that type or
-// edit a line, the function keys and Control with a digit; paging, Escape, Tab, the other Control
-// combinations and every Alt or Meta combination stay.
-TEST(KeysForTheInputLine, TypingAndEditingKeysGoPagingAndCombinationsStay)
+// edit a line, the paging keys, the paste keys (Control+V, Shift+Insert), the function keys and Control
+// with a digit; Escape, Tab, the other Control combinations and every Alt or Meta combination stay.
+// Shift changes nothing but for Insert, which pastes only with it.
+TEST(KeysForTheInputLine, TypingEditingPagingAndPasteKeysGoOtherCombinationsStay)
 {
     struct row {
         int32_t code, unicode;
         int ctrl, alt, meta;
-        int goes;
+        int goes, goes_with_shift;
     };
     const row rows[] = {
-        {'S', 'S', 0, 0, 0, 1},         {' ', ' ', 0, 0, 0, 1},           {'5', '5', 0, 0, 0, 1},
-        {233, 233, 0, 0, 0, 1},         {WXK_NONE, 0x416, 0, 0, 0, 1},    {WXK_NONE, 0, 0, 0, 0, 0},
-        {WXK_RETURN, 13, 0, 0, 0, 1},   {WXK_NUMPAD_ENTER, 0, 0, 0, 0, 1}, {WXK_BACK, 8, 0, 0, 0, 1},
-        {WXK_DELETE, 127, 0, 0, 0, 1},  {WXK_LEFT, 0, 0, 0, 0, 1},        {WXK_RIGHT, 0, 0, 0, 0, 1},
-        {WXK_UP, 0, 0, 0, 0, 1},        {WXK_DOWN, 0, 0, 0, 0, 1},        {WXK_HOME, 0, 0, 0, 0, 1},
-        {WXK_END, 0, 0, 0, 0, 1},       {WXK_NUMPAD8, 0, 0, 0, 0, 1},     {WXK_NUMPAD_LEFT, 0, 0, 0, 0, 1},
-        {WXK_PAGEUP, 0, 0, 0, 0, 0},    {WXK_PAGEDOWN, 0, 0, 0, 0, 0},    {WXK_F5, 0, 0, 0, 0, 1},
-        {WXK_F12, 0, 1, 0, 0, 1},       {WXK_F5, 0, 0, 1, 0, 0},          {WXK_F13, 0, 0, 0, 0, 0},
-        {'0', '0', 1, 0, 0, 1},         {'9', '9', 1, 0, 0, 1},           {'1', '1', 1, 1, 0, 0},
-        {WXK_ESCAPE, 27, 0, 0, 0, 0},   {WXK_TAB, 9, 0, 0, 0, 0},         {WXK_SHIFT, 0, 0, 0, 0, 0},
-        {WXK_CONTROL, 0, 0, 0, 0, 0},   {'C', 'C', 1, 0, 0, 0},           {'V', 'V', 1, 0, 0, 0},
-        {WXK_RETURN, 13, 1, 0, 0, 0},   {'S', 'S', 0, 1, 0, 0},           {'S', 'S', 0, 0, 1, 0},
+        {'S', 'S', 0, 0, 0, 1, 1},         {' ', ' ', 0, 0, 0, 1, 1},           {'5', '5', 0, 0, 0, 1, 1},
+        {233, 233, 0, 0, 0, 1, 1},         {WXK_NONE, 0x416, 0, 0, 0, 1, 1},    {WXK_NONE, 0, 0, 0, 0, 0, 0},
+        {WXK_RETURN, 13, 0, 0, 0, 1, 1},   {WXK_NUMPAD_ENTER, 0, 0, 0, 0, 1, 1}, {WXK_BACK, 8, 0, 0, 0, 1, 1},
+        {WXK_DELETE, 127, 0, 0, 0, 1, 1},  {WXK_LEFT, 0, 0, 0, 0, 1, 1},        {WXK_RIGHT, 0, 0, 0, 0, 1, 1},
+        {WXK_UP, 0, 0, 0, 0, 1, 1},        {WXK_DOWN, 0, 0, 0, 0, 1, 1},        {WXK_HOME, 0, 0, 0, 0, 1, 1},
+        {WXK_END, 0, 0, 0, 0, 1, 1},       {WXK_NUMPAD8, 0, 0, 0, 0, 1, 1},     {WXK_NUMPAD_LEFT, 0, 0, 0, 0, 1, 1},
+        {WXK_F5, 0, 0, 0, 0, 1, 1},        {WXK_F12, 0, 1, 0, 0, 1, 1},         {WXK_F5, 0, 0, 1, 0, 0, 0},
+        {WXK_F13, 0, 0, 0, 0, 0, 0},
+        // Paging: PageUp and PageDown, and the Control rows that page (Up and Down with Control).
+        {WXK_PAGEUP, 0, 0, 0, 0, 1, 1},    {WXK_PAGEDOWN, 0, 0, 0, 0, 1, 1},    {WXK_PAGEUP, 0, 1, 0, 0, 1, 1},
+        {WXK_PAGEDOWN, 0, 1, 0, 0, 1, 1},  {WXK_UP, 0, 1, 0, 0, 1, 1},          {WXK_DOWN, 0, 1, 0, 0, 1, 1},
+        {WXK_PAGEUP, 0, 0, 1, 0, 0, 0},
+        // Paste: Control+V (with or without Shift), Shift+Insert and its keypad form.
+        {'V', 'V', 1, 0, 0, 1, 1},         {'V', 'V', 1, 1, 0, 0, 0},           {'V', 'V', 0, 0, 0, 1, 1},
+        {WXK_INSERT, 0, 0, 0, 0, 0, 1},    {WXK_NUMPAD_INSERT, 0, 0, 0, 0, 0, 1}, {WXK_INSERT, 0, 1, 0, 0, 0, 0},
+        {WXK_INSERT, 0, 0, 1, 0, 0, 0},
+        {'0', '0', 1, 0, 0, 1, 1},         {'9', '9', 1, 0, 0, 1, 1},           {'1', '1', 1, 1, 0, 0, 0},
+        {WXK_ESCAPE, 27, 0, 0, 0, 0, 0},   {WXK_TAB, 9, 0, 0, 0, 0, 0},         {WXK_SHIFT, 0, 0, 0, 0, 0, 0},
+        {WXK_CONTROL, 0, 0, 0, 0, 0, 0},   {'C', 'C', 1, 0, 0, 0, 0},           {'S', 'S', 1, 0, 0, 0, 0},
+        {WXK_HOME, 0, 1, 0, 0, 0, 0},      {WXK_RETURN, 13, 1, 0, 0, 0, 0},     {'S', 'S', 0, 1, 0, 0, 0},
+        {'S', 'S', 0, 0, 1, 0, 0},
     };
     for (const row &r : rows) {
         xirr_key_facts key;
@@ -578,8 +589,9 @@ TEST(KeysForTheInputLine, TypingAndEditingKeysGoPagingAndCombinationsStay)
         key.meta = r.meta;
         EXPECT_EQ(xirr_key_for_input_line(key), r.goes) << "key " << r.code << " ctrl " << r.ctrl << " alt " << r.alt
                                                         << " meta " << r.meta;
-        key.shift = 1;  // Shift changes nothing: it only picks the character
-        EXPECT_EQ(xirr_key_for_input_line(key), r.goes) << "key " << r.code << " with Shift";
+        key.shift = 1;
+        EXPECT_EQ(xirr_key_for_input_line(key), r.goes_with_shift)
+            << "key " << r.code << " ctrl " << r.ctrl << " alt " << r.alt << " meta " << r.meta << " with Shift";
     }
 }
 
@@ -637,4 +649,49 @@ TEST_F(line_edit_test, keys_handed_on_from_a_floating_window_edit_and_send_the_l
     // A function key sends its command as pressed in the line.
     EXPECT_EQ(handed(WXK_F5), 1);
     EXPECT_EQ(calls(), "line:f05 -echo; unlock");
+}
+
+// Control+V pastes at the insertion point or over the selection, pressed in the line or handed on from a
+// floating window, and so does Shift+Insert handed on (in the line itself it is the toolkit's paste,
+// which pastes the same way). Nothing else happens: no frame action, no line sent. Pasted in hidden
+// entry, a password stays invisible, and out of the history and the log.
+TEST_F(line_edit_test, paste_keys_paste_in_the_line_or_handed_on_and_a_hidden_paste_stays_hidden)
+{
+    set_clipboard_data(wxString("north"));
+    type("go ");
+    EXPECT_EQ(press('V', CTRL), 0);
+    EXPECT_EQ(text(), "go north");
+    set_clipboard_data(wxString("up"));
+    edit->SetSelection(0, 2);
+    EXPECT_EQ(handed('V', 0, CTRL), 1);
+    EXPECT_EQ(text(), "up north");
+    set_clipboard_data(wxString("east"));
+    edit->SetInsertionPoint(2);
+    EXPECT_EQ(handed(WXK_INSERT, 0, SHIFT), 1);
+    EXPECT_EQ(text(), "upeast north");
+    set_clipboard_data(wxString("west"));
+    edit->SetSelection(6, 12);
+    EXPECT_EQ(handed(WXK_NUMPAD_INSERT, 0, SHIFT), 1);
+    EXPECT_EQ(text(), "upeastwest");
+    set_clipboard_data(wxString("down"));
+    wxClipboardTextEvent toolkit_paste(wxEVT_TEXT_PASTE, edit->GetId());
+    toolkit_paste.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(toolkit_paste);
+    EXPECT_EQ(text(), "upeastwestdown");
+    EXPECT_EQ(calls(), "");
+
+    type("");
+    edit->set_hidden_entry();
+    set_clipboard_data(wxString("hunter2"));
+    EXPECT_EQ(handed('V', 0, CTRL), 1);
+    EXPECT_EQ(text(), "hunter2");
+    wxTextAttr style;
+    ASSERT_TRUE(edit->GetStyle(3, style));
+    EXPECT_EQ(style.GetTextColour(), wxColour(64, 64, 64)) << "drawn in the background colour";
+    EXPECT_EQ(handed(WXK_RETURN), 1);
+    EXPECT_EQ(calls(), "line:hunter2 +echo");
+    edit->set_normal_entry();
+    for (int i = 0; i < 3; i++) press(WXK_UP);
+    EXPECT_NE(text(), "hunter2");
+    EXPECT_FALSE(qtest::log_has("hunter2"));
 }
