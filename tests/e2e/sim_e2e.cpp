@@ -649,8 +649,8 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     std::string a = take_flood(sim, true);
     ASSERT_TRUE(sim.wait_for("flood bytes=", 20000)) << sim.out;
     std::string b = take_flood(sim, true);
-    long long deadline = now_ms() + 20000;
-    while (sim.out.rfind("flood bytes=") == sim.out.find("flood bytes=") && now_ms() < deadline)
+    for (qtest::helper_wait wait{std::chrono::seconds(20)};
+         sim.out.rfind("flood bytes=") == sim.out.find("flood bytes=") && wait.go_on((int64_t)sim.out.size());)
         sim.pump(200);
     ASSERT_NE(sim.out.rfind("flood bytes="), sim.out.find("flood bytes=")) << sim.out;
 
