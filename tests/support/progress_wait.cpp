@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -149,7 +150,9 @@ int helper_wait::go_on(int64_t watched_now)
         last_change = now;
     }
     if (now - began > cap) return 0;
-    if (now - last_look >= std::chrono::milliseconds(100)) {
+    // Each look reads /proc for every process on the machine: a few times per quiet time is enough.
+    const auto look_every = std::min<std::chrono::milliseconds>(std::chrono::milliseconds(500), quiet / 4);
+    if (now - last_look >= look_every) {
         last_look = now;
         int64_t a = helpers_activity(own_wait);
         if (a != activity) {

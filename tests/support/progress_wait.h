@@ -42,7 +42,8 @@ int64_t helpers_activity(int own_wait = 0);
 // The clock of one wait for a helper process. go_on() is asked at each step: 1 while the wait may go on,
 // 0 once quiet passed in which neither helpers_activity(own_wait) nor the caller's own measure (watched:
 // bytes read, lines seen; 0 when there is none) changed, or once cap passed since the wait began. The
-// processes are looked at once every 100 ms at most, so a caller may ask at every read.
+// processes are looked at four times per quiet time (at most every 500 ms), however often the caller
+// asks, so a caller may ask at every read.
 class helper_wait {
 public:
     explicit helper_wait(std::chrono::milliseconds quiet, std::chrono::milliseconds cap = wait_cap,
