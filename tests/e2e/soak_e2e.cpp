@@ -46,11 +46,14 @@ const int long_line_mb = 20;
 // The largest share of a line's delay, in percent, that is excused as the client's wait for a CPU: so a
 // client that holds a line for 1.5 s, asleep, busy or spinning on sched_yield, shows more than 1 s of its
 // own time however much of the hold it spent waiting for a CPU (1.5 s less 30% is 1.05 s). Measured here
-// (sanitizer build, the soak on two cores with four busy loops on other cores): a healthy client's slowest
-// line took 763 ms, 231 ms of it waiting for a CPU; holds of 1.5 s in its record path made 8 (asleep),
-// 7 (busy) and 4 (sched_yield) lines late. With the four loops on the soak's own two cores the healthy
-// client's lines took up to 1.7 s, 70% of it waiting for a CPU, as long as a held one's: that load fails
-// the soak whatever the share below a third.
+// (sanitizer build, the soak on two cores, a hold of 1.5 s every 5 s in the record path): with four busy
+// loops on other cores a healthy client's slowest line took 253 and 763 ms in two runs, and the holds made
+// 4 to 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
+// two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late, caught by the limit (the
+// busy hold's slowest line, 2961 ms, had 1987 ms of waiting for a CPU), and a healthy client passed once
+// (its slowest line 1035 ms, 695 ms of it waiting) but failed twice on a busier machine: once by a line
+// of 1.7 s, 70% of it waiting, and once with lines of up to 11.6 s that no share below a third excuses.
+// There the soak cannot always tell a healthy client from a held one.
 const long long excused_share_percent = 30;
 
 int soak_seconds()
