@@ -48,7 +48,7 @@ const int long_line_mb = 20;
 // own time however much of the hold it spent waiting for a CPU (1.5 s less 30% is 1.05 s). Measured here
 // (sanitizer build, the soak on two cores, a hold of 1.5 s every 5 s in the record path): with four busy
 // loops on other cores a healthy client's slowest line took 253 and 763 ms in two runs, and the holds made
-// 4 to 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
+// 4 and 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
 // two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late, caught by the limit (the
 // busy hold's slowest line, 2961 ms, had 1987 ms of waiting for a CPU), and a healthy client passed once
 // (its slowest line 1035 ms, 695 ms of it waiting) but failed twice on a busier machine: once by a line
