@@ -38,7 +38,7 @@ const long rss_bound_kb = 1500L * 1024;
 // enough to be taken in many reads and ticks, wrapped into some 240,000 rows of the main text and held
 // in its scrollback, small enough that the sanitizer client takes it early in the soak on a loaded machine
 // and the bursts and the reset that follow it get the rest. Measured here on two cores: 1.8 s with
-// nothing else on them, 2.8 to 4.4 s with four busy loops on other cores, 3.1 to 11.2 s with the loops on
+// nothing else on them, 0.8 to 4.4 s with four busy loops on other cores, 3.1 to 11.2 s with the loops on
 // the same two cores. 100 MB (which also takes the main text to its cap of a million rows) took 12 s
 // with nothing else on the cores and 82 s with the loops on them: longer than the soak.
 const int long_line_mb = 20;
@@ -49,11 +49,12 @@ const int long_line_mb = 20;
 // (sanitizer build, the soak on two cores, a hold of 1.5 s every 5 s in the record path): with four busy
 // loops on other cores a healthy client's slowest line took 253 and 763 ms in two runs, and the holds made
 // 4 and 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
-// two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late, caught by the limit (the
-// busy hold's slowest line, 2961 ms, had 1987 ms of waiting for a CPU), and a healthy client passed once
-// (its slowest line 1035 ms, 695 ms of it waiting) but failed twice on a busier machine: once by a line
-// of 1.7 s, 70% of it waiting, and once with lines of up to 11.6 s that no share below a third excuses.
-// There the soak cannot always tell a healthy client from a held one.
+// two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late (the busy hold's slowest
+// line, 2961 ms with 1987 ms of waiting, and the sched_yield hold's, 2292 ms with 2019 ms, count only
+// because of the limit), and a healthy client passed once (its slowest line 1035 ms, 695 ms of it
+// waiting) but failed twice on a busier machine: once by a line of 1.7 s, 70% of it waiting, and once
+// with lines of up to 11.6 s that no share below a third excuses. There the soak cannot always tell a
+// healthy client from a held one.
 const long long excused_share_percent = 30;
 
 int soak_seconds()
