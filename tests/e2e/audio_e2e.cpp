@@ -30,11 +30,11 @@ std::string status_line(const sim_process &sim)
     return sim.out.substr(at, sim.out.find('\n', at) - at);
 }
 
-bool wait_for_file(const std::string &path, int timeout_ms)
+bool wait_for_file(const std::string &path, int quiet_ms)
 {
-    long long deadline = now_ms() + timeout_ms;
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
     while (access(path.c_str(), R_OK) != 0) {
-        if (now_ms() > deadline) return false;
+        if (!wait.go_on()) return false;
         usleep(100000);
     }
     return true;
@@ -67,8 +67,8 @@ TEST(AudioE2E, SoundPackArrivesAfterStartUpAndASoundRecordPlaysIt)
     ASSERT_TRUE(wait_for_file(pack + "ui/chime.ogg", 30000)) << sim.out;
     ASSERT_TRUE(sim.wait_for("http GET /soundpack/file_manifest_audio.txt.gz 200", 5000)) << sim.out;
     // The local manifest is saved at the end of the pass.
-    long long deadline = now_ms() + 20000;
-    while (qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg") == std::string::npos && now_ms() < deadline)
+    for (qtest::helper_wait wait{std::chrono::seconds(20)};
+         qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg") == std::string::npos && wait.go_on();)
         usleep(100000);
     ASSERT_NE(qtest::read_file(pack + "update_manifest.lst").find("ui/chime.ogg"), std::string::npos);
 

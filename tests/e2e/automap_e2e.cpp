@@ -75,7 +75,7 @@ TEST(AutomapE2E, FloatingMapSlidesOneRoomWhenWalkingAndTheCompassWalksBack)
 
     int x = 0, y = 0, w = 0, h = 0;
     bool shown = false;
-    for (int i = 0; i < 50 && !shown; i++) {
+    for (qtest::helper_wait wait{std::chrono::seconds(10)}; !shown && wait.go_on();) {
         shown = window_geometry("Morvane Map", &x, &y, &w, &h);
         if (!shown) usleep(200000);
     }

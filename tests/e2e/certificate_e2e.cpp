@@ -15,11 +15,11 @@ size_t count_of(const std::string &text, const std::string &needle)
     return n;
 }
 
-// The question's window, focused; "" when it did not appear within timeout_ms.
-std::string focus_question(int timeout_ms)
+// The question's window, focused; "" when it did not appear (quiet_ms without progress: progress_wait.h).
+std::string focus_question(int quiet_ms)
 {
     std::string out;
-    for (long long deadline = e2e::now_ms() + timeout_ms; e2e::now_ms() < deadline; usleep(200000)) {
+    for (qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)}; wait.go_on(); usleep(200000)) {
         if (!e2e::xdotool({"search", "--onlyvisible", "--name", DIALOG_TITLE}, &out) || out.empty()) continue;
         std::string window = out.substr(0, out.find('\n'));
         if (e2e::xdotool({"windowfocus", "--sync", window})) return window;
@@ -28,9 +28,9 @@ std::string focus_question(int timeout_ms)
 }
 
 // Waits (bounded) until the client's debug log holds needle.
-bool log_has(const std::string &log, const std::string &needle, int timeout_ms)
+bool log_has(const std::string &log, const std::string &needle, int quiet_ms)
 {
-    for (long long deadline = e2e::now_ms() + timeout_ms; e2e::now_ms() < deadline; usleep(100000))
+    for (qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)}; wait.go_on(); usleep(100000))
         if (qtest::read_file(log).find(needle) != std::string::npos) return true;
     return false;
 }
@@ -74,7 +74,8 @@ TEST(CertificateE2e, FirstUseAsksNoRefusesYesPinsAndTheNextStartIsQuiet)
     e2e::client_process again;
     again.env_overrides["QUILLET_CA_FILE"] = "";
     ASSERT_TRUE(again.start(sim));
-    for (long long deadline = e2e::now_ms() + 60000; count_of(sim.out, "recv _Quillet") < 2 && e2e::now_ms() < deadline;)
+    for (qtest::helper_wait wait{std::chrono::seconds(60)};
+         count_of(sim.out, "recv _Quillet") < 2 && wait.go_on((int64_t)sim.out.size());)
         sim.pump(200);
     EXPECT_EQ(count_of(sim.out, "recv _Quillet"), 2u) << sim.out;
     std::string out;

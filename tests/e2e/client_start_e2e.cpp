@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "progress_wait.h"
 #include "test_env.h"
 
 extern char **environ;
@@ -38,14 +39,15 @@ TEST(ClientStart, WithoutHomeStartUpEndsWithStatusOne)
 
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 300 && done == 0; i++) {  // at most 30 seconds
+    // While it makes progress (see progress_wait.h): on a loaded machine its start alone takes seconds.
+    for (qtest::helper_wait wait{std::chrono::seconds(30)}; done == 0 && wait.go_on();) {
         done = waitpid(pid, &status, WNOHANG);
         if (done == 0) usleep(100000);
     }
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "the client did not end within 30 seconds";
+        FAIL() << "the client did not end (30 seconds without progress)";
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

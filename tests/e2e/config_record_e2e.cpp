@@ -46,8 +46,8 @@ TEST(ConfigRecordE2E, PanelsCommandSwitchesThePanelsTheServerAsksFor)
     // status line: wait for the line that shows them all (or the last one sent when time runs out).
     std::vector<std::string> after = wait_status_lines(sim, before.size(), 20000);
     ASSERT_GT(after.size(), before.size()) << sim.out;
-    long long deadline = now_ms() + 20000;
-    while (status_lines(sim).back() != expected && now_ms() < deadline)
+    for (qtest::helper_wait wait{std::chrono::seconds(20)};
+         status_lines(sim).back() != expected && wait.go_on((int64_t)sim.out.size());)
         sim.pump(200);
     after = status_lines(sim);
     EXPECT_EQ(after.back(), expected);

@@ -13,11 +13,11 @@ using namespace e2e;
 namespace {
 
 // The id of the first visible window whose whole title matches the regular expression title, waiting
-// up to timeout_ms; 0 when none.
-unsigned long find_window(const std::string &title, int timeout_ms)
+// for it (quiet_ms without progress: progress_wait.h); 0 when none.
+unsigned long find_window(const std::string &title, int quiet_ms)
 {
-    long long deadline = now_ms() + timeout_ms;
-    while (now_ms() < deadline) {
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
+    while (wait.go_on()) {
         std::string out;
         if (run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, 5000, &out) == 0 &&
             !out.empty())
@@ -57,11 +57,12 @@ void keep_screenshot(const std::string &name)
         run_command({"cp", png, std::string(dir) + "/" + name}, 5000);
 }
 
-// Waits for the client process to end: its exit status, or -1 when it did not end in time.
-int wait_client_exit(client_process &client, int timeout_ms)
+// Waits for the client process to end: its exit status, or -1 when it did not end (quiet_ms without
+// progress).
+int wait_client_exit(client_process &client, int quiet_ms)
 {
-    long long deadline = now_ms() + timeout_ms;
-    while (now_ms() < deadline) {
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
+    while (wait.go_on()) {
         int status = 0;
         if (waitpid(client.pid, &status, WNOHANG) == client.pid) {
             client.pid = -1;

@@ -60,7 +60,8 @@ struct window_manager {
         }
     }
 
-    // Starts openbox on DISPLAY and waits (bounded) until it has taken the screen; then starts watching.
+    // Starts openbox on DISPLAY and waits until it has taken the screen (while it works: progress_wait.h);
+    // then starts watching.
     bool start()
     {
         x = XOpenDisplay(nullptr);
@@ -85,7 +86,7 @@ struct window_manager {
             pid = -1;
             return false;
         }
-        for (long long deadline = now_ms() + 20000; now_ms() < deadline; usleep(50000)) {
+        for (qtest::helper_wait wait{std::chrono::seconds(20)}; wait.go_on(); usleep(50000)) {
             if (window_property(x, root, check) != 0) {
                 probe = XCreateSimpleWindow(seen_x, root, 0, 0, 10, 10, 0, 0, 0);
                 XSelectInput(seen_x, probe, PropertyChangeMask);
@@ -150,8 +151,7 @@ struct window_manager {
             XDeleteProperty(x, probe, extents);
             XSendEvent(x, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
             XFlush(x);
-            long long deadline = now_ms() + 10000;
-            while (answers == before && now_ms() < deadline) usleep(20000);
+            for (qtest::helper_wait wait{std::chrono::seconds(10)}; answers == before && wait.go_on();) usleep(20000);
             if (answers == before) return false;
         }
         return true;
@@ -169,10 +169,11 @@ struct window_manager {
     }
 };
 
-// The X window of the first visible window whose whole title matches title (waiting up to 30 s); 0 when none.
+// The X window of the first visible window whose whole title matches title (waiting while the client
+// works, for at most 30 s without progress); 0 when none.
 unsigned long find_window(const std::string &title)
 {
-    for (long long deadline = now_ms() + 30000; now_ms() < deadline; usleep(100000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(30)}; wait.go_on(); usleep(100000)) {
         std::string out;
         if (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out) && !out.empty())
             return strtoul(out.c_str(), nullptr, 10);
@@ -307,7 +308,7 @@ protected:
     }
     bool arrived(const std::string &line, size_t times)
     {
-        for (long long deadline = now_ms() + 20000; now_ms() < deadline; sim.pump(100))
+        for (qtest::helper_wait wait{std::chrono::seconds(20)}; wait.go_on((int64_t)sim.out.size()); sim.pump(100))
             if (count(line) >= times) return true;
         return false;
     }
@@ -424,16 +425,17 @@ protected:
     void SetUp() override { start(docked_character, docked_records); }
 };
 
-// The lines of a file once it has at least n of them (waiting up to 10 s for a process writing it).
+// The lines of a file once it has at least n of them (waiting for a process writing it, for at most 10 s
+// without progress).
 std::vector<std::string> lines_of(const std::string &path, size_t n)
 {
     std::vector<std::string> lines;
-    for (long long deadline = now_ms() + 10000;; usleep(50000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(10)};; usleep(50000)) {
         lines.clear();
         std::string text = qtest::read_file(path);
         for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
             lines.push_back(text.substr(at, end - at));
-        if (lines.size() >= n || now_ms() > deadline) return lines;
+        if (lines.size() >= n || !wait.go_on((int64_t)text.size())) return lines;
     }
 }
 

@@ -63,7 +63,7 @@ bool menu_key(const std::string &key)
 {
     std::set<std::string> before = visible_windows();
     if (!xdotool({"key", key})) return false;
-    for (long long deadline = now_ms() + 15000; now_ms() < deadline; usleep(50000))
+    for (qtest::helper_wait wait{std::chrono::seconds(15)}; wait.go_on(); usleep(50000))
         for (const std::string &id : visible_windows())
             if (!before.count(id)) return true;
     return false;

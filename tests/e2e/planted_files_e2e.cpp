@@ -48,7 +48,7 @@ TEST(PlantedFilesE2E, PackLinksLeadNowhereAndAnUnsavableListEndsNoSession)
     client_process client;
     ASSERT_TRUE(client.start(sim));
     std::string log;
-    for (long long end = now_ms() + 60000; now_ms() < end; usleep(100000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(60)}; wait.go_on((int64_t)log.size()); usleep(100000)) {
         log = qtest::read_file(home + "/debug.txt");
         if (log.find("The sound pack could not be updated") != std::string::npos) break;
     }

@@ -85,9 +85,9 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
     std::string shots = std::string(QUILLET_BINARY_DIR) + "/e2e-shots";
     mkdir(shots.c_str(), 0755);
     // The two channels got text while "(all)" was shown: their tabs carry red labels. The client may be
-    // slow to paint (sanitizer builds, a loaded machine): look again for up to 20 seconds.
+    // slow to paint (sanitizer builds, a loaded machine): look again while it works (progress_wait.h).
     long red_labels = 0;
-    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(20)}; wait.go_on(); usleep(500000)) {
         ASSERT_TRUE(take_screenshot(tabs));
         red_labels = tabs.count(200, 255, 0, 60, 0, 60);
         if (red_labels > 30) break;
@@ -102,7 +102,7 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
     // window manager under the test display nothing keeps the popup above the frame it floats on.
     long yellow = 0;
     long yellow_before = tabs.count(200, 255, 200, 255, 0, 80);
-    for (long long end = now_ms() + 20000; now_ms() < end; usleep(500000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(20)}; wait.go_on(); usleep(500000)) {
         ASSERT_TRUE(take_screenshot(popup));
         yellow = popup.count(200, 255, 200, 255, 0, 80) - yellow_before;
         if (yellow > 50) break;

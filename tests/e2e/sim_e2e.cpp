@@ -649,8 +649,8 @@ TEST(SimE2E, FloodModeSendsADeterministicColouredTranscriptAndCountsIt)
     std::string a = take_flood(sim, true);
     ASSERT_TRUE(sim.wait_for("flood bytes=", 20000)) << sim.out;
     std::string b = take_flood(sim, true);
-    long long deadline = now_ms() + 20000;
-    while (sim.out.rfind("flood bytes=") == sim.out.find("flood bytes=") && now_ms() < deadline)
+    for (qtest::helper_wait wait{std::chrono::seconds(20)};
+         sim.out.rfind("flood bytes=") == sim.out.find("flood bytes=") && wait.go_on((int64_t)sim.out.size());)
         sim.pump(200);
     ASSERT_NE(sim.out.rfind("flood bytes="), sim.out.find("flood bytes=")) << sim.out;
 
@@ -729,18 +729,24 @@ TEST(SimE2E, HostileModeSendsEveryRecordKindALongLineStampsArrivalsAndResets)
             << kind;
     EXPECT_NE(c.in.find(";sb"), std::string::npos);
     EXPECT_NE(c.in.find(";sbf"), std::string::npos);
-    // The long line: a million bytes and more without a line feed.
-    size_t longest = 0, run = 0;
-    for (char ch : c.in) {
-        run = ch == '\n' ? 0 : run + 1;
-        if (run > longest) longest = run;
+    // The long line: a million bytes and more without a line feed, before the first record (bursts sent
+    // first would wait ahead of it).
+    size_t longest = 0, run = 0, long_end = 0;
+    for (size_t i = 0; i < c.in.size(); i++) {
+        run = c.in[i] == '\n' ? 0 : run + 1;
+        if (run > longest) {
+            longest = run;
+            long_end = i + 1;  // the line feed that ends it
+        }
     }
     EXPECT_GE(longest, 1000000u);
+    EXPECT_GT(c.in.find(";s"), long_end);
     // A hostile stream breaks the framing rules an honest server keeps.
     std::string why;
     EXPECT_FALSE(check_stream(c.in, why));
 
-    // The same seed gives the same stream (its start, before timing decides how much is sent).
+    // The same seed gives the same stream (its start, before timing decides how much is sent), with or
+    // without the long line.
     sim_process again;
     ASSERT_TRUE(again.start({"--mode", "hostile", "--seed", "5", "--reset-after", "3", "--long-line-mb", "0",
                              "--exit-after", "60"}))
@@ -748,9 +754,11 @@ TEST(SimE2E, HostileModeSendsEveryRecordKindALongLineStampsArrivalsAndResets)
     tls_client d;
     ASSERT_TRUE(d.connect_to(again.game_port, again.ca_file));
     EXPECT_TRUE(d.wait_end(15000));
-    size_t common = std::min<size_t>(20000, std::min(c.in.size(), d.in.size()));
+    ASSERT_LT(long_end, c.in.size());
+    const std::string without_long_line = c.in.substr(0, long_end - longest) + c.in.substr(long_end + 1);
+    size_t common = std::min<size_t>(20000, std::min(without_long_line.size(), d.in.size()));
     ASSERT_GT(common, 1000u);
-    EXPECT_EQ(c.in.compare(0, common, d.in, 0, common), 0);
+    EXPECT_EQ(without_long_line.compare(0, common, d.in, 0, common), 0);
 }
 
 TEST(SimE2E, FloodWithoutTheStatusLineEndsWithinItsBound)

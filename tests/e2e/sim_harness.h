@@ -2,7 +2,10 @@
 // client and a plain HTTP client, written with POSIX, OpenSSL and zlib only (never with the code
 // under test), and the client process started against the sim with every seam pointing at it.
 //
-// Every wait here has a bound; every process started here is stopped by its destructor.
+// Every wait here is for something a helper process (the sim, the client, an X server, a command)
+// must bring: it goes on while that comes nearer and the helpers work or wait for a CPU, and fails
+// after its quiet time without progress or at a cap of minutes (progress_wait.h). Every process started
+// here is stopped by its destructor.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "progress_wait.h"
 #include "test_env.h"
 
 extern char **environ;
@@ -85,6 +89,7 @@ struct sim_process {
         }
         if (!wait_ready)
             return true;
+        // The sim makes its certificates and sound pack first: seconds of CPU on a loaded machine.
         if (!wait_for("morvane-sim ready", 30000))
             return false;
         size_t at = out.find("morvane-sim ready");
@@ -138,21 +143,22 @@ struct sim_process {
         return false;
     }
 
-    bool wait_for(const std::string &needle, int timeout_ms)
+    // Waits until the output holds needle; false at the end of the output or after quiet_ms without
+    // progress (the output grew or a helper worked: see progress_wait.h).
+    bool wait_for(const std::string &needle, int quiet_ms)
     {
-        long long deadline = now_ms() + timeout_ms;
+        qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
         while (out.find(needle) == std::string::npos) {
-            long long left = deadline - now_ms();
-            if (left <= 0 || !pump((int)(left < 200 ? left : 200)))
+            if (!pump(200) || !wait.go_on((int64_t)out.size()))
                 return out.find(needle) != std::string::npos;
         }
         return true;
     }
 
-    // Waits up to timeout_ms for the child to exit by itself; its status, or -1.
-    int wait_exit(int timeout_ms)
+    // Waits for the child to exit by itself, for at most quiet_ms without progress; its status, or -1.
+    int wait_exit(int quiet_ms)
     {
-        long long deadline = now_ms() + timeout_ms;
+        qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
         while (pid > 0) {
             int status = 0;
             pid_t r = waitpid(pid, &status, WNOHANG);
@@ -161,7 +167,7 @@ struct sim_process {
                 exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 break;
             }
-            if (now_ms() >= deadline)
+            if (!wait.go_on((int64_t)out.size()))
                 return -1;
             pump(50);
         }
@@ -177,6 +183,7 @@ struct sim_process {
     {
         if (pid > 0) {
             kill(pid, SIGTERM);
+            // Killed only when it makes no progress towards its end.
             if (wait_exit(5000) < 0 && pid > 0) {
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
@@ -225,9 +232,11 @@ struct tls_client {
         a.sin_family = AF_INET;
         a.sin_port = htons((uint16_t)port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        struct timeval tv = {10, 0};
+        // The handshake's reads give up after a second, and the handshake goes on while the sim works
+        // (a loaded machine may keep it from answering for longer).
+        struct timeval tv = {1, 0}, send_tv = {10, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_tv, sizeof send_tv);
         if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0)
             return false;
         ssl = SSL_new(ctx);
@@ -238,8 +247,16 @@ struct tls_client {
             SSL_set_tlsext_host_name(ssl, verify_name.c_str());
             SSL_set1_host(ssl, verify_name.c_str());
         }
-        if (SSL_connect(ssl) != 1)
-            return false;
+        qtest::helper_wait wait{std::chrono::seconds(10)};
+        for (;;) {
+            ERR_clear_error();
+            int r = SSL_connect(ssl);
+            if (r == 1)
+                break;
+            int e = SSL_get_error(ssl, r);
+            if ((e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) || !wait.go_on())
+                return false;
+        }
         return SSL_get_verify_result(ssl) == X509_V_OK;
     }
 
@@ -277,22 +294,23 @@ struct tls_client {
         return false;
     }
 
-    // Waits until the received bytes (from offset from) hold needle. False on timeout or end.
-    bool wait_for(const std::string &needle, int timeout_ms = 10000, size_t from = 0)
+    // Waits until the received bytes (from offset from) hold needle. False at the end of the stream or
+    // after quiet_ms without progress (bytes came or a helper worked: see progress_wait.h).
+    bool wait_for(const std::string &needle, int quiet_ms = 10000, size_t from = 0)
     {
-        long long deadline = now_ms() + timeout_ms;
+        qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
         while (in.find(needle, from) == std::string::npos) {
-            long long left = deadline - now_ms();
-            if (left <= 0 || !pump((int)(left < 200 ? left : 200)))
+            if (!pump(200) || !wait.go_on((int64_t)in.size()))
                 return in.find(needle, from) != std::string::npos;
         }
         return true;
     }
 
-    bool wait_end(int timeout_ms)
+    // Waits for the end of the stream, for at most quiet_ms without progress.
+    bool wait_end(int quiet_ms)
     {
-        long long deadline = now_ms() + timeout_ms;
-        while (!ended && now_ms() < deadline)
+        qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
+        while (!ended && wait.go_on((int64_t)in.size()))
             pump(100);
         return ended;
     }
@@ -335,9 +353,9 @@ inline bool http_get(int port, const std::string &path, http_reply &r)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    struct timeval tv = {5, 0};
+    struct timeval tv = {1, 0}, send_tv = {5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_tv, sizeof send_tv);
     if (connect(fd, (struct sockaddr *)&a, sizeof a) != 0) {
         close(fd);
         return false;
@@ -350,12 +368,14 @@ inline bool http_get(int port, const std::string &path, http_reply &r)
     }
     std::string all;
     char buf[8192];
-    long long deadline = now_ms() + 10000;
+    // Until the close; a read that waited a second in vain is tried again while the sim works.
+    qtest::helper_wait wait{std::chrono::seconds(10)};
     for (;;) {
         ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n > 0)
             all.append(buf, (size_t)n);
-        else if (n == 0 || now_ms() > deadline || !(errno == EINTR))
+        else if (n == 0 || !(errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) ||
+                 !wait.go_on((int64_t)all.size()))
             break;
     }
     close(fd);
@@ -516,9 +536,10 @@ inline int check_stream(const std::string &s, std::string &why, int *records = n
 
 // ---- [commands, the client process and screenshots] ---------------------------------------------
 
-// Runs a command (no shell) with its output captured, waiting at most timeout_ms; the exit status,
-// or -1 when it could not start or ran too long (it is then killed).
-inline int run_command(const std::vector<std::string> &args, int timeout_ms, std::string *output = nullptr)
+// Runs a command (no shell) with its output captured, until it ends or quiet_ms pass without progress
+// (its output grew or it or another helper worked: see progress_wait.h); the exit status, or -1 when it
+// could not start or made no progress (it is then killed).
+inline int run_command(const std::vector<std::string> &args, int quiet_ms, std::string *output = nullptr)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -539,14 +560,16 @@ inline int run_command(const std::vector<std::string> &args, int timeout_ms, std
         return -1;
     }
     std::string out;
-    long long deadline = now_ms() + timeout_ms;
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
+    bool stalled = false;
     char buf[65536];
     for (;;) {
-        long long left = deadline - now_ms();
-        if (left <= 0)
+        if (!wait.go_on((int64_t)out.size())) {
+            stalled = true;
             break;
+        }
         struct pollfd p = {fds[0], POLLIN, 0};
-        if (poll(&p, 1, (int)(left < 200 ? left : 200)) <= 0)
+        if (poll(&p, 1, 200) <= 0)
             continue;
         ssize_t n = read(fds[0], buf, sizeof buf);
         if (n > 0)
@@ -557,7 +580,7 @@ inline int run_command(const std::vector<std::string> &args, int timeout_ms, std
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (now_ms() >= deadline) {
+        if (stalled || !wait.go_on((int64_t)out.size())) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             return -1;
@@ -607,10 +630,12 @@ inline bool use_private_display()
         close(fds[0]);
         return false;
     }
+    // Xvfb prints its display number once it listens. On a loaded machine its start (keymaps compiled by
+    // a child process, fonts read) takes many seconds, all of them spent working or waiting for a CPU.
     std::string number;
-    long long deadline = now_ms() + 15000;
+    qtest::helper_wait wait{std::chrono::seconds(20)};
     char c;
-    while (now_ms() < deadline) {
+    while (wait.go_on((int64_t)number.size())) {
         struct pollfd p = {fds[0], POLLIN, 0};
         if (poll(&p, 1, 200) <= 0)
             continue;
@@ -720,14 +745,16 @@ struct client_process {
         return true;
     }
 
+    // Asks the client to end (SIGTERM) and waits while it makes progress towards its end (the sanitizers'
+    // report at exit takes seconds of CPU); killed when it makes none for 5 s.
     void stop()
     {
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
-        long long deadline = now_ms() + 5000;
+        qtest::helper_wait wait{std::chrono::seconds(5)};
         while (waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (now_ms() >= deadline) {
+            if (!wait.go_on()) {
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
                 break;
@@ -784,20 +811,20 @@ inline bool take_screenshot(screen_shot &shot, const std::string &save_png = "")
     return true;
 }
 
-// Takes screenshots until done(shot) holds or timeout_ms has passed: the client draws on its own ticks,
-// later on a busy machine, so a test waits for what it expects to see rather than for a guessed time.
-// Then takes the last one again, kept as save_png when given. False when the wait ran out (shot then
-// holds the last screenshot, for the test's own checks and messages).
-inline bool screenshot_when(screen_shot &shot, const std::function<bool(const screen_shot &)> &done, int timeout_ms,
+// Takes screenshots until done(shot) holds or quiet_ms pass without progress (see progress_wait.h): the
+// client draws on its own ticks, later on a busy machine, so a test waits for what it expects to see
+// rather than for a guessed time. Then takes the last one again, kept as save_png when given. False when
+// the wait ran out (shot then holds the last screenshot, for the test's own checks and messages).
+inline bool screenshot_when(screen_shot &shot, const std::function<bool(const screen_shot &)> &done, int quiet_ms,
                             const std::string &save_png = "")
 {
-    long long deadline = now_ms() + timeout_ms;
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
     for (;;) {
         if (!take_screenshot(shot))
             return false;
         if (done(shot))
             break;
-        if (now_ms() > deadline)
+        if (!wait.go_on())
             return false;
         usleep(200000);
     }

@@ -5,14 +5,17 @@
 // monotonic clock this test reads too.
 //
 // The client's own time is the wall time less what a busy machine took from it: the kernel counts how
-// long each thread was ready to run but waited for a CPU (client_clock below). Held to two cores shared
-// with busy loops (load 27 to 29), a healthy client's slowest line took 2.4 s, 2.1 s of it waiting for
-// a CPU; a client that holds a line, running or asleep, spends its own time doing so. The waits for the
-// client to connect, come back and quit are counted in its own time too.
+// long each thread was ready to run but waited for a CPU (client_clock below). A typed line is judged on
+// its delay less that wait, of which at most a set share of the delay is excused (line_own_ms): a client
+// that holds a line asleep spends its own time doing so, and one that holds it running or spinning on
+// sched_yield is mostly counted as waiting for a CPU on a loaded machine, so without the limit a hold
+// spent runnable would be excused whole. The waits for the client to connect, come back and quit are
+// counted in its own time too.
 //
-// The sim resets each session after a third of the soak; the test then types "connect" until the
-// client is back, and a line whose second had not run out when its session was reset is not held
-// against the client.
+// The sim resets each session after a third of the soak, once the long line without a line feed (a few
+// seconds into the first session) has ended; the test then types "connect" until the client is back, and
+// a line whose second had not run out when its session was reset is not held against the client. The soak
+// goes on until that reset has come (for at most its length again), and fails if it never did.
 #include "x_keyboard.h"
 
 #include <algorithm>
@@ -24,11 +27,35 @@ using namespace e2e;
 
 namespace {
 
-// Resident memory bound for the client under AddressSanitizer, in kB. The soak sends about 100 MB of
-// text without a line feed and some MB of bursts; the AddressSanitizer client peaked near 800 MB
-// after 80 MB of that line, so the whole soak should stay near 1 GB. The bound leaves half as much
-// again for the toolkit and slower machines, and still catches memory that grows without end.
+// Resident memory bound for the client under AddressSanitizer, in kB. The soak sends 20 MB of text
+// without a line feed and some MB of bursts; the AddressSanitizer client peaked at 570 to 620 MB in
+// the soaks measured here (and near 800 MB after 80 MB of a 100 MB line), so the whole soak should stay
+// well under 1 GB. The bound leaves half as much again for the toolkit and slower machines, and still
+// catches memory that grows without end.
 const long rss_bound_kb = 1500L * 1024;
+
+// The line without a line feed that the sim streams once, in MB, at the start of the first session: large
+// enough to be taken in many reads and ticks, wrapped into some 240,000 rows of the main text and held
+// in its scrollback, small enough that the sanitizer client takes it early in the soak on a loaded machine
+// and the bursts and the reset that follow it get the rest. Measured here on two cores: 1.8 s with
+// nothing else on them, 0.8 to 4.4 s with four busy loops on other cores, 3.1 to 11.2 s with the loops on
+// the same two cores. 100 MB (which also takes the main text to its cap of a million rows) took 12 s
+// with nothing else on the cores and 82 s with the loops on them: longer than the soak.
+const int long_line_mb = 20;
+
+// The largest share of a line's delay, in percent, that is excused as the client's wait for a CPU: so a
+// client that holds a line for 1.5 s, asleep, busy or spinning on sched_yield, shows more than 1 s of its
+// own time however much of the hold it spent waiting for a CPU (1.5 s less 30% is 1.05 s). Measured here
+// (sanitizer build, the soak on two cores, a hold of 1.5 s every 5 s in the record path): with four busy
+// loops on other cores a healthy client's slowest line took 253 and 763 ms in two runs, and the holds made
+// 4 and 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
+// two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late (the busy hold's slowest
+// line, 2961 ms with 1987 ms of waiting, and the sched_yield hold's, 2292 ms with 2019 ms, count only
+// because of the limit), and a healthy client passed once (its slowest line 1035 ms, 695 ms of it
+// waiting) but failed twice on a busier machine: once by a line of 1.7 s, 70% of it waiting, and once
+// with lines of up to 11.6 s that no share below a third excuses. There the soak cannot always tell a
+// healthy client from a held one.
+const long long excused_share_percent = 30;
 
 int soak_seconds()
 {
@@ -284,6 +311,14 @@ struct client_clock {
     }
 
     long long own_ms(long long from, long long to) const { return (to - from) - taken_ms(from, to); }
+
+    // A typed line's delay in the client's own time: as own_ms, with no more than excused_share_percent
+    // of the delay excused.
+    long long line_own_ms(long long from, long long to) const
+    {
+        long long wall = to - from, taken = taken_ms(from, to), most = wall * excused_share_percent / 100;
+        return wall - (taken < most ? taken : most);
+    }
 };
 
 std::string tail(const std::string &s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
@@ -322,7 +357,8 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     const int reset_after = seconds / 3 > 10 ? seconds / 3 : 10;
     sim_process sim;
     ASSERT_TRUE(sim.start({"--mode", "hostile", "--seed", "23", "--reset-after", std::to_string(reset_after),
-                           "--exit-after", std::to_string(seconds * 2 + 900)}))
+                           "--long-line-mb", std::to_string(long_line_mb), "--exit-after",
+                           std::to_string(seconds * 2 + 900)}))
         << sim.out;
     client_process client;
     ASSERT_TRUE(client.start(sim));
@@ -330,12 +366,17 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     clock.pid = client.pid;
 
     long peak_rss = 0;
+    long long long_line_began = -1, long_line_ended = -1;  // when this test saw the sim say so
     auto sample = [&](long long until) {
         do {
             long rss = proc_status_kb(client.pid, "VmRSS");
             if (rss > peak_rss) peak_rss = rss;
             clock.read();
             if (!sim.pump(100)) usleep(100000);  // the sim has stopped: nothing to wait for there
+            if (long_line_began < 0 && sim.out.find("game 1 long line start") != std::string::npos)
+                long_line_began = now_ms();
+            if (long_line_ended < 0 && sim.out.find("game 1 long line end") != std::string::npos)
+                long_line_ended = now_ms();
         } while (now_ms() < until);
     };
     // Waits until done() holds, for at most own_limit_ms of the client's own time (and four times that
@@ -369,25 +410,30 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
         std::string text;
         int session;
         long long pressed;  // when xdotool was started to press Return
+        long long key_ms;   // how long that xdotool took to start, press and end
     };
     std::vector<typed_line> typed;
     int session = 1;
     std::string failures, excuses;
+    long long key_ms = 0;
     auto type = [&](const std::string &text, long long *pressed) {
         xdotool({"windowfocus", frame});
         bool ok = xdotool({"type", "--delay", "5", text});
         clock.read();
         *pressed = now_ms();
-        return ok && xdotool({"key", "Return"});
+        ok = ok && xdotool({"key", "Return"});
+        key_ms = now_ms() - *pressed;
+        return ok;
     };
 
     // The soak's length; on a machine so slow that fewer lines than half its seconds were typed by then,
-    // on until there are that many (for at most as long again).
+    // or the client was not yet back after the first reset, on until both (for at most as long again).
     const long long start = now_ms();
     const size_t enough_typed = (size_t)seconds / 2;
     for (int n = 1;; n++) {
         long long now = now_ms();
-        if (now >= start + seconds * 1000LL && (typed.size() >= enough_typed || now >= start + seconds * 2000LL))
+        const bool enough = typed.size() >= enough_typed && session > 1;
+        if (now >= start + seconds * 1000LL && (enough || now >= start + seconds * 2000LL))
             break;
         if (!client.running())
             FAIL() << "the client ended during the soak:\n" << tail(read_file(client.home + "/client-output.txt"), 3000);
@@ -404,8 +450,9 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
             session++;
             continue;
         }
-        typed_line t{"soak line " + std::to_string(n), session, 0};
+        typed_line t{"soak line " + std::to_string(n), session, 0, 0};
         ASSERT_TRUE(type(t.text, &t.pressed));
+        t.key_ms = key_ms;
         typed.push_back(t);
         sample(start + (long long)n * 1000);
     }
@@ -420,10 +467,16 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     std::map<std::string, arrival> got = arrivals(sim.out);
     long long worst = 0, worst_taken = 0, worst_own = 0;
     int late = 0, excused = 0, late_by_wall = 0;
+    struct judged {
+        std::string text;
+        long long delay, taken, own, key_ms;
+    };
+    std::vector<judged> slowest;
     for (const typed_line &t : typed) {
         auto it = got.find(t.text);
         long long delay = it == got.end() ? -1 : it->second.ms - t.pressed;
-        long long own = delay < 0 ? -1 : clock.own_ms(t.pressed, it->second.ms);
+        long long own = delay < 0 ? -1 : clock.line_own_ms(t.pressed, it->second.ms);
+        if (delay >= 0) slowest.push_back({t.text, delay, clock.taken_ms(t.pressed, it->second.ms), own, t.key_ms});
         if (delay > 1000) late_by_wall++;
         if (delay > worst) {
             worst = delay;
@@ -432,14 +485,14 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
         if (own > worst_own) worst_own = own;
         if (delay >= 0 && own <= 1000) continue;
         long long reset = reset_time(sim.out, t.session);
-        if (reset >= 0 && (reset <= t.pressed || clock.own_ms(t.pressed, reset) <= 1000)) {
+        if (reset >= 0 && (reset <= t.pressed || clock.line_own_ms(t.pressed, reset) <= 1000)) {
             if (excused++ < 10)
                 excuses += "  '" + t.text + "' " +
                            (delay < 0 ? std::string("never arrived") :
                                         "arrived after " + std::to_string(delay) + " ms") +
                            (reset <= t.pressed ? std::string(", typed after") :
                                                  ", typed " + std::to_string(reset - t.pressed) + " ms (" +
-                                                     std::to_string(clock.own_ms(t.pressed, reset)) +
+                                                     std::to_string(clock.line_own_ms(t.pressed, reset)) +
                                                      " ms of the client's own time) before") +
                            " session " + std::to_string(t.session) + " was reset\n";
             continue;
@@ -450,9 +503,15 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
                                      "arrived after " + std::to_string(delay) + " ms, " + std::to_string(own) +
                                          " ms of them the client's own") + "\n";
     }
-    printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms (%lld ms of it waiting "
-           "for a CPU), slowest in the client's own time %lld ms, %d over 1 s of wall time, peak RSS %ld MB\n",
+    printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms (%lld ms of it excused as "
+           "waiting for a CPU), slowest in the client's own time %lld ms, %d over 1 s of wall time, peak RSS %ld MB\n",
            seconds, typed.size(), late, excused, worst, worst_taken, worst_own, late_by_wall, peak_rss / 1024);
+    // The five slowest lines, with the client's whole wait for a CPU (before the limit on what is excused)
+    // and the time the xdotool that pressed Return took from its start to its end.
+    std::sort(slowest.begin(), slowest.end(), [](const judged &a, const judged &b) { return a.delay > b.delay; });
+    for (size_t i = 0; i < slowest.size() && i < 5; i++)
+        printf("  '%s': %lld ms, %lld ms of them waiting for a CPU, %lld ms of the client's own time (xdotool %lld ms)\n",
+               slowest[i].text.c_str(), slowest[i].delay, slowest[i].taken, slowest[i].own, slowest[i].key_ms);
     printf("%s", excuses.c_str());
     if (!clock.counted)
         printf("soak: the kernel gives no figures of waits for a CPU here, so lines are judged on wall time\n");
@@ -461,7 +520,20 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     for (std::string line; std::getline(events, line);)
         if (line.find(" arrived ") == std::string::npos && line.compare(0, 5, "game ") == 0)
             printf("  sim: %s\n", line.substr(0, 200).c_str());
+    {
+        // Whether the long line took the main text to its caps (the client's log says so each time).
+        std::string log = read_file(client.home + "/debug.txt");
+        size_t caps = 0;
+        for (size_t at = log.find("reached its cap"); at != std::string::npos; at = log.find("reached its cap", at + 1))
+            caps++;
+        printf("soak: the scrollback reached its cap %zu times\n", caps);
+        if (long_line_began >= 0 && long_line_ended >= 0)
+            printf("soak: the long line of %d MB took %lld ms (%lld ms of the client's own time)\n", long_line_mb,
+                   long_line_ended - long_line_began, clock.own_ms(long_line_began, long_line_ended));
+    }
     EXPECT_GE(typed.size(), enough_typed);
+    EXPECT_NE(sim.out.find("game 1 long line end"), std::string::npos) << "the long line never ended";
+    EXPECT_GT(session, 1) << "the client was never reset and back within the soak";
     EXPECT_EQ(late, 0) << "lines that did not reach the server within 1 s of the client's own time:\n" << failures;
     EXPECT_LE(peak_rss, rss_bound_kb) << "peak resident memory " << peak_rss / 1024 << " MB";
 

@@ -13,11 +13,11 @@ inline bool xdotool(const std::vector<std::string> &args, std::string *out = nul
     return run_command(cmd, 10000, out) == 0;
 }
 
-// The client's frame, focused, so keys reach it.
+// The client's frame, focused, so keys reach it (waiting while the client starts: see progress_wait.h).
 inline bool focus_client()
 {
     std::string out;
-    for (long long deadline = now_ms() + 30000; now_ms() < deadline; usleep(200000)) {
+    for (qtest::helper_wait wait{std::chrono::seconds(30)}; wait.go_on(); usleep(200000)) {
         if (!xdotool({"search", "--name", "^Morvane"}, &out) || out.empty())
             continue;
         std::string window = out.substr(0, out.find('\n'));
@@ -39,11 +39,11 @@ inline std::vector<std::string> status_lines(const sim_process &sim)
     return lines;
 }
 
-// Pumps the sim's output until more than count status lines arrived or timeout_ms passed.
-inline std::vector<std::string> wait_status_lines(sim_process &sim, size_t count, int timeout_ms)
+// Pumps the sim's output until more than count status lines arrived or quiet_ms passed without progress.
+inline std::vector<std::string> wait_status_lines(sim_process &sim, size_t count, int quiet_ms)
 {
-    long long deadline = now_ms() + timeout_ms;
-    while (status_lines(sim).size() <= count && now_ms() < deadline)
+    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
+    while (status_lines(sim).size() <= count && wait.go_on((int64_t)sim.out.size()))
         sim.pump(200);
     return status_lines(sim);
 }

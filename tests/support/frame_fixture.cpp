@@ -11,6 +11,7 @@
 #include "config_dir.h"
 #include "font.h"
 #include "main_frame.h"
+#include "progress_wait.h"
 #include "qconfig.h"
 #include "themes.h"
 
@@ -42,9 +43,9 @@ void qtest::tick_frame(xirr_mw *frame)
 int qtest::tick_frame_until(xirr_mw *frame, const std::function<bool()> &done, const std::function<void()> &between,
                             int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    helper_wait wait{std::chrono::milliseconds(ms), wait_cap, 1};
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return 0;
+        if (!wait.go_on()) return 0;
         tick_frame(frame);
         between();
     }

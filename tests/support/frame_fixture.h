@@ -19,7 +19,9 @@ xirr_mw *open_frame(const wxPoint &position = wxDefaultPosition, const wxSize &s
 // One tick as the tick timer runs it, then the events it posted.
 void tick_frame(xirr_mw *frame);
 // Ticks, calling between() after each tick (say, to read a stand-in server's output), until done() holds
-// (1) or ms milliseconds have passed (0).
+// (1) or ms milliseconds passed without progress (0): the processes this test started (a sim) used no CPU
+// and neither they nor this process (whose ticks do the work) waited for one (progress_wait.h), so a
+// loaded machine only slows it.
 int tick_frame_until(xirr_mw *frame, const std::function<bool()> &done, const std::function<void()> &between,
                      int ms);
 // Ticks for ms milliseconds, calling between() after each tick.
