@@ -4,7 +4,7 @@
 #
 #   bench/latency/screen_memory.sh [--before COMMIT]... [--screens WxH,WxH...] [--runs N] [--settle-s N]
 #                                  [--client-cpu LIST] [--server-cpu LIST] [--build-cpus LIST] [--log FILE]
-#                                  [--tables-only]
+#                                  [--pause-s N] [--tables-only]
 #
 # Each --before (default 100caea and 2ac7c3a) is built as bench/latency/resize_compare.sh builds one
 # (build-before-COMMIT/, this tree's measuring tools), and this tree in build-rel/, on --build-cpus
@@ -15,7 +15,9 @@
 # default 7), and bench/latency/startup_watch, started just before it, tells from outside when its window
 # became viewable and when the sim got its first line (the client status it sends in play). --settle-s
 # seconds (default 5) after that line, the program's resident memory (VmRSS; RssAnon: its heap and private
-# maps, without the toolkit's shared memory) and its CPU time are read from /proc, and it is stopped.
+# maps, without the toolkit's shared memory) and its CPU time are read from /proc, and it is stopped;
+# the next run waits --pause-s seconds (default 15): a client that held gigabytes (the earlier trees
+# on the largest screens) slowed the start of the next one by seconds while its memory went back.
 # The table gives per screen and build the median and range over the rounds of: ms to the window shown,
 # ms to the first line, resident and anonymous MB, and CPU ms. The whole log goes to --log (default
 # $TMPDIR/quillet-screen-memory.log); --tables-only prints the table of that log again, running nothing. Figures depend on the machine and its load: measurements, never
@@ -27,6 +29,7 @@ befores=()
 screens=1600x1200,3840x2160,7680x4320,16384x16384
 runs=3
 settle_s=5
+pause_s=15
 client_cpu=6
 server_cpu=7
 last=$(($(nproc) - 3))
@@ -39,6 +42,7 @@ while [ $# -gt 0 ]; do
     --screens) screens=$2; shift ;;
     --runs) runs=$2; shift ;;
     --settle-s) settle_s=$2; shift ;;
+    --pause-s) pause_s=$2; shift ;;
     --client-cpu) client_cpu=$2; shift ;;
     --server-cpu) server_cpu=$2; shift ;;
     --build-cpus) build_cpus=$2; shift ;;
@@ -90,6 +94,7 @@ if [ -z "$tables_only" ]; then
     wait "$client_pid" 2>/dev/null || true
     client_pid=
     bench_stop_sim
+    sleep "$pause_s"
     echo "$startup rss_mb=$rss anon_mb=$anon cpu_ms=$cpu"
   }
 
