@@ -167,8 +167,9 @@ static int room_ahead(int side) { return side + (side < ROOM_AHEAD_MAX ? side : 
 void xirr_ansi_display::hold_room(int hold)
 {
     room_held = hold != 0;
-    if (hold || !textctrl || !textctrl->bitmap || textctrl->bitmap->screen_bytes() == 0) return;
-    textctrl->bitmap->release_pixels();
+    if (hold || !textctrl || !textctrl->bitmap) return;
+    room_width = room_height = 0;
+    if (textctrl->bitmap->screen_bytes() > 0) textctrl->bitmap->release_pixels();
 }
 
 void xirr_ansi_display::idle_handler(wxIdleEvent &event)
@@ -176,8 +177,13 @@ void xirr_ansi_display::idle_handler(wxIdleEvent &event)
     event.Skip();
     if (!room_held || !textctrl || !textctrl->bitmap || !IsShown()) return;
     xirr_bitmap *pixels = textctrl->bitmap;
-    if (pixels->prepare_room(room_ahead(pixels->GetWidth()), room_ahead(pixels->GetHeight()), ROOM_STEP_BYTES))
-        event.RequestMore();
+    // The room only grows: ahead of the largest size the view has had since it took its pixels, so a
+    // frame dragged back and forth prepares it once, not again at every growth after a shrink (where a
+    // room given up half made was faulted in afresh each time).
+    const int w = room_ahead(pixels->GetWidth()), h = room_ahead(pixels->GetHeight());
+    if (w > room_width) room_width = w;
+    if (h > room_height) room_height = h;
+    if (pixels->prepare_room(room_width, room_height, ROOM_STEP_BYTES)) event.RequestMore();
 }
 
 void xirr_ansi_display::refresh()
