@@ -17,6 +17,7 @@
 #include <wx/region.h>
 
 #include <cstring>
+#include <sys/mman.h>
 
 #include "debug_log.h"
 #include "font.h"
@@ -163,6 +164,28 @@ void xirr_bitmap::release_pixels()
     generation++;
 }
 
+// Has the kernel supply the pages of [from, from + bytes), memory that holds zeros (calloc's), now.
+// Asked for in one call where the kernel can (MADV_POPULATE_WRITE): where a fresh page costs tens of
+// microseconds as a fault (a virtual machine whose host takes memory back), the kernel's own pass over
+// 8 MiB took 3-7 ms against 68-97 ms for a write to each page, and under load each fault also waits
+// for the core again. Otherwise, and for the parts of a page at either end, a zero written to each
+// page; volatile, as the compiler may drop a plain store of the zeros already there (the release
+// build did).
+static void populate_zeroed(uint8_t *from, int64_t bytes)
+{
+    if (bytes <= 0) return;
+    const uintptr_t page = 4096;
+    const uintptr_t first = ((uintptr_t)from + page - 1) & ~(page - 1);
+    const uintptr_t end = ((uintptr_t)from + (uintptr_t)bytes) & ~(page - 1);
+    volatile uint8_t *touch = from;
+    touch[0] = 0;
+    touch[bytes - 1] = 0;
+#ifdef MADV_POPULATE_WRITE
+    if (end > first && madvise((void *)first, end - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    for (int64_t at = 0; at < bytes; at += (int64_t)page) touch[at] = 0;
+}
+
 void xirr_bitmap::drop_spare()
 {
     free(spare);
@@ -196,14 +219,11 @@ int xirr_bitmap::prepare_room(int width, int height, int64_t step_bytes)
         spare_stride = s;
         spare_touched = 0;
     }
-    // A write to each page makes the kernel supply it; volatile, as the compiler may drop a plain store
-    // of the zeros calloc's memory already holds (the release build did).
     const int64_t bytes = (int64_t)spare_height * spare_stride;
-    volatile uint8_t *touch = spare;
     const int64_t until = step_bytes > 0 && spare_touched + step_bytes < bytes ? spare_touched + step_bytes : bytes;
-    for (; spare_touched < until; spare_touched += 4096) touch[spare_touched] = 0;
+    populate_zeroed(spare + spare_touched, until - spare_touched);
+    spare_touched = until;
     if (spare_touched < bytes) return 1;
-    touch[bytes - 1] = 0;  // the buffer need not start on a page: its last one may be partly in it
     // All there: the pixels drawn so far move over, and the new buffer serves from now on.
     drop_surface();
     for (int32_t y = 0; y < screen_height; y++)
