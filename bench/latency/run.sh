@@ -293,10 +293,11 @@ start_reader() {
   reader_pid=$!
 }
 
-# Waits (at most 30 s) for the reader and prints its lines on one line.
+# Waits for the reader (at most 30 s more than its 16 resizes and its start take) and prints its lines
+# on one line.
 reader_result() {
-  local i
-  for i in $(seq 1 300); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+  local i tenths=$((300 + 16 * period_ms / 100 + 100))
+  for i in $(seq 1 "$tenths"); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
   kill "$reader_pid" 2>/dev/null || true
   wait "$reader_pid" 2>/dev/null || true
   reader_pid=
