@@ -32,11 +32,11 @@ bench_workdir() {
   trap bench_cleanup EXIT
 }
 
-# A private X display for the client (1600 x 1200); exports DISPLAY and sets xvfb_pid. Exits when the
-# server has not given its display number within ${1:-100} tenths of a second.
+# A private X display for the client (${bench_screen:-1600x1200}, depth 24); exports DISPLAY and sets
+# xvfb_pid. Exits when the server has not given its display number within ${1:-100} tenths of a second.
 bench_start_xvfb() {
   local tries=${1:-100}
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${bench_screen:-1600x1200}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 1 "$tries"); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "$bench_name: Xvfb did not start" >&2; exit 1; }
@@ -110,6 +110,68 @@ bench_median() {
   sort -g | awk -v fmt="%.${1:-2}f\n" '{ v[NR] = $1 } END {
     if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf fmt, (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# Holds the running process $2 and all its threads to the cores $1 (taskset's list); nothing when $1 is
+# empty. For a process another program started (an X server, the sim), whose own command line is not ours.
+bench_pin() {
+  [ -n "$1" ] || return 0
+  taskset -a -p -c "$1" "$2" >/dev/null
+}
+
+# An earlier commit $1 built with this tree's measuring tools (bench/latency/*.cpp and *.h, bench/CMakeLists.txt)
+# in build-before-COMMIT/ (ignored by git): RelWithDebInfo with the benchmarks, the targets that follow,
+# on the cores $build_cpus (taskset's list; all when empty) with 4 jobs. Sets before_build to its build
+# folder. The tools are given the earlier tree's spelling of names it spelled otherwise ("now then"
+# pairs), where its headers do not declare the present one.
+bench_build_before() {
+  local commit=$1 short old pair
+  shift
+  local targets=("$@")
+  short=$(git -C "$here" rev-parse --short "$commit")
+  old="$here/build-before-$short"
+  if [ ! -f "$old/src/CMakeLists.txt" ]; then
+    rm -rf "$old/src"
+    mkdir -p "$old/src"
+    git -C "$here" archive "$commit" | tar -x -C "$old/src"
+  fi
+  cp "$here"/bench/latency/*.cpp "$here"/bench/latency/*.h "$old/src/bench/latency/"
+  cp "$here/bench/CMakeLists.txt" "$old/src/bench/CMakeLists.txt"
+  for pair in "xirr_char_config_setting char_config_setting"; do
+    set -- $pair
+    if ! grep -rqw "$1" "$old/src/core" "$old/src/client"; then
+      sed -i "s/\b$1\b/$2/g" "$old"/src/bench/latency/*.cpp
+    fi
+  done
+  cmake -S "$old/src" -B "$old/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BENCH=ON >/dev/null
+  bench_cpu_run cmake --build "$old/build" -j 4 --target "${targets[@]}" >/dev/null
+  before_build="$old/build"
+}
+
+# This tree built as bench_build_before builds an earlier one, in build-rel/. Sets after_build.
+bench_build_after() {
+  after_build="$here/build-rel"
+  cmake -S "$here" -B "$after_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_BENCH=ON >/dev/null
+  bench_cpu_run cmake --build "$after_build" -j 4 --target "$@" >/dev/null
+}
+
+# Runs the command on the cores $build_cpus when that is set.
+bench_cpu_run() {
+  if [ -n "${build_cpus:-}" ]; then taskset -c "$build_cpus" "$@"; else "$@"; fi
+}
+
+# Functions the scripts' awk tables share (awk "$bench_awk_stats"'...'): field(name) is the value of
+# name=value on the line; add(key, value) keeps a number under key (none for "", -1 or -1.0: no
+# figure); stat(key) is "median (min-max)" of what key holds, or "-".
+bench_awk_stats='
+function field(name,    i) { for (i = 1; i <= NF; i++) if (index($i, name "=") == 1) return substr($i, length(name) + 2); return "" }
+function add(key, value) { if (value != "" && value != "-1" && value != "-1.0") values[key] = values[key] " " value }
+function stat(key,    n, i, j, t, v) {
+  n = split(values[key], v, " ")
+  if (n == 0 || values[key] == "") return "-"
+  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+  return (n % 2 ? v[(n + 1) / 2] : sprintf("%.1f", (v[n / 2] + v[n / 2 + 1]) / 2)) " (" v[1] "-" v[n] ")"
+}
+'
 
 # Configures the release build in $1 (RelWithDebInfo) if need be and builds the targets that follow.
 bench_build_release() {

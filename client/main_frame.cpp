@@ -142,7 +142,7 @@ xirr_mw::~xirr_mw()
     // Panels keep the services pointer until they go: destroy them first.
     DestroyChildren();
     release_panel_services();
-    delete background_bitmap;
+    delete background_tiles;
     delete background_paint_bitmap;
     if (main_frame == this) main_frame = nullptr;
     frame_constructed = 0;

@@ -130,10 +130,10 @@ public:
     xirr_disconnect_dialog *disconnect_dialog = nullptr;
 
     // ---- [background and logo (background.cpp)] -------------------------------------------------
-    xirr_bitmap *background_bitmap = nullptr;        // the painted pattern, owned; null until the first layout
-    xirr_bitmap *background_paint_bitmap = nullptr;  // one part of a paint being composed, owned
-    int32_t background_width = -1, background_height = -1;
-    xirr_rect32 logo_rect = {0, 0, 0, 0};            // set by every paint, read by the mouse handler
+    xirr_background_tiles *background_tiles = nullptr;  // the pattern, owned; null until the first layout
+    xirr_bitmap *background_paint_bitmap = nullptr;     // one part of a paint being composed, owned
+    int32_t background_width = -1, background_height = -1;  // the tiles' grid, multiples of 256
+    xirr_rect32 logo_rect = {0, 0, 0, 0};               // set by every paint, read by the mouse handler
 
     // ---- [tick, layout and fonts (main_frame.cpp)] ----------------------------------------------
     void OnTimer(wxTimerEvent &event);

@@ -17,6 +17,7 @@
 #include <wx/region.h>
 
 #include <cstring>
+#include <sys/mman.h>
 
 #include "debug_log.h"
 #include "font.h"
@@ -80,6 +81,9 @@ static void log_pixel_failure(const char *operation, const char *which)
 
 // Cairo's largest image side; a larger screen bitmap is made in the toolkit store.
 #define SCREEN_SIDE_MAX 32767
+// The most bytes of pixels one copy to the screen hands cairo (blit_to_paint_dc): just under 1 MiB, so
+// cairo's pool for them is always the one it makes for 1 MiB images (16 MiB).
+#define BLIT_BAND_BYTES (1000 * 1024)
 
 // Buffer rows of capacity_width pixels in the stride cairo wants for them (RGB24: 4 bytes a pixel).
 static int32_t screen_stride(int32_t capacity_width)
@@ -113,8 +117,6 @@ int xirr_bitmap::ensure_surface() const
             w = screen_width > room_limit_width ? screen_width : room_limit_width;
         if (room_limit_height > 0 && h > room_limit_height)
             h = screen_height > room_limit_height ? screen_height : room_limit_height;
-        if (w < reserve_width) w = reserve_width;
-        if (h < reserve_height) h = reserve_height;
         if (w > SCREEN_SIDE_MAX) w = SCREEN_SIDE_MAX;
         if (h > SCREEN_SIDE_MAX) h = SCREEN_SIDE_MAX;
         const int32_t s = screen_stride((int32_t)w);
@@ -123,15 +125,6 @@ int xirr_bitmap::ensure_surface() const
             XIRR_LOG(2, "xirr_bitmap: no memory for a %d x %d screen bitmap.\n", (int)w, (int)h);
             capacity_width = capacity_height = stride = 0;
             return 0;
-        }
-        // Reserved room is faulted in now, while the view is first drawn, not in the middle of a later
-        // growth: a write to each page makes the kernel supply it. The writes are volatile, as the
-        // compiler may drop a plain memset of zeros into memory calloc gave (the release build did).
-        if (reserve_width > 0 || reserve_height > 0) {
-            volatile uint8_t *touch = pixels;
-            const size_t bytes = (size_t)h * (size_t)s;
-            for (size_t at = 0; at < bytes; at += 4096) touch[at] = 0;
-            touch[bytes - 1] = 0;  // the buffer need not start on a page: its last one may be partly in it
         }
         capacity_width = (int32_t)w;
         capacity_height = (int32_t)h;
@@ -153,28 +146,105 @@ int xirr_bitmap::ensure_surface() const
 
 cairo_surface_t *xirr_bitmap::screen_surface() const { return ensure_surface() ? surface : nullptr; }
 
-int64_t xirr_bitmap::screen_bytes() const { return pixels ? (int64_t)stride * capacity_height : 0; }
+int64_t xirr_bitmap::screen_bytes() const
+{
+    return (pixels ? (int64_t)stride * capacity_height : 0) + (spare ? (int64_t)spare_stride * spare_height : 0);
+}
 
 void xirr_bitmap::release_pixels()
 {
     if (!screen) return;
+    drop_spare();
     drop_surface();
     free(pixels);
     pixels = nullptr;
     capacity_width = capacity_height = stride = 0;
     grow_room = 0;
+    room_kept = 0;
     generation++;
 }
 
-void xirr_bitmap::reserve(int width, int height)
+// Has the kernel supply the pages of [from, from + bytes), memory that holds zeros (calloc's), now.
+// Asked for in one call where the kernel can (MADV_POPULATE_WRITE): where a fresh page costs tens of
+// microseconds as a fault (a virtual machine whose host takes memory back), the kernel's own pass over
+// 8 MiB took 3-7 ms against 68-97 ms for a write to each page, and under load each fault also waits
+// for the core again. Otherwise, and for the parts of a page at either end, a zero written to each
+// page; volatile, as the compiler may drop a plain store of the zeros already there (the release
+// build did).
+static void populate_zeroed(uint8_t *from, int64_t bytes)
 {
-    if (!screen) return;
-    width = width < 0 ? 0 : width > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : width;
-    height = height < 0 ? 0 : height > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : height;
-    if (width == reserve_width && height == reserve_height) return;
-    reserve_width = width;
-    reserve_height = height;
-    if (pixels && (capacity_width < width || capacity_height < height)) release_pixels();
+    if (bytes <= 0) return;
+    const uintptr_t page = 4096;
+    const uintptr_t first = ((uintptr_t)from + page - 1) & ~(page - 1);
+    const uintptr_t end = ((uintptr_t)from + (uintptr_t)bytes) & ~(page - 1);
+    volatile uint8_t *touch = from;
+    touch[0] = 0;
+    touch[bytes - 1] = 0;
+#ifdef MADV_POPULATE_WRITE
+    if (end > first && madvise((void *)first, end - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    for (int64_t at = 0; at < bytes; at += (int64_t)page) touch[at] = 0;
+}
+
+void xirr_bitmap::drop_spare()
+{
+    free(spare);
+    spare = nullptr;
+    spare_width = spare_height = spare_stride = 0;
+    spare_touched = 0;
+}
+
+int xirr_bitmap::prepare_room(int width, int height, int64_t step_bytes)
+{
+    if (!screen || !pixels) return 0;
+    width = width > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : width;
+    height = height > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : height;
+    // Never less than the buffer has on either side.
+    if (width < capacity_width) width = capacity_width;
+    if (height < capacity_height) height = capacity_height;
+    if (width == capacity_width && height == capacity_height) {
+        drop_spare();
+        return 0;
+    }
+    if (spare && (spare_width != width || spare_height != height)) drop_spare();
+    if (!spare) {
+        const int32_t s = screen_stride(width);
+        spare = s > 0 ? (uint8_t *)calloc((size_t)height, (size_t)s) : nullptr;
+        if (!spare) {
+            XIRR_LOG(2, "xirr_bitmap::prepare_room() - no memory for %d x %d.\n", width, height);
+            return 0;
+        }
+        spare_width = width;
+        spare_height = height;
+        spare_stride = s;
+        spare_touched = 0;
+    }
+    const int64_t bytes = (int64_t)spare_height * spare_stride;
+    const int64_t until = step_bytes > 0 && spare_touched + step_bytes < bytes ? spare_touched + step_bytes : bytes;
+    populate_zeroed(spare + spare_touched, until - spare_touched);
+    spare_touched = until;
+    if (spare_touched < bytes) return 1;
+    // All there: the pixels drawn so far move over, and the new buffer serves from now on.
+    drop_surface();
+    for (int32_t y = 0; y < screen_height; y++)
+        memcpy(spare + (int64_t)y * spare_stride, pixels + (int64_t)y * stride, (size_t)screen_width * 4);
+    adopt_spare();
+    return 0;
+}
+
+void xirr_bitmap::adopt_spare()
+{
+    drop_surface();
+    free(pixels);
+    pixels = spare;
+    capacity_width = spare_width;
+    capacity_height = spare_height;
+    stride = spare_stride;
+    grow_room = 0;
+    room_kept = 1;
+    spare = nullptr;
+    spare_width = spare_height = spare_stride = 0;
+    spare_touched = 0;
 }
 
 void xirr_bitmap::limit_room(int width, int height)
@@ -200,12 +270,15 @@ int xirr_bitmap::resize(int width, int height)
     if (!pixels) return 1;
     const int fits = width <= capacity_width && height <= capacity_height;
     // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one);
-    // reserved room serves whatever the size.
-    int64_t serves = (int64_t)width * height;
-    if ((int64_t)reserve_width * reserve_height > serves) serves = (int64_t)reserve_width * reserve_height;
-    const int oversized = serves * 4 < (int64_t)capacity_width * capacity_height;
+    // room prepared for the view's growth stays while the size fits in it.
+    const int oversized = !room_kept && (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
     if (fits && !oversized) return 1;
     const int outgrown = (width > capacity_width ? 1 : 0) | (height > capacity_height ? 2 : 0);
+    // Room being prepared that holds the new size serves at once: its pages are (partly) in already.
+    if (spare && !oversized && width <= spare_width && height <= spare_height) {
+        adopt_spare();
+        return 1;
+    }
     release_pixels();
     grow_room = outgrown;
     return 1;
@@ -290,6 +363,12 @@ xirr_bitmap &xirr_bitmap::operator=(const xirr_bitmap &other)
     std::swap(capacity_height, copy.capacity_height);
     std::swap(stride, copy.stride);
     std::swap(grow_room, copy.grow_room);
+    std::swap(spare, copy.spare);
+    std::swap(spare_width, copy.spare_width);
+    std::swap(spare_height, copy.spare_height);
+    std::swap(spare_stride, copy.spare_stride);
+    std::swap(spare_touched, copy.spare_touched);
+    std::swap(room_kept, copy.room_kept);
     std::swap(surface, copy.surface);
     generation = copy.generation + generation + 1;  // never the value before
     wxBitmap::operator=(static_cast<const wxBitmap &>(copy));
@@ -300,6 +379,7 @@ xirr_bitmap::~xirr_bitmap()
 {
     drop_surface();
     free(pixels);
+    free(spare);
 }
 
 int xirr_bitmap::GetWidth() const { return screen ? screen_width : wxBitmap::GetWidth(); }
@@ -371,24 +451,43 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
     // whole extent, and the extent of the strips between child windows is the whole window (one copy
     // clipped to the area kept some 2-3 MB more resident in the latency bench's resize and popup cases,
     // at the same speed).
-    auto copy = [&](const wxRect *rect) {
-        cairo_save(cr);
-        if (rect) {
-            cairo_rectangle(cr, rect->x, rect->y, rect->width, rect->height);
-            cairo_clip(cr);
+    // Each copy goes in bands of at most BLIT_BAND_BYTES: cairo hands an image to the X server through
+    // shared memory it keeps in pools sized for the largest image it has sent (eight times its size,
+    // rounded up to a power of two), and a larger image takes a new pool, whose pages the kernel then
+    // supplies while the image is written into it. Bands keep every image, and so the pool, the same
+    // size whatever the window's: the first growth of the frame to 1500 x 960 took a 32 MB pool in the
+    // middle of the text view's paint (its 3 MB image, some 20 ms of page faults where a fresh page costs
+    // 30 us). Smaller bands made it worse: pools that fill before the X server has read them are made
+    // and dropped again and again (256 KB bands doubled the client's CPU time over a round of resizes).
+    const wxRect whole(x, y, screen_width, screen_height);
+    cairo_surface_flush(surface);
+    auto copy = [&](const wxRect &rect) {
+        const int64_t row_bytes = (int64_t)rect.width * 4;
+        const int band_rows = (int)(row_bytes > 0 && row_bytes < BLIT_BAND_BYTES ? BLIT_BAND_BYTES / row_bytes : 1);
+        for (int top = rect.y; top < rect.y + rect.height; top += band_rows) {
+            const int rows = band_rows < rect.y + rect.height - top ? band_rows : rect.y + rect.height - top;
+            // The band as an image of its own over the same pixels, so cairo takes just these.
+            uint8_t *first = pixels + (int64_t)(top - y) * stride + (int64_t)(rect.x - x) * 4;
+            cairo_surface_t *band =
+                cairo_image_surface_create_for_data(first, CAIRO_FORMAT_RGB24, rect.width, rows, stride);
+            if (cairo_surface_status(band) == CAIRO_STATUS_SUCCESS) {
+                cairo_save(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(cr, band, rect.x, top);
+                cairo_rectangle(cr, rect.x, top, rect.width, rows);
+                cairo_fill(cr);
+                cairo_restore(cr);
+            }
+            cairo_surface_destroy(band);
         }
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, surface, x, y);
-        cairo_paint(cr);
-        cairo_restore(cr);
     };
     if (!area) {
-        copy(nullptr);
+        copy(whole);
         return 1;
     }
     for (wxRegionIterator r(*area); r; ++r) {
-        const wxRect rect = r.GetRect();
-        copy(&rect);
+        const wxRect rect = r.GetRect().Intersect(whole);
+        if (!rect.IsEmpty()) copy(rect);
     }
     return 1;
 }

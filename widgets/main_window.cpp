@@ -40,11 +40,10 @@ void xirr_main_window::clear_selection()
 
 void xirr_main_window::resized(int size_changed)
 {
-    // The text view grows with the frame, up to the screen: its buffer is the work area's from its first
-    // paint on, so no resize of the frame (the first growth included) allocates or faults in its pixels
-    // while the player waits for the new layout. That costs the work area's bytes from the start (7.3 MB
-    // for a 1600 x 1200 area, where a 984 x 728 frame's view needs about 1 MB).
-    hold_screen_room(1);
+    // The text view grows with the frame: room ahead of its size is prepared in idle time, so a growth
+    // of the frame (the first included) neither allocates nor faults in its pixels while the player
+    // waits for the new layout, and what it holds follows the view, not the screen.
+    hold_room(1);
     layout_overlays(size_changed);
 }
 

@@ -181,12 +181,23 @@ int64_t window_pixel_bytes(wxWindow *window)
     return bytes;
 }
 
+// The bytes the frame's background pattern holds: in tiles (this tree), or in one bitmap (an earlier
+// tree this tool is built with for comparison, bench/latency/resize_compare.sh): whichever the frame has.
+template <typename F> auto background_bytes(F *frame, int) -> decltype(frame->background_tiles->bytes())
+{
+    return frame->background_tiles ? frame->background_tiles->bytes() : 0;
+}
+template <typename F> int64_t background_bytes(F *frame, long)
+{
+    return frame->background_bitmap ? frame->background_bitmap->screen_bytes() : 0;
+}
+
 // The pixel buffers of every window of the client and the frame's background, in MB of 2^20 bytes.
 double pixels_now_mb(xirr_mw *frame)
 {
     int64_t bytes = 0;
     for (wxWindow *top : wxTopLevelWindows) bytes += window_pixel_bytes(top);
-    if (frame && frame->background_bitmap) bytes += frame->background_bitmap->screen_bytes();
+    if (frame) bytes += background_bytes(frame, 0);
     if (frame && frame->background_paint_bitmap) bytes += frame->background_paint_bitmap->screen_bytes();
     return (double)bytes / 1048576.0;
 }

@@ -17,7 +17,8 @@
 #              (XResizeWindow, through the window manager under --wm openbox), 500 ms apart
 #   resize     every panel shown and 2,000 lines of coloured text, then a line every 10 ms (a trickle)
 #              while the frame is resized 16 times between 984x728 and 1500x960 (--resize-sizes
-#              WxH,WxH) from outside by bench/latency/visible_gap, which reads the window's pixels
+#              WxH,WxH), --period-ms apart (default 600; a new layout not seen within it counts the
+#              whole period), from outside by bench/latency/visible_gap, which reads the window's pixels
 #              meanwhile: its "visible" line has the longest time the text was seen standing still at
 #              the first growth, at the later ones and at the shrinks, and when the new layout first
 #              showed; the phase line (in the client) has the longest echo of a key typed right after
@@ -27,8 +28,12 @@
 #              --wm openbox runs the window manager on the private display (the resizes then go
 #              through it, as a player's do); --busy N keeps N busy loops running beside each run;
 #              --snapshot DIR keeps the reader's pictures of each client before and after the first
-#              growth (to check where the bands fall). Run it pinned, as the figures in bench/README.md
-#              were: taskset -c 6,7 bench/latency/run.sh --case resize ...
+#              growth (to check where the bands fall). --client-cpu C --server-cpu S hold the client
+#              (and the peer) alone to the cores C, and the X server, the window manager, the sim and
+#              the reader to the cores S; the --busy loops then go to C and S in turn. As a player's
+#              machine runs it: the client is one program among others, and the X server does its part
+#              of every paint on a core of its own. Without them, run the whole script pinned:
+#              taskset -c 6,7 bench/latency/run.sh --case resize ...
 # and two that load the window's thread in other ways:
 #   map     a character in play with the map at cell size --map-size (default 399, the largest), then
 #           400 "map" records of a busy map (every room known, walls, doors, roads, markers), 10 back
@@ -44,6 +49,7 @@
 #                        [--case logins|text|flood|divert|popups|channels|map|opener|bigpopups|resize|all]
 #                        [--mb N] [--map-size N] [--map-floating] [--open-popups N] [--resize-sizes WxH,WxH]
 #                        [--no-peer] [--wm openbox|none] [--busy N] [--snapshot DIR] [--popup-sizes WxH,...]
+#                        [--client-cpu LIST --server-cpu LIST] [--period-ms N]
 #
 # DIR is a build folder configured with -DQUILLET_BENCH=ON (default: build-rel); each must hold
 # bench/frame_latency, and the first one's tools/sim/morvane-sim plays the floods. Needs no display:
@@ -66,6 +72,9 @@ wm=none
 busy=0
 snapshot_dir=
 popup_sizes=
+period_ms=600
+client_cpu=
+server_cpu=
 while [ $# -gt 0 ]; do
   case "$1" in
     --open-popups) open_popups=$2; shift ;;
@@ -73,6 +82,9 @@ while [ $# -gt 0 ]; do
     --no-peer) peer= ;;
     --popup-sizes) popup_sizes=$2; shift ;;
     --wm) wm=$2; shift ;;
+    --client-cpu) client_cpu=$2; shift ;;
+    --period-ms) period_ms=$2; shift ;;
+    --server-cpu) server_cpu=$2; shift ;;
     --busy) busy=$2; shift ;;
     --snapshot) snapshot_dir=$(mkdir -p "$2" && cd "$2" && pwd); shift ;;
     --build) builds+=("$(cd "$2" && pwd)"); shift ;;
@@ -86,6 +98,15 @@ while [ $# -gt 0 ]; do
   shift
 done
 bench_require_builds frame_latency
+if { [ -n "$client_cpu" ] && [ -z "$server_cpu" ]; } || { [ -z "$client_cpu" ] && [ -n "$server_cpu" ]; }; then
+  echo "latency: --client-cpu and --server-cpu go together" >&2
+  exit 2
+fi
+# Prefixes that hold a program to the client's or the server's cores (empty: not held).
+client_run=()
+server_run=()
+[ -z "$client_cpu" ] || client_run=(taskset -c "$client_cpu")
+[ -z "$server_cpu" ] || server_run=(taskset -c "$server_cpu")
 extra_packages=()
 [ "$wm" = none ] || extra_packages+=("$wm")
 if [ "$which" = resize ] || [ "$which" = all ]; then
@@ -211,9 +232,9 @@ BEGIN {
     print "wait 20"
   }
   print "sendline flood end marker"
-  # The trickle through the resizes: a line every 10 ms for some 25 s, from a second after the marker.
+  # The trickle through the resizes: a line every 10 ms for some 40 s, from a second after the marker.
   print "wait 1000"
-  for (i = 0; i < 2400; i++) {
+  for (i = 0; i < 4000; i++) {
     print "send \\e[1m\\e[3" (1 + i % 6) "mthe rat bites you\\e[0m, a narrow path leads north, trickle line " i "\\r\\n"
     print "wait 10"
   }
@@ -225,6 +246,7 @@ printf '#!/bin/sh\nexec sleep 5\n' >"$work/browser.sh"
 chmod 700 "$work/browser.sh"
 
 bench_start_xvfb
+bench_pin "$server_cpu" "$xvfb_pid"
 
 # Processes of this script besides those lib.sh tracks: the window manager, the busy loops, the peer
 # client and the reader; stopped on exit.
@@ -237,12 +259,19 @@ bench_on_exit() {
   for p in $peer_pid $reader_pid $wm_pid "${busy_pids[@]}"; do kill "$p" 2>/dev/null || true; done
 }
 if [ "$wm" != none ]; then
-  "$wm" >/dev/null 2>&1 &
+  "${server_run[@]}" "$wm" >/dev/null 2>&1 &
   wm_pid=$!
   sleep 1
 fi
-for _ in $(seq 1 "$busy"); do
-  bash -c 'while :; do :; done' &
+for i in $(seq 1 "$busy"); do
+  if [ -n "$client_cpu" ]; then
+    # In turn on the client's and the server's cores, so both carry half of them.
+    if [ $((i % 2)) -eq 1 ]; then taskset -c "$client_cpu" bash -c 'while :; do :; done' &
+    else taskset -c "$server_cpu" bash -c 'while :; do :; done' &
+    fi
+  else
+    bash -c 'while :; do :; done' &
+  fi
   busy_pids+=($!)
 done
 
@@ -259,15 +288,16 @@ start_reader() {
   local snap=()
   [ -z "$snapshot_dir" ] || snap=(--snapshot "$snapshot_dir/$title-$(date +%H%M%S)")
   rm -f "$work/visible"
-  "$reader" --name "$title" --sizes "$resize_sizes" --resizes 16 --period-ms 600 --max-seconds 150 "${snap[@]}" "$@" \
+  "${server_run[@]}" "$reader" --name "$title" --sizes "$resize_sizes" --resizes 16 --period-ms "$period_ms" --max-seconds 150 "${snap[@]}" "$@" \
     >"$work/visible" 2>/dev/null &
   reader_pid=$!
 }
 
-# Waits (at most 30 s) for the reader and prints its lines on one line.
+# Waits for the reader (at most 30 s more than its 16 resizes and its start take) and prints its lines
+# on one line.
 reader_result() {
-  local i
-  for i in $(seq 1 300); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+  local i tenths=$((300 + 16 * period_ms / 100 + 100))
+  for i in $(seq 1 "$tenths"); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
   kill "$reader_pid" 2>/dev/null || true
   wait "$reader_pid" 2>/dev/null || true
   reader_pid=
@@ -278,9 +308,10 @@ reader_result() {
 run_peer() {
   local game_port web_port
   bench_start_sim "$sim" --mode script --script "$work/resize-plain.script" --plain --once --exit-after 300 || return
+  bench_pin "$server_cpu" "$sim_pid"
   bench_fresh_home
   start_reader KildClient --start-after-ms 7000 "${peer_bands[@]}"
-  HOME="$work/home" "/usr/games/$peer" --config "$work/home/.kildclient" "127.0.0.1:$game_port" >/dev/null 2>&1 &
+  HOME="$work/home" "${client_run[@]}" "/usr/games/$peer" --config "$work/home/.kildclient" "127.0.0.1:$game_port" >/dev/null 2>&1 &
   peer_pid=$!
   local result
   result=$(reader_result)
@@ -315,13 +346,14 @@ run_one() {
   case "$name" in flood|divert|popups|channels) extra=(--flood-at-once) ;; esac
   local game_port web_port
   bench_start_sim "$sim" "${mode[@]}" --once --exit-after 300 || return
+  bench_pin "$server_cpu" "$sim_pid"
   bench_fresh_home
   rm -f "$work/phase"
   [ "$name" != resize ] || start_reader Morvane --start-file "$work/phase" "${quillet_bands[@]}"
   HOME="$work/home" QUILLET_GAME_SERVER="127.0.0.1:$game_port" QUILLET_WEB_HOST="127.0.0.1:$web_port" \
     QUILLET_CA_FILE="$work/ca.pem" QUILLET_DEBUG_LOG="${LATENCY_DEBUG_LOG:-$work/debug.txt}" QUILLET_URL_OPENER="$opener" \
     LATENCY_PHASE_FILE="$work/phase" \
-    timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map|phase)' | tr '\n' ' ' || echo "latency: no result"
+    "${client_run[@]}" timeout 200 "$build/bench/frame_latency" --max-seconds 150 "${extra[@]}" 2>>"${LATENCY_STDERR:-/dev/null}" | grep -E '^(latency|duty|map|phase)' | tr '\n' ' ' || echo "latency: no result"
   [ "$name" != resize ] || reader_result
   bench_stop_sim
   [ -z "${LATENCY_SIM_LOG:-}" ] || cp "$work/sim.log" "$LATENCY_SIM_LOG"

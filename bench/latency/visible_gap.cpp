@@ -51,23 +51,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "x_window.h"
+
 namespace {
 
-int64_t now_us()
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
-}
+int64_t now_us() { return bench_now_us(); }
 
-void sleep_us(int64_t us)
-{
-    if (us <= 0) return;
-    struct timespec t;
-    t.tv_sec = us / 1000000;
-    t.tv_nsec = (us % 1000000) * 1000;
-    nanosleep(&t, nullptr);
-}
+void sleep_us(int64_t us) { bench_sleep_us(us); }
 
 struct rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -87,24 +77,7 @@ int on_x_error(Display *, XErrorEvent *)
 // The viewable window titled `name` (or "name - ...") at most `depth` levels below `under`.
 Window find_window(Display *d, Window under, const std::string &name, int depth)
 {
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, under, &root, &parent, &children, &n)) return 0;
-    for (unsigned int i = 0; i < n && !found; i++) {
-        char *title = nullptr;
-        if (XFetchName(d, children[i], &title) && title) {
-            std::string t(title);
-            XFree(title);
-            XWindowAttributes a;
-            if ((t == name || t.rfind(name + " - ", 0) == 0) && XGetWindowAttributes(d, children[i], &a) &&
-                a.map_state == IsViewable && a.width > 100)
-                found = children[i];
-        }
-        if (!found && depth > 0) found = find_window(d, children[i], name, depth - 1);
-    }
-    if (children) XFree(children);
-    return found;
+    return bench_find_window(d, under, name, depth, 100);
 }
 
 // One band's pictures: the last one read, to tell a change.

@@ -1,5 +1,6 @@
 // background_test.cpp - the frame background without a display: the six painters over plain pixel
-// buffers (colours, structure, determinism, independence of the bitmap's size), the bitmap's size rule,
+// buffers (colours, structure, determinism, independence of the bitmap's size, parts painted alone),
+// the tiles the frame keeps the pattern in, the bitmap's size rule,
 // where the logo goes in each layout, the logo's hit test and one composed paint probed pixel by pixel.
 #include <gtest/gtest.h>
 
@@ -110,6 +111,108 @@ TEST(BackgroundPainters, SamePictureEveryTimeAndIndependentOfTheBitmapSize)
                 if (small.rgb(x, y) != large.rgb(x, y)) differ++;
         EXPECT_EQ(differ, 0) << "style " << style;
     }
+}
+
+// A part of the pattern's plane painted alone holds what a whole paint large enough to reach past it
+// holds there: at the origin, across cell and band borders, far out (where the skipped draws add up), as
+// thin as a pixel, for every style.
+TEST(BackgroundPainters, APartPaintedAloneHoldsTheWholePicturesPixels)
+{
+    const struct {
+        int left, top, w, h;
+    } parts[] = {{0, 0, 256, 256}, {0, 0, 7, 3}, {3, 1, 40, 33}, {253, 251, 9, 14}, {256, 512, 256, 256},
+                 {517, 333, 1, 90}, {600, 700, 120, 1}, {1021, 19, 64, 64}};
+    for (int style = 0; style <= 6; style++) {
+        buffer whole = painted(style, 1200, 900);
+        for (const auto &c : parts) {
+            buffer part(c.w, c.h, 0x99);
+            xirr_paint_background_part(&part.view, style, shades, c.left, c.top);
+            int differ = 0;
+            for (int y = 0; y < c.h; y++)
+                for (int x = 0; x < c.w; x++) differ += part.rgb(x, y) != whole.rgb(c.left + x, c.top + y);
+            EXPECT_EQ(differ, 0) << "style " << style << ", part at " << c.left << "," << c.top << " " << c.w << " x "
+                                 << c.h;
+        }
+    }
+}
+
+// The frame's tiles: nothing is painted until a paint asks for an area, then only the tiles it reaches;
+// whatever the tiles hold composes to the whole picture's pixels, after growths of the grid too, and a
+// new pattern makes every tile due again.
+TEST(BackgroundTiles, TilesArePaintedWhenShownAndComposeToTheWholePicture)
+{
+    const int style = XIRR_BG_STYLE_BUBBLES;
+    buffer whole = painted(style, 1400, 1100);
+    auto matches_whole = [&](const xirr_background_tiles &t, int left, int top, int w, int h) {
+        buffer out(w, h, 0x99);
+        t.blit_to(&out.view, left, top);
+        int differ = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) differ += out.rgb(x, y) != whole.rgb(left + x, top + y);
+        return differ;
+    };
+
+    // Tiles a rectangle reaches on a grid from (0, 0).
+    constexpr int T = XIRR_BG_TILE;
+    auto reach = [](int x, int y, int w, int h) { return ((x + w + T - 1) / T - x / T) * ((y + h + T - 1) / T - y / T); };
+
+    xirr_background_tiles tiles(0, 1, 2, 3);
+    ASSERT_EQ(tiles.cover(984, 700), 1);
+    EXPECT_EQ(tiles.columns(), (984 + T - 1) / T);
+    EXPECT_EQ(tiles.rows(), (700 + T - 1) / T);
+    tiles.set_pattern(style, shades, 0);
+    EXPECT_LT(tiles.bytes(), (int64_t)T * T * 4) << "no tile holds pixels before a paint asks";
+
+    // A strip along the right edge and the logo's corner: only the tiles they reach.
+    EXPECT_EQ(tiles.paint_area(980, 0, 4, 700), reach(980, 0, 4, 700));
+    const int corner = tiles.paint_area(0, 650, 192, 50);
+    EXPECT_EQ(corner, reach(0, 650, 192, 50));
+    EXPECT_EQ(tiles.paint_area(0, 650, 192, 50), 0) << "painted once";
+    EXPECT_EQ(tiles.painted(980 / T, 300 / T), 1);
+    EXPECT_EQ(tiles.painted(500 / T, 300 / T), 0);
+    EXPECT_EQ(matches_whole(tiles, 980, 0, 4, 700), 0);
+    EXPECT_EQ(matches_whole(tiles, 0, 650, 192, 50), 0);
+    const int64_t held = tiles.bytes();
+
+    // A growth keeps every painted tile and paints only the newly shown ones.
+    ASSERT_EQ(tiles.cover(1280, 1024), 1);
+    EXPECT_EQ(tiles.columns(), 1280 / T);
+    EXPECT_EQ(tiles.painted(980 / T, 300 / T), 1);
+    EXPECT_GE(tiles.bytes(), held);
+    EXPECT_EQ(tiles.paint_area(1276, 0, 4, 1024), reach(1276, 0, 4, 1024));
+    const int before_all = reach(980, 0, 4, 700) + corner + reach(1276, 0, 4, 1024);
+    EXPECT_EQ(tiles.paint_area(0, 0, 1280, 1024), reach(0, 0, 1280, 1024) - before_all);
+    EXPECT_EQ(matches_whole(tiles, 0, 0, 1280, 1024), 0);
+    EXPECT_EQ(matches_whole(tiles, 333, 71, 600, 500), 0);
+    ASSERT_EQ(tiles.cover(600, 400), 1);
+    EXPECT_EQ(tiles.columns(), 1280 / T) << "the grid never shrinks";
+
+    // Beyond the grid, or where no tile is painted, composes black.
+    xirr_background_tiles fresh(0, 1, 2, 3);
+    fresh.cover(512, 512);
+    fresh.set_pattern(XIRR_BG_STYLE_SOLID, shades, 0);
+    fresh.paint_area(0, 0, 10, 10);
+    ASSERT_LT(T, 300);
+    buffer out(600, 300, 0x99);
+    fresh.blit_to(&out.view, 0, 0);
+    EXPECT_EQ(out.rgb(5, 5), packed(shades[2]));
+    EXPECT_EQ(out.rgb(300, 5), packed(black)) << "an unpainted tile";
+    EXPECT_EQ(out.rgb(550, 5), packed(black)) << "past the grid";
+    for (int i = 0; i < 600 * 300; i++) ASSERT_EQ(out.px[(size_t)i * 4 + 3], 255) << "opaque at " << i;
+
+    // A new pattern: every tile due again, painted with the new colours into the buffer it has.
+    const int64_t fresh_held = fresh.bytes();
+    const xirr_rgb other[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    fresh.set_pattern(XIRR_BG_STYLE_SOLID, other, 0);
+    EXPECT_EQ(fresh.painted(0, 0), 0);
+    EXPECT_EQ(fresh.paint_area(0, 0, 10, 10), 1);
+    fresh.blit_to(&out.view, 0, 0);
+    EXPECT_EQ(out.rgb(5, 5), packed(other[2]));
+    EXPECT_EQ(fresh.bytes(), fresh_held);
+    fresh.set_pattern(XIRR_BG_STYLE_SOLID, other, 0);
+    EXPECT_EQ(fresh.painted(0, 0), 1) << "the same pattern keeps the tiles";
+    fresh.set_pattern(XIRR_BG_STYLE_SOLID, other, 1);
+    EXPECT_EQ(fresh.painted(0, 0), 0) << "unless forced";
 }
 
 TEST(BackgroundPainters, EmptyOrMissingInputsPaintNothing)

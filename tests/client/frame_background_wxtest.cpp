@@ -1,6 +1,7 @@
-// frame_background_wxtest.cpp - the main frame's background on screen: the bitmap made on the first
-// layout and kept while the window fits it, rebuilt for a new style or background theme, a paint that
-// shows pattern, logo and edge, and the logo click that opens the main page once per press.
+// frame_background_wxtest.cpp - the main frame's background on screen: the pattern's tiles, laid out for
+// the client area and painted as shown, kept by every resize, repainted for a new style or background
+// theme, a paint that shows pattern, logo and edge, and the logo click that opens the main page once
+// per press.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -22,6 +23,7 @@
 #include "main_window.h"
 #include "qconfig.h"
 #include "test_env.h"
+#include "textctrl.h"
 #include "themes.h"
 #include "window_placement.h"
 
@@ -102,10 +104,14 @@ protected:
         return qtest::read_file(opener_log);
     }
 
+    // The pattern's pixel at (x, y), its tile painted first if need be (as a paint showing it would).
     uint32_t background_pixel(int x, int y)
     {
-        xirr_bitmap_pixels px(*frame->background_bitmap);
-        const uint8_t *p = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
+        frame->background_tiles->paint_area(x, y, 1, 1);
+        xirr_bitmap one(1, 1, XIRR_BITMAP_SCREEN);
+        xirr_bitmap_pixels px(one);
+        frame->background_tiles->blit_to(&px.view, x, y);
+        const uint8_t *p = px.view.data;
         return (uint32_t)p[px.view.red_offset] << 16 | (uint32_t)p[px.view.green_offset] << 8 | p[px.view.blue_offset];
     }
 
@@ -133,32 +139,79 @@ protected:
     }
 };
 
-// The pattern is built once for the whole work area of the screen (and at least the client area, rounded
-// up), so no growth of the frame within the screen builds it again; only a frame larger than it does.
-TEST_F(FrameBackground, BitmapCoversTheWorkAreaAndIsKeptWhileTheWindowFits)
+// The pattern's grid follows the client area (rounded up), never the screen's work area, and holds
+// nothing until a paint shows background; a painted tile is kept by every resize, growths past the grid
+// included (they add tiles), so no resize paints the pattern again where it was painted.
+TEST_F(FrameBackground, PatternFollowsTheClientAreaAndEveryResizeKeepsWhatWasPainted)
 {
     int w, h;
     frame->GetClientSize(&w, &h);
     const xirr_place_rect area = xirr_work_area_of(frame);
     ASSERT_GT(area.w, w);
-    ASSERT_NE(frame->background_bitmap, nullptr);
-    EXPECT_EQ(frame->background_width, std::max(xirr_background_side(w, -1), area.w));
-    EXPECT_EQ(frame->background_height, std::max(xirr_background_side(h, -1), area.h));
+    ASSERT_NE(frame->background_tiles, nullptr);
+    EXPECT_EQ(frame->background_width, xirr_background_side(w, -1));
+    EXPECT_EQ(frame->background_height, xirr_background_side(h, -1));
+    EXPECT_EQ(frame->background_tiles->columns() * XIRR_BG_TILE, frame->background_width);
+    EXPECT_EQ(frame->background_tiles->rows() * XIRR_BG_TILE, frame->background_height);
+    EXPECT_LE(frame->background_tiles->bytes(), (int64_t)frame->background_width * frame->background_height * 4 + 65536);
 
-    // A marked pixel survives as long as the bitmap is kept.
-    const xirr_rgb mark = {255, 0, 255};
-    frame->background_bitmap->SetPixel(3, 3, &mark);
+    paint();
+    ASSERT_NE(background_pixel(3, 3), 0x123456u);  // its tile painted
+    ASSERT_EQ(frame->background_tiles->painted(0, 0), 1);
+    const int64_t held = frame->background_tiles->bytes();
     int32_t bw = frame->background_width, bh = frame->background_height;
     resize(520, 300);  // the menu bar keeps the frame wider than about 450 pixels
-    EXPECT_EQ(background_pixel(3, 3), 0xff00ffu) << "a smaller window repaints without rebuilding";
-    resize(area.w * 9 / 10, area.h * 8 / 10);
-    EXPECT_EQ(background_pixel(3, 3), 0xff00ffu) << "a growth within the screen repaints without rebuilding";
-    resize(bw, bh);  // exactly the bitmap's size still fits
-    EXPECT_EQ(background_pixel(3, 3), 0xff00ffu);
+    EXPECT_EQ(frame->background_tiles->painted(0, 0), 1) << "a smaller window keeps the painted tiles";
+    EXPECT_EQ(frame->background_width, bw);
+    resize(bw, bh);  // exactly the grid's size still fits
+    EXPECT_EQ(frame->background_width, bw);
     resize(bw + 10, 300);
-    EXPECT_NE(background_pixel(3, 3), 0xff00ffu);
     EXPECT_EQ(frame->background_width, xirr_background_side(bw + 10, -1));
     EXPECT_EQ(frame->background_height, bh) << "never shrinks";
+    EXPECT_EQ(frame->background_tiles->painted(0, 0), 1) << "a growth past the grid keeps the painted tiles";
+    EXPECT_GE(frame->background_tiles->bytes(), held);
+}
+
+// The main text view holds what its own size needs, not the screen's: its first buffer is its size;
+// idle time then prepares room ahead of it (twice each side, at most 1024 pixels more), in which the
+// frame's growth by half the view's size fits (a resize within prepared room makes no buffer: the
+// screen bitmap tests); after the growth, idle time prepares room ahead of the new size.
+TEST_F(FrameBackground, TheTextViewHoldsRoomAheadOfItsOwnSize)
+{
+    xirr_textctrl *view = frame->main_window->get_textctrl();
+    ASSERT_NE(view, nullptr);
+    xirr_bitmap *pixels = view->bitmap;
+    auto painted_and_idle = [&] {
+        view->Refresh();
+        view->Update();
+        for (int i = 0; i < 200 && pixels->screen_bytes() == 0; i++) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        for (int i = 0; i < 10000 && wxTheApp->ProcessIdle(); i++) {
+        }
+    };
+    // The documented room: twice a side, at most 1024 pixels more.
+    auto ahead = [](int64_t side) { return side + std::min<int64_t>(side, 1024); };
+    painted_and_idle();
+    ASSERT_GT(pixels->screen_bytes(), 0) << "the view painted";
+    const int64_t vw = pixels->GetWidth(), vh = pixels->GetHeight();
+    ASSERT_GT(vw, 100);
+    ASSERT_LT(vw, 1024);
+    const int64_t room = pixels->screen_bytes();
+    EXPECT_GE(room, ahead(vw) * 4 * ahead(vh)) << "room ahead of the view";
+    EXPECT_LT(room, (ahead(vw) * 4 + 64) * ahead(vh)) << "and no more";
+
+    int w, h;
+    frame->GetClientSize(&w, &h);
+    resize(w + (int)vw / 2, h + (int)vh / 2);
+    EXPECT_GT(pixels->GetWidth(), vw);
+    EXPECT_LE(pixels->GetWidth(), ahead(vw)) << "the growth fits in the room";
+    EXPECT_LE(pixels->GetHeight(), ahead(vh));
+    painted_and_idle();
+    const int64_t grown_w = pixels->GetWidth(), grown_h = pixels->GetHeight();
+    EXPECT_GE(pixels->screen_bytes(), ahead(grown_w) * 4 * ahead(grown_h)) << "room ahead of the new size";
+    EXPECT_LT(pixels->screen_bytes(), (ahead(grown_w) * 4 + 64) * ahead(grown_h));
 }
 
 TEST_F(FrameBackground, StyleAndThemeChangesRebuildWithTheNewColours)

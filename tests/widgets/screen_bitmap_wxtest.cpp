@@ -228,52 +228,83 @@ static int64_t pages_not_resident(const uint8_t *data, int64_t bytes)
     return missing;
 }
 
-// A view that follows the main frame reserves the screen's work area: its buffer is made that large at the
-// first drawing and touched in full then, however small the view is, and every resize within the room
-// keeps it, a small size included (where an unreserved buffer four times too large goes back). A larger
-// reservation than the buffer has makes a new one; dropping it brings the old rules back. The room limit
-// of a growth stops the quarter more room at the limit.
-TEST_F(ScreenBitmap, ReservedRoomIsMadeAtOnceAndKeptByEveryResizeWithin)
+// Room prepared ahead of a view's size: nothing before the first drawing; made a step at a time, the
+// buffer in use unchanged until the last step, which moves the pixels over (every page of the room
+// faulted in by then); kept by every resize within it, a tiny size included; a growth past it, or the
+// pixels given back, lets it go; a growth while it is prepared takes it at once. The room limit of a
+// growth stops the quarter more room at the limit.
+TEST_F(ScreenBitmap, PreparedRoomIsFaultedInByStepsKeepsThePixelsAndServesGrowths)
 {
     auto data_of = [](xirr_bitmap &b) {
         xirr_bitmap_pixels px(b);
         return (const uint8_t *)px.view.data;
     };
+    auto drawn = [](xirr_bitmap &b, int w, int h) {
+        b.Clear(&kGrey);
+        b.DrawLine(0, 0, w - 1, h - 1, &kRed);
+        b.DrawFilledCircle(w / 2, h / 3, 7, &kBlue);
+    };
     xirr_bitmap b(658, 406, XIRR_BITMAP_SCREEN);
-    b.reserve(1600, 1200);
+    EXPECT_EQ(b.prepare_room(1316, 812, 0), 0);
     EXPECT_EQ(b.screen_bytes(), 0) << "nothing is taken before the first drawing";
-    b.DrawFilledRectangle(0, 0, 9, 9, &kBlue);
+    drawn(b, 658, 406);
+    const int64_t own = b.screen_bytes();
+    const std::vector<std::string> picture = rgb_rows(b);
+    const uint8_t *old_buffer = data_of(b);
+    const uint32_t generation = b.pixels_generation();
+
+    int steps = 0;
+    while (b.prepare_room(1316, 812, 256 * 1024) == 1) {
+        steps++;
+        ASSERT_LT(steps, 1000);
+        EXPECT_EQ(data_of(b), old_buffer) << "the buffer in use stays until the room is all there";
+        EXPECT_GT(b.screen_bytes(), own) << "the room being prepared is counted";
+    }
+    EXPECT_GE(steps, 1316LL * 4 * 812 / (256 * 1024) - 1) << "a step at a time";
     const int64_t room = b.screen_bytes();
-    EXPECT_GE(room, 1600LL * 4 * 1200);
-    EXPECT_LT(room, (1600LL * 4 + 64) * 1200);
+    EXPECT_GE(room, 1316LL * 4 * 812);
+    EXPECT_LT(room, (1316LL * 4 + 64) * 812);
     const uint8_t *buffer = data_of(b);
-    EXPECT_EQ(pages_not_resident(buffer, room), 0) << "the whole room is faulted in at once";
+    EXPECT_NE(buffer, old_buffer);
+    EXPECT_EQ(pages_not_resident(buffer, room), 0) << "the whole room is faulted in";
+    EXPECT_EQ(rgb_rows(b), picture) << "what was drawn moved over";
+    EXPECT_EQ(b.pixels_generation(), generation);
+    EXPECT_EQ(b.prepare_room(1316, 812, 256 * 1024), 0) << "already there";
+    EXPECT_EQ(b.prepare_room(100, 100, 0), 0) << "never less room";
+    EXPECT_EQ(b.screen_bytes(), room);
 
     const struct {
         int w, h;
-    } within[] = {{1500, 960}, {984, 728}, {40, 30}, {1600, 1200}, {1, 1}};
+    } within[] = {{1174, 640}, {984, 728}, {40, 30}, {1316, 812}, {1, 1}};
     for (const auto &s : within) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         b.resize(s.w, s.h);
-        b.Clear(&kGrey);
         EXPECT_EQ(b.screen_bytes(), room);
         EXPECT_EQ(data_of(b), buffer);
         xirr_bitmap fresh(s.w, s.h, XIRR_BITMAP_SCREEN);
-        for (xirr_bitmap *target : {&b, &fresh}) {
-            target->Clear(&kGrey);
-            target->DrawLine(0, 0, s.w - 1, s.h - 1, &kRed);
-        }
+        drawn(b, s.w, s.h);
+        drawn(fresh, s.w, s.h);
         EXPECT_EQ(rgb_rows(b), rgb_rows(fresh));
     }
-
-    b.reserve(1920, 1080);  // wider than the buffer: it goes, and the next drawing makes the room
+    b.resize(1400, 300);  // wider than the room: it goes, and the next drawing makes a buffer of its own
     EXPECT_EQ(b.screen_bytes(), 0);
-    b.Clear(&kRed);
-    EXPECT_GE(b.screen_bytes(), 1920LL * 4 * 1080);
+    drawn(b, 1400, 300);
+    EXPECT_GT(b.screen_bytes(), 0);
 
-    b.reserve(0, 0);
-    b.resize(40, 30);
-    EXPECT_EQ(b.screen_bytes(), 0) << "without the reservation a buffer far too large goes back";
+    // A growth while room is prepared takes the room at once, partly faulted in as it is.
+    xirr_bitmap growing(658, 406, XIRR_BITMAP_SCREEN);
+    drawn(growing, 658, 406);
+    ASSERT_EQ(growing.prepare_room(1316, 812, 4096), 1);
+    const int64_t with_spare = growing.screen_bytes();
+    growing.resize(1174, 640);
+    EXPECT_LT(growing.screen_bytes(), with_spare) << "the old buffer went";
+    EXPECT_GE(growing.screen_bytes(), 1316LL * 4 * 812);
+    xirr_bitmap fresh(1174, 640, XIRR_BITMAP_SCREEN);
+    drawn(growing, 1174, 640);
+    drawn(fresh, 1174, 640);
+    EXPECT_EQ(rgb_rows(growing), rgb_rows(fresh));
+    growing.release_pixels();
+    EXPECT_EQ(growing.screen_bytes(), 0);
 
     xirr_bitmap limited(100, 100, XIRR_BITMAP_SCREEN);
     limited.limit_room(1000, 800);
@@ -286,6 +317,46 @@ TEST_F(ScreenBitmap, ReservedRoomIsMadeAtOnceAndKeptByEveryResizeWithin)
     limited.Clear(&kRed);
     EXPECT_LT(limited.screen_bytes(), (1200LL * 4 + 64) * 900);
     EXPECT_EQ(limited.GetWidth(), 1200);
+}
+
+// A copy larger than one band of the blit goes in several: every pixel arrives, at an offset, inside an
+// area of several rectangles, and nothing outside it.
+TEST_F(ScreenBitmap, BlitOfALargeBitmapInBandsCarriesEveryPixel)
+{
+    const int w = 700, h = 500, x0 = 3, y0 = 5;
+    xirr_bitmap screen(w, h, XIRR_BITMAP_SCREEN);
+    {
+        xirr_bitmap_pixels px(screen);
+        ASSERT_TRUE(px.ok());
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                uint8_t *p = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
+                p[px.view.red_offset] = (uint8_t)x;
+                p[px.view.green_offset] = (uint8_t)y;
+                p[px.view.blue_offset] = (uint8_t)(x / 256 + 4 * (y / 256));
+            }
+    }
+    // The first rectangle alone is over a band (the blit's bands are just under 1 MiB).
+    wxRegion area(0, 0, w + x0, 420);
+    area.Union(wxRect(100, 420, 200, 85));
+    wxBitmap target(w + x0, h + y0, 24);
+    {
+        wxMemoryDC dc(target);
+        dc.SetBackground(*wxBLUE_BRUSH);
+        dc.Clear();
+        ASSERT_EQ(screen.blit_to_paint_dc(dc, &area, x0, y0), 1);
+    }
+    const wxImage img = target.ConvertToImage();
+    int wrong = 0;
+    for (int y = 0; y < h + y0; y++)
+        for (int x = 0; x < w + x0; x++) {
+            const bool inside = area.Contains(x, y) == wxInRegion && x >= x0 && y >= y0;
+            const std::string want = inside ? std::to_string((x - x0) & 255) + "," + std::to_string((y - y0) & 255) + "," +
+                                                  std::to_string((x - x0) / 256 + 4 * ((y - y0) / 256))
+                                            : "0,0,255";
+            wrong += image_pixel(img, x, y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ScreenBitmap, BlitToAPaintContextCopiesThePixelsOnlyInsideTheArea)

@@ -86,27 +86,31 @@ xirr_font *modern_font(int points)
 
 // New lines while the view follows: every amount from none to more than a screenful, in the plain
 // layout and in one where glyphs reach into the next line's row, with a selection shown and without, and
-// in a buffer with room for the screen (rows far wider than the view, as the main text view's are).
+// in a buffer with room prepared for a growth (rows far wider than the view, as the main text view's are).
 TEST(TextPaint, FollowingPaintsMatchAWholeRepaintAtEveryScrollAmount)
 {
     struct layout_case {
         const char *name;
         int shrink_line;   // pixels taken off the line height: glyphs then overlap the next row
         bool selection;
-        bool screen_room;  // the bitmap reserves 1600 x 1200
+        bool screen_room;  // the bitmap has room prepared for 1600 x 1200
     };
     const layout_case cases[] = {
         {"plain", 0, false, false},
         {"with a selection", 0, true, false},
         {"glyphs taller than a line", 3, false, false},
         {"taller glyphs and a selection", 3, true, false},
-        {"room for the screen", 0, false, true},
-        {"room for the screen, taller glyphs and a selection", 3, true, true},
+        {"room for a growth", 0, false, true},
+        {"room for a growth, taller glyphs and a selection", 3, true, true},
     };
     for (const layout_case &c : cases) {
         SCOPED_TRACE(c.name);
         paint_fixture f;
-        if (c.screen_room) f.text->bitmap->reserve(1600, 1200);
+        if (c.screen_room) {
+            { xirr_bitmap_pixels first(*f.text->bitmap); }  // the buffer exists once drawn
+            EXPECT_EQ(f.text->bitmap->prepare_room(1600, 1200, 0), 0);
+            ASSERT_GE(f.text->bitmap->screen_bytes(), 1600LL * 4 * 1200);
+        }
         ASSERT_GT(f.text->line_height, 4);
         if (c.shrink_line) {
             f.text->set_metrics(f.text->width_table, f.text->line_height - c.shrink_line);
