@@ -39,6 +39,9 @@
 //       reads what the window shows meanwhile): the helper thread watches the frame's X window and counts
 //       each change of its size as a resize, typing a key right after it; the file named by the
 //       environment's LATENCY_PHASE_FILE is made when the phase starts, to tell that program to begin;
+//   --linger-ms N   the phase ends N ms (default 1000) after its last step, the client going on as
+//       before meanwhile: a reader outside that watches for up to its own period after the last resize
+//       must not see the client stop (it counted the rest of its period as text standing still);
 //   --open-popups N   the popup windows 1..N are opened one every 300 ms (as Control and a digit opens
 //       one), keys typed every 250 ms as during the flood; with --resize-popup WxH[,WxH...] the X
 //       window of the first one opened is then resized to each size in turn, 500 ms apart, from the
@@ -241,6 +244,7 @@ public:
             if (wxString(argv[i]) == "--automap-size") automap_size = atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--open-page-ms") open_page_us = 1000LL * atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--resize-count") resize_count = atoi(wxString(argv[i + 1]).utf8_str());
+            if (wxString(argv[i]) == "--linger-ms") linger_us = 1000LL * atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--open-popups") open_popups = atoi(wxString(argv[i + 1]).utf8_str());
             if (wxString(argv[i]) == "--resize-popup") {
                 const wxString list(argv[i + 1]);
@@ -415,7 +419,7 @@ private:
             pixels_before_end_mb = pixels_now_mb(frame);
         }
         if (steps_done && !phase_steps_end_us) phase_steps_end_us = t;
-        if (steps_done && t - phase_steps_end_us >= 1000000) {
+        if (steps_done && t - phase_steps_end_us >= linger_us) {
             w.phase_to_us = t;
             phase_cpu_to_us = thread_cpu_us();
             return true;
@@ -719,6 +723,7 @@ private:
     int64_t last_page_us = 0;
     int64_t quiet_us = 1000000;  // connected this long before data counts as the flood
     int resize_count = 0;            // --resize-count: resizes in the phase after the flood
+    int64_t linger_us = 1000000;     // --linger-ms: how long the phase goes on after its last step
     wxSize resize_sizes[2] = {wxSize(984, 728), wxSize(1500, 960)};
     std::atomic<int> resizes_made{0};
     std::atomic<bool> phase_started{false};

@@ -337,7 +337,9 @@ run_one() {
       extra=(--open-popups "$open_popups")
       [ -z "$popup_sizes" ] || extra+=(--resize-popup "$popup_sizes")
       ;;
-    resize) extra=(--all-panels --resize-count 16 --resizes-from-outside --resize-sizes "$resize_sizes") ;;
+    # The client goes on a second past the reader's last period, so the reader never sees it stop.
+    resize) extra=(--all-panels --resize-count 16 --resizes-from-outside --resize-sizes "$resize_sizes"
+                   --linger-ms $((period_ms + 1000))) ;;
     opener)
       extra=(--open-page-ms 1000)
       opener="$work/browser.sh"
