@@ -59,7 +59,6 @@ wxBEGIN_EVENT_TABLE(xirr_mw, xirr_frame)
     EVT_PAINT(xirr_mw::repaint_handler)
     EVT_MOUSE_EVENTS(xirr_mw::mouse_handler)
     EVT_MENU_RANGE(XIRR_MENU_ID_FIRST, XIRR_MENU_ID_LAST, xirr_mw::menu_handler)
-    EVT_MENU_RANGE(XIRR_MENU_ID_ADDED_FIRST, XIRR_MENU_ID_NEXT - 1, xirr_mw::menu_handler)
 wxEND_EVENT_TABLE()
 // clang-format on
 // The identifiers the client adds come after the timers, so no menu item is taken for a timer.
@@ -97,6 +96,10 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     main_window->get_textctrl()->Bind(wxEVT_PAINT, &xirr_mw::main_text_painted, this);
     // Reading goes on between ticks while the server's data waits (socket_idle_read).
     Bind(wxEVT_IDLE, &xirr_mw::socket_idle_read, this);
+    // The identifiers the client adds go to the menu handler too; bound only when there is one, as an
+    // empty range (115 to 114) is no range at all to the toolkit.
+    if (XIRR_MENU_ID_NEXT > XIRR_MENU_ID_ADDED_FIRST)
+        Bind(wxEVT_MENU, &xirr_mw::menu_handler, this, XIRR_MENU_ID_ADDED_FIRST, XIRR_MENU_ID_NEXT - 1);
 
     menu_bar = new wxMenuBar;
     create_exit_dialogs();

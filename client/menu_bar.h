@@ -33,7 +33,7 @@ class xirr_mw;
 // its number. 94 to 111 are the Popups menu's, numbered by the popup manager below the client
 // (panel_services.h: XIRR_POPUP_MENU_*), and 112 to 114 are the frame's timers (main_frame.h: MW_*).
 // An identifier the client adds takes the next number after 114: its name goes before
-// XIRR_MENU_ID_NEXT, and the frame's event table hands that range to the menu handler too.
+// XIRR_MENU_ID_NEXT, and the frame's constructor hands that range to the menu handler too.
 enum xirr_menu_id : int {
     XIRR_MENU_ID_FIRST = 1,
     // File (5 has no item)

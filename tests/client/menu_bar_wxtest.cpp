@@ -371,6 +371,19 @@ TEST_F(MenuBar, NothingIsClaimedForAnOperationThatIsNotThere)
     EXPECT_EQ(qtest::display_text(frame->main_window).find("not available"), std::string::npos);
 }
 
+// The frame's static event table, read through a class of its own (the table is the frame's protected
+// static member).
+struct frame_event_table : xirr_mw {
+    static const wxEventTable &table() { return sm_eventTable; }
+};
+
+TEST(MenuBarEventTable, EveryIdentifierRangeRunsUpward)
+{
+    // An empty range of added identifiers (115 to 114) made the toolkit assert as the program loaded.
+    for (const wxEventTableEntry *e = frame_event_table::table().entries; e->m_fn; e++)
+        EXPECT_TRUE(e->m_lastId == wxID_ANY || e->m_id <= e->m_lastId) << e->m_id << " to " << e->m_lastId;
+}
+
 TEST_F(MenuBar, DefaultColorBackgroundAndDockedMap)
 {
     open_frame();
