@@ -7,8 +7,9 @@ packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zl
           procps libx11-dev
           clang libclang-rt-14-dev lld llvm)  # the test build: clang, its sanitizers and libFuzzer, its
                                               # linker, and llvm-symbolizer for names in their reports
-# The widgets paint from cairo image surfaces, which the toolkit blits as they are.
-packages+=(libcairo2-dev)
+# The widgets paint from cairo image surfaces, which the toolkit blits as they are; a text view draws
+# straight into an X window of its own, made native through GDK.
+packages+=(libcairo2-dev libgtk-3-dev)
 # A window manager for the end-to-end tests that need one (it maps, places and activates windows).
 packages+=(openbox)
 packages+=("$@")  # extra packages a caller needs (bench/peers/run.sh asks for tintin++ and tmux)

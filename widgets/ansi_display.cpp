@@ -34,7 +34,6 @@ xirr_ansi_display::xirr_ansi_display(wxWindow *parent, wxWindowID id, const wxSt
 {
     textctrl = static_cast<xirr_textctrl *>(text);
     scrollbar = new xirr_ansi_scrollbar(this, id);
-    Bind(wxEVT_IDLE, &xirr_ansi_display::idle_handler, this);
     scrollbar->Bind(wxEVT_SCROLL_TOP, &xirr_ansi_display::scroll_handler, this);
     scrollbar->Bind(wxEVT_SCROLL_BOTTOM, &xirr_ansi_display::scroll_handler, this);
     scrollbar->Bind(wxEVT_SCROLL_LINEUP, &xirr_ansi_display::scroll_handler, this);
@@ -159,36 +158,9 @@ void xirr_ansi_display::request_repaint()
     textctrl->xirr_embedded_window::refresh();
 }
 
-// Room ahead of a view's side: twice the side, at most this many pixels more (a view of 658 pixels gets
-// room for 1316, enough for the frame's growth from 984 to 1500 pixels wide; a view of 16,000 is not
-// given another 16,000).
-#define ROOM_AHEAD_MAX 1024
-// Bytes of room faulted in per idle event: some 64 pages, a couple of milliseconds where a fresh page
-// costs 30 us, so a key or a line that comes meanwhile waits no longer than that.
-#define ROOM_STEP_BYTES (256 * 1024)
-
-static int room_ahead(int side) { return side + (side < ROOM_AHEAD_MAX ? side : ROOM_AHEAD_MAX); }
-
-void xirr_ansi_display::hold_room(int hold)
+void xirr_ansi_display::give_back_pixels()
 {
-    room_held = hold != 0;
-    if (hold || !textctrl || !textctrl->bitmap) return;
-    room_width = room_height = 0;
-    if (textctrl->bitmap->screen_bytes() > 0) textctrl->bitmap->release_pixels();
-}
-
-void xirr_ansi_display::idle_handler(wxIdleEvent &event)
-{
-    event.Skip();
-    if (!room_held || !textctrl || !textctrl->bitmap || !IsShown()) return;
-    xirr_bitmap *pixels = textctrl->bitmap;
-    // The room only grows: ahead of the largest size the view has had since it took its pixels, so a
-    // frame dragged back and forth prepares it once, not again at every growth after a shrink (where a
-    // room given up half made was faulted in afresh each time).
-    const int w = room_ahead(pixels->GetWidth()), h = room_ahead(pixels->GetHeight());
-    if (w > room_width) room_width = w;
-    if (h > room_height) room_height = h;
-    if (pixels->prepare_room(room_width, room_height, ROOM_STEP_BYTES)) event.RequestMore();
+    if (textctrl && textctrl->bitmap && textctrl->bitmap->screen_bytes() > 0) textctrl->bitmap->release_pixels();
 }
 
 void xirr_ansi_display::refresh()

@@ -73,19 +73,14 @@ public:
     void flash();
     // Writes 100000 lines of random words straight into the text control (the //debugfill command).
     void debug_fill();
-    // For a view that grows with the frame. hold 1: in idle time the text view's bitmap prepares room
-    // ahead of the largest size the view has had (xirr_bitmap::prepare_room: up to twice each side, at
-    // most 1024 pixels more, a few pages per idle event), so the frame's next growth, the first
-    // included, neither allocates nor faults in the view's pixels while it is drawn; what it holds
-    // follows the view's own size, never the screen's. hold 0: the pixels are given back (a hidden view
-    // holds none) and the room is forgotten.
-    void hold_room(int hold);
+    // The text view's bitmap gives back whatever pixels it holds (a hidden view holds none; one drawn
+    // straight into its own window never takes any).
+    void give_back_pixels();
 
     // Toolkit events.
     void scroll_handler(wxScrollEvent &event);
     void mouse_wheel_handler(wxMouseEvent &event);
     void focus_handler(wxFocusEvent &event);
-    void idle_handler(wxIdleEvent &event);
 
     xirr_textctrl *get_textctrl() { return textctrl; }
     xirr_ansi_scrollbar *get_scrollbar() { return scrollbar; }
@@ -98,6 +93,4 @@ private:
 
     xirr_textctrl *textctrl;          // child window, destroyed with the display
     xirr_ansi_scrollbar *scrollbar;   // child window, destroyed with the display
-    int32_t room_held = 0;            // hold_room(1): room ahead is prepared in idle time
-    int32_t room_width = 0, room_height = 0;  // the room asked for so far (never less); 0 after hold_room(0)
 };

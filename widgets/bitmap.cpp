@@ -17,10 +17,10 @@
 #include <wx/region.h>
 
 #include <cstring>
-#include <sys/mman.h>
 
 #include "debug_log.h"
 #include "font.h"
+#include "free_and_null.h"
 
 // ---- [raw pixel access] -------------------------------------------------------------------------
 
@@ -146,105 +146,16 @@ int xirr_bitmap::ensure_surface() const
 
 cairo_surface_t *xirr_bitmap::screen_surface() const { return ensure_surface() ? surface : nullptr; }
 
-int64_t xirr_bitmap::screen_bytes() const
-{
-    return (pixels ? (int64_t)stride * capacity_height : 0) + (spare ? (int64_t)spare_stride * spare_height : 0);
-}
+int64_t xirr_bitmap::screen_bytes() const { return pixels ? (int64_t)stride * capacity_height : 0; }
 
 void xirr_bitmap::release_pixels()
 {
     if (!screen) return;
-    drop_spare();
     drop_surface();
-    free(pixels);
-    pixels = nullptr;
+    xirr_free_and_null(&pixels);
     capacity_width = capacity_height = stride = 0;
     grow_room = 0;
-    room_kept = 0;
     generation++;
-}
-
-// Has the kernel supply the pages of [from, from + bytes), memory that holds zeros (calloc's), now.
-// Asked for in one call where the kernel can (MADV_POPULATE_WRITE): where a fresh page costs tens of
-// microseconds as a fault (a virtual machine whose host takes memory back), the kernel's own pass over
-// 8 MiB took 3-7 ms against 68-97 ms for a write to each page, and under load each fault also waits
-// for the core again. Otherwise, and for the parts of a page at either end, a zero written to each
-// page; volatile, as the compiler may drop a plain store of the zeros already there (the release
-// build did).
-static void populate_zeroed(uint8_t *from, int64_t bytes)
-{
-    if (bytes <= 0) return;
-    const uintptr_t page = 4096;
-    const uintptr_t first = ((uintptr_t)from + page - 1) & ~(page - 1);
-    const uintptr_t end = ((uintptr_t)from + (uintptr_t)bytes) & ~(page - 1);
-    volatile uint8_t *touch = from;
-    touch[0] = 0;
-    touch[bytes - 1] = 0;
-#ifdef MADV_POPULATE_WRITE
-    if (end > first && madvise((void *)first, end - first, MADV_POPULATE_WRITE) == 0) return;
-#endif
-    for (int64_t at = 0; at < bytes; at += (int64_t)page) touch[at] = 0;
-}
-
-void xirr_bitmap::drop_spare()
-{
-    free(spare);
-    spare = nullptr;
-    spare_width = spare_height = spare_stride = 0;
-    spare_touched = 0;
-}
-
-int xirr_bitmap::prepare_room(int width, int height, int64_t step_bytes)
-{
-    if (!screen || !pixels) return 0;
-    width = width > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : width;
-    height = height > SCREEN_SIDE_MAX ? SCREEN_SIDE_MAX : height;
-    // Never less than the buffer has on either side.
-    if (width < capacity_width) width = capacity_width;
-    if (height < capacity_height) height = capacity_height;
-    if (width == capacity_width && height == capacity_height) {
-        drop_spare();
-        return 0;
-    }
-    if (spare && (spare_width != width || spare_height != height)) drop_spare();
-    if (!spare) {
-        const int32_t s = screen_stride(width);
-        spare = s > 0 ? (uint8_t *)calloc((size_t)height, (size_t)s) : nullptr;
-        if (!spare) {
-            XIRR_LOG(2, "xirr_bitmap::prepare_room() - no memory for %d x %d.\n", width, height);
-            return 0;
-        }
-        spare_width = width;
-        spare_height = height;
-        spare_stride = s;
-        spare_touched = 0;
-    }
-    const int64_t bytes = (int64_t)spare_height * spare_stride;
-    const int64_t until = step_bytes > 0 && spare_touched + step_bytes < bytes ? spare_touched + step_bytes : bytes;
-    populate_zeroed(spare + spare_touched, until - spare_touched);
-    spare_touched = until;
-    if (spare_touched < bytes) return 1;
-    // All there: the pixels drawn so far move over, and the new buffer serves from now on.
-    drop_surface();
-    for (int32_t y = 0; y < screen_height; y++)
-        memcpy(spare + (int64_t)y * spare_stride, pixels + (int64_t)y * stride, (size_t)screen_width * 4);
-    adopt_spare();
-    return 0;
-}
-
-void xirr_bitmap::adopt_spare()
-{
-    drop_surface();
-    free(pixels);
-    pixels = spare;
-    capacity_width = spare_width;
-    capacity_height = spare_height;
-    stride = spare_stride;
-    grow_room = 0;
-    room_kept = 1;
-    spare = nullptr;
-    spare_width = spare_height = spare_stride = 0;
-    spare_touched = 0;
 }
 
 void xirr_bitmap::limit_room(int width, int height)
@@ -269,16 +180,10 @@ int xirr_bitmap::resize(int width, int height)
     generation++;
     if (!pixels) return 1;
     const int fits = width <= capacity_width && height <= capacity_height;
-    // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one);
-    // room prepared for the view's growth stays while the size fits in it.
-    const int oversized = !room_kept && (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
+    // A buffer four times the size it now serves goes back (a popup made smaller keeps no large one).
+    const int oversized = (int64_t)width * height * 4 < (int64_t)capacity_width * capacity_height;
     if (fits && !oversized) return 1;
     const int outgrown = (width > capacity_width ? 1 : 0) | (height > capacity_height ? 2 : 0);
-    // Room being prepared that holds the new size serves at once: its pages are (partly) in already.
-    if (spare && !oversized && width <= spare_width && height <= spare_height) {
-        adopt_spare();
-        return 1;
-    }
     release_pixels();
     grow_room = outgrown;
     return 1;
@@ -363,12 +268,6 @@ xirr_bitmap &xirr_bitmap::operator=(const xirr_bitmap &other)
     std::swap(capacity_height, copy.capacity_height);
     std::swap(stride, copy.stride);
     std::swap(grow_room, copy.grow_room);
-    std::swap(spare, copy.spare);
-    std::swap(spare_width, copy.spare_width);
-    std::swap(spare_height, copy.spare_height);
-    std::swap(spare_stride, copy.spare_stride);
-    std::swap(spare_touched, copy.spare_touched);
-    std::swap(room_kept, copy.room_kept);
     std::swap(surface, copy.surface);
     generation = copy.generation + generation + 1;  // never the value before
     wxBitmap::operator=(static_cast<const wxBitmap &>(copy));
@@ -379,7 +278,6 @@ xirr_bitmap::~xirr_bitmap()
 {
     drop_surface();
     free(pixels);
-    free(spare);
 }
 
 int xirr_bitmap::GetWidth() const { return screen ? screen_width : wxBitmap::GetWidth(); }

@@ -19,9 +19,7 @@
 //   and kept when the bitmap is resized within it: a window that is never painted holds none, and a
 //   window resized back and forth allocates, faults in and clears nothing after its largest size (a
 //   1500 x 960 buffer is 5.5 MB of pages the kernel zeroes on first touch, some milliseconds each time).
-//   A view that follows the main frame's size prepares room ahead of its size in idle time
-//   (prepare_room), a step at a time, so the frame's next growth finds the pages already in: not even
-//   the first growth allocates or faults in anything for it while the player waits for the new layout.
+//   A buffer four times larger than its size needs goes back at the next resize.
 //
 // None of the drawing operations fail visibly: when the pixel data cannot be had, the primitive draws
 // nothing and logs why at debug level 2. Nothing is ever written outside the bitmap.
@@ -77,30 +75,18 @@ public:
     // not four times larger than needed: nothing is allocated or cleared. Otherwise the buffer goes and
     // a new one is made when the pixels are next needed, with a quarter more room than asked on the side
     // that outgrew the old one (a window dragged larger reallocates a few times, not at every step), up to
-    // the room limit (limit_room). Room being prepared (prepare_room) that holds the new size becomes the
-    // buffer at once.
+    // the room limit (limit_room).
     // A toolkit bitmap is made anew. 1 when the size changed, 0 when it was already this size.
     int resize(int width, int height);
-    // A screen bitmap gives its buffer back, and any room being prepared (the size stays; the pixels
-    // become undefined and a buffer is made again when next needed). Nothing for a toolkit bitmap.
+    // A screen bitmap gives its buffer back (the size stays; the pixels become undefined and a buffer is
+    // made again when next needed). Nothing for a toolkit bitmap.
     void release_pixels();
-    // Prepares room for width x height pixels (each side at least the buffer's, at most a screen
-    // bitmap's cap) off the paint path, a step at a time: each call touches up to step_bytes more of a
-    // new buffer of that room (all of it when step_bytes is 0 or less), so its pages are faulted in now
-    // and not while a later growth is drawn. When all of it is in, the pixels of the bitmap's size are
-    // copied over and the new buffer serves from then on (what was drawn stays; the generation too).
-    // A call with another room starts again. 1 while more steps are due; 0 when the room is there, when
-    // the buffer already had it, before the pixels were first needed, for a toolkit bitmap, or when
-    // memory was refused (logged at level 2). The room costs its bytes for as long as the bitmap holds
-    // it: a resize within it keeps it whatever the size (the four-times rule does not apply), until the
-    // pixels are given back (release_pixels) or a size outgrows it.
-    int prepare_room(int width, int height, int64_t step_bytes);
     // The most room a screen bitmap's buffer made from now on gets on each side beyond the bitmap's own
     // size: the quarter more room of a growth stops there (a popup grown to the screen's work area holds
     // the area's pixels, not a quarter more). 0 x 0: no limit. Nothing for a toolkit bitmap.
     void limit_room(int width, int height);
-    // Bytes of the screen buffer held now, room being prepared included (0 before the pixels were first
-    // needed, and for a toolkit bitmap): what tests and benchmarks read to see what a window holds.
+    // Bytes of the screen buffer held now (0 before the pixels were first needed, and for a toolkit
+    // bitmap): what tests and benchmarks read to see what a window holds.
     int64_t screen_bytes() const;
     // Changes whenever the pixels may no longer be the ones last drawn (a resize, a new buffer, a buffer
     // given back): a widget that redraws only what changed since its last paint compares it.
@@ -153,9 +139,6 @@ private:
     // surface is there; 0 when memory or cairo refused (logged at level 2).
     int ensure_surface() const;
     void drop_surface() const;
-    void drop_spare();
-    // The room being prepared becomes the buffer (the old one goes; its pixels are not copied).
-    void adopt_spare();
 
     int32_t screen = 0;                          // 1: the screen store (the fields below); 0: the toolkit's
     int32_t screen_width = 0, screen_height = 0; // the bitmap's size
@@ -165,12 +148,6 @@ private:
     mutable uint8_t *pixels = nullptr;
     mutable int32_t capacity_width = 0, capacity_height = 0, stride = 0;
     mutable int32_t grow_room = 0;               // the next buffer's extra room: 1 wider, 2 taller
-    // Room being prepared (prepare_room): calloc'd, owned, NULL when none; its first spare_touched bytes
-    // are faulted in.
-    uint8_t *spare = nullptr;
-    int32_t spare_width = 0, spare_height = 0, spare_stride = 0;
-    int64_t spare_touched = 0;
-    int32_t room_kept = 0;  // 1: the buffer is prepared room, kept by every resize that fits in it
     int32_t room_limit_width = 0, room_limit_height = 0;  // the most growth room (limit_room); 0: none
     mutable cairo_surface_t *surface = nullptr;
     mutable uint32_t generation = 0;

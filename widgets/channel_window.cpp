@@ -468,15 +468,15 @@ void xirr_channel_window::show(int v)
     for (xirr_channel *c = channels; c; c = c->next) {
         if (c->page != page) {
             c->display->Hide();
-            c->display->hold_room(0);
+            c->display->give_back_pixels();
             c->tab->Hide();
             continue;
         }
         any_on_page = 1;
         c->display->Show(v && c == shown_channel);
-        // The shown view keeps room ahead of its size; hidden ones give their pixels back, so however many
-        // channels there are, only one holds pixels.
-        c->display->hold_room(v && c == shown_channel);
+        // Hidden views give back whatever pixels they hold, so however many channels there are, at most
+        // one holds any.
+        if (!(v && c == shown_channel)) c->display->give_back_pixels();
         int32_t now_shown = c == shown_channel;
         if (now_shown != c->tab->shown) {
             c->tab->shown = now_shown;
@@ -487,7 +487,7 @@ void xirr_channel_window::show(int v)
     }
     placeholder_tab->Show(v && !any_on_page);
     placeholder_display->Show(v && !any_on_page);
-    placeholder_display->hold_room(v && !any_on_page);
+    if (!(v && !any_on_page)) placeholder_display->give_back_pixels();
     paging_button->Show(v != 0);
 }
 

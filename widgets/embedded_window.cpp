@@ -87,6 +87,7 @@ int xirr_window_own_area(wxWindow *window, wxRegion *area)
 // paint every child again with it (a display's frame would repaint its whole text view).
 void xirr_embedded_window::refresh()
 {
+    if (refresh_straight()) return;
     wxRegion area;
     if (!xirr_window_own_area(this, &area)) {
         Refresh(false);
@@ -133,6 +134,7 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
 {
     wxPaintDC dc(this);  // also validates the damaged region
     if (!IsShown() || !bitmap) return;
+    if (paint_straight(GetUpdateRegion())) return;
     // Children paint their own rectangles; drawing or blitting under them would be paid for and never
     // seen. The toolkit also sends a paint to the parents of every child it repaints: when the damage
     // lies wholly under children, there is nothing of this widget's own to show.

@@ -51,6 +51,16 @@ public:
         (void)left;
         (void)top;
     }
+    // A widget that draws straight into a window of its own (a text view on an X display) paints here
+    // and answers 1; damage is the region the toolkit asked to repaint, in window coordinates. The
+    // default answers 0: the bitmap is brought up to date and blitted.
+    virtual int paint_straight(const wxRegion &damage)
+    {
+        (void)damage;
+        return 0;
+    }
+    // refresh() asks here first: a widget that answers 1 has asked for its own paint. Default 0.
+    virtual int refresh_straight() { return 0; }
     // Slot 3: one animation tick of ms milliseconds; nonzero keeps the widget in the list. The base is
     // never meant to be reached: it logs at level 1 and returns 0.
     virtual int animation_callback(int ms);

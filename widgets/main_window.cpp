@@ -40,10 +40,6 @@ void xirr_main_window::clear_selection()
 
 void xirr_main_window::resized(int size_changed)
 {
-    // The text view grows with the frame: room ahead of its size is prepared in idle time, so a growth
-    // of the frame (the first included) neither allocates nor faults in its pixels while the player
-    // waits for the new layout, and what it holds follows the view, not the screen.
-    hold_room(1);
     layout_overlays(size_changed);
 }
 

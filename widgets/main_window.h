@@ -40,8 +40,7 @@ class xirr_main_window : public xirr_ansi_display {
 public:
     xirr_main_window(wxWindow *parent, wxWindowID id, const wxString &name);
 
-    // The resized operation: the text view's room ahead of its size (hold_room), the scrollbar from
-    // the setting (or when forced), then the overlays.
+    // The resized operation: the scrollbar from the setting (or when forced), then the overlays.
     void resized(int size_changed) override;
     void layout_overlays(int forced);
     void line_completed(xirr_fixed_string *line) override {}

@@ -1088,20 +1088,20 @@ void xirr_text_model::scroll_to_line(int32_t line)
 {
     int64_t hi = top_down ? current_line : (int64_t)current_line + get_visible_line_count();
     view_line = clamp32(line, 0, hi);
-    request_repaint();
+    request_view_repaint();
 }
 
 int32_t xirr_text_model::scroll_to_top_line(int32_t line)
 {
     if (top_down) {
         view_line = clamp32(line, 0, current_line);
-        request_repaint();
+        request_view_repaint();
         return line;
     }
     int32_t visible = get_visible_line_count();
     int64_t top = (int64_t)line + visible;
     view_line = clamp32(top, 0, (int64_t)current_line + visible);
-    request_repaint();
+    request_view_repaint();
     return clamp32(top, INT32_MIN, INT32_MAX);
 }
 

@@ -149,6 +149,10 @@ public:
     // ---- [hooks the toolkit shell overrides] ----------------------------------------------------
     // Tests override them with recorders.
     virtual void request_repaint() {}
+    // The view scrolled, or its selection or flash colour changed: everything that differs is in the
+    // state a paint compares (view line, selection, background), so a paint that works out what changed
+    // need not draw the rest. Defaults to request_repaint.
+    virtual void request_view_repaint() { request_repaint(); }
     virtual void join_animation_list() {}
     virtual void capture_mouse() {}
     virtual void release_mouse() {}

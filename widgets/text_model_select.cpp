@@ -140,7 +140,7 @@ void xirr_text_model::process_mouse(const xirr_text_mouse &ev)
         selecting = 1;
         selection_present = 0;
         anchor = current_point = point;
-        request_repaint();
+        request_view_repaint();
         capture_mouse();
     } else if (ev.moving && (ev.left_is_down || ev.middle_is_down || ev.right_is_down)) {
         current_point = point;
@@ -170,7 +170,7 @@ void xirr_text_model::process_mouse(const xirr_text_mouse &ev)
     selection_present = 1;
     normalize_selection();
     copy_selection_to_clipboard();
-    request_repaint();
+    request_view_repaint();
 }
 
 void xirr_text_model::mouse_capture_lost()
@@ -187,7 +187,7 @@ void xirr_text_model::finish_selection()
 {
     normalize_selection();
     copy_selection_to_clipboard();
-    request_repaint();
+    request_view_repaint();
 }
 
 void xirr_text_model::clear_selection()
@@ -195,7 +195,7 @@ void xirr_text_model::clear_selection()
     selecting = 0;
     selection_present = 0;
     sel_start = sel_end = anchor = current_point = xirr_text_point{0, 0};
-    request_repaint();
+    request_view_repaint();
 }
 
 // ---- [links] ------------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ int xirr_text_model::url_clicked_on(int32_t line, int32_t offset)
     current_point = sel_end = xirr_text_point{line, end};
     selection_present = 1;
     copy_selection_to_clipboard();
-    request_repaint();
+    request_view_repaint();
     url_click = 1;
     return 1;
 }
@@ -393,7 +393,7 @@ void xirr_text_model::parse_colorflash(const char *payload)
     arm_animation(total > INT32_MAX ? INT32_MAX : (int32_t)total);
     if (anim_shown != anim_remaining) {
         anim_shown = anim_remaining;
-        request_repaint();
+        request_view_repaint();
     }
 }
 
@@ -505,7 +505,7 @@ int xirr_text_model::animation_tick(int32_t ms)
     }
     if (anim_shown != anim_remaining) {
         anim_shown = anim_remaining;
-        request_repaint();
+        request_view_repaint();
     }
     return anim_remaining > 0;
 }

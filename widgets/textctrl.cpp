@@ -1,16 +1,26 @@
 // textctrl.cpp - the toolkit side of the scrollback text control: font metrics, painting, events.
+//
+// Index:
+//   [font]                        the width table and line height from the font
+//   [into the bitmap]             a paint into the view's bitmap: whole, or moved rows and a band
+//   [straight into the window]    a paint into the view's own X window: moves and the changed rows
+//   [model hooks and events]      repaint requests, the animation list, the mouse and the clipboard
 #include "textctrl.h"
 
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "bitmap.h"
 #include "clipboard.h"
 #include "debug_log.h"
 #include "font.h"
 #include "text_hooks.h"
+
+// ---- [font] -------------------------------------------------------------------------------------
 
 xirr_textctrl::xirr_textctrl(wxWindow *parent, wxWindowID id, const wxString &name, const wxPoint &pos,
                              const wxSize &size, long style)
@@ -75,6 +85,8 @@ void xirr_textctrl::set_font(xirr_font *f)
     relayout();
 }
 
+// ---- [into the bitmap] --------------------------------------------------------------------------
+
 void xirr_textctrl::resized(int size_changed)
 {
     wxSize client = GetClientSize();
@@ -92,6 +104,9 @@ struct glyph_painter : xirr_text_painter {
     int32_t top;
     xirr_rgb background;
     xirr_text_blend_cache *blends;
+    // The width table, and where the right end of the runs drawn (x plus their advances) is kept.
+    const int32_t *widths = nullptr;
+    int64_t *right = nullptr;
     void draw_run(const char *text, int32_t len, int32_t x, int32_t y, const uint32_t rgb[3], int32_t selected) override
     {
         if (len > XIRR_TEXT_APPEND_MAX) len = XIRR_TEXT_APPEND_MAX;
@@ -99,6 +114,10 @@ struct glyph_painter : xirr_text_painter {
         static const xirr_rgb selection = {64, 64, 64};
         xirr_pv_draw_text_run(view, glyphs, ink, text, len, x, y - top, &fg, selected ? &selection : nullptr,
                               &background, blends);
+        if (!right) return;
+        int64_t end = x;
+        for (int32_t i = 0; i < len && text[i]; i++) end += widths[(uint8_t)text[i]];
+        if (end > *right) *right = end;
     }
 };
 }  // namespace
@@ -111,28 +130,38 @@ void xirr_textctrl::paint_band(const xirr_pixel_view *view, int32_t top, int32_t
     xirr_pixel_view band = *view;
     band.data = view->data + (int64_t)top * view->stride;
     band.height = bottom - top;
+    draw_rows(&band, top);
+}
+
+int64_t xirr_textctrl::draw_rows(const xirr_pixel_view *band, int32_t top)
+{
     xirr_rgb bg = {background[0], background[1], background[2]};
-    xirr_pv_clear(&band, &bg);
-    paints.rows_drawn += bottom - top;
-    if (!font) return;
+    xirr_pv_clear(band, &bg);
+    paints.rows_drawn += band->height;
+    if (!font) return 0;
     // Glyphs and ink boxes come from the font at every band: a size change rebuilds them in place.
+    int64_t right = 0;
     glyph_painter painter;
-    painter.view = &band;
+    painter.view = band;
     painter.glyphs = font->coverage_table();
     painter.ink = font->ink_table();
     painter.top = top;
     painter.background = bg;
     painter.blends = &blends;
-    paint_rows(&painter, top, bottom, font->tallest_glyph());
+    painter.widths = width_table;
+    painter.right = &right;
+    paint_rows(&painter, top, top + band->height, font->tallest_glyph());
+    return right;
 }
 
 void xirr_textctrl::take_shown_state(const xirr_bitmap *bmp, shown_state *s)
 {
     *s = shown_state{};
+    // Without a bitmap (a paint straight into the window) the view's own size stands for the bitmap's.
     s->bitmap = bmp;
-    s->pixels_generation = bmp->pixels_generation();
-    s->width = bmp->GetWidth();
-    s->height = bmp->GetHeight();
+    s->pixels_generation = bmp ? bmp->pixels_generation() : 0;
+    s->width = bmp ? bmp->GetWidth() : view_width;
+    s->height = bmp ? bmp->GetHeight() : view_height;
     s->view_width = view_width;
     s->view_height = view_height;
     s->line_height = line_height;
@@ -178,19 +207,24 @@ void xirr_textctrl::repaint_internal(xirr_bitmap *bmp)
     pthread_mutex_unlock(&text_mutex);
 }
 
+int xirr_textctrl::same_frame(const shown_state &was, const shown_state &now)
+{
+    return !(now.width != was.width || now.height != was.height || now.view_width != was.view_width ||
+             now.view_height != was.view_height || now.width != now.view_width || now.height != now.view_height ||
+             now.line_height != was.line_height || now.line_height < 1 || now.glyphs != was.glyphs ||
+             now.glyph_builds != was.glyph_builds || !now.glyphs ||
+             memcmp(now.background, was.background, sizeof(now.background)) ||
+             now.relayout_count != was.relayout_count || now.lines_dropped != was.lines_dropped ||
+             now.top_down != was.top_down || now.current_line < was.current_line || now.view_line < 0 ||
+             was.view_line < 0);
+}
+
 // 1 when the bitmap was brought up to date from what it showed, 0 when it must be drawn whole.
 int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
 {
     const shown_state &was = shown;
-    if (now.bitmap != was.bitmap || now.pixels_generation != was.pixels_generation || now.width != was.width ||
-        now.height != was.height ||
-        now.view_width != was.view_width || now.view_height != was.view_height || now.width != now.view_width ||
-        now.height != now.view_height || now.line_height != was.line_height || now.line_height < 1 ||
-        now.glyphs != was.glyphs || now.glyph_builds != was.glyph_builds || !now.glyphs ||
-        memcmp(now.background, was.background, sizeof(now.background)) ||
-        now.relayout_count != was.relayout_count || now.lines_dropped != was.lines_dropped ||
-        now.top_down != was.top_down || now.selection_present != was.selection_present ||
-        now.current_line < was.current_line || now.view_line < 0 || was.view_line < 0)
+    if (now.bitmap != was.bitmap || now.pixels_generation != was.pixels_generation || !same_frame(was, now) ||
+        now.selection_present != was.selection_present)
         return 0;
     if (now.selection_present &&
         (now.sel_start.line != was.sel_start.line || now.sel_start.offset != was.sel_start.offset ||
@@ -259,12 +293,254 @@ void xirr_textctrl::update_bitmap(xirr_bitmap *bmp)
     pthread_mutex_unlock(&text_mutex);
 }
 
+// ---- [straight into the window] -----------------------------------------------------------------
+
+namespace {
+// The rows a straight paint draws: a few intervals of [top, bottom) inside [0, height), merged as they
+// come; more than fit make it the whole view.
+struct row_set {
+    int32_t height;
+    int32_t count = 0;
+    int32_t top[16], bottom[16];
+    explicit row_set(int32_t h) : height(h) {}
+    void add(int64_t from, int64_t to)
+    {
+        if (from < 0) from = 0;
+        if (to > height) to = height;
+        if (from >= to) return;
+        int32_t a = (int32_t)from, b = (int32_t)to;
+        // Merge every interval that meets [a, b) into it.
+        int32_t kept = 0;
+        for (int32_t i = 0; i < count; i++) {
+            if (bottom[i] < a || top[i] > b) {
+                top[kept] = top[i];
+                bottom[kept] = bottom[i];
+                kept++;
+                continue;
+            }
+            if (top[i] < a) a = top[i];
+            if (bottom[i] > b) b = bottom[i];
+        }
+        count = kept;
+        if (count == 16) {
+            count = 1;
+            top[0] = 0;
+            bottom[0] = height;
+            return;
+        }
+        top[count] = a;
+        bottom[count] = b;
+        count++;
+    }
+    void all() { count = 0, add(0, height); }
+};
+
+// A buffer for the strips every view draws in turn (main thread only): rows of the view's width, at
+// most STRIP_BYTES of them (at least one row), so what a paint holds is the same at every window size.
+#define STRIP_BYTES (256 * 1024)
+uint8_t *strip_pixels;        // malloc'd, kept for the program's life
+int64_t strip_capacity;
+
+uint8_t *strip_buffer(int64_t bytes)
+{
+    if (bytes <= strip_capacity) return strip_pixels;
+    uint8_t *grown = (uint8_t *)realloc(strip_pixels, (size_t)bytes);
+    if (!grown) {
+        XIRR_LOG(2, "Error in xirr_textctrl::put_rows(), no memory for a strip of %lld bytes.\n", (long long)bytes);
+        return nullptr;
+    }
+    strip_pixels = grown;
+    strip_capacity = bytes;
+    return strip_pixels;
+}
+}  // namespace
+
+void xirr_textctrl::GTKHandleRealized()
+{
+    xirr_embedded_window::GTKHandleRealized();
+    if (!native.attach(this)) return;
+    // The bitmap is not drawn from now on: whatever it held goes back.
+    if (bitmap) bitmap->release_pixels();
+    on_screen_valid = 0;
+}
+
+int xirr_textctrl::refresh_straight()
+{
+    if (!native.ready()) return 0;
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    // Any rectangle will do: the paint works out for itself what changed.
+    const wxRect one(0, h > 0 ? h - 1 : 0, 1, 1);
+    Refresh(false, &one);
+    return 1;
+}
+
+void xirr_textctrl::put_rows(int32_t top, int32_t bottom)
+{
+    const int64_t row_bytes = (int64_t)view_width * 4;
+    if (row_bytes <= 0 || top >= bottom) return;
+    int64_t rows_per_strip = STRIP_BYTES / row_bytes;
+    if (rows_per_strip < 1) rows_per_strip = 1;
+    uint8_t *pixels = strip_buffer(rows_per_strip * row_bytes);
+    if (!pixels) return;
+    xirr_pixel_view strip = {};
+    strip.data = pixels;
+    strip.width = view_width;
+    strip.stride = row_bytes;
+    native.pixel_layout(&strip.red_offset, &strip.green_offset, &strip.blue_offset, &strip.alpha_offset);
+    const xirr_rgb bg = {background[0], background[1], background[2]};
+    // Ink may stand out past a glyph's advance by up to a glyph's width (a slanted face).
+    int32_t overhang = 0;
+    for (int c = 0; c < 256; c++)
+        if (width_table[c] > overhang) overhang = width_table[c];
+    for (int32_t y = top; y < bottom; y += (int32_t)rows_per_strip) {
+        const int32_t rows = (int32_t)(bottom - y < rows_per_strip ? bottom - y : rows_per_strip);
+        strip.height = rows;
+        const int64_t right = draw_rows(&strip, y);
+        // Only the part with text goes as pixels; the rest of the rows is a fill of the background, a
+        // request of a few bytes (game text rarely reaches past the first thousand pixels of a wide view).
+        int64_t used = right > 0 ? right + overhang : 0;
+        if (used > view_width) used = view_width;
+        if (used > 0) {
+            xirr_pixel_view part = strip;
+            part.width = (int32_t)used;
+            native.put(&part, 0, y);
+        }
+        if (used < view_width) native.fill((int32_t)used, y, view_width - (int32_t)used, rows, &bg);
+    }
+}
+
+// The toolkit hands a native child window's paint the whole window as its region, so damage says
+// nothing here: what is bare comes from the X server's reports (native.take_exposed), what changed from
+// the model's state against what the window shows, and what a child window uncovered from its old place.
+int xirr_textctrl::paint_straight(const wxRegion &damage)
+{
+    (void)damage;
+    if (!native.ready()) return 0;
+    if (!font) return 0;  // nothing to measure rows with yet: the bitmap's paint logs why
+    pthread_mutex_lock(&text_mutex);
+    shown_state now;
+    take_shown_state(nullptr, &now);
+    const int32_t h = view_height, lh = line_height;
+    // Child windows over the view (the docked map, the group display) keep their pixels: every put
+    // and move is clipped to the rest, and what a move brings out from under them is drawn again.
+    wxRegion own;
+    const int covered = xirr_window_own_area(this, &own);
+    native.set_clip(covered ? &own : nullptr);
+    xirr_native_rect children_now[XIRR_TEXT_CHILDREN_MAX];
+    int32_t child_count = 0;
+    for (wxWindow *child : GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || child_count == XIRR_TEXT_CHILDREN_MAX) continue;
+        const wxRect r = child->GetRect();
+        children_now[child_count++] = xirr_native_rect{r.x, r.y, r.width, r.height};
+    }
+    row_set rows(h);
+    int whole = !on_screen_valid || !same_frame(on_screen, now);
+    int64_t shift = 0;  // rows the picture moves up (down when negative)
+    if (!whole) {
+        const shown_state &was = on_screen;
+        const int changed = now.current_line != was.current_line || now.current_pieces != was.current_pieces ||
+                            now.current_bytes != was.current_bytes || now.current_width != was.current_width ||
+                            now.current_last != was.current_last;
+        const int64_t moved_lines = (int64_t)now.view_line - was.view_line;
+        if (moved_lines != 0 && changed && (moved_lines < 0 || now.top_down))
+            whole = 1;  // only a view that follows the text moves while lines come
+        shift = moved_lines * lh;  // a later view line puts every line higher, in either mode
+        if (shift >= h || -shift >= h) whole = 1;
+        if (!whole && changed) {
+            // From the top of the line that was last (it may have grown) down: lines above it are left
+            // alone by appends.
+            rows.add(line_top(was.current_line), h);
+        }
+        if (!whole && (now.selection_present != was.selection_present ||
+                       (now.selection_present &&
+                        (now.sel_start.line != was.sel_start.line || now.sel_start.offset != was.sel_start.offset ||
+                         now.sel_end.line != was.sel_end.line || now.sel_end.offset != was.sel_end.offset)))) {
+            // The lines whose selected part may differ, where they are now.
+            auto add_lines = [&](int32_t a, int32_t b) {
+                if (a > b) std::swap(a, b);
+                rows.add(line_top(a), line_top(b) + lh);
+            };
+            if (now.selection_present && was.selection_present) {
+                add_lines(was.sel_start.line, now.sel_start.line);
+                add_lines(was.sel_end.line, now.sel_end.line);
+            } else if (now.selection_present) {
+                add_lines(now.sel_start.line, now.sel_end.line);
+            } else {
+                add_lines(was.sel_start.line, was.sel_end.line);
+            }
+        }
+        // A child window that moved, changed size or went away left its old place to the view.
+        for (int32_t i = 0; i < children_shown; i++) {
+            int kept = 0;
+            for (int32_t j = 0; j < child_count && !kept; j++)
+                kept = memcmp(&children_seen[i], &children_now[j], sizeof(xirr_native_rect)) == 0;
+            if (!kept) rows.add(children_seen[i].y, (int64_t)children_seen[i].y + children_seen[i].height);
+        }
+    }
+    // What the X server reported bare, where it is before this paint's move.
+    xirr_native_rect bare[XIRR_NATIVE_EXPOSED_MAX];
+    const int bare_count = native.take_exposed(bare, XIRR_NATIVE_EXPOSED_MAX);
+    if (bare_count < 0) whole = 1;
+    if (!whole && shift != 0) {
+        if (native.move_rows(view_width, h, (int32_t)shift)) {
+            paints.rows_moved += h - (shift > 0 ? shift : -shift);
+            // The rows the move left behind, and next to them the rows a glyph taller than a line reached
+            // into from a line that was outside the view before.
+            const int32_t reach = font->tallest_glyph() - lh;
+            if (shift > 0) {
+                rows.add(h - shift, h);
+                if (reach > 0) rows.add(0, reach);
+            } else {
+                rows.add(0, -shift);
+                if (reach > 0) rows.add(-shift, -shift + reach);
+            }
+            // What the move carried out from under child windows.
+            for (int32_t i = 0; i < child_count; i++)
+                rows.add((int64_t)children_now[i].y - shift, (int64_t)children_now[i].y + children_now[i].height - shift);
+        } else {
+            whole = 1;
+        }
+    }
+    if (whole) {
+        rows.all();
+    } else {
+        // Bare rows, and where this paint's move took them.
+        for (int i = 0; i < bare_count; i++) {
+            rows.add(bare[i].y, (int64_t)bare[i].y + bare[i].height);
+            if (shift != 0) rows.add((int64_t)bare[i].y - shift, (int64_t)bare[i].y + bare[i].height - shift);
+        }
+    }
+    for (int32_t i = 0; i < rows.count; i++) put_rows(rows.top[i], rows.bottom[i]);
+    if (whole)
+        paints.whole++;
+    else if (rows.count > 0 || shift != 0)
+        paints.partial++;
+    else
+        paints.idle++;
+    on_screen = now;
+    on_screen_valid = 1;
+    for (int32_t i = 0; i < child_count; i++) children_seen[i] = children_now[i];
+    children_shown = child_count;
+    pthread_mutex_unlock(&text_mutex);
+    return 1;
+}
+
+// ---- [model hooks and events] -------------------------------------------------------------------
+
 int xirr_textctrl::animation_callback(int ms)
 {
     return animation_tick(ms);
 }
 
 void xirr_textctrl::request_repaint()
+{
+    shown_valid = 0;
+    on_screen_valid = 0;
+    refresh();
+}
+
+void xirr_textctrl::request_view_repaint()
 {
     shown_valid = 0;
     refresh();

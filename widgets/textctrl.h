@@ -2,13 +2,21 @@
 //
 // A self-drawing window that is also the toolkit-free text model (text_model.h): the model keeps the
 // runs, lines, selection and flashes; this class only measures the font into the model's width table,
-// passes sizes and mouse events in, paints the model's rows into the window's bitmap in one pixel pass,
-// and carries out the model's requests (repaint, animation list, mouse capture, clipboard).
+// passes sizes and mouse events in, paints the model's rows, and carries out the model's requests
+// (repaint, animation list, mouse capture, clipboard).
+//
+// On an X display the view is a window of its own in the X server (native_view.h) and keeps no
+// picture: a paint moves what is already on the screen and draws only the rows that changed, in strips
+// of a small shared buffer, straight into the window. A new line at the live end costs its own rows
+// whatever the window's size; scrolling back moves the picture the other way; a selection redraws the
+// lines it changed; anything else (a resize, the font, colours, a flash) draws the view whole, still
+// in strips. Without such a display the view paints into its bitmap and blits it, as other widgets do.
 //
 // Main thread only for the toolkit side; appending and painting also take the model's text mutex.
 #pragma once
 
 #include "embedded_window.h"
+#include "native_view.h"
 #include "pixel_view.h"
 #include "text_model.h"
 
@@ -16,6 +24,9 @@ class xirr_font;
 class wxMouseEvent;
 class wxMouseCaptureLostEvent;
 class wxFocusEvent;
+
+// The most child windows a view drawn straight follows over it; more are not expected (two are).
+#define XIRR_TEXT_CHILDREN_MAX 8
 
 class xirr_textctrl : public xirr_embedded_window, public xirr_text_model {
 public:
@@ -37,6 +48,14 @@ public:
 
     // xirr_embedded_window
     void resized(int size_changed) override;
+    // On an X display: brings the view's own window up to date (see above) whatever part the toolkit
+    // asked for, and answers 1; 0 when the view draws through its bitmap.
+    int paint_straight(const wxRegion &damage) override;
+    // A view drawn straight asks the toolkit for a paint (of one pixel: the paint works out what changed
+    // since the last one). Answers 1 then, else 0.
+    int refresh_straight() override;
+    // The toolkit realised the view: it gets its own X window where the display allows (native).
+    void GTKHandleRealized() override;
     // Draws the whole view into bitmap (any bitmap of the view's size).
     void repaint_internal(xirr_bitmap *bitmap) override;
     // A paint of the window's own bitmap draws only what changed since the last one: nothing when the
@@ -49,6 +68,8 @@ public:
 
     // xirr_text_model hooks
     void request_repaint() override;
+    // The bitmap is drawn whole; the view's own window works out what the scroll or selection changed.
+    void request_view_repaint() override;
     void join_animation_list() override;
     void capture_mouse() override;
     void release_mouse() override;
@@ -60,7 +81,8 @@ public:
     void mouse_event_handler(wxMouseCaptureLostEvent &event);
     void focus_handler(wxFocusEvent &event);
 
-    // What the paints did since construction (tests and benchmarks read them).
+    // What the paints did since construction (tests and benchmarks read them): into the bitmap, or
+    // straight into the view's window (then native.counts has what the X server was handed).
     struct paint_counts {
         int64_t whole;     // paints that drew the whole view
         int64_t partial;   // paints that drew a band (rows moved up first when the view followed)
@@ -69,6 +91,8 @@ public:
         int64_t rows_moved;
     };
     paint_counts paints = {0, 0, 0, 0, 0};
+    // The view's own window; ready() once the toolkit has realised the view on an X display.
+    xirr_native_view native;
 
 private:
     // What the bitmap shows: everything a paint depends on other than the lines before the current one,
@@ -93,10 +117,24 @@ private:
     void take_shown_state(const xirr_bitmap *bmp, shown_state *s);
     // Clears rows [top, bottom) of view and draws the text there; 1 when it could.
     void paint_band(const xirr_pixel_view *view, int32_t top, int32_t bottom);
+    // Clears band (view rows [top, top + band height)) and draws the text there; the right end of the
+    // text drawn (0 when none).
+    int64_t draw_rows(const xirr_pixel_view *band, int32_t top);
     int paint_changes(xirr_bitmap *bmp, const shown_state &now);
+    // 1 when a paint can start from what `was` shows and reach `now` by moves and rows; 0 when the view
+    // must be drawn whole (size, metrics, glyphs, colours, relayout, dropped lines, mode).
+    static int same_frame(const shown_state &was, const shown_state &now);
+    // Draws view rows [top, bottom) in strips straight into the window.
+    void put_rows(int32_t top, int32_t bottom);
 
     xirr_font *font = nullptr;   // not owned
     shown_state shown = {};
     int32_t shown_valid = 0;     // 0: the next paint of the own bitmap draws it whole
+    shown_state on_screen = {};  // what the view's own window shows (paint_straight)
+    int32_t on_screen_valid = 0; // 0: the next straight paint draws the view whole
+    // The child windows over the view at the last straight paint (shown ones, at most
+    // XIRR_TEXT_CHILDREN_MAX: the docked map and the group display).
+    xirr_native_rect children_seen[XIRR_TEXT_CHILDREN_MAX] = {};
+    int32_t children_shown = 0;
     xirr_text_blend_cache blends = {};
 };

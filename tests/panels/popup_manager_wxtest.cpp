@@ -107,10 +107,12 @@ protected:
         (*button)->toggle_state();
         ASSERT_TRUE(w->IsShown());
     }
-    // Pumps the toolkit (at most two seconds) until a shown window's bitmap has taken its pixels.
-    static void paint_until_drawn(xirr_popup_window *w, xirr_bitmap *pixels)
+    // Paints of a text view so far: into its bitmap or straight into its own window.
+    static int64_t paints_of(xirr_textctrl *text) { return text->paints.whole + text->paints.partial; }
+    // Pumps the toolkit (at most two seconds) until a shown window's text view has painted.
+    static void paint_until_drawn(xirr_popup_window *w, xirr_textctrl *text)
     {
-        for (int i = 0; i < 200 && pixels->screen_bytes() == 0; i++) {
+        for (int i = 0; i < 200 && paints_of(text) == 0; i++) {
             w->Update();
             wxTheApp->Yield(true);
             wxMilliSleep(10);
@@ -456,10 +458,11 @@ TEST_F(PopupManager, AWindowLargerThanTheScreenIsBoundedFromTheStartAndHoldsPixe
 
     xirr_popup_button *b = nullptr;
     ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
-    paint_until_drawn(w, text_pixels);
+    paint_until_drawn(w, w->display->get_textctrl());
+    EXPECT_GT(paints_of(w->display->get_textctrl()), 0) << "the text view never painted";
     const int64_t text_bytes = text_pixels->screen_bytes();
-    EXPECT_GT(text_bytes, 0) << "the text view never painted";
-    // A row of the buffer holds at most the work area's width (and cairo's padding of 4-byte pixels).
+    // A view drawn straight into its own window holds no pixels; through its bitmap, a row of the buffer
+    // holds at most the work area's width (and cairo's padding of 4-byte pixels).
     EXPECT_LE(text_bytes, ((int64_t)area.w * 4 + 64) * area.h);
     // The display's own area lies wholly under its text view and scroll bar: it never paints.
     EXPECT_EQ(display_pixels->screen_bytes(), 0);
@@ -501,8 +504,8 @@ TEST_F(PopupManager, AWindowResizedFromOutsideBeyondTheScreenIsHeldToTheWorkArea
     xirr_popup_button *b = nullptr;
     ASSERT_NO_FATAL_FAILURE(show_with_button(w, &b));
     xirr_bitmap *text_pixels = w->display->get_textctrl()->bitmap;
-    paint_until_drawn(w, text_pixels);
-    ASSERT_GT(text_pixels->screen_bytes(), 0) << "the text view never painted";
+    paint_until_drawn(w, w->display->get_textctrl());
+    ASSERT_GT(paints_of(w->display->get_textctrl()), 0) << "the text view never painted";
 
     Display *d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "private_display.h"
 #include "test_env.h"
 #include "wx_env.h"
 
@@ -67,6 +68,12 @@ int main(int argc, char **argv)
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (!getenv("DISPLAY")) {
         fprintf(stderr, "toolkit tests need a display: run them under xvfb-run -a\n");
+        return 2;
+    }
+    // Tests that read the screen's pixels run on an X server of their own: windows of other tests
+    // running at once on the shared one would lie over theirs (tests/CMakeLists.txt names them).
+    if (getenv("QTEST_OWN_DISPLAY") && !qtest::use_private_display()) {
+        fprintf(stderr, "this test needs an X server of its own and Xvfb could not be started\n");
         return 2;
     }
     wxSetAssertHandler(fail_on_assert);

@@ -6,7 +6,6 @@
 #include <wx/image.h>
 #include <wx/region.h>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <functional>
@@ -215,97 +214,10 @@ TEST_F(ScreenBitmap, ResizesKeepTheBufferWhereTheSizeFits)
     EXPECT_EQ(b.GetWidth(), 40);
 }
 
-// Pages of [data, data + bytes) that are not resident (never touched, or given back).
-static int64_t pages_not_resident(const uint8_t *data, int64_t bytes)
+// The room limit stops a growth's quarter more room at the limit, and a size beyond it gets its own
+// size and no more.
+TEST_F(ScreenBitmap, TheRoomLimitStopsAGrowthsExtraRoom)
 {
-    const int64_t page = sysconf(_SC_PAGESIZE);
-    const uintptr_t from = (uintptr_t)data & ~(uintptr_t)(page - 1);
-    const uintptr_t to = ((uintptr_t)data + (uintptr_t)bytes + (uintptr_t)page - 1) & ~(uintptr_t)(page - 1);
-    std::vector<unsigned char> resident((to - from) / (uintptr_t)page);
-    if (mincore((void *)from, to - from, resident.data()) != 0) return -1;
-    int64_t missing = 0;
-    for (unsigned char r : resident) missing += (r & 1) ? 0 : 1;
-    return missing;
-}
-
-// Room prepared ahead of a view's size: nothing before the first drawing; made a step at a time, the
-// buffer in use unchanged until the last step, which moves the pixels over (every page of the room
-// faulted in by then); kept by every resize within it, a tiny size included; a growth past it, or the
-// pixels given back, lets it go; a growth while it is prepared takes it at once. The room limit of a
-// growth stops the quarter more room at the limit.
-TEST_F(ScreenBitmap, PreparedRoomIsFaultedInByStepsKeepsThePixelsAndServesGrowths)
-{
-    auto data_of = [](xirr_bitmap &b) {
-        xirr_bitmap_pixels px(b);
-        return (const uint8_t *)px.view.data;
-    };
-    auto drawn = [](xirr_bitmap &b, int w, int h) {
-        b.Clear(&kGrey);
-        b.DrawLine(0, 0, w - 1, h - 1, &kRed);
-        b.DrawFilledCircle(w / 2, h / 3, 7, &kBlue);
-    };
-    xirr_bitmap b(658, 406, XIRR_BITMAP_SCREEN);
-    EXPECT_EQ(b.prepare_room(1316, 812, 0), 0);
-    EXPECT_EQ(b.screen_bytes(), 0) << "nothing is taken before the first drawing";
-    drawn(b, 658, 406);
-    const int64_t own = b.screen_bytes();
-    const std::vector<std::string> picture = rgb_rows(b);
-    const uint8_t *old_buffer = data_of(b);
-    const uint32_t generation = b.pixels_generation();
-
-    int steps = 0;
-    while (b.prepare_room(1316, 812, 256 * 1024) == 1) {
-        steps++;
-        ASSERT_LT(steps, 1000);
-        EXPECT_EQ(data_of(b), old_buffer) << "the buffer in use stays until the room is all there";
-        EXPECT_GT(b.screen_bytes(), own) << "the room being prepared is counted";
-    }
-    EXPECT_GE(steps, 1316LL * 4 * 812 / (256 * 1024) - 1) << "a step at a time";
-    const int64_t room = b.screen_bytes();
-    EXPECT_GE(room, 1316LL * 4 * 812);
-    EXPECT_LT(room, (1316LL * 4 + 64) * 812);
-    const uint8_t *buffer = data_of(b);
-    EXPECT_NE(buffer, old_buffer);
-    EXPECT_EQ(pages_not_resident(buffer, room), 0) << "the whole room is faulted in";
-    EXPECT_EQ(rgb_rows(b), picture) << "what was drawn moved over";
-    EXPECT_EQ(b.pixels_generation(), generation);
-    EXPECT_EQ(b.prepare_room(1316, 812, 256 * 1024), 0) << "already there";
-    EXPECT_EQ(b.prepare_room(100, 100, 0), 0) << "never less room";
-    EXPECT_EQ(b.screen_bytes(), room);
-
-    const struct {
-        int w, h;
-    } within[] = {{1174, 640}, {984, 728}, {40, 30}, {1316, 812}, {1, 1}};
-    for (const auto &s : within) {
-        SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
-        b.resize(s.w, s.h);
-        EXPECT_EQ(b.screen_bytes(), room);
-        EXPECT_EQ(data_of(b), buffer);
-        xirr_bitmap fresh(s.w, s.h, XIRR_BITMAP_SCREEN);
-        drawn(b, s.w, s.h);
-        drawn(fresh, s.w, s.h);
-        EXPECT_EQ(rgb_rows(b), rgb_rows(fresh));
-    }
-    b.resize(1400, 300);  // wider than the room: it goes, and the next drawing makes a buffer of its own
-    EXPECT_EQ(b.screen_bytes(), 0);
-    drawn(b, 1400, 300);
-    EXPECT_GT(b.screen_bytes(), 0);
-
-    // A growth while room is prepared takes the room at once, partly faulted in as it is.
-    xirr_bitmap growing(658, 406, XIRR_BITMAP_SCREEN);
-    drawn(growing, 658, 406);
-    ASSERT_EQ(growing.prepare_room(1316, 812, 4096), 1);
-    const int64_t with_spare = growing.screen_bytes();
-    growing.resize(1174, 640);
-    EXPECT_LT(growing.screen_bytes(), with_spare) << "the old buffer went";
-    EXPECT_GE(growing.screen_bytes(), 1316LL * 4 * 812);
-    xirr_bitmap fresh(1174, 640, XIRR_BITMAP_SCREEN);
-    drawn(growing, 1174, 640);
-    drawn(fresh, 1174, 640);
-    EXPECT_EQ(rgb_rows(growing), rgb_rows(fresh));
-    growing.release_pixels();
-    EXPECT_EQ(growing.screen_bytes(), 0);
-
     xirr_bitmap limited(100, 100, XIRR_BITMAP_SCREEN);
     limited.limit_room(1000, 800);
     limited.Clear(&kRed);

@@ -86,30 +86,33 @@ xirr_font *modern_font(int points)
 
 // New lines while the view follows: every amount from none to more than a screenful, in the plain
 // layout and in one where glyphs reach into the next line's row, with a selection shown and without, and
-// in a buffer with room prepared for a growth (rows far wider than the view, as the main text view's are).
+// in a buffer kept from a larger size (rows wider than the view).
 TEST(TextPaint, FollowingPaintsMatchAWholeRepaintAtEveryScrollAmount)
 {
     struct layout_case {
         const char *name;
         int shrink_line;   // pixels taken off the line height: glyphs then overlap the next row
         bool selection;
-        bool screen_room;  // the bitmap has room prepared for 1600 x 1200
+        bool wide_buffer;  // the bitmap's buffer was made for a size half as wide again
     };
     const layout_case cases[] = {
         {"plain", 0, false, false},
         {"with a selection", 0, true, false},
         {"glyphs taller than a line", 3, false, false},
         {"taller glyphs and a selection", 3, true, false},
-        {"room for a growth", 0, false, true},
-        {"room for a growth, taller glyphs and a selection", 3, true, true},
+        {"a wider buffer", 0, false, true},
+        {"a wider buffer, taller glyphs and a selection", 3, true, true},
     };
     for (const layout_case &c : cases) {
         SCOPED_TRACE(c.name);
         paint_fixture f;
-        if (c.screen_room) {
-            { xirr_bitmap_pixels first(*f.text->bitmap); }  // the buffer exists once drawn
-            EXPECT_EQ(f.text->bitmap->prepare_room(1600, 1200, 0), 0);
-            ASSERT_GE(f.text->bitmap->screen_bytes(), 1600LL * 4 * 1200);
+        if (c.wide_buffer) {
+            xirr_bitmap *b = f.text->bitmap;
+            const int w = b->GetWidth(), h = b->GetHeight();
+            b->resize(w * 3 / 2, h);
+            { xirr_bitmap_pixels first(*b); }  // the buffer exists once drawn
+            b->resize(w, h);                   // kept: the size fits in it
+            ASSERT_GE(b->screen_bytes(), (int64_t)w * 3 / 2 * 4 * h);
         }
         ASSERT_GT(f.text->line_height, 4);
         if (c.shrink_line) {

@@ -1,0 +1,255 @@
+// native_view_wxtest.cpp - a text view shown on the X display draws straight into a window of its own:
+// what it hands the X server is the rows that changed (the rest moved inside the server), at any window
+// size, and what the window shows is, pixel for pixel, a whole repaint of the same state - after new
+// lines, scrolling back, a selection, another window that covered part of it, and under child windows.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/utils.h>
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+#include "ansi_display.h"
+#include "bitmap.h"
+#include "font.h"
+#include "wx_env.h"
+
+namespace {
+
+struct shown_view {
+    wxFrame *frame = nullptr;
+    xirr_ansi_display *display = nullptr;
+    xirr_textctrl *text = nullptr;
+    int serial = 0;
+
+    shown_view(int w, int h)
+    {
+        if (!main_font) xirr_create_global_fonts(10);
+        frame = new wxFrame(nullptr, wxID_ANY, "native view", wxPoint(0, 0), wxSize(w + 20, h + 20));
+        display = new xirr_ansi_display(frame, wxID_ANY, "output");
+        display->set_position_and_size(0, 0, w, h);
+        text = display->get_textctrl();
+        frame->Show();
+        pump([&] { return text->native.ready() && text->IsShownOnScreen() && painted() > 0; });
+    }
+    ~shown_view()
+    {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    int64_t painted() const { return text->paints.whole + text->paints.partial + text->paints.idle; }
+    // Runs the toolkit until done() holds (at most some thousands of rounds).
+    template <class F> static void pump(F done)
+    {
+        for (int i = 0; i < 2000 && !done(); i++) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+    }
+    // Runs the toolkit until the view has painted since `since` paints and nothing is left to paint.
+    void settle()
+    {
+        const int64_t since = painted();
+        pump([&] { return painted() > since; });
+        for (int i = 0; i < 20; i++) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+    }
+    void feed(const std::string &s) { display->process_ansi_text(s.data(), (int32_t)s.size()); }
+    void lines(int n)
+    {
+        static const char *const colours[] = {"\x1b[0m", "\x1b[1m\x1b[31m", "\x1b[32m", "\x1b[1m\x1b[33m", "\x1b[36m"};
+        for (int i = 0; i < n; i++, serial++) {
+            std::string line = colours[serial % 5];
+            line += "line " + std::to_string(serial) + " gjpqy|W_" + colours[(serial + 2) % 5];
+            line += std::string((size_t)(serial % 7), 'm') + " the rat bites you\r\n";
+            feed(line);
+        }
+        display->refresh_display();
+    }
+    // The view's window as the X server has it against a whole repaint of the model into a fresh bitmap:
+    // every pixel inside `only` (window coordinates; the whole view when empty) the same.
+    ::testing::AssertionResult screen_matches_whole(wxRect only = wxRect())
+    {
+        GdkWindow *gw = text->GTKGetDrawingWindow();
+        if (!gw) return ::testing::AssertionFailure() << "no window";
+        Display *d = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw));
+        XSync(d, False);
+        const int w = text->view_width, h = text->view_height;
+        if (only.IsEmpty()) only = wxRect(0, 0, w, h);
+        XImage *image = XGetImage(d, GDK_WINDOW_XID(gw), 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+        if (!image) return ::testing::AssertionFailure() << "no image of the window";
+        xirr_bitmap fresh(w, h, XIRR_BITMAP_SCREEN);
+        text->repaint_internal(&fresh);
+        xirr_bitmap_pixels px(fresh);
+        ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        for (int y = only.y; y < only.GetBottom() + 1 && result; y++)
+            for (int x = only.x; x < only.GetRight() + 1; x++) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const uint8_t *q = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
+                const unsigned long want = (unsigned long)q[px.view.red_offset] << 16 |
+                                           (unsigned long)q[px.view.green_offset] << 8 | q[px.view.blue_offset];
+                if ((p & 0xffffff) != want) {
+                    result = ::testing::AssertionFailure() << "first difference at x " << x << ", y " << y << ": "
+                                                           << std::hex << (p & 0xffffff) << " shown, " << want
+                                                           << " drawn whole";
+                    break;
+                }
+            }
+        XDestroyImage(image);
+        return result;
+    }
+};
+
+}  // namespace
+
+// The same new line in a small view and in one as large as the test screen allows: one move of the
+// rest inside the X server, and pixels only for the new line's rows (and only as far as its text
+// reaches), so what a line costs does not follow the window's area.
+TEST(NativeView, ANewLineAtTheLiveEndHandsTheXServerOnlyItsRows)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{480, 300}, {1500, 1100}};
+    int64_t bytes_for_a_line[2] = {0, 0};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(std::to_string(sizes[i].w) + " x " + std::to_string(sizes[i].h));
+        shown_view v(sizes[i].w, sizes[i].h);
+        ASSERT_TRUE(v.text->native.ready()) << "the view has no window of its own";
+        ASSERT_EQ(v.text->bitmap->screen_bytes(), 0) << "a view drawn straight keeps no picture";
+        v.lines(200);
+        v.settle();
+        ASSERT_TRUE(v.screen_matches_whole());
+        const xirr_native_counts before = v.text->native.counts;
+        v.lines(1);
+        v.settle();
+        const xirr_native_counts &after = v.text->native.counts;
+        EXPECT_EQ(after.moves, before.moves + 1);
+        const int lh = v.text->line_height;
+        EXPECT_EQ(after.rows_moved - before.rows_moved, v.text->view_height - lh) << "the rest moved, not sent";
+        bytes_for_a_line[i] = after.bytes_put - before.bytes_put;
+        // The line's rows and those a tall glyph reaches, as wide as the text: well under a tenth of the
+        // smaller view.
+        EXPECT_GT(bytes_for_a_line[i], 0);
+        EXPECT_LE(bytes_for_a_line[i], (int64_t)3 * lh * 4 * 480 / 2);
+        EXPECT_TRUE(v.screen_matches_whole());
+        EXPECT_EQ(v.text->bitmap->screen_bytes(), 0);
+    }
+    EXPECT_EQ(bytes_for_a_line[0], bytes_for_a_line[1]) << "the same line costs the same at either size";
+}
+
+// Scrolling back moves the picture down and draws only the rows it uncovers; a selection redraws only
+// the lines whose selected part changed; a colour change draws the view whole. The window shows the
+// whole repaint after each.
+TEST(NativeView, ScrollsSelectionsAndColoursDrawWhatTheyChange)
+{
+    shown_view v(900, 600);
+    ASSERT_TRUE(v.text->native.ready());
+    v.lines(300);
+    v.settle();
+    ASSERT_TRUE(v.screen_matches_whole());
+    const int lh = v.text->line_height;
+    const int64_t row_bytes = (int64_t)v.text->view_width * 4;
+
+    xirr_native_counts before = v.text->native.counts;
+    v.display->lock_scroll();
+    v.display->scroll_by(-3);
+    v.settle();
+    EXPECT_EQ(v.text->native.counts.moves, before.moves + 1);
+    EXPECT_LE(v.text->native.counts.bytes_put - before.bytes_put, (3 * lh + 2 * lh) * row_bytes);
+    EXPECT_TRUE(v.screen_matches_whole());
+
+    // A selection made over two lines, then its end moved one line down (as a drag does).
+    before = v.text->native.counts;
+    v.text->selection_present = 1;
+    v.text->sel_start = xirr_text_point{v.text->view_line - 5, 2};
+    v.text->sel_end = xirr_text_point{v.text->view_line - 4, 7};
+    v.text->request_view_repaint();
+    v.settle();
+    EXPECT_LE(v.text->native.counts.bytes_put - before.bytes_put, 3 * lh * row_bytes) << "two lines changed";
+    EXPECT_TRUE(v.screen_matches_whole());
+
+    before = v.text->native.counts;
+    v.text->sel_end = xirr_text_point{v.text->view_line - 3, 1};
+    v.text->request_view_repaint();
+    v.settle();
+    EXPECT_EQ(v.text->native.counts.moves, before.moves);
+    EXPECT_LE(v.text->native.counts.bytes_put - before.bytes_put, 3 * lh * row_bytes) << "two lines changed";
+    EXPECT_TRUE(v.screen_matches_whole());
+
+    const int64_t whole_paints = v.text->paints.whole;
+    const uint32_t white[3] = {255, 255, 255}, dark_blue[3] = {0, 0, 90};
+    v.text->set_colors(white, dark_blue);
+    v.text->refresh();
+    v.settle();
+    EXPECT_EQ(v.text->paints.whole, whole_paints + 1);
+    EXPECT_TRUE(v.screen_matches_whole());
+}
+
+// Another top-level window over part of the view while lines come: what the X server could not move
+// from under it comes back as bare rows where the later moves took them, so once it goes the window
+// shows the whole repaint, every pixel.
+TEST(NativeView, WhatAnotherWindowCoveredIsDrawnAgainWhereTheMovesTookIt)
+{
+    shown_view v(900, 600);
+    ASSERT_TRUE(v.text->native.ready());
+    v.lines(100);
+    v.settle();
+    ASSERT_TRUE(v.screen_matches_whole());
+    wxFrame *cover = new wxFrame(nullptr, wxID_ANY, "cover", wxPoint(200, 150), wxSize(300, 200),
+                                 wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    cover->SetBackgroundColour(*wxGREEN);
+    cover->Show();
+    shown_view::pump([&] { return cover->IsShownOnScreen(); });
+    // Rounds of several paints in a row, each moving the picture, before the toolkit reads what the X
+    // server said of the earlier moves: its reports name rows that later moves have taken elsewhere.
+    for (int i = 0; i < 10; i++) {
+        for (int k = 0; k < 4; k++) {
+            v.lines(1 + (i + k) % 3);
+            v.text->Update();
+        }
+        v.settle();
+    }
+    const int64_t exposed_before = v.text->native.counts.exposed;
+    cover->Destroy();
+    shown_view::pump([&] { return v.text->native.counts.exposed > exposed_before; });
+    v.settle();
+    EXPECT_GT(v.text->native.counts.exposed, exposed_before);
+    EXPECT_TRUE(v.screen_matches_whole());
+}
+
+// A child window over the view (as the docked map and the group display are) keeps its own pixels
+// through every move, and the text around it is the whole repaint's.
+TEST(NativeView, ChildWindowsOverTheViewKeepTheirPixels)
+{
+    shown_view v(900, 600);
+    ASSERT_TRUE(v.text->native.ready());
+    wxPanel *child = new wxPanel(v.text, wxID_ANY, wxPoint(600, 100), wxSize(200, 150));
+    child->SetBackgroundColour(wxColour(0, 200, 0));
+    child->Show();
+    v.lines(100);
+    v.settle();
+    for (int i = 0; i < 10; i++) {
+        v.lines(2);
+        v.settle();
+    }
+    EXPECT_TRUE(v.screen_matches_whole(wxRect(0, 0, 600, v.text->view_height)));
+    EXPECT_TRUE(v.screen_matches_whole(wxRect(0, 260, v.text->view_width, v.text->view_height - 260)));
+    GdkWindow *gw = v.text->GTKGetDrawingWindow();
+    Display *d = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gw));
+    XSync(d, False);
+    XImage *image = XGetImage(d, GDK_WINDOW_XID(gw), 610, 110, 180, 130, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int green = 0;
+    for (int y = 0; y < 130; y++)
+        for (int x = 0; x < 180; x++) green += (XGetPixel(image, x, y) & 0xffffff) == 0x00c800;
+    XDestroyImage(image);
+    EXPECT_EQ(green, 180 * 130) << "the child's pixels were drawn over";
+}
