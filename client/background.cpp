@@ -9,6 +9,10 @@
 //   [frame]      xirr_mw::build_background, compose_background, repaint_handler, mouse_handler
 #include "background.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <wx/dcclient.h>
 #include <wx/event.h>
 #include <wx/region.h>
@@ -206,6 +210,36 @@ int xirr_background_tiles::cover(int32_t width, int32_t height)
     grid_columns = (int32_t)columns;
     grid_rows = (int32_t)rows;
     return 1;
+}
+
+int64_t xirr_background_tiles::keep_only(int32_t width, int32_t height)
+{
+    int64_t columns = ((int64_t)(width > 0 ? width : 0) + XIRR_BG_TILE - 1) / XIRR_BG_TILE;
+    int64_t rows = ((int64_t)(height > 0 ? height : 0) + XIRR_BG_TILE - 1) / XIRR_BG_TILE;
+    if (columns > grid_columns) columns = grid_columns;
+    if (rows > grid_rows) rows = grid_rows;
+    if (columns == grid_columns && rows == grid_rows) return 0;
+    tile *kept = columns * rows > 0 ? (tile *)calloc((size_t)(columns * rows), sizeof(tile)) : nullptr;
+    if (columns * rows > 0 && !kept) {
+        XIRR_LOG(2, "xirr_background_tiles::keep_only() - no memory for %d x %d tiles.\n", (int)columns, (int)rows);
+        return -1;
+    }
+    int64_t freed = ((int64_t)grid_columns * grid_rows - columns * rows) * (int64_t)sizeof(tile);
+    for (int32_t r = 0; r < grid_rows; r++)
+        for (int32_t c = 0; c < grid_columns; c++) {
+            tile &t = tiles[(int64_t)r * grid_columns + c];
+            if (r < rows && c < columns) {
+                kept[r * columns + c] = t;
+            } else if (t.pixels) {
+                free(t.pixels);
+                freed += (int64_t)XIRR_BG_TILE * XIRR_BG_TILE * 4;
+            }
+        }
+    free(tiles);
+    tiles = kept;
+    grid_columns = (int32_t)columns;
+    grid_rows = (int32_t)rows;
+    return freed;
 }
 
 void xirr_background_tiles::set_pattern(int32_t new_style, const xirr_rgb new_shades[3], int force)
@@ -479,6 +513,29 @@ void xirr_mw::build_background(int force)
     background_tiles->set_pattern(style, shades, force);
     last_background_style = style;
     last_background_theme = theme;
+}
+
+// What the frame held for a larger client area goes back: the tiles beyond the present one and the part
+// bitmap's buffer (made again at the next paint's size), then the allocator's free pages. Run from the
+// tick a while after the frame last got smaller (MW_GIVE_BACK_US), so a frame dragged back and forth
+// keeps its tiles while it moves. The trim walks the allocator's free lists once: some milliseconds.
+void xirr_mw::give_back_memory()
+{
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    if (background_tiles && w > 0 && h > 0) {
+        const int32_t bw = xirr_background_side(w, -1), bh = xirr_background_side(h, -1);
+        if ((bw < background_width || bh < background_height) &&
+            background_tiles->keep_only(bw < background_width ? bw : background_width,
+                                        bh < background_height ? bh : background_height) >= 0) {
+            if (bw < background_width) background_width = bw;
+            if (bh < background_height) background_height = bh;
+        }
+    }
+    if (background_paint_bitmap) background_paint_bitmap->release_pixels();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void xirr_mw::compose_background(xirr_bitmap *out, int32_t left, int32_t top)

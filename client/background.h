@@ -55,7 +55,7 @@ void xirr_paint_background_part(const xirr_pixel_view *view, int32_t style, cons
 #define XIRR_BG_TILES_SIDE_MAX 512
 
 // The frame's pattern, kept in tiles of XIRR_BG_TILE x XIRR_BG_TILE pixels over the area it covers
-// (a grid that grows and never shrinks). A tile takes its pixels (16 KB) and is painted only when
+// (a grid that grows, and shrinks only when asked: keep_only). A tile takes its pixels (16 KB) and is painted only when
 // paint_area asks for part of it, so a frame holds pattern only where its paints showed background, and
 // a growth paints only the tiles newly shown. A painted tile keeps its pixels through every growth;
 // a new style or shades makes every tile due again (painted anew, into its buffer, when next shown).
@@ -75,6 +75,11 @@ public:
     // The style and shades (0 light, 1 middle, 2 dark) of the tiles from now on. A change, or force,
     // makes every tile due again; otherwise nothing happens.
     void set_pattern(int32_t style, const xirr_rgb shades[3], int force);
+    // Gives back every tile that lies wholly outside [0, width) x [0, height), and the grid beyond it
+    // (the grid then covers just that much). For a frame that was larger than it is now. The bytes given
+    // back; 0 when nothing lay outside; -1 when memory for the smaller grid was refused (logged at level
+    // 2; nothing changes).
+    int64_t keep_only(int32_t width, int32_t height);
     // Paints every tile of the grid that the rectangle reaches and that is not painted yet; the number
     // painted. Nothing before set_pattern. A tile whose memory is refused stays unpainted (logged).
     int32_t paint_area(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -330,6 +330,10 @@ void xirr_mw::OnTimer(wxTimerEvent &)
         socket_connect(0);
     }
     open_pending_url();
+    if (shrunk_at_us && xirr_gettimeofday_useconds() - shrunk_at_us >= MW_GIVE_BACK_US) {
+        shrunk_at_us = 0;
+        give_back_memory();
+    }
     if (main_window && main_window->has_partial_line()) {
         if (++partial_line_ticks >= 3) {
             main_window->flush_partial_line();
@@ -391,6 +395,8 @@ void xirr_mw::OnResize(wxSizeEvent &)
         return;
     }
     if (w && h) {
+        if ((last_client_width > 0 && w < last_client_width) || (last_client_height > 0 && h < last_client_height))
+            shrunk_at_us = xirr_gettimeofday_useconds();
         last_client_width = w;
         last_client_height = h;
     }

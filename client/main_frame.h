@@ -72,6 +72,8 @@ class xirr_disconnect_dialog;
 #define MW_STARVED_GAP_US 2000
 // Reading in idle time waits for the main text's paint once that paint has been owed this long.
 #define MW_PAINT_WAIT_US 40000
+// What the frame held for a larger client area goes back this long after it last got smaller.
+#define MW_GIVE_BACK_US 10000000
 
 // What the main text owes the reading pace (paint_owed, socket_handler).
 enum xirr_paint_owed : int32_t {
@@ -133,6 +135,11 @@ public:
     xirr_background_tiles *background_tiles = nullptr;  // the pattern, owned; null until the first layout
     xirr_bitmap *background_paint_bitmap = nullptr;     // one part of a paint being composed, owned
     int32_t background_width = -1, background_height = -1;  // the tiles' grid, multiples of 256
+    // When the client area last got smaller on a side (microseconds, the wall clock); 0 when nothing held
+    // for a larger size is waiting to go back.
+    int64_t shrunk_at_us = 0;
+    // Gives back what the frame held for a larger client area (background.cpp).
+    void give_back_memory();
     xirr_rect32 logo_rect = {0, 0, 0, 0};               // set by every paint, read by the mouse handler
 
     // ---- [tick, layout and fonts (main_frame.cpp)] ----------------------------------------------

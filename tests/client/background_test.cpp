@@ -215,6 +215,43 @@ TEST(BackgroundTiles, TilesArePaintedWhenShownAndComposeToTheWholePicture)
     EXPECT_EQ(fresh.painted(0, 0), 0) << "unless forced";
 }
 
+// keep_only gives back the tiles beyond a smaller area and the grid past it; the tiles kept compose as
+// before, and asking for an area the grid already fits gives back nothing.
+TEST(BackgroundTiles, KeepOnlyGivesBackTheTilesBeyondASmallerArea)
+{
+    constexpr int T = XIRR_BG_TILE;
+    const int style = XIRR_BG_STYLE_MAZE2;
+    buffer whole = painted(style, 1024, 1024);
+    xirr_background_tiles tiles(0, 1, 2, 3);
+    ASSERT_EQ(tiles.cover(1024, 1024), 1);
+    tiles.set_pattern(style, shades, 0);
+    tiles.paint_area(0, 0, 1024, 1024);
+    const int64_t all = tiles.bytes();
+    EXPECT_EQ(tiles.keep_only(2000, 2000), 0) << "nothing lies outside";
+    EXPECT_EQ(tiles.keep_only(1024, 1024), 0);
+
+    const int64_t given = tiles.keep_only(300, 200);  // 5 x 4 tiles
+    EXPECT_EQ(tiles.columns(), (300 + T - 1) / T);
+    EXPECT_EQ(tiles.rows(), (200 + T - 1) / T);
+    EXPECT_EQ(given, all - tiles.bytes());
+    EXPECT_LE(tiles.bytes(), (int64_t)tiles.columns() * tiles.rows() * (T * T * 4 + 64));
+    EXPECT_EQ(tiles.painted(1, 1), 1) << "the tiles inside stay painted";
+    buffer out(300, 200, 0x99);
+    tiles.blit_to(&out.view, 0, 0);
+    int differ = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 300; x++) differ += out.rgb(x, y) != whole.rgb(x, y);
+    EXPECT_EQ(differ, 0);
+    // Growing again makes room, and tiles are painted anew where shown.
+    ASSERT_EQ(tiles.cover(1024, 1024), 1);
+    EXPECT_EQ(tiles.painted(10, 10), 0);
+    EXPECT_EQ(tiles.paint_area(640, 640, 1, 1), 1);
+    const int64_t before_none = tiles.bytes();
+    EXPECT_EQ(tiles.keep_only(0, 0), before_none);
+    EXPECT_EQ(tiles.columns(), 0);
+    EXPECT_EQ(tiles.bytes(), 0);
+}
+
 TEST(BackgroundPainters, EmptyOrMissingInputsPaintNothing)
 {
     buffer b(8, 8, 0x33);

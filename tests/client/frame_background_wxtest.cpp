@@ -172,46 +172,38 @@ TEST_F(FrameBackground, PatternFollowsTheClientAreaAndEveryResizeKeepsWhatWasPai
     EXPECT_GE(frame->background_tiles->bytes(), held);
 }
 
-// The main text view holds what its own size needs, not the screen's: its first buffer is its size;
-// idle time then prepares room ahead of it (twice each side, at most 1024 pixels more), in which the
-// frame's growth by half the view's size fits (a resize within prepared room makes no buffer: the
-// screen bitmap tests); after the growth, idle time prepares room ahead of the new size.
-TEST_F(FrameBackground, TheTextViewHoldsRoomAheadOfItsOwnSize)
+// A frame made far larger than the screen and then small again gives back what it held for the large
+// size: the main text view, drawn straight into its own window, holds no picture at either size; the
+// background's tiles beyond the small area, and its grid, go when the tick finds the frame has been
+// small for a while (the tick is run here with that while already past).
+TEST_F(FrameBackground, AFrameMadeLargeThenSmallGivesBackWhatItHeldForTheLargeSize)
 {
     xirr_textctrl *view = frame->main_window->get_textctrl();
     ASSERT_NE(view, nullptr);
-    xirr_bitmap *pixels = view->bitmap;
-    auto painted_and_idle = [&] {
-        view->Refresh();
-        view->Update();
-        for (int i = 0; i < 200 && pixels->screen_bytes() == 0; i++) {
-            wxYield();
-            wxMilliSleep(10);
-        }
-        for (int i = 0; i < 10000 && wxTheApp->ProcessIdle(); i++) {
-        }
-    };
-    // The documented room: twice a side, at most 1024 pixels more.
-    auto ahead = [](int64_t side) { return side + std::min<int64_t>(side, 1024); };
-    painted_and_idle();
-    ASSERT_GT(pixels->screen_bytes(), 0) << "the view painted";
-    const int64_t vw = pixels->GetWidth(), vh = pixels->GetHeight();
-    ASSERT_GT(vw, 100);
-    ASSERT_LT(vw, 1024);
-    const int64_t room = pixels->screen_bytes();
-    EXPECT_GE(room, ahead(vw) * 4 * ahead(vh)) << "room ahead of the view";
-    EXPECT_LT(room, (ahead(vw) * 4 + 64) * ahead(vh)) << "and no more";
+    paint();
+    resize(3000, 2600);
+    paint();
+    // Background everywhere the large frame shows it, as its paints would ask for.
+    frame->background_tiles->paint_area(0, 0, 3000, 2600);
+    const int64_t large = frame->background_tiles->bytes();
+    EXPECT_GE(large, (int64_t)2900 * 2500 * 4);
+    EXPECT_EQ(view->bitmap->screen_bytes(), 0) << "the text view keeps no picture";
 
-    int w, h;
-    frame->GetClientSize(&w, &h);
-    resize(w + (int)vw / 2, h + (int)vh / 2);
-    EXPECT_GT(pixels->GetWidth(), vw);
-    EXPECT_LE(pixels->GetWidth(), ahead(vw)) << "the growth fits in the room";
-    EXPECT_LE(pixels->GetHeight(), ahead(vh));
-    painted_and_idle();
-    const int64_t grown_w = pixels->GetWidth(), grown_h = pixels->GetHeight();
-    EXPECT_GE(pixels->screen_bytes(), ahead(grown_w) * 4 * ahead(grown_h)) << "room ahead of the new size";
-    EXPECT_LT(pixels->screen_bytes(), (ahead(grown_w) * 4 + 64) * ahead(grown_h));
+    resize(700, 500);
+    paint();
+    EXPECT_NE(frame->shrunk_at_us, 0) << "a smaller frame waits to give back";
+    EXPECT_EQ(frame->background_tiles->bytes(), large) << "not at once: a frame being dragged keeps its tiles";
+    frame->shrunk_at_us = 1;  // long ago
+    tick();
+    EXPECT_EQ(frame->shrunk_at_us, 0);
+    EXPECT_EQ(frame->background_width, xirr_background_side(700, -1));
+    EXPECT_EQ(frame->background_height, xirr_background_side(500, -1));
+    EXPECT_LE(frame->background_tiles->bytes(),
+              (int64_t)frame->background_width * frame->background_height * 4 + 65536);
+    EXPECT_EQ(view->bitmap->screen_bytes(), 0);
+    // What is kept still paints the pattern: a paint after the give-back shows it at the corner.
+    paint();
+    EXPECT_EQ(frame->background_tiles->painted(0, 0), 1);
 }
 
 TEST_F(FrameBackground, StyleAndThemeChangesRebuildWithTheNewColours)
