@@ -11,6 +11,7 @@
 #include "config_dir.h"
 #include "font.h"
 #include "frame_fixture.h"
+#include "frame_layout.h"
 #include "group_display.h"
 #include "main_frame.h"
 #include "main_window.h"
@@ -254,4 +255,45 @@ TEST_F(AutomapAttach, the_group_display_over_the_text_is_drawn_to_the_width_the_
     EXPECT_EQ(group->GetSize().x, panel()->get_width());
     EXPECT_EQ(group->bitmap->GetWidth(), group->GetSize().x) << "the picture is as wide as the panel";
     EXPECT_EQ(group->bitmap->GetHeight(), group->GetSize().y);
+}
+
+// The window manager keeps the frame at least as large as its layout fills with the settings in use
+// (and as its menu bar is wide): asked for less, the frame keeps that size; with fewer panels the least
+// size shrinks with them.
+TEST_F(AutomapAttach, the_frame_keeps_the_size_its_layout_fills)
+{
+    frame->Show();
+    auto client_after_asking = [&](int w, int h) {
+        frame->SetClientSize(w, h);
+        wxSize got;
+        for (int i = 0; i < 100; i++) {
+            wxYield();
+            got = frame->GetClientSize();
+            wxMilliSleep(10);
+        }
+        return got;
+    };
+    struct row {
+        const char *what;
+        int32_t layout, docked;
+    };
+    const row rows[] = {
+        {"left bottom, docked map", 2, 1},
+        {"left top, docked map", 1, 1},
+        {"embedded, floating map", 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        c->set_current_layout(r.layout);
+        set_docked(r.docked);
+        int32_t lw = 0, lh = 0;
+        xirr_layout_least_size(frame->layout_input(), &lw, &lh);
+        const wxSize least = frame->GetMinClientSize();
+        EXPECT_GE(least.x, lw);
+        EXPECT_EQ(least.y, lh);
+        const wxSize got = client_after_asking(200, 100);
+        EXPECT_GE(got.x, lw);
+        EXPECT_GE(got.y, lh);
+        client_after_asking(984, 728);
+    }
 }
