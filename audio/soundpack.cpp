@@ -116,6 +116,8 @@ struct sound_registry {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     sound_effect *head = nullptr;  // newest first
     int32_t count = 0;
+    // The idle effects (effect_is_idle), the one idle the longest first: the ones a new name may replace.
+    sound_effect *idle_oldest = nullptr, *idle_newest = nullptr;
     VoidPointerHashTable index{effect_hash, key_hash, effect_has_key};
 };
 
@@ -154,22 +156,58 @@ static int effect_is_idle(sound_effect *e)
            playouts_of(e) == 0;
 }
 
-// Makes room in a full registry by dropping its oldest idle effect, under the registry's mutex. Without
-// this a server that asked for 4096 names of missing files would refuse every sound first asked after
-// them for the rest of the session. 1 when one went; 0 when every effect is loaded, failed or in use
-// (the new name is then refused, as the registry stays bounded). One pass over the list: a new name
-// costs this only while the registry is full.
+// The idle list's two operations, under the registry's mutex.
+static void idle_unlink(sound_registry *r, sound_effect *e)
+{
+    if (e->idle_newer) e->idle_newer->idle_older = e->idle_older;
+    else r->idle_newest = e->idle_older;
+    if (e->idle_older) e->idle_older->idle_newer = e->idle_newer;
+    else r->idle_oldest = e->idle_newer;
+    e->idle_newer = e->idle_older = nullptr;
+    e->idle_listed = 0;
+}
+
+static void idle_link_newest(sound_registry *r, sound_effect *e)
+{
+    e->idle_older = r->idle_newest;
+    e->idle_newer = nullptr;
+    if (r->idle_newest) r->idle_newest->idle_newer = e;
+    else r->idle_oldest = e;
+    r->idle_newest = e;
+    e->idle_listed = 1;
+}
+
+// Puts e at the newest end of the idle list when it is idle now, and takes it off when it is not. Main
+// thread, after every change to what effect_is_idle reads (a lookup handed over or taken in, data taken
+// or freed); a player never changes it, as a played effect holds data until the cache frees it.
+static void idle_refresh(sound_effect *e)
+{
+    sound_registry *r = create_registry();
+    int idle = effect_is_idle(e);
+    pthread_mutex_lock(&r->mutex);
+    if (e->idle_listed) idle_unlink(r, e);
+    if (idle) idle_link_newest(r, e);
+    pthread_mutex_unlock(&r->mutex);
+}
+
+// Makes room in a full registry by dropping the effect idle the longest, under the registry's mutex.
+// Without this a server that asked for 4096 names of missing files would refuse every sound first asked
+// after them for the rest of the session. 1 when one went; 0 when no effect is idle (every one is loaded,
+// failed or in use: the new name is then refused, as the registry stays bounded). The first of the list
+// is idle, so this costs the same whatever the registry holds; one found in use all the same (changed
+// without a refresh) is only taken off the list, so each is passed over once.
 static int drop_oldest_idle_effect(sound_registry *r)
 {
-    sound_effect *victim = nullptr, *victim_prev = nullptr, *prev = nullptr;
-    for (sound_effect *e = r->head; e; prev = e, e = e->next)
-        if (effect_is_idle(e)) {
-            victim = e;
-            victim_prev = prev;
-        }
-    if (!victim) return 0;
-    if (victim_prev) victim_prev->next = victim->next;
+    sound_effect *victim;
+    for (;;) {
+        victim = r->idle_oldest;
+        if (!victim) return 0;
+        idle_unlink(r, victim);
+        if (effect_is_idle(victim)) break;
+    }
+    if (victim->prev) victim->prev->next = victim->next;
     else r->head = victim->next;
+    if (victim->next) victim->next->prev = victim->prev;
     r->index.remove(victim);
     r->count--;
     pthread_mutex_destroy(&victim->mutex);
@@ -191,9 +229,11 @@ sound_effect *xirr_soundpack::find_or_create_sound(const char *key)
         if (e) {
             safe_strcpy(e->name, key, (int)sizeof e->name);
             e->next = r->head;
+            if (r->head) r->head->prev = e;
             r->head = e;
             r->count++;
             r->index.add(e);
+            idle_link_newest(r, e);  // nothing uses it yet
         }
     }
     pthread_mutex_unlock(&r->mutex);
@@ -359,6 +399,7 @@ static void cache_trim(sound_effect *keep)
             e->size = 0;
             e->channels = 0;
             e->state = XIRR_SOUND_UNTRIED;
+            idle_refresh(e);
             if (xirr_debug_level >= 3) {  // style: level guard (builds the printable name)
                 xirr_fixed_string shown;
                 printable_copy(e->name, &shown);
@@ -389,6 +430,7 @@ static void apply_load(sound_effect *effect, sound_load *load)
         effect->state = load->outcome;
     }
     load->data = nullptr;
+    idle_refresh(effect);
 }
 
 int64_t xirr_soundpack::cache_bytes() { return cache_total; }
@@ -518,6 +560,7 @@ static int hand_to_decoder(sound_effect *effect, int64_t asked_us)
     pthread_mutex_unlock(&decoder_mutex);
     effect->decoding = 1;
     effect->job = job;
+    idle_refresh(effect);
     return 1;
 }
 
@@ -690,6 +733,7 @@ void xirr_soundpack::poll()
         // Skipped, but loaded meanwhile by a direct lookup (tests and tools): its requests play from that.
         if (job->skipped && !effect->data) settle_skipped(effect);
         else settle_waiting(effect);
+        idle_refresh(effect);
         delete job;
         job = next;
     }

@@ -11,11 +11,13 @@
 // The registry is made on first use and never destroyed. Its effects (a name, a state and a playout count
 // each) stay while anything uses them: players hold a pointer to their effect. Lookups are hashed; the
 // registry holds at most XIRR_SOUND_REGISTRY_MAX effects. A new name in a full registry takes the place
-// of the oldest idle effect (no file found for it, or freed from the cache: no data, no lookup under way,
-// no request waiting, no player), which loses nothing, as such a name is looked up afresh when asked for
-// again anyway; only when every effect is loaded, failed or in use is the new name refused (logged). So
-// a server can neither grow the registry without bound nor mute every later sound by asking for names of
-// missing files.
+// of the effect that has been idle the longest (no file found for it, or freed from the cache: no data,
+// no lookup under way, no request waiting, no player), which loses nothing, as such a name is looked up
+// afresh when asked for again anyway; only when every effect is loaded, failed or in use is the new name
+// refused (logged). So a server can neither grow the registry without bound nor mute every later sound
+// by asking for names of missing files. The idle effects are kept in a list of their own, in the order
+// they became idle, so choosing the one to drop costs the same whatever the registry holds: a flood of
+// missing names costs each name a few list links, not a walk of the registry.
 //
 // Decoded sounds are the cache: each loaded effect's data counts towards XIRR_SOUND_CACHE_BUDGET bytes,
 // and past it the least recently played are freed and go back to untried (decoded again when next asked
@@ -65,7 +67,8 @@ struct sound_effect {
     int64_t size = 0;          // bytes in data
     int32_t channels = 0;      // 1 or 2 once loaded
     char name[XIRR_SOUND_NAME_MAX + 1] = {0};  // the key: "soundpack/", the sound name and ".ogg"
-    sound_effect *next = nullptr;
+    sound_effect *next = nullptr;   // the registry's list, newest first: the older neighbour
+    sound_effect *prev = nullptr;   // ... and the newer one
     int32_t state = XIRR_SOUND_UNTRIED;
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;  // guards playout_count
     int32_t playout_count = 0;                          // memory players alive on this effect
@@ -76,6 +79,9 @@ struct sound_effect {
     sound_job *job = nullptr;   // that lookup, while decoding (soundpack.cpp's own record)
     int32_t waiting = 0;        // requests waiting for that decode, at most XIRR_SOUND_MAX_PLAYOUTS
     int64_t waiting_since_us[XIRR_SOUND_MAX_PLAYOUTS] = {0};  // when each came
+    // The registry's idle list (under its mutex), from the effect idle the longest to the newest idle.
+    sound_effect *idle_newer = nullptr, *idle_older = nullptr;
+    int32_t idle_listed = 0;
 };
 
 // Changes an effect's playout count by delta under its mutex (the players call it).

@@ -31,6 +31,7 @@ public:
     int display_socket_data(const char *text, int32_t length) override { return w.display_socket_data(text, length); }
     void set_divert_channel(const char *name) override { w.set_divert_channel(name); }
     void clear_divert_channel() override { w.clear_divert_channel(); }
+    void end_diversion() override { w.end_diversion(); }
     void clear_all() override { w.clear_all(); }
     void clear_selection() override { w.clear_selection(); }
     void set_scroll_unlocked(int unlocked) override { w.set_scroll_unlocked(unlocked); }
@@ -90,7 +91,8 @@ public:
     void apply_main_font(const wxFont &font) override { get()->set_font(font); }
     void apply_button_font() override { get()->change_button_font(); }
     void apply_theme() override { get()->change_theme(); }
-    void reset_for_connection() override { get()->clear_divert_channel(); }
+    // Not "chudiv": most sessions end outside a diversion, which is no error.
+    void reset_for_connection() override { get()->end_diversion(); }
     void show_for_setting(int which, int32_t on) override
     {
         if (which == XIRR_QCFG_PANEL_CHANNEL_WINDOW) get()->set_visible(on);

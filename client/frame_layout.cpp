@@ -7,6 +7,7 @@
 #define BUTTON_ROW_H 46
 #define STATUS_BAR_H 21
 #define LEFT_COLUMN_W 160
+#define FIRST_HINT_BUTTON_H 42  // the gap over the hint block's first button and its height (hint_buttons.cpp)
 
 int32_t xirr_fkey_row_width(int32_t height) { return 8 * height - 10; }
 
@@ -122,4 +123,46 @@ xirr_layout_result xirr_compute_frame_layout(const xirr_layout_input &in)
 
     place(out.main_window, L, C, R - L, S - C);
     return out;
+}
+
+void xirr_layout_least_size(const xirr_layout_input &in, int32_t *width, int32_t *height)
+{
+    const bool automap_in_column = in.automap_docked && in.automap_display;
+    const bool bottom_row = in.fkey_button_display || in.popup_display;
+    const int32_t row_h = bottom_row ? BUTTON_ROW_H : 0;
+    const int32_t group_h = in.group_status_display != 0 ? in.group_required_height : 0;
+
+    // The left column: its width is the middle area's left edge, its blocks stacked as the layout puts
+    // them (layout 0 lays the automap and the group over the main text instead).
+    int32_t left_w = 0, left_h = 0;
+    if (in.current_layout == 1 || in.current_layout == 2) {
+        if (automap_in_column) {
+            left_w = in.automap_width + 4;
+            left_h = 2 + in.automap_height + (group_h ? 10 + group_h : 0) + 2;
+        } else if (in.group_status_display != 0) {
+            left_w = LEFT_COLUMN_W + 4;
+            left_h = 2 + group_h + 2 + (in.current_layout == 2 ? row_h : 0);
+        }
+    }
+    // The right column: the direction block and the first hint button, above the bottom row (which runs
+    // under the rest of the hint block).
+    int32_t right_w = 0, right_h = 0;
+    if (in.direction_button_enable || in.hint_button_enable) {
+        right_w = DIRECTION_BLOCK_W + 4;
+        right_h = (in.direction_button_enable ? DIRECTION_BLOCK_H + 4 : 2) +
+                  (in.hint_button_enable ? FIRST_HINT_BUTTON_H : 0) + row_h;
+    }
+    // The middle: the main text over the status display, the input line, the status bar and the row.
+    int32_t bars_h = in.enemy_hpbar_enable ? (in.hpbar_enable ? 42 : 21) : (in.hpbar_enable || in.exp_display ? 21 : 0);
+    int32_t middle_h = XIRR_LAYOUT_LEAST_TEXT_H + bars_h + (in.input_height > 0 ? in.input_height : 0) +
+                       (in.status_bar ? STATUS_BAR_H : 0) + row_h;
+    int32_t w = left_w + XIRR_LAYOUT_LEAST_TEXT_W + right_w;
+    // The function keys run from the middle's left edge, under the right column if need be.
+    if (in.fkey_button_display && left_w + xirr_fkey_row_width(BUTTON_ROW_H) + 1 > w)
+        w = left_w + xirr_fkey_row_width(BUTTON_ROW_H) + 1;
+    int32_t h = middle_h;
+    if (left_h > h) h = left_h;
+    if (right_h > h) h = right_h;
+    *width = w;
+    *height = h;
 }

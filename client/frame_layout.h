@@ -54,3 +54,14 @@ int32_t xirr_fkey_row_width(int32_t height);
 
 // Computes every rectangle. Cannot fail; every width and height is at least 1.
 xirr_layout_result xirr_compute_frame_layout(const xirr_layout_input &in);
+
+// The least main text the frame leaves room for: a few lines, and the status bar's icons, sky and time.
+#define XIRR_LAYOUT_LEAST_TEXT_W 240
+#define XIRR_LAYOUT_LEAST_TEXT_H 48
+
+// The least client size the layout fills with the settings of in (its width and height are not read):
+// at that size or larger no panel reaches past the frame or over another's place, the right column and
+// the left column keep their blocks, the bottom row holds the function keys, and the main text keeps at
+// least XIRR_LAYOUT_LEAST_TEXT_W x XIRR_LAYOUT_LEAST_TEXT_H. Smaller, the layout still places every
+// panel (each side at least 1), but panels overlap or are cut. Cannot fail.
+void xirr_layout_least_size(const xirr_layout_input &in, int32_t *width, int32_t *height);

@@ -39,9 +39,6 @@
 #define FLOATING_MAP_GAP 4
 #define FLOATING_MAP_RIGHT_MARGIN 110
 #define FLOATING_MAP_TOP 8
-// The least client size of the frame when its menu bar is narrower (see the constructor).
-#define MW_LEAST_CLIENT_W 320
-#define MW_LEAST_CLIENT_H 120
 
 xirr_mw *main_frame;
 int32_t frame_constructed;
@@ -111,10 +108,9 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     }
     input_window->SetFocus();
     build_menu_bar();
-    // Narrower than its menu bar (or with no room below it) the toolkit cannot lay the frame out and fails
-    // an assertion on every layout; the window manager keeps the frame at least this large.
-    int least_w = menu_bar ? menu_bar->GetBestSize().x : 0;
-    SetMinClientSize(wxSize(least_w > MW_LEAST_CLIENT_W ? least_w : MW_LEAST_CLIENT_W, MW_LEAST_CLIENT_H));
+    // Narrower than its menu bar the toolkit cannot lay the frame out and fails an assertion on every
+    // layout: the least client size (keep_least_size) is never narrower.
+    menu_least_width = menu_bar ? menu_bar->GetBestSize().x : 0;
 
     xirr_create_panels(this, this, panel_services(), main_window);
     place_automap();
@@ -179,6 +175,28 @@ void xirr_mw::apply_layout_result(const xirr_layout_result &r)
     }
 }
 
+// The window manager keeps the frame at least as large as its menu bar and as the layout fills
+// (xirr_layout_least_size), within the work area of its screen. The toolkit makes the hints from a client
+// size with the decorations and the menu bar's height as it knows them at the time: set before the frame
+// was shown, they came out short by those (a frame narrower than its menu bar under a window manager with
+// side borders, a client area under the layout's rows), so they are set again whenever the least size or
+// the decorations change.
+void xirr_mw::keep_least_size(const xirr_layout_input &in)
+{
+    int32_t w = 0, h = 0;
+    xirr_layout_least_size(in, &w, &h);
+    if (w < menu_least_width) w = menu_least_width;
+    const wxSize wanted(w, h), decorations = GetSize() - GetClientSize();
+    // Most layouts change neither (a resize, a panel's new contents): nothing to ask of the display.
+    if (wanted == least_wanted && decorations == least_decorations) return;
+    least_wanted = wanted;
+    least_decorations = decorations;
+    const xirr_place_rect area = xirr_work_area_of(this);
+    if (area.w > 0 && w > area.w - decorations.x) w = area.w - decorations.x;
+    if (area.h > 0 && h > area.h - decorations.y) h = area.h - decorations.y;
+    SetMinClientSize(wxSize(w > 1 ? w : 1, h > 1 ? h : 1));
+}
+
 void xirr_mw::layout()
 {
     build_background(0);
@@ -191,7 +209,9 @@ void xirr_mw::layout()
         // A larger map must not grow off the screen.
         if (automap->floating_frame()->IsShown()) show_floating_map();
     }
-    apply_layout_result(xirr_compute_frame_layout(layout_input()));
+    const xirr_layout_input in = layout_input();
+    keep_least_size(in);
+    apply_layout_result(xirr_compute_frame_layout(in));
 }
 
 void xirr_mw::place_automap()
@@ -392,6 +412,8 @@ void xirr_mw::OnResize(wxSizeEvent &)
     GetClientSize(&w, &h);
     if (w == last_client_width && h == last_client_height) {
         XIRR_LOG(2, "xirr_mw::OnResize() - ignoring double resize.\n");
+        // The window manager's decorations may be what changed.
+        keep_least_size(layout_input());
         return;
     }
     if (w && h) {

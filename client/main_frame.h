@@ -291,6 +291,9 @@ private:
     int32_t connect_requested = 0;  // request_connect: the next tick connects
     xirr_fixed_string pending_messages;  // client messages for the next tick (queue_message)
     int32_t last_client_width = -1, last_client_height = -1;  // the last size OnResize saw
+    int32_t menu_least_width = 0;      // the menu bar's width: the client area is never narrower
+    wxSize least_wanted{0, 0};         // the least client size last asked for (keep_least_size)
+    wxSize least_decorations{-1, -1};  // the window's size less its client size then
     int32_t floating_map_placed = 0;  // the floating map has had its first placement (show_floating_map)
     int32_t partial_line_ticks = 0;   // ticks in a row the main window held an unfinished line
     xirr_panel_services *panel_services_adapter = nullptr;  // made by panel_services(), owned
@@ -336,6 +339,8 @@ private:
 
     void release_panel_services();
     void apply_layout_result(const xirr_layout_result &r);
+    // Sets the frame's least client size from the menu bar and the layout when it changed (main_frame.cpp).
+    void keep_least_size(const xirr_layout_input &in);
     void print_pending_messages();
     void main_text_painted(wxPaintEvent &event);
     wxDECLARE_EVENT_TABLE();

@@ -264,6 +264,8 @@ void QConfig::sync_menu_checks()
         int any = get_exp_display() || get_hpbar_enable() || get_enemy_hpbar_enable();
         fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_DISPLAY, any);
         fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, get_status_bar());
+        // Its item was ticked with the bars above; without this a reset left a ticked sky hidden.
+        fx->set_panel_visible(XIRR_QCFG_PANEL_SKY_BAR, get_sky_bar());
     }
     mark_rows(XIRR_FOLLOWS_CHANNEL);
     fx->set_panel_visible(XIRR_QCFG_PANEL_CHANNEL_WINDOW, get_channel_window_enable());

@@ -140,6 +140,10 @@ public:
     wxWindow *floating_frame() override { return floating; }
     // xirr_overlay_panel
     wxWindow *overlay_window() override { return this; }
+    void place_overlay(int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        set_position_and_size(x, y, width, height);
+    }
     int32_t overlay_cell_size() override { return renderer->state.cell_size; }
 
     void focus_handler(wxFocusEvent &event);

@@ -316,6 +316,13 @@ void xirr_group_display::set_geometry(int32_t x, int32_t y, int32_t width, int32
     set_position_and_size(x, y, width, height);
 }
 
+void xirr_group_display::place_overlay(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const wxSize before = GetSize();
+    set_position_and_size(x, y, width, height);
+    if (GetSize() != before) refresh();
+}
+
 void xirr_group_display::set_visible(int visible) { Show(visible != 0); }
 
 void xirr_group_display::reset()

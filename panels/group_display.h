@@ -106,6 +106,8 @@ public:
     wxWindow *overlay_window() override { return this; }
     int32_t overlay_required_height() override { return get_required_height(); }
     int32_t overlay_member_count() override { return count; }
+    // Its rows are drawn to its width: a new size is drawn again whole.
+    void place_overlay(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
     // The "group" record: replaces the list; 1 when the panel's height changed.
     int update(const char *data);

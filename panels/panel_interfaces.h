@@ -140,6 +140,8 @@ public:
     virtual int display_socket_data(const char *text, int32_t length) = 0;
     virtual void set_divert_channel(const char *name) = 0;
     virtual void clear_divert_channel() = 0;
+    // The connection closed: no diversion from now on, and nothing logged when there was none.
+    virtual void end_diversion() = 0;
     // Removes every channel ("//chanclear").
     virtual void clear_all() = 0;
     virtual void clear_selection() = 0;

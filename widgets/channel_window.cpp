@@ -329,6 +329,12 @@ void xirr_channel_window::clear_divert_channel()
     divert_refused = 0;
 }
 
+void xirr_channel_window::end_diversion()
+{
+    divert_channel = nullptr;
+    divert_refused = 0;
+}
+
 void xirr_channel_window::mark_tab(xirr_channel *c)
 {
     xirr_channel_button *tab = c->tab;

@@ -142,6 +142,9 @@ public:
     xirr_channel *set_divert_channel(const char *name);
     // "chudiv": no divert channel (logged at level 1 when there was none).
     void clear_divert_channel();
+    // The connection closed: no divert channel, whether or not there was one (nothing logged: a session
+    // that ends outside a diversion is the ordinary case).
+    void end_diversion();
     // NULL for a NULL name, and for a new channel (not "(all)") beyond XIRR_CHANNEL_MAX, logged once.
     xirr_channel *find_or_add_channel(const char *name, int all);
     xirr_channel *find_channel(const char *name);

@@ -186,10 +186,38 @@ static void set_text(xirr_key_decision *d, const char *text)
     snprintf(d->text, sizeof d->text, "%s", text);
 }
 
+// A modifier or lock key pressed on its own: it types nothing, it only starts a combination (or changes
+// what the next key types). Handed to the default step it unlocked the main window, so a player reading
+// back who pressed Control for Control+Up, or Shift for Shift+Insert, was thrown to the newest text
+// first. AltGr has no key code and no character of its own.
+static int modifier_alone(const xirr_key_facts &key)
+{
+    switch (key.code) {
+    case WXK_SHIFT:
+    case WXK_CONTROL:  // also the raw Control and Command codes
+    case WXK_ALT:      // the toolkit gives Alt, Meta and Super this code
+    case WXK_WINDOWS_LEFT:
+    case WXK_WINDOWS_RIGHT:
+    case WXK_CAPITAL:
+    case WXK_NUMLOCK:
+    case WXK_SCROLL:
+        return 1;
+    case WXK_NONE:
+        return key.unicode == 0;
+    default:
+        return 0;
+    }
+}
+
 xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context)
 {
     xirr_key_decision d;
     const int32_t k = key.code;
+
+    if (modifier_alone(key)) {
+        d.action = XIRR_KEY_PASS;
+        return d;
+    }
 
     // Keypad walking: one step per press; auto-repeat and chords send nothing.
     if (context.keypad_walking && !key.ctrl && !key.shift) {
@@ -237,6 +265,12 @@ xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_cont
         return d;
     }
 
+    // Shift+Insert is the control's own paste (its paste event pastes as Control+V does): like Control+V
+    // it leaves the main window where the player is reading.
+    if ((k == WXK_INSERT || k == WXK_NUMPAD_INSERT) && key.shift) {
+        d.action = XIRR_KEY_PASS;
+        return d;
+    }
     for (const plain_key_row &r : plain_key_rows) {
         if (r.code != k) continue;
         d.action = r.action;

@@ -91,7 +91,9 @@ struct xirr_key_decision {
     char text[16] = {0};         // walking word or function-key name
 };
 
-// The decision for one key-down. Pure: no toolkit calls, no services.
+// The decision for one key-down. Pure: no toolkit calls, no services. A modifier or lock key on its own
+// (Shift, Control, Alt, Meta, Super, AltGr, Caps Lock, Num Lock, Scroll Lock) is XIRR_KEY_PASS: it never
+// takes the default step, which would unlock the main window before the combination it starts.
 xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_context &context);
 
 // Whether a key pressed in a floating window (a popup window, the floating map) belongs to the input

@@ -10,6 +10,12 @@
 
 static xirr_main_window_hooks hooks;
 
+void xirr_overlay_panel::place_overlay(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    wxWindow *w = overlay_window();
+    if (w) w->SetSize(x, y, width, height);
+}
+
 void xirr_set_main_window_hooks(const xirr_main_window_hooks *h)
 {
     if (h) hooks = *h;
@@ -75,12 +81,12 @@ void xirr_main_window::layout_overlays(int forced)
     }
     xirr_overlay_result r = xirr_compute_overlay_layout(in);
     if (map && r.automap_placed) {
-        map->SetSize(r.automap_x, r.automap_y, r.automap_w, r.automap_h);
+        automap_overlay->place_overlay(r.automap_x, r.automap_y, r.automap_w, r.automap_h);
         map->Show(r.automap_shown != 0);
     }
     if (group && r.group_placed) {
         if (r.group_hidden) group->Hide();
-        group->SetSize(r.group_x, r.group_y, r.group_w, r.group_h);
+        group_overlay->place_overlay(r.group_x, r.group_y, r.group_w, r.group_h);
     }
 }
 

@@ -21,6 +21,9 @@ public:
     virtual int32_t overlay_cell_size() { return 0; }        // the automap's cell size
     virtual int32_t overlay_required_height() { return 0; }  // the group display's height
     virtual int32_t overlay_member_count() { return 0; }     // the group display's members
+    // Moves and sizes the overlay in its parent. A self-drawing panel does it through its own placement,
+    // so its picture follows the new size; the default moves and sizes the window.
+    virtual void place_overlay(int32_t x, int32_t y, int32_t width, int32_t height);
 };
 
 // The settings and the frame's state the main window reads, each handed back context (the frame, once

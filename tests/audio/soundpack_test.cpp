@@ -145,13 +145,15 @@ TEST(SoundPack, RegistryIsHashedAndBounded)
     EXPECT_TRUE(qtest::log_has("could not create sound effect for name 'soundpack/one-more.ogg'"));
     EXPECT_TRUE(qtest::log_has("no sound available for 'one-more'"));
 
-    // Two idle effects among them: the older goes first, the registry stays at its bound, and the
-    // dropped name comes back as a new effect when asked for again.
-    const int older = 100, newer = 200;
+    // Two of them become idle, as a lookup that finds no file leaves them: the one idle longer goes first,
+    // the registry stays at its bound, and the dropped name comes back as a new effect when asked for
+    // again.
+    const int older = 200, newer = 100;
     for (int i : {older, newer}) {
         made[i]->state = XIRR_SOUND_UNTRIED;
         made[i]->waiting = 0;
         made[i]->playout_count = 0;
+        EXPECT_EQ(nullptr, xirr_soundpack::get_sound_data(("n" + std::to_string(before + i)).c_str()));
     }
     const std::string older_key = "soundpack/n" + std::to_string(before + older) + ".ogg";
     const std::string newer_key = "soundpack/n" + std::to_string(before + newer) + ".ogg";
@@ -171,13 +173,17 @@ TEST(SoundPack, RegistryIsHashedAndBounded)
     EXPECT_EQ(made[17], xirr_soundpack::find_or_create_sound(("soundpack/n" + std::to_string(before + 17) + ".ogg").c_str()));
 }
 
-// A server that asks for 4096 names of files that do not exist fills the registry with names that were
-// never found; a sound first asked for after them is still looked up and plays.
+// A server that asks for twice as many names of files that do not exist as the registry holds: the
+// first fill it with names that were never found, the rest take their places as ticks pass; a sound first
+// asked for after them is still looked up and plays.
 TEST(SoundPack, SoundFirstAskedAfterManyMissingNamesStillPlays)
 {
     ASSERT_TRUE(atest::put_ogg("soundpack/ui/chime.ogg", tone, 1));
     atest::mixer_on on;
-    for (int i = 0; i < XIRR_SOUND_REGISTRY_MAX; i++) xirr_soundpack::parse_audio_tag(("missing/m" + std::to_string(i)).c_str());
+    for (int i = 0; i < 2 * XIRR_SOUND_REGISTRY_MAX; i++) {
+        xirr_soundpack::parse_audio_tag(("missing/m" + std::to_string(i)).c_str());
+        if (i % 256 == 255) ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
+    }
     ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
     EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
 
@@ -404,4 +410,16 @@ TEST(SoundPack, DecodedSoundsBeyondTheBudgetAreFreedLeastRecentlyPlayedFirstButN
     EXPECT_EQ(1, effect("cache/b")->playout_count);
     EXPECT_EQ(2, atest::log_count("loaded sound 'soundpack/cache/b.ogg'"));
     EXPECT_EQ(2 * clip, xirr_soundpack::cache_bytes());
+
+    // A sound freed from memory holds nothing worth keeping: in a registry full of sounds in use, it gives
+    // way to a new name, and the loaded sounds stay.
+    finish_all();
+    for (int i = 0; xirr_soundpack::registry_count() < XIRR_SOUND_REGISTRY_MAX; i++) {
+        sound_effect *e = xirr_soundpack::find_or_create_sound(("soundpack/busy/k" + std::to_string(i) + ".ogg").c_str());
+        ASSERT_NE(nullptr, e);
+        e->waiting = 1;  // as if a request waited for its lookup
+    }
+    EXPECT_NE(nullptr, xirr_soundpack::find_or_create_sound("soundpack/cache/new.ogg"));
+    EXPECT_EQ(XIRR_SOUND_REGISTRY_MAX, xirr_soundpack::registry_count());
+    for (const char *n : {"cache/b", "cache/d"}) EXPECT_NE(nullptr, effect(n)->data) << n;
 }

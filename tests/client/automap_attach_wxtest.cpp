@@ -11,7 +11,10 @@
 #include "config_dir.h"
 #include "font.h"
 #include "frame_fixture.h"
+#include "frame_layout.h"
+#include "group_display.h"
 #include "main_frame.h"
+#include "main_window.h"
 #include "menu_bar.h"
 #include "window_placement.h"
 #include "qconfig.h"
@@ -226,5 +229,71 @@ TEST_F(AutomapAttach, undocked_from_the_menu_the_map_first_opens_beside_the_fram
                                        << " " << f.width << "x" << f.height;
         }
         EXPECT_LE(m.GetRight(), area.x + area.w - 1) << "on the screen";
+    }
+}
+
+// Over the text (the Embedded layout) the group display is as wide as the map, docked or floating; with
+// a large floating map it grows, and its picture grows with it: a picture left at the old width left
+// the rest of the panel unpainted.
+TEST_F(AutomapAttach, the_group_display_over_the_text_is_drawn_to_the_width_the_map_gives_it)
+{
+    c->set_current_layout(0);  // places the map and the group display over the text
+    c->set_group_status_display(1);
+    frame->process_tagged_data("group", "50 50 40 40 30 30 Kestrel\n", 26);
+    set_docked(0);
+    xirr_run_menu_command(frame, 71);  // Big Map
+    for (int i = 0; i < 100 && panel()->GetSize().x != panel()->get_width(); i++) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(panel()->GetSize().x, panel()->get_width());
+    frame->layout();
+    wxTheApp->ProcessPendingEvents();
+    auto *group = dynamic_cast<xirr_group_display *>(frame->group_display);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetParent(), frame->main_window->text_window());
+    EXPECT_EQ(group->GetSize().x, panel()->get_width());
+    EXPECT_EQ(group->bitmap->GetWidth(), group->GetSize().x) << "the picture is as wide as the panel";
+    EXPECT_EQ(group->bitmap->GetHeight(), group->GetSize().y);
+}
+
+// The window manager keeps the frame at least as large as its layout fills with the settings in use
+// (and as its menu bar is wide): asked for less, the frame keeps that size; with fewer panels the least
+// size shrinks with them.
+TEST_F(AutomapAttach, the_frame_keeps_the_size_its_layout_fills)
+{
+    frame->Show();
+    auto client_after_asking = [&](int w, int h) {
+        frame->SetClientSize(w, h);
+        wxSize got;
+        for (int i = 0; i < 100; i++) {
+            wxYield();
+            got = frame->GetClientSize();
+            wxMilliSleep(10);
+        }
+        return got;
+    };
+    struct row {
+        const char *what;
+        int32_t layout, docked;
+    };
+    const row rows[] = {
+        {"left bottom, docked map", 2, 1},
+        {"left top, docked map", 1, 1},
+        {"embedded, floating map", 0, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        c->set_current_layout(r.layout);
+        set_docked(r.docked);
+        int32_t lw = 0, lh = 0;
+        xirr_layout_least_size(frame->layout_input(), &lw, &lh);
+        const wxSize least = frame->GetMinClientSize();
+        EXPECT_GE(least.x, lw);
+        EXPECT_EQ(least.y, lh);
+        const wxSize got = client_after_asking(200, 100);
+        EXPECT_GE(got.x, lw);
+        EXPECT_GE(got.y, lh);
+        client_after_asking(984, 728);
     }
 }

@@ -160,7 +160,7 @@ TEST_F(FrameBackground, PatternFollowsTheClientAreaAndEveryResizeKeepsWhatWasPai
     ASSERT_EQ(frame->background_tiles->painted(0, 0), 1);
     const int64_t held = frame->background_tiles->bytes();
     int32_t bw = frame->background_width, bh = frame->background_height;
-    resize(520, 300);  // the menu bar keeps the frame wider than about 450 pixels
+    resize(600, 300);  // the menu bar and the layout keep the frame wider than about 550 pixels
     EXPECT_EQ(frame->background_tiles->painted(0, 0), 1) << "a smaller window keeps the painted tiles";
     EXPECT_EQ(frame->background_width, bw);
     resize(bw, bh);  // exactly the grid's size still fits

@@ -212,3 +212,69 @@ TEST(FrameLayout, SmallFramesGiveNoPanelASizeBelowOne)
 }
 
 }  // namespace
+
+// At the least size for its settings the layout fills the frame: every panel it places lies inside it,
+// the left column's blocks keep left of the middle area and below its top, the right column's direction
+// block and first hint button stay above the bottom row, and the main text keeps its least size. Every
+// combination of layout, docked automap, group display, right column, bottom row and bars.
+TEST(FrameLayout, AtItsLeastSizeTheLayoutFillsTheFrame)
+{
+    int32_t w = 0, h = 0;
+    xirr_layout_input all_on;
+    xirr_layout_least_size(all_on, &w, &h);
+    EXPECT_EQ(w, 359) << "the function-key row, wider than the least text and the right column";
+    EXPECT_EQ(h, 222) << "the direction block, the first hint button and the bottom row";
+
+    const xirr_layout_rect xirr_layout_result::*rects[] = {
+        &xirr_layout_result::automap,      &xirr_layout_result::direction_buttons, &xirr_layout_result::hint_buttons,
+        &xirr_layout_result::group_display, &xirr_layout_result::fkey_row,         &xirr_layout_result::popup_buttons,
+        &xirr_layout_result::status_bar,   &xirr_layout_result::input_window,      &xirr_layout_result::status_display,
+        &xirr_layout_result::channel_window, &xirr_layout_result::main_window};
+    for (int32_t layout_kind : {0, 1, 2})
+        for (int32_t map : {0, 1, 2})  // off, docked (203 x 224), docked and large (404 x 448)
+            for (int32_t group : {0, 1})
+                for (int32_t column : {0, 1, 2, 3})  // direction buttons bit 0, hint buttons bit 1
+                    for (int32_t row : {0, 1, 2, 3})  // function keys bit 0, popup buttons bit 1
+                        for (int32_t bars : {0, 1}) {
+                            xirr_layout_input in;
+                            in.current_layout = layout_kind;
+                            in.automap_display = map != 0;
+                            in.automap_width = map == 2 ? 404 : 203;
+                            in.automap_height = map == 2 ? 448 : 224;
+                            in.group_status_display = group;
+                            in.group_required_height = 3 * 24 + 4;
+                            in.direction_button_enable = column & 1;
+                            in.hint_button_enable = (column >> 1) & 1;
+                            in.fkey_button_display = row & 1;
+                            in.popup_display = (row >> 1) & 1;
+                            in.hpbar_enable = in.exp_display = in.enemy_hpbar_enable = bars;
+                            in.login_state = XIRR_LOGIN_PLAYING;
+                            in.channel_window_enable = 1;
+                            xirr_layout_least_size(in, &in.width, &in.height);
+                            SCOPED_TRACE("layout " + std::to_string(layout_kind) + " map " + std::to_string(map) +
+                                         " group " + std::to_string(group) + " column " + std::to_string(column) +
+                                         " row " + std::to_string(row) + " bars " + std::to_string(bars) + ": " +
+                                         std::to_string(in.width) + " x " + std::to_string(in.height));
+                            xirr_layout_result r = xirr_compute_frame_layout(in);
+                            for (auto member : rects) {
+                                const xirr_layout_rect &p = r.*member;
+                                if (!p.placed) continue;
+                                EXPECT_GE(p.x, 0);
+                                EXPECT_GE(p.y, 0);
+                                EXPECT_LE(p.x + p.w, in.width);
+                                EXPECT_LE(p.y + p.h, in.height);
+                            }
+                            EXPECT_GE(r.main_window.w, XIRR_LAYOUT_LEAST_TEXT_W);
+                            EXPECT_GE(r.main_window.h + (r.channel_window.shown ? r.channel_window.h : 0),
+                                      XIRR_LAYOUT_LEAST_TEXT_H);
+                            for (const xirr_layout_rect *block : {&r.automap, &r.group_display})
+                                if (block->placed) EXPECT_LE(block->x + block->w, r.left);
+                            if (r.automap.placed && r.group_display.placed)
+                                EXPECT_TRUE(r.group_display.y >= r.automap.y + r.automap.h ||
+                                            r.automap.y >= r.group_display.y + r.group_display.h);
+                            const int32_t row_top = in.height - (in.fkey_button_display || in.popup_display ? 46 : 0);
+                            if (r.direction_buttons.placed)
+                                EXPECT_LE(r.direction_buttons.y + r.direction_buttons.h, row_top);
+                            if (r.hint_buttons.placed) EXPECT_LE(r.hint_buttons.y + 42, row_top);
+                        }
+}

@@ -170,7 +170,7 @@ TEST_F(FramePanels, ClosedConnectionResetsEveryPanel)
 {
     frame->show_connection_closed("gone");
     std::string calls = calls_by_panel();
-    for (const char *expected : {"automap: clear", "channels: undivert", "dirs: disable_all", "fkeys: active 0",
+    for (const char *expected : {"automap: clear", "channels: end_diversion", "dirs: disable_all", "fkeys: active 0",
                                  "group: reset", "hints: reset, defaults", "popups: destroy_all",
                                  "status: reset, repaint", "status_bar: reset"})
         EXPECT_NE(calls.find(expected), std::string::npos) << expected << " in " << calls;

@@ -485,4 +485,23 @@ TEST_F(MainFrame, DiversionToADisplayThenLostConnectionSendsTextToTheMainWindowA
     EXPECT_NE(shown().find("after the reconnect"), std::string::npos);
 }
 
+// A closed connection ends a channel diversion, if one is running, without a word in the debug log (most
+// sessions end outside one); a "chudiv" from the server without a diversion is still logged.
+TEST_F(MainFrame, AClosedConnectionEndsAChannelDiversionQuietly)
+{
+    start_server(qtest::tls_behaviour::echo);
+    open_frame();
+    tick(3);
+    qtest::set_log_level(1);
+    qtest::clear_log();
+    frame->connection_closed("Disconnecting.");
+    frame->process_tagged_data("chdiv", "gossip", 6);
+    frame->connection_closed("Disconnecting.");
+    EXPECT_FALSE(qtest::log_has("null divert channel")) << qtest::log_text();
+    frame->route_text("back in the main window", 23);
+    EXPECT_NE(shown().find("back in the main window"), std::string::npos);
+    frame->process_tagged_data("chudiv", "", 0);
+    EXPECT_TRUE(qtest::log_has("Error in xirr_channel_window::clear_divert_channel(), null divert channel?"));
+}
+
 }  // namespace

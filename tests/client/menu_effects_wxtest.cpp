@@ -30,6 +30,7 @@
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
+#include "status_bar.h"
 #include "test_env.h"
 #include "themes.h"
 #include "tls_context.h"
@@ -319,6 +320,7 @@ protected:
                            (wxDialog *)frame->disconnect_dialog};
         return all[which];
     }
+    wxWindow *sky() { return static_cast<xirr_status_bar *>(frame->status_bar_panel)->sky_bar; }
     int marked(int id)
     {
         wxMenuItem *item = frame->menu_bar->FindItem(id);
@@ -365,6 +367,8 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
             q->set_current_theme(90);
             q->set_local_echo(0);
             q->set_theme_bg_setting(0);
+            q->set_sky_bar(0);  // hides the sky while playing
+            ASSERT_FALSE(sky()->IsShown());
         } else if (r.kind == DEFAULT_LOOK) {
             q->set_current_theme(80);
             q->set_current_background_theme(70);
@@ -487,6 +491,8 @@ TEST_F(MenuEffects, EveryIdentifierDoesWhatThePlayerChoseIt)
             EXPECT_EQ(q->get_theme_bg_setting(), 3);
             EXPECT_EQ(marked(28), 1);
             EXPECT_EQ(marked(57), 1);
+            EXPECT_EQ(marked(15), 1);
+            EXPECT_TRUE(sky()->IsShown());
             break;
         case DEFAULT_LOOK:
             EXPECT_EQ(q->get_current_theme(), 1);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "menu_bar.h"
 #include "qconfig.h"
 #include "qconfig_fake_effects.h"
 #include "test_env.h"
@@ -241,6 +243,55 @@ TEST_F(QConfigAccess, UseDefaultPreferencesResetsSettingsAndEveryMarkFollows)
     EXPECT_EQ(all.substr(all.size() - std::string("map_items, show_automap, scrollbar, apply_layout, mark").size()),
               "map_items, show_automap, scrollbar, apply_layout, mark");
     q->current_char_cfg = nullptr;
+}
+
+// Every check item that shows a panel, switched away from its default and its panel with it; after "Use
+// Default Preferences" while playing, the mark and the panel both show the default again.
+struct panel_case {
+    int item;
+    int32_t char_config::*setting;
+    int panel;
+};
+const panel_case panel_cases[] = {
+    {14, &char_config::status_bar, XIRR_QCFG_PANEL_STATUS_BAR},
+    {15, &char_config::sky_bar, XIRR_QCFG_PANEL_SKY_BAR},
+    {23, &char_config::channel_window_enable, XIRR_QCFG_PANEL_CHANNEL_WINDOW},
+    // The three bars share the status display: all off hides it, so the reset must show it again.
+    {16, &char_config::hpbar_enable, XIRR_QCFG_PANEL_STATUS_DISPLAY},
+};
+
+TEST_F(QConfigAccess, UseDefaultPreferencesShowsEveryPanelItTicks)
+{
+    // A row of the menu tree that gains a panel belongs in the table.
+    static std::vector<const xirr_menu_entry *> with_panel;
+    xirr_menu_each_setting_row([](const xirr_menu_entry *row, void *) { if (row->panel) with_panel.push_back(row); },
+                               nullptr);
+    for (const xirr_menu_entry *row : with_panel) {
+        bool listed = false;
+        for (const panel_case &c : panel_cases) listed = listed || (c.item == row->id && c.panel == row->panel);
+        EXPECT_TRUE(listed) << row->name;
+    }
+
+    QConfig *q = QConfig::get();
+    for (const panel_case &c : panel_cases) {
+        SCOPED_TRACE("item " + std::to_string(c.item));
+        char_config record;
+        const int32_t def = record.*c.setting;
+        record.*c.setting = !def;
+        if (c.panel == XIRR_QCFG_PANEL_STATUS_DISPLAY) record.exp_display = record.enemy_hpbar_enable = 0;
+        q->current_char_cfg = &record;
+        fx.state = XIRR_LOGIN_PLAYING;
+        fx.marks[c.item] = !def;
+        fx.panels[c.panel] = !def;
+
+        q->apply_char_config();
+        EXPECT_EQ(record.*c.setting, def);
+        EXPECT_EQ(fx.marks[c.item], def ? 1 : 0);
+        EXPECT_EQ(fx.panels[c.panel], def ? 1 : 0);
+        q->current_char_cfg = nullptr;
+        fx.marks.clear();
+        fx.panels.clear();
+    }
 }
 
 TEST_F(QConfigAccess, MenuMarksWithoutRecord)

@@ -27,6 +27,7 @@ inline int32_t test_button_font(xirr_fixed_string *out)
 struct fake_effects : xirr_qconfig_effects {
     std::vector<std::string> calls;
     std::map<int, int> marks;  // check items: 0/1; radio items: 1 when selected last in their group
+    std::map<int, int> panels; // XIRR_QCFG_PANEL_*: 0/1 as last shown or hidden
     int32_t state = XIRR_LOGIN_NONE;         // login_state
     int audio_works = 1;
 
@@ -54,6 +55,7 @@ struct fake_effects : xirr_qconfig_effects {
     void set_panel_visible(int which, int32_t on) override
     {
         add("panel " + std::to_string(which) + " " + std::to_string(on ? 1 : 0));
+        panels[which] = on ? 1 : 0;
     }
     void set_status_display_flag(int which, int32_t on) override
     {

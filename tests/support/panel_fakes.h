@@ -166,6 +166,7 @@ struct fake_channels : fake_geometry, xirr_channel_window_api {
     int display_socket_data(const char *, int32_t) override { return 1; }
     void set_divert_channel(const char *n) override { note("channels.divert " + str(n)); }
     void clear_divert_channel() override { note("channels.undivert"); }
+    void end_diversion() override { note("channels.end_diversion"); }
     void clear_all() override { note("channels.clear_all"); }
     void clear_selection() override {}
     void set_scroll_unlocked(int) override {}

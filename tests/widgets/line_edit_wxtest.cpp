@@ -333,6 +333,49 @@ TEST_F(line_edit_test, default_keys_unlock_unless_locking_scrollback)
     EXPECT_EQ(calls(), "");
 }
 
+// Reading back, the player presses the combinations that work there: a modifier's own key-down (with
+// its flag set, as the toolkit reports it) leaves the view where it is, so Control+Up pages on from the
+// view and the pastes leave it alone. A key that types still returns to the newest text.
+TEST_F(line_edit_test, modifiers_pressed_while_reading_back_leave_the_view_locked)
+{
+    services.main_unlocked = 0;
+    type("half");
+    const struct {
+        int code, mods;
+    } alone[] = {
+        {WXK_CONTROL, CTRL}, {WXK_SHIFT, SHIFT},     {WXK_ALT, ALT},         {WXK_ALT, META},
+        {WXK_CAPITAL, 0},    {WXK_NUMLOCK, 0},       {WXK_SHIFT, CTRL | SHIFT}, {WXK_NONE, CTRL | ALT},
+    };
+    for (const auto &m : alone) {
+        EXPECT_EQ(press(m.code, m.mods), 1) << "key " << m.code << " mods " << m.mods;
+        EXPECT_EQ(calls(), "") << "key " << m.code << " mods " << m.mods;
+    }
+
+    for (int chord = 0; chord < 2; chord++) {
+        down(WXK_CONTROL, CTRL);
+        press(WXK_UP, CTRL);
+        up(WXK_CONTROL);
+        EXPECT_EQ(calls(), "lock; page_up") << "Control+Up pages up from the view, chord " << chord;
+    }
+    down(WXK_CONTROL, CTRL);
+    press(WXK_DOWN, CTRL);
+    up(WXK_CONTROL);
+    EXPECT_EQ(calls(), "lock; page_down");
+
+    set_clipboard_data(wxString(" more"));
+    down(WXK_CONTROL, CTRL);
+    EXPECT_EQ(press('V', CTRL), 0);
+    up(WXK_CONTROL);
+    down(WXK_SHIFT, SHIFT);
+    EXPECT_EQ(press(WXK_INSERT, SHIFT), 1) << "the control's own paste";
+    up(WXK_SHIFT);
+    EXPECT_EQ(text(), "half more");
+    EXPECT_EQ(calls(), "") << "pasting leaves the view where it is";
+
+    EXPECT_EQ(press('A'), 1);
+    EXPECT_EQ(calls(), "unlock");
+}
+
 TEST_F(line_edit_test, ctrl_c_copies_a_selection_else_clears_and_breaks)
 {
     type("copy me");
@@ -593,6 +636,63 @@ TEST(KeysForTheInputLine, TypingEditingPagingAndPasteKeysGoOtherCombinationsStay
         EXPECT_EQ(xirr_key_for_input_line(key), r.goes_with_shift)
             << "key " << r.code << " ctrl " << r.ctrl << " alt " << r.alt << " meta " << r.meta << " with Shift";
     }
+}
+
+// A modifier or lock key on its own is handed to the text control and never takes the default step
+// (which unlocks the main window), whatever else is held or set; the keys around it keep their rows.
+TEST(KeyDecision, ModifierAndLockKeysAloneArePassedOnNotTheDefaultStep)
+{
+    struct row {
+        int32_t code, unicode;
+        int ctrl, shift, alt, meta;
+        xirr_key_action action;
+    };
+    const row rows[] = {
+        {WXK_CONTROL, 0, 1, 0, 0, 0, XIRR_KEY_PASS},
+        {WXK_SHIFT, 0, 0, 1, 0, 0, XIRR_KEY_PASS},
+        {WXK_SHIFT, 0, 1, 1, 0, 0, XIRR_KEY_PASS},       // Shift after Control: not a Control row
+        {WXK_ALT, 0, 0, 0, 1, 0, XIRR_KEY_PASS},
+        {WXK_ALT, 0, 0, 0, 0, 1, XIRR_KEY_PASS},         // Super and Meta come as Alt's code
+        {WXK_WINDOWS_LEFT, 0, 0, 0, 0, 1, XIRR_KEY_PASS},
+        {WXK_WINDOWS_RIGHT, 0, 0, 0, 0, 0, XIRR_KEY_PASS},
+        {WXK_CAPITAL, 0, 0, 0, 0, 0, XIRR_KEY_PASS},
+        {WXK_NUMLOCK, 0, 0, 0, 0, 0, XIRR_KEY_PASS},
+        {WXK_SCROLL, 0, 0, 0, 0, 0, XIRR_KEY_PASS},
+        {WXK_NONE, 0, 1, 0, 1, 0, XIRR_KEY_PASS},        // AltGr: no code, no character
+        {WXK_INSERT, 0, 0, 1, 0, 0, XIRR_KEY_PASS},      // Shift+Insert: the control's paste
+        {WXK_NUMPAD_INSERT, 0, 0, 1, 0, 0, XIRR_KEY_PASS},
+        // Keys that type or are no modifier still take the default step; the paging rows stay.
+        {WXK_NONE, 0x416, 0, 0, 0, 0, XIRR_KEY_DEFAULT},
+        {'A', 'A', 0, 0, 0, 0, XIRR_KEY_DEFAULT},
+        {'A', 'A', 0, 1, 0, 0, XIRR_KEY_DEFAULT},
+        {WXK_INSERT, 0, 0, 0, 0, 0, XIRR_KEY_DEFAULT},
+        {WXK_MENU, 0, 0, 0, 0, 0, XIRR_KEY_DEFAULT},
+        {WXK_UP, 0, 1, 0, 0, 0, XIRR_KEY_FREEZE_PAGE_UP},
+        {WXK_DOWN, 0, 1, 1, 0, 0, XIRR_KEY_FREEZE_PAGE_DOWN},
+    };
+    // The contexts in which a key-down can come: fresh, just after Control was pressed (held), with
+    // keypad walking and push-through on and the whole line selected.
+    xirr_key_context contexts[3];
+    contexts[1].previous_held = 1;
+    contexts[1].previous_ctrl = 1;
+    contexts[1].previous_code = WXK_CONTROL;
+    contexts[2].keypad_walking = 1;
+    contexts[2].cmd_pushthrough = 1;
+    contexts[2].whole_text_selected = 1;
+    contexts[2].login_state = XIRR_LOGIN_PLAYING;
+    for (const row &r : rows)
+        for (int c = 0; c < 3; c++) {
+            xirr_key_facts key;
+            key.code = r.code;
+            key.unicode = r.unicode;
+            key.ctrl = r.ctrl;
+            key.shift = r.shift;
+            key.alt = r.alt;
+            key.meta = r.meta;
+            EXPECT_EQ(xirr_decide_key(key, contexts[c]).action, r.action)
+                << "key " << r.code << " ctrl " << r.ctrl << " shift " << r.shift << " alt " << r.alt << " meta "
+                << r.meta << " context " << c;
+        }
 }
 
 // A key handed on from a floating window does in the line what it does typed there: the characters and
