@@ -21,12 +21,14 @@
 #   level-guard  xirr_debug_level tested outside the debug log: XIRR_LOG checks the level itself, so a
 #                guard is only for a log call whose argument costs work to prepare, and then says so on
 #                a line of it: "// style: level guard (what it builds)"
+#   prefix       every name a library header declares outside a class carries its part's prefix
+#                (xirr_, XIRR_, mzu_, MZU_, MW_), or is one of the old names listed below (%old_name)
 #   layer        a library file includes only headers of its own layer and the layers below it:
 #                core <- {audio, widgets} <- panels <- client, and audio <- client; tests, bench, fuzz,
 #                tools and assets are outside the layers, and code in any other top-level folder (or at
 #                the top) is a finding until the folder is named one or the other here and on the page.
 #
-# The last three read the code, not the lines. The scan tells code from // and /* */ comments, string
+# The last four read the code, not the lines. The scan tells code from // and /* */ comments, string
 # and character literals with their escapes and prefixes ('"' opens no string), raw strings
 # R"delim(...)delim" over any number of lines (a "/*" inside one opens no comment), digit separators
 # (1'000 opens no character literal) and line continuations (a backslash at a line's end joins the next
@@ -74,10 +76,17 @@
 # <dir/name.h> under a folder that is not ours (wx/, sys/, openssl/) is never ours. An include through a
 # macro ("#include HEADER") names nothing the checker can check, and is a finding in a library.
 #
+# prefix: read from the header's code (names_declared below): the macros it defines and does not #undef
+# again, and at namespace scope (in a namespace or extern "C" block too) its types, typedefs, aliases,
+# functions, variables and the enumerators of an unscoped enum. A forward declaration, a qualified name
+# (a member defined outside its class), a class's members, the enumerators of a scoped enum, a
+# function's locals and a statement that is a macro's use alone ("XIRR_X(name);") declare nothing here.
+#
 # What it cannot see: a name made by token pasting (str##cpy, xirr_debug_##level), the level copied into
 # a local before it is compared ("int l = xirr_debug_level; if (l > 2)"), a shell named through a
 # variable or built at run time, a banned function reached through a pointer obtained elsewhere
-# (dlsym), and a namespace or alias declared only in a file it does not check.
+# (dlsym), a namespace or alias declared only in a file it does not check, a name a header declares
+# through a macro's expansion, and the second and later declarators of one statement ("int a, b;").
 #
 # tests/style/probe/ is left out of the run over the tree: it holds one violation of each rule on
 # purpose, and tests/style/check_style_probe.sh runs this script over it and expects exactly those.
@@ -141,6 +150,79 @@ my %may_include = (
 # The top-level folders that hold code outside the layers. Code in any other folder is a finding, so a
 # new folder is named here (and on the page) as a layer or as outside them before it holds code.
 my %outside = map { $_ => 1 } qw(tests bench fuzz tools assets);
+# The prefixes of the names a library header declares outside a class, and the old names that keep no
+# prefix: every part (and much outside the code) knows them, and no new name joins them. A name taken
+# off this list by a rename is not put back.
+my $prefixed = qr{^(?:xirr_|XIRR_|mzu_|MZU_|MW_)};
+my %old_name = map { $_ => 1 } map { split ' ', s/#.*//r } split /\n/, <<'NAMES';
+    # audio/audio_output.h
+    audio_enabled audio_starting start_audio stop_audio release_audio add_audio_object reap_audio_objects
+    delete_audio_object_list mix_audio_sample
+    # audio/ogg_decode.h
+    decoded_clip
+    # audio/soundpack.h
+    sound_effect soundpack_progress_time
+    # client/app.h
+    screen_height
+    # client/background.h
+    last_background_style last_background_theme
+    # client/builtin_images.h
+    logo_image scroll_lock_image status_icon_images load_builtin_images
+    # client/char_config.h
+    popup_window_geometry char_config
+    # client/client_commands.h
+    show_debug_status set_debug_level set_debug_file
+    # client/command_line.h
+    launcher_version
+    # client/main_frame.h
+    main_frame frame_constructed focus_pending pending_url pending_url_waiting open_url transfer_focus_main
+    close_game_socket
+    # client/old_prefs.h
+    config_read_string config_read_int config_write_string config_write_int config_delete_entry
+    # client/outgoing_buffer.h
+    outgoing_buffer outgoing_length append_outgoing_line append_outgoing_string
+    # client/qconfig.h
+    QConfig uuid uuid_create_time last_voting_time last_voting_reminder_time voting_reminders default_font_size
+    load_xml_system_config load_system_config save_system_config set_uuid create_default_uuid
+    # client/stream_framing.h
+    STREAM_TEXT STREAM_TELNET_COMMAND STREAM_TELNET_OPTION STREAM_SEMICOLON STREAM_START_NAME STREAM_END_NAME
+    STREAM_DATA STREAM_SHORT_NAME
+    # core/file_manifest.h
+    http_fetch_remote_manifest_data
+    # core/hash_table.h
+    VoidPointerHashTable
+    # core/line_readers.h
+    fget_line fget_long fget_tilde_string fget_semicolon_string fget_hash_line fget_hash_word
+    fget_line_has_prefix fget_block fget_dblock fput_block fput_cblock fget_block_row fget_cblock_row
+    # core/random.h
+    random_float random_u32 random_range random_seed random_seed_time random_reset
+    # core/tls_context.h
+    init_ssl get_tmp_dh_callback
+    # core/words.h
+    is_number next_arg next_arg_eol last_arg is_same_word is_abbrev is_abbrev_min has_prefix is_option_match
+    is_word_in_list list_has_word are_words_in_list is_abbrev_in_list are_abbrevs_in_list is_abbrev_min_in_list
+    keyword_matches extract_keyword extract_option extract_force_option remove_keywords is_wildcard_match
+    safe_strcpy add_remove_keyword_line
+    # panels/group_display.h
+    group_member
+    # widgets/animation.h
+    run_widget_animations
+    # widgets/clipboard.h
+    set_clipboard_data get_clipboard_data
+    # widgets/embedded_window.h
+    draw_widget_frame draw_widget_edges
+    # widgets/font.h
+    main_font button_font label_font
+    # widgets/line_edit.h
+    keypad_direction_command fkey_name_for_event
+    # widgets/main_window.h
+    wildcard_match
+    # widgets/themes.h
+    active_button_theme active_background_theme build_themes switch_background_theme switch_button_theme
+    switch_themes
+    # cairo's own name, declared again so that bitmap.h needs no cairo header
+    cairo_surface_t
+NAMES
 # The namespaces the checked files declare, and the aliases of std or of those (filled before the run).
 my %our_namespace;
 my $banned_why = '(use the fixed-buffer helpers, or posix_spawnp without a shell)';
@@ -222,8 +304,8 @@ sub includes_spelled {
 # ends kept), so the code keeps every offset and the rules below are regular expressions over it, the
 # per-byte work done by the regular expression engine: the whole tree's run stays under a second. (\b
 # and \w are ASCII here: the text is read as bytes.)
-my $BL = '[\s\x01\x02]';        # a blank: white space, or a comment or literal blanked out
-my $LEAD = '[ \t\x01\x02]*';    # what may stand before a directive's "#" on its line
+my $BL = '[\s\x01\x02\x03]';        # a blank: white space, or a comment or literal blanked out
+my $LEAD = '[ \t\x01\x02\x03]*';    # what may stand before a directive's "#" on its line
 # What is not code. Names and numbers are passed over whole ((*SKIP) resumes after them), so a literal's
 # prefix is seen only where a name would begin (u8"x" is a literal, menu"x" a name and a literal) and a
 # digit separator (1'000) opens no character literal; runs of other code are passed over in one step.
@@ -249,6 +331,103 @@ sub line_of {
     return $lo + 1;
 }
 
+# The names a library header declares outside a class, as [name, offset, what], from its code with
+# comments and literals blanked ($c of scan_code): macros it defines and does not #undef again, and at
+# namespace scope (inside namespace and extern "C" blocks too) types, typedefs and aliases, functions,
+# variables and the enumerators of an unscoped enum. A forward declaration ("class wxFont;") declares
+# no new name, a qualified one ("Other::f(") is a member's, and a statement that is a name and its
+# arguments alone is a macro's use. Not parsed: several declarators in one statement (the first is
+# read) and declarations made by a macro's expansion.
+my $ident = qr{[A-Za-z_][A-Za-z0-9_]*};
+my %not_a_name = map { $_ => 1 } qw(const volatile static extern inline constexpr consteval constinit thread_local
+    unsigned signed long short int char bool void float double auto struct class union enum typename template
+    operator decltype alignas sizeof noexcept __attribute__ return);
+sub names_declared {
+    my ($c) = @_;
+    my @names;
+    my %undone = map { $_ => 1 } $c =~ m{^$LEAD#[ \t]*undef[ \t]+($ident)}gm;
+    while ($c =~ m{^$LEAD#[ \t]*define[ \t]+($ident)}gm) {
+        push @names, [$1, $-[1], 'the macro'] unless $undone{$1};
+    }
+    (my $code = $c) =~ s{^($LEAD#[^\n]*)}{' ' x length $1}gme;
+    my @blocks;           # the open braces: 'ns', 'class', 'enum', 'scoped', or 'body'
+    my @enum_open;        # where the body of each open enum begins
+    my ($last, $typedef_closes) = (0, 0);
+    while ($code =~ m{[{};]}g) {
+        my ($tok, $at) = ($&, $-[0]);
+        my ($raw, $from) = (substr($code, $last, $at - $last), $last);
+        $last = $at + 1;
+        if ($tok eq '}') {
+            my $kind = pop @blocks // '';
+            my $open = $kind =~ /^(?:enum|scoped)$/ ? pop @enum_open : 0;
+            if ($kind eq 'enum' && !grep { $_ ne 'ns' } @blocks) {
+                # An unscoped enum's enumerators are names of the scope around it.
+                my $body = substr($code, $open, $at - $open);
+                while ($body =~ m{(?:^|,)$BL*($ident)}g) { push @names, [$1, $open + $-[1], 'the enumerator']; }
+            }
+            if ($kind =~ /^(?:class|enum|scoped)$/ && $typedef_closes && !grep { $_ ne 'ns' } @blocks) {
+                $typedef_closes = 2;    # the statement after the brace names the type
+            }
+            next;
+        }
+        if (grep { $_ ne 'ns' } @blocks) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        }
+        (my $st = $raw) =~ s{\x02\x01*}{""}g;
+        $st =~ s{[\s\x01\x03]+}{ }g;
+        $st =~ s{^ | \z}{}g;
+        $st =~ s{\[\[.*?\]\] ?}{}g;
+        $st =~ s{^template ?(<(?:[^<>]++|(?1))*>) ?}{};
+        $st =~ s{^extern "" (?=\S)}{};
+        my ($name, $what);
+        if ($typedef_closes == 2) {
+            ($name, $what) = ($st =~ m{($ident)\z}, 'the type');
+            $typedef_closes = 0;
+        } elsif ($tok eq '{' && $st =~ m{^(?:(?:inline )?namespace(?: $ident(?: ?:: ?$ident)*)?|extern "")\z}) {
+            push @blocks, 'ns';
+            next;
+        } elsif ($st eq '' || $st =~ m{^namespace\b}) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        } elsif ($st =~ m{^(?:using namespace|static_assert|friend|extern template)\b} || $st =~ m{^using [\w:]+::\w+\z}) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        } elsif ($st =~ m{^using ($ident) ?=}) {
+            ($name, $what) = ($1, 'the alias');
+        } elsif ($st =~ m{^(typedef )?(struct|class|union|enum(?: class| struct)?)(?: ($ident))?(?: final)?(?: ?:.*)?\z}) {
+            my ($typedef, $key, $n) = ($1, $2, $3);
+            if ($tok eq '{') {
+                push @blocks, $key eq 'enum' ? 'enum' : $key =~ /^enum/ ? 'scoped' : 'class';
+                push @enum_open, $at + 1 if $key =~ /^enum/;
+                $typedef_closes = 1 if $typedef;
+                ($name, $what) = ($n, 'the type') if defined $n;
+            }
+            # "class X;" and "enum X : int;" declare a name declared elsewhere: nothing new.
+        } elsif ($st =~ m{^typedef\b}) {
+            ($name, $what) = ($st =~ m{\( ?\* ?($ident) ?\)} ? $1 : ($st =~ m{($ident) ?(?:\[[^\]]*\] ?)*\z})[0], 'the typedef');
+        } elsif ($st =~ m{^(.*?)($ident) ?\( ?([*&]?)}) {
+            my ($before, $n, $pointer) = ($1, $2, $3);
+            if ($pointer) {
+                ($name, $what) = ($st =~ m{\( ?[*&] ?($ident)}, 'the variable');
+            } elsif ($before !~ m{:: ?\z} && $before =~ m{\w} && !$not_a_name{$n} && $before !~ m{\boperator\b}) {
+                ($name, $what) = ($n, 'the function');
+            }
+            push @blocks, 'body' if $tok eq '{';
+        } elsif ($st =~ m{\w[\w:<>,*& ]* [*&]?($ident) ?(?:\[[^\]]*\] ?)*(?:=.*)?\z} && !$not_a_name{$1}) {
+            ($name, $what) = ($1, 'the variable');
+            push @blocks, 'body' if $tok eq '{';
+        } else {
+            push @blocks, 'body' if $tok eq '{';
+        }
+        next unless defined $name && $name ne '';
+        # Its place: its first whole-word spelling in the statement.
+        my $where = $raw =~ m{\b\Q$name\E\b} ? $from + $-[0] : $from;
+        push @names, [$name, $where, $what];
+    }
+    return @names;
+}
+
 # Returns the findings of one file as [line, "rule: what"], and fills $covered->[line] for the lines
 # that begin inside a comment or a literal (their text is not a line of its own for the marker and
 # index rules).
@@ -257,6 +436,7 @@ sub scan_code {
     my @out;
     my $log_file = ($file =~ m{(^|/)core/debug_log\.(cpp|h)$});
     my $file_layer = layer_of($file);
+    my $lib_header = $file_layer ne '' && $file =~ m{\.(?:h|hpp|hh|hxx|inc|ipp)\z};
 
     # Join continued lines; $start[i] is where physical line i + 1 begins in the joined text.
     my ($t, @start) = ('');
@@ -266,11 +446,12 @@ sub scan_code {
         $t .= $l;
     }
     return () unless @start;
-    # Most files need no blanking, which is most of the run's time: one that names no banned name, no
+    # Most files need no blanking, which is most of the run's time: one that is no library header (the
+    # prefix rule reads every one), names no banned name, no
     # program starter, no "-c", no xirr_debug_level and no header its layer may not include (nor an
     # include through a macro), and has no block comment, raw string or continued line, has no finding
     # here and no line that begins inside a comment or literal.
-    return () unless length($t) != length($src) || index($t, '/*') >= 0 || index($t, 'R"') >= 0
+    return () unless $lib_header || length($t) != length($src) || index($t, '/*') >= 0 || index($t, 'R"') >= 0
         || index($t, 'xirr_debug_level') >= 0 || index($t, '"-c"') >= 0 || $t =~ m{\b(?:$banned)\b}
         || ((index($t, 'exec') >= 0 || index($t, 'spawn') >= 0) && $t =~ m{\b(?:$spawn)\b})
         || ($file_layer ne '' && ($t =~ m{^[ \t]*#[ \t]*include(?:_next)?[ \t]+[A-Za-z_]}m
@@ -287,8 +468,9 @@ sub scan_code {
         } elsif ($shells && $m =~ m{^(?:u8|[uUL])?"(.*?)"?\z}s) {
             push @literals, [$at, $at + length $m, $1];
         }
+        my $first = $m =~ m{^/[/*]} ? "\x03" : "\x02";
         $m =~ tr/\n/\x01/c;
-        "\x02" . substr($m, 1);
+        $first . substr($m, 1);
     }ge;
     # The text of a pragma or a message is not code (so "#pragma GCC poison strcpy" is allowed), and an
     # include's <name> is one literal like its "name".
@@ -366,6 +548,15 @@ sub scan_code {
             my $l = line_of(\@start, $s);
             next if $said->(\@exempt_guard, $l, $l);
             push @out, [$l, $why];
+        }
+    }
+
+    if ($lib_header) {
+        for my $d (names_declared($c)) {
+            my ($name, $at, $what) = @$d;
+            next if $name =~ $prefixed || $old_name{$name};
+            push @out, [line_of(\@start, $at), "prefix: $what $name takes its part's prefix (xirr_, XIRR_, mzu_, "
+                                               . 'MZU_, MW_); only the old names listed in the checker go without'];
         }
     }
 
