@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "debug_log.h"
+#include "free_and_null.h"
 #include "sound_limits.h"
 
 // ---- [files] ------------------------------------------------------------------------------------
@@ -292,8 +293,7 @@ static int scan_pages(const uint8_t *bytes, int64_t length, ogg_page_scan *scan)
     scan->copy = (uint8_t *)malloc((size_t)length);
     if (!prefix.marks || !scan->copy) {
         free(prefix.marks);
-        free(scan->copy);
-        scan->copy = nullptr;
+        xirr_free_and_null(&scan->copy);
         return 0;
     }
     prefix.marks[0] = 0;

@@ -112,9 +112,9 @@ public:
 
 private:
     xirr_frame_panels *frame;
-    xirr_direction_buttons *directions;
-    xirr_hint_buttons *hints;
-    xirr_fkey_manager *fkeys;
+    xirr_direction_buttons *directions;  // owned
+    xirr_hint_buttons *hints;            // owned
+    xirr_fkey_manager *fkeys;            // owned
 };
 
 }  // namespace

@@ -125,8 +125,8 @@ public:
         delete channels;
     }
 
-    xirr_popup_manager *popups = nullptr;
-    channel_window_adapter *channels = nullptr;
+    xirr_popup_manager *popups = nullptr;      // owned
+    channel_window_adapter *channels = nullptr;  // owned
 
 private:
     xirr_frame_panels *frame;

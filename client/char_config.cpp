@@ -39,11 +39,11 @@
 #define TEXT_ROW(k, field, size) {k, XIRR_CFG_KEY_TEXT, &char_config::field, nullptr, 0, 0, 0, 0, 0, size}
 #define INT_ROW(k, kind, field, setting, def, lo, hi, fb) \
     {k, kind, nullptr, &char_config::field, setting, def, lo, hi, fb, 0}
-#define TOGGLE(field, def) INT_ROW(#field, XIRR_CFG_KEY_TOGGLE, field, 1, def, 0, 1, 0)
-#define RANGE(field, def, lo, hi, fb) INT_ROW(#field, XIRR_CFG_KEY_RANGE, field, 1, def, lo, hi, fb)
+// A setting's row of char_config_settings.inc: its key is its field's name.
+#define SETTING(field, access, kind, def, lo, hi, fb) INT_ROW(#field, XIRR_CFG_KEY_##kind, field, 1, def, lo, hi, fb),
 
-// In the order of the file. The record's fields are declared in another order (char_config.h); the
-// file order is what older files and the golden tests hold.
+// In the order of the file, which older files and the golden tests hold: the texts and font sizes, the
+// settings of char_config_settings.inc, the popup list, then the older keys that are only read.
 const xirr_char_config_key xirr_char_config_keys[] = {
     TEXT_ROW("name", name, 10000),
     TEXT_ROW("font", font, 10000),
@@ -52,41 +52,7 @@ const xirr_char_config_key xirr_char_config_keys[] = {
     // A size the font commands could not make (2^31 stopped start-up, 1000 cost gigabytes of glyphs)
     // is brought to their range.
     INT_ROW("button_font_size", XIRR_CFG_KEY_CLAMP, button_font_size, 0, 7, XIRR_FONT_SIZE_MIN, XIRR_FONT_SIZE_MAX, 0),
-    TOGGLE(keypad_walking, 1),
-    TOGGLE(url_hotlinking, 1),
-    TOGGLE(compact_mode, 0),
-    TOGGLE(local_echo, 1),
-    TOGGLE(cmd_separator, 1),
-    TOGGLE(cmd_pushthrough, 0),
-    TOGGLE(hint_button_enable, 1),
-    TOGGLE(direction_button_enable, 0),
-    TOGGLE(fkey_button_display, 0),
-    TOGGLE(button_tooltips, 0),
-    TOGGLE(status_bar, 1),
-    TOGGLE(sky_bar, 1),
-    TOGGLE(exp_display, 1),
-    TOGGLE(hpbar_enable, 1),
-    TOGGLE(hp_display, 0),
-    TOGGLE(enemy_hpbar_enable, 1),
-    TOGGLE(enemy_hp_display, 1),
-    RANGE(group_status_display, 1, 0, 2, 0),
-    TOGGLE(group_status_inverted_bars, 1),
-    TOGGLE(popup_display, 1),
-    TOGGLE(locking_scrollback_enable, 0),
-    TOGGLE(mw_scrollbar_enable, 1),
-    INT_ROW("current_layout", XIRR_CFG_KEY_CLAMP, current_layout, 1, 2, 0, 2, 0),
-    INT_ROW("current_theme", XIRR_CFG_KEY_ANY, current_theme, 1, 1, 0, 0, 0),
-    INT_ROW("current_background_theme", XIRR_CFG_KEY_ANY, current_background_theme, 1, 2, 0, 0, 0),
-    RANGE(font_colors_setting, 0, 0, 3, 0),
-    RANGE(theme_bg_setting, 3, 0, 5, 3),
-    TOGGLE(automap_docked, 1),
-    TOGGLE(automap_display, 1),
-    RANGE(automap_size, 11, 1, 400, 11),
-    RANGE(input_height, 48, 24, 800, 48),
-    TOGGLE(channel_window_enable, 0),
-    RANGE(channel_window_height, 25, 10, 80, 25),
-    TOGGLE(channel_window_dupe, 1),
-    TOGGLE(colorflash_enable, 1),
+#include "char_config_settings.inc"
     {"popup_window_list", XIRR_CFG_KEY_POPUP_LIST, nullptr, nullptr, 0, 0, 0, 0, 0, 0},
     // Older keys, read only.
     INT_ROW("use_new_layout", XIRR_CFG_KEY_OLD_LAYOUT, current_layout, 0, 0, 0, 0, 0),
@@ -98,8 +64,7 @@ const int xirr_char_config_key_count = (int)(sizeof(xirr_char_config_keys) / siz
 
 #undef TEXT_ROW
 #undef INT_ROW
-#undef TOGGLE
-#undef RANGE
+#undef SETTING
 
 const xirr_char_config_key *xirr_char_config_find_key(const char *key)
 {

@@ -2,10 +2,11 @@
 // "char_configs/<name>.cfg" in the configuration directory.
 //
 // The record holds the character's name, two fonts (the toolkit's native description and a point size
-// each), the integer settings and the stored geometry of its popup windows. Everything about the fields
-// that can be stated as data (file keys and their order, defaults, the repair of loaded values, the
-// older keys still read) lives in one table, xirr_char_config_keys in char_config.cpp; reading, writing,
-// validating and resetting walk that table.
+// each), the integer settings and the stored geometry of its popup windows. Each integer setting is one
+// row of char_config_settings.inc (its field here, its key, default and repair in the key table, its
+// accessors in qconfig.h); everything about the fields that can be stated as data (file keys and their
+// order, defaults, the repair of loaded values, the older keys still read) lives in one table,
+// xirr_char_config_keys in char_config.cpp, and reading, writing, validating and resetting walk it.
 //
 // All of the file's code is in char_config.cpp: writing it (save_xml), reading one element (load_xml),
 // and reading a character's file into the configuration store (QConfig::get_or_load, declared with the
@@ -100,42 +101,11 @@ public:
     int32_t font_size = 10;
     char *button_font = nullptr;  // owned, never NULL after construction
     int32_t button_font_size = 7;
-    // The integer settings (defaults and ranges in char_config.cpp's table).
-    int32_t keypad_walking;
-    int32_t url_hotlinking;
-    int32_t compact_mode;
-    int32_t cmd_pushthrough;
-    int32_t local_echo;
-    int32_t cmd_separator;
-    int32_t button_tooltips;
-    int32_t direction_button_enable;
-    int32_t hint_button_enable;
-    int32_t fkey_button_display;
-    int32_t status_bar;
-    int32_t sky_bar;
-    int32_t exp_display;
-    int32_t hp_display;
-    int32_t hpbar_enable;
-    int32_t enemy_hp_display;
-    int32_t enemy_hpbar_enable;
-    int32_t popup_display;
-    int32_t mw_scrollbar_enable;
-    int32_t locking_scrollback_enable;
-    int32_t group_status_display;
-    int32_t group_status_inverted_bars;
-    int32_t current_layout;
-    int32_t current_theme;
-    int32_t current_background_theme;
-    int32_t font_colors_setting;
-    int32_t theme_bg_setting;
-    int32_t automap_docked;
-    int32_t automap_display;
-    int32_t automap_size;
-    int32_t input_height;
-    int32_t channel_window_enable;
-    int32_t channel_window_height;
-    int32_t channel_window_dupe;
-    int32_t colorflash_enable;
+    // The integer settings, one field per row of char_config_settings.inc (what each means, its
+    // default and its repair are on its row), in the order of the file.
+#define SETTING(name, access, kind, default_value, low, high, fallback) int32_t name;
+#include "char_config_settings.inc"
+#undef SETTING
     popup_window_geometry *popups = nullptr;  // owned list, front first
 
 private:
@@ -151,6 +121,12 @@ private:
 // Inside the client a setting is named by its member of the record, and only so: tables of menus,
 // records, keys and effects hold these, and QConfig::get_setting / set_setting take them.
 typedef int32_t char_config::*xirr_char_config_setting;
+
+// For an includer of char_config_settings.inc: what(name) for a row with accessors (access ACCESS),
+// nothing for a row only stored (STORED).
+#define XIRR_SETTING_IF_ACCESS(access, what, name) XIRR_SETTING_IF_ACCESS_##access(what, name)
+#define XIRR_SETTING_IF_ACCESS_ACCESS(what, name) what(name)
+#define XIRR_SETTING_IF_ACCESS_STORED(what, name)
 
 // ---- [the key table (exposed for tests and the old preference import)] --------------------------
 

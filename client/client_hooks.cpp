@@ -104,7 +104,7 @@ private:
     xirr_mw *frame;
 };
 
-static frame_effects *installed_effects;
+static frame_effects *installed_effects;  // owned
 
 void xirr_install_frame_effects(xirr_mw *frame)
 {

@@ -441,7 +441,7 @@ void xirr_mw::menu_handler(wxCommandEvent &event) { xirr_run_menu_command(this, 
 
 // ---- [input line] -------------------------------------------------------------------------------
 
-static xirr_frame_adapters::input_services *installed_input_services;
+static xirr_frame_adapters::input_services *installed_input_services;  // owned
 
 void xirr_install_input_services(xirr_mw *frame)
 {

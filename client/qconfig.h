@@ -29,18 +29,6 @@ class xirr_xml_writer;
 #define XIRR_QCONFIG_MAX_RECORDS 4096
 #define XIRR_VOTE_MENU_COUNT 16
 
-// Settings with a getter and a setter, in the order of the record's fields. hp_display and
-// enemy_hp_display have none (stored, loaded and saved only).
-#define XIRR_QCONFIG_ACCESSORS(X)                                                                               \
-    X(keypad_walking) X(url_hotlinking) X(compact_mode) X(cmd_pushthrough) X(local_echo) X(cmd_separator)  \
-    X(button_tooltips) X(direction_button_enable) X(hint_button_enable) X(fkey_button_display)            \
-    X(status_bar) X(sky_bar) X(exp_display) X(hpbar_enable) X(enemy_hpbar_enable) X(popup_display)        \
-    X(mw_scrollbar_enable) X(locking_scrollback_enable) X(group_status_display)                          \
-    X(group_status_inverted_bars) X(current_layout) X(current_theme) X(current_background_theme)          \
-    X(font_colors_setting) X(theme_bg_setting) X(automap_docked) X(automap_display) X(automap_size)       \
-    X(input_height) X(channel_window_enable) X(channel_window_height) X(channel_window_dupe)              \
-    X(colorflash_enable)
-
 class QConfig {
 public:
     // The one store, created on first use (no records, no current record, sound on). Never destroyed.
@@ -89,12 +77,17 @@ public:
     void import_old_config(wxConfigBase *store);
 
     // ---- [settings access (qconfig_access.cpp)] -------------------------------------------------
-    // Getters give the current record's value, 0 with no current record. Setters do nothing with no
-    // current record; otherwise they store the value unchanged and carry out its effects.
+    // get_<name> and set_<name> for every setting whose row in char_config_settings.inc says ACCESS
+    // (hp_display and enemy_hp_display are only stored, loaded and saved). Getters give the current
+    // record's value, 0 with no current record. Setters do nothing with no current record; otherwise they
+    // store the value unchanged and carry out its effects.
 #define XIRR_QCONFIG_DECLARE_ACCESSOR(n) \
-    int32_t get_##n();              \
+    int32_t get_##n();                   \
     void set_##n(int32_t value);
-    XIRR_QCONFIG_ACCESSORS(XIRR_QCONFIG_DECLARE_ACCESSOR)
+#define SETTING(name, access, kind, default_value, low, high, fallback) \
+    XIRR_SETTING_IF_ACCESS(access, XIRR_QCONFIG_DECLARE_ACCESSOR, name)
+#include "char_config_settings.inc"
+#undef SETTING
 #undef XIRR_QCONFIG_DECLARE_ACCESSOR
     // The same for a setting named by its member of the record: get_setting(&char_config::sky_bar) is
     // get_sky_bar(), set_setting(&char_config::sky_bar, v) is set_sky_bar(v). A member without a setter

@@ -86,9 +86,14 @@ int32_t QConfig::get_setting(xirr_char_config_setting field)
     return current_char_cfg && field ? current_char_cfg->*field : 0;
 }
 
-// The settings with a setter; hp_display and enemy_hp_display have none.
+// The settings with a setter: the rows of char_config_settings.inc that say ACCESS.
 #define QCONFIG_FIELD(n) &char_config::n,
-static const xirr_char_config_setting settable[] = {XIRR_QCONFIG_ACCESSORS(QCONFIG_FIELD)};
+#define SETTING(name, access, kind, default_value, low, high, fallback) \
+    XIRR_SETTING_IF_ACCESS(access, QCONFIG_FIELD, name)
+static const xirr_char_config_setting settable[] = {
+#include "char_config_settings.inc"
+};
+#undef SETTING
 #undef QCONFIG_FIELD
 
 void QConfig::set_setting(xirr_char_config_setting field, int32_t value)
@@ -115,7 +120,10 @@ void QConfig::set_setting(xirr_char_config_setting field, int32_t value)
 #define QCONFIG_DEFINE_ACCESSOR(n)                                                       \
     int32_t QConfig::get_##n() { return current_char_cfg ? current_char_cfg->n : 0; } \
     void QConfig::set_##n(int32_t value) { set_setting(&char_config::n, value); }
-XIRR_QCONFIG_ACCESSORS(QCONFIG_DEFINE_ACCESSOR)
+#define SETTING(name, access, kind, default_value, low, high, fallback) \
+    XIRR_SETTING_IF_ACCESS(access, QCONFIG_DEFINE_ACCESSOR, name)
+#include "char_config_settings.inc"
+#undef SETTING
 #undef QCONFIG_DEFINE_ACCESSOR
 
 const char *QConfig::get_font() { return current_char_cfg && current_char_cfg->font ? current_char_cfg->font : "junk"; }

@@ -23,13 +23,18 @@ struct xirr_fixed_string;
 
 // Panels a setter shows or hides (set_panel_visible; each panel kind's entry in the frame's list of
 // panels acts on the values that name it in show_for_setting, frame_panel.h). A setting's row in the
-// menu tree names its panel (menu_bar.h); a panel kind a new setting shows takes the next number.
-#define XIRR_QCFG_PANEL_NONE           0  // no panel: a row that shows none
-#define XIRR_QCFG_PANEL_STATUS_BAR     1  // the frame's status bar panel
-#define XIRR_QCFG_PANEL_SKY_BAR        2  // the sky bar inside the status bar
-#define XIRR_QCFG_PANEL_STATUS_DISPLAY 3  // the health / experience / enemy bars
-#define XIRR_QCFG_PANEL_GROUP_DISPLAY  4  // the group display (only ever hidden by a setter)
-#define XIRR_QCFG_PANEL_CHANNEL_WINDOW 5  // the tabbed channel window
+// menu tree names its panel (menu_bar.h); a panel kind a new setting shows is a name just before
+// XIRR_QCFG_PANEL_NEXT, which gives it the next number (the frame's panel test fails naming the number
+// until it has its row there).
+enum xirr_qcfg_panel : int32_t {
+    XIRR_QCFG_PANEL_NONE = 0,            // no panel: a row that shows none
+    XIRR_QCFG_PANEL_STATUS_BAR = 1,      // the frame's status bar panel
+    XIRR_QCFG_PANEL_SKY_BAR = 2,         // the sky bar inside the status bar
+    XIRR_QCFG_PANEL_STATUS_DISPLAY = 3,  // the health / experience / enemy bars
+    XIRR_QCFG_PANEL_GROUP_DISPLAY = 4,   // the group display (only ever hidden by a setter)
+    XIRR_QCFG_PANEL_CHANNEL_WINDOW = 5,  // the tabbed channel window
+    XIRR_QCFG_PANEL_NEXT,                // one past the last
+};
 
 // Flags of the status display (set_status_display_flag).
 #define XIRR_QCFG_BAR_HP    1

@@ -13,7 +13,7 @@
 
 #define WRITE_PROBE_NAME "xx-rw-test.qqq"
 
-static char *config_directory = nullptr;  // heap, kept for the run
+static char *config_directory = nullptr;  // owned, kept for the run
 
 // ---- [directories] ------------------------------------------------------------------------------
 

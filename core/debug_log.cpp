@@ -237,8 +237,8 @@ static xirr_signal_safe_logfile &log_file()
 static char *copy_name(const char *s) { return s ? strdup(s) : nullptr; }
 
 static std::mutex names_mutex;
-static char *autoopen_name;
-static char *explicit_name;
+static char *autoopen_name;  // owned (strdup)
+static char *explicit_name;  // owned (strdup)
 static std::atomic<int> open_failed{0};
 static std::once_flag exit_handler_once;
 

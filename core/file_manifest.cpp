@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "free_and_null.h"
 #include "http_downloader.h"
 #include "line_readers.h"
 #include "regular_file.h"
@@ -456,8 +457,7 @@ void http_fetch_remote_manifest_data::end_inflate()
 {
     if (inflate_open) inflateEnd(&inflater);
     inflate_open = 0;
-    free(out_area);
-    out_area = nullptr;
+    xirr_free_and_null(&out_area);
 }
 
 int http_fetch_remote_manifest_data::fetch(const char *host_name, const char *host_header, const char *path)

@@ -5,6 +5,7 @@
 
 #include "debug_log.h"
 #include "fixed_string.h"
+#include "free_and_null.h"
 
 #define HASH_INITIAL_BUCKETS 256u
 #define HASH_LONG_CHAIN 51
@@ -29,8 +30,7 @@ VoidPointerHashTable::VoidPointerHashTable(xirr_item_hash_function ih, xirr_key_
 VoidPointerHashTable::~VoidPointerHashTable()
 {
     clear();
-    free(buckets);
-    buckets = nullptr;
+    xirr_free_and_null(&buckets);
 }
 
 void VoidPointerHashTable::clear()

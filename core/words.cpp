@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "debug_log.h"
+#include "free_and_null.h"
 
 // Comparisons stop after this many matching characters: a longer word never equals anything.
 #define XIRR_WORD_COMPARE_LIMIT 400
@@ -386,8 +387,7 @@ const char *add_remove_keyword_line(const char *keyword, char **list)
             used += n;
         }
         kept[used] = 0;
-        free(*list);
-        *list = nullptr;
+        xirr_free_and_null(list);
         if (used) *list = kept;
         else free(kept);
         return "Keyword removed.";

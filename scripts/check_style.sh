@@ -3,8 +3,8 @@
 # tree (or the files named on the command line). Prints one line per finding, "file:line: rule: what",
 # and ends 1 when there is any, 0 when there is none. The test command runs it first.
 #
-# The files: .cpp, .h, .hpp, .hh, .cc, .cxx, .inc and .ipp that git knows of or would add (files not yet
-# added count; what .gitignore keeps out, such as the build folders, does not).
+# The files: .cpp, .h, .hpp, .hh, .hxx, .cc, .cxx, .c, .inc and .ipp that git knows of or would add
+# (files not yet added count; what .gitignore keeps out, such as the build folders, does not).
 #
 # The rules:
 #   first-line   a file opens with "// <its own file name> - ..."
@@ -16,16 +16,19 @@
 #                marker of the same file ("[SECTION]" is not a name)
 #   long-file    a file of 400 lines or more opens with an index (tests/ and bench/ are lists of cases
 #                read top to bottom, and are not held to it)
-#   banned-call  strcpy, strncpy, sprintf, vsprintf, strcat, gets, system, popen: the fixed-buffer
-#                helpers and posix_spawnp say why (docs/STYLE.md)
-#   level-guard  "if (... xirr_debug_level ...)" outside the debug log: XIRR_LOG checks the level
-#                itself, so a guard is only for a log call whose argument costs work to prepare, and then
-#                says so on a line of its condition: "// style: level guard (what it builds)"
+#   banned-call  strcpy, strncpy, sprintf, vsprintf, strcat, gets, system, popen, and a program started
+#                through a shell: the fixed-buffer helpers and posix_spawnp say why (docs/STYLE.md)
+#   level-guard  xirr_debug_level tested outside the debug log: XIRR_LOG checks the level itself, so a
+#                guard is only for a log call whose argument costs work to prepare, and then says so on
+#                a line of it: "// style: level guard (what it builds)"
+#   prefix       every name a library header declares outside a class carries its part's prefix
+#                (xirr_, XIRR_, mzu_, MZU_, MW_), or is one of the old names listed below (%old_name)
 #   layer        a library file includes only headers of its own layer and the layers below it:
-#                core <- {audio, widgets} <- panels <- client, and audio <- client. tests, bench, fuzz,
-#                tools and assets are outside the layers.
+#                core <- {audio, widgets} <- panels <- client, and audio <- client; tests, bench, fuzz,
+#                tools and assets are outside the layers, and code in any other top-level folder (or at
+#                the top) is a finding until the folder is named one or the other here and on the page.
 #
-# The last three read the code, not the lines. The scan tells code from // and /* */ comments, string
+# The last four read the code, not the lines. The scan tells code from // and /* */ comments, string
 # and character literals with their escapes and prefixes ('"' opens no string), raw strings
 # R"delim(...)delim" over any number of lines (a "/*" inside one opens no comment), digit separators
 # (1'000 opens no character literal) and line continuations (a backslash at a line's end joins the next
@@ -36,28 +39,54 @@
 #
 # banned-call: a banned name is a finding wherever the code uses it as a name, not only where it is
 # called: plainly, as std::name or ::name, with its "(" on the next line, in parentheses "(strcpy)(a, b)",
-# in a macro's body ("#define COPY strcpy"), or taken as a pointer ("= strcpy;", "&strcpy"). So is a
-# declaration of our own of that name (a variable, parameter, member, enumerator or macro called system):
-# within its scope a plain "system(...)" would read as the C library's call, and telling a declaration
-# from a use would take a parser. The tree declares none. Not findings: a member of something else
-# (x.system(, p->system(, Other::popen(, Other<T>::popen(), the name inside a literal or a comment,
-# longer names (snprintf, fgets, vsnprintf) and the text of #pragma, #error and #warning lines (so a
-# "#pragma GCC poison strcpy" can forbid it to the compiler too).
+# in a macro's body ("#define COPY strcpy"), taken as a pointer ("= strcpy;", "&strcpy"), in a
+# using-declaration ("using ::system;", in a namespace too), and qualified by a namespace that the checked
+# files declare or by an alias of std or of one of those ("namespace cs = std; cs::strcpy"; "namespace qq
+# { using ::strcpy; }" and then "qq::strcpy"). So is a declaration of our own of that name (a variable,
+# parameter, member, enumerator or macro called system): within its scope a plain "system(...)" would
+# read as the C library's call, and telling a declaration from a use would take a parser. The tree
+# declares none. Not findings: a member of something else (x.system(, p->system(, Other::popen(,
+# Other<T>::popen(), the name inside a literal or a comment, longer names (snprintf, fgets, vsnprintf)
+# and the text of #pragma, #error and #warning lines (so a "#pragma GCC poison strcpy" can forbid it to
+# the compiler too).
+# A shell run as a program is a banned call too: a string literal naming a shell (sh, bash, dash, zsh,
+# ksh, mksh, csh, tcsh, ash, fish, bare or as a path) among the arguments of exec*, posix_spawn,
+# posix_spawnp or our own starters (xirr_spawn*, xirr_fork_exec, xirr_boot_exec), or followed by "-c" in
+# a list (an argv array: {"sh", "-c", line}). One that must (a test's own scripted child) says so on a
+# line of it: "// style: shell (why)".
 #
-# level-guard: the guard is "if" (or "if constexpr") whose parenthesised condition names
-# xirr_debug_level anywhere in it; it is reported on the line of the "if".
+# level-guard: a guard is "if" (or "if constexpr") whose parenthesised condition names xirr_debug_level
+# anywhere in it, reported on the line of the "if"; and, anywhere else, xirr_debug_level (or its
+# .load(...)) beside a comparison (<, <=, >, >=, ==, !=), so a guard kept in a local, a macro or a "?:"
+# is one too. Reading, setting or printing the level ("<<") is not.
 #
 # layer: an include names a library's header when it names a path under a library folder
 # ("client/x.h" or <client/x.h>), or a file name that is one of the five folders' headers (always the
-# whole tree's, whichever files are checked). For "name" that is all. <name> without a folder that is a
-# C or POSIX standard header (<threads.h>, <time.h>) is never a finding, even where a folder of ours has
-# a file of that name (core has a threads.h): where this layer may include that folder there is nothing
-# to find, and where it may not, the folder is not on this library's include path
-# (cmake/QuilletLibrary.cmake links the layers as they may include) and the compiler takes the system's
-# header. Any other <name.h> that is also one of ours counts as ours, the same as "name.h", since every
-# library folder on the path comes ahead of the system's folders; a header of ours that shares a name
-# with another library's header is better renamed. <dir/name.h> under a folder that is not ours (wx/,
-# sys/, openssl/) is never ours.
+# whole tree's, whichever files are checked). A path with "." or ".." steps is taken from the including
+# file's folder when it starts with one (<../panels/x.h> and "../panels/x.h" from core are panels') and
+# from the top otherwise (<core/../panels/x.h>); one that climbs out of the tree is not ours. "dir/x.h"
+# whose folder is not a library's is ours only when the including file's folder holds it: "wx/app.h" is
+# the toolkit's, though the client has an app.h. <name> without a folder that is a C or POSIX standard
+# header (<threads.h>, <time.h>) is never a finding, even where a folder of ours has a file of that name
+# (core has a threads.h): where this layer may include that folder there is nothing to find, and where it
+# may not, the folder is not on this library's include path (cmake/QuilletLibrary.cmake links the layers
+# as they may include) and the compiler takes the system's header. Any other <name.h> that is also one of
+# ours counts as ours, the same as "name.h", since every library folder on the path comes ahead of the
+# system's folders; a header of ours that shares a name with another library's header is better renamed.
+# <dir/name.h> under a folder that is not ours (wx/, sys/, openssl/) is never ours. An include through a
+# macro ("#include HEADER") names nothing the checker can check, and is a finding in a library.
+#
+# prefix: read from the header's code (names_declared below): the macros it defines and does not #undef
+# again, and at namespace scope (in a namespace or extern "C" block too) its types, typedefs, aliases,
+# functions, variables and the enumerators of an unscoped enum. A forward declaration, a qualified name
+# (a member defined outside its class), a class's members, the enumerators of a scoped enum, a
+# function's locals and a statement that is a macro's use alone ("XIRR_X(name);") declare nothing here.
+#
+# What it cannot see: a name made by token pasting (str##cpy, xirr_debug_##level), the level copied into
+# a local before it is compared ("int l = xirr_debug_level; if (l > 2)"), a shell named through a
+# variable or built at run time, a banned function reached through a pointer obtained elsewhere
+# (dlsym), a namespace or alias declared only in a file it does not check, a name a header declares
+# through a macro's expansion, and the second and later declarators of one statement ("int a, b;").
 #
 # tests/style/probe/ is left out of the run over the tree: it holds one violation of each rule on
 # purpose, and tests/style/check_style_probe.sh runs this script over it and expects exactly those.
@@ -73,14 +102,14 @@ if [ "$#" -gt 0 ]; then
   files=("$@")
   named=1
 else
-  mapfile -t files < <(tree_files '*.cpp' '*.h' '*.hpp' '*.hh' '*.cc' '*.cxx' '*.inc' '*.ipp' \
+  mapfile -t files < <(tree_files '*.cpp' '*.h' '*.hpp' '*.hh' '*.hxx' '*.cc' '*.cxx' '*.c' '*.inc' '*.ipp' \
     ':!:tests/style/probe/')
 fi
 [ "${#files[@]}" -gt 0 ] || exit 0
 # The libraries' headers, for the layer rule.
 lib_kinds=()
 for lib in core audio widgets panels client; do
-  for k in '*.h' '*.hpp' '*.hh' '*.inc' '*.ipp'; do lib_kinds+=("$lib/$k"); done
+  for k in '*.h' '*.hpp' '*.hh' '*.hxx' '*.inc' '*.ipp'; do lib_kinds+=("$lib/$k"); done
 done
 headers=$(tree_files "${lib_kinds[@]}" | tr '\n' ' ')
 
@@ -95,8 +124,13 @@ my %listed;
 @files = grep { !$listed{$_}++ && -f $_ } @files unless $named;
 my $banned = join '|', qw(strcpy strncpy sprintf vsprintf strcat gets system popen);
 # Words that may stand before a global "::name" (so "return ::system(x)" is the global one).
+# ("using ::system;" brings the global one into a scope of ours.)
 my %not_a_scope = map { $_ => 1 } qw(return co_return co_yield case else do throw new delete and or not
-    sizeof alignof decltype noexcept typeid typename);
+    sizeof alignof decltype noexcept typeid typename using);
+# Functions that start a program: a shell among their arguments runs a command line.
+my $spawn = qr{f?exec[lv]p?e?|posix_spawnp?|xirr_spawn\w*|xirr_fork_exec|xirr_boot_exec};
+# A literal that names a shell, as a path or a bare name.
+my $shell_literal = qr{^(?:[^"\s]*/)?(?:sh|bash|dash|zsh|ksh|mksh|csh|tcsh|ash|fish)\z};
 # The C (up to C23) and POSIX headers named without a folder: <name> of these is the system's.
 my %standard_header = map { $_ => 1 } qw(assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h
     iso646.h limits.h locale.h math.h setjmp.h signal.h stdalign.h stdarg.h stdatomic.h stdbit.h stdbool.h
@@ -113,6 +147,84 @@ my %may_include = (
     panels  => ' core widgets panels ',
     client  => ' core audio widgets panels client ',
 );
+# The top-level folders that hold code outside the layers. Code in any other folder is a finding, so a
+# new folder is named here (and on the page) as a layer or as outside them before it holds code.
+my %outside = map { $_ => 1 } qw(tests bench fuzz tools assets);
+# The prefixes of the names a library header declares outside a class, and the old names that keep no
+# prefix: every part (and much outside the code) knows them, and no new name joins them. A name taken
+# off this list by a rename is not put back.
+my $prefixed = qr{^(?:xirr_|XIRR_|mzu_|MZU_|MW_)};
+my %old_name = map { $_ => 1 } map { split ' ', s/#.*//r } split /\n/, <<'NAMES';
+    # audio/audio_output.h
+    audio_enabled audio_starting start_audio stop_audio release_audio add_audio_object reap_audio_objects
+    delete_audio_object_list mix_audio_sample
+    # audio/ogg_decode.h
+    decoded_clip
+    # audio/soundpack.h
+    sound_effect soundpack_progress_time
+    # client/app.h
+    screen_height
+    # client/background.h
+    last_background_style last_background_theme
+    # client/builtin_images.h
+    logo_image scroll_lock_image status_icon_images load_builtin_images
+    # client/char_config.h
+    popup_window_geometry char_config
+    # client/client_commands.h
+    show_debug_status set_debug_level set_debug_file
+    # client/command_line.h
+    launcher_version
+    # client/main_frame.h
+    main_frame frame_constructed focus_pending pending_url pending_url_waiting open_url transfer_focus_main
+    close_game_socket
+    # client/old_prefs.h
+    config_read_string config_read_int config_write_string config_write_int config_delete_entry
+    # client/outgoing_buffer.h
+    outgoing_buffer outgoing_length append_outgoing_line append_outgoing_string
+    # client/qconfig.h
+    QConfig uuid uuid_create_time last_voting_time last_voting_reminder_time voting_reminders default_font_size
+    load_xml_system_config load_system_config save_system_config set_uuid create_default_uuid
+    # client/stream_framing.h
+    STREAM_TEXT STREAM_TELNET_COMMAND STREAM_TELNET_OPTION STREAM_SEMICOLON STREAM_START_NAME STREAM_END_NAME
+    STREAM_DATA STREAM_SHORT_NAME
+    # core/file_manifest.h
+    http_fetch_remote_manifest_data
+    # core/hash_table.h
+    VoidPointerHashTable
+    # core/line_readers.h
+    fget_line fget_long fget_tilde_string fget_semicolon_string fget_hash_line fget_hash_word
+    fget_line_has_prefix fget_block fget_dblock fput_block fput_cblock fget_block_row fget_cblock_row
+    # core/random.h
+    random_float random_u32 random_range random_seed random_seed_time random_reset
+    # core/tls_context.h
+    init_ssl get_tmp_dh_callback
+    # core/words.h
+    is_number next_arg next_arg_eol last_arg is_same_word is_abbrev is_abbrev_min has_prefix is_option_match
+    is_word_in_list list_has_word are_words_in_list is_abbrev_in_list are_abbrevs_in_list is_abbrev_min_in_list
+    keyword_matches extract_keyword extract_option extract_force_option remove_keywords is_wildcard_match
+    safe_strcpy add_remove_keyword_line
+    # panels/group_display.h
+    group_member
+    # widgets/animation.h
+    run_widget_animations
+    # widgets/clipboard.h
+    set_clipboard_data get_clipboard_data
+    # widgets/embedded_window.h
+    draw_widget_frame draw_widget_edges
+    # widgets/font.h
+    main_font button_font label_font
+    # widgets/line_edit.h
+    keypad_direction_command fkey_name_for_event
+    # widgets/main_window.h
+    wildcard_match
+    # widgets/themes.h
+    active_button_theme active_background_theme build_themes switch_background_theme switch_button_theme
+    switch_themes
+    # cairo's own name, declared again so that bitmap.h needs no cairo header
+    cairo_surface_t
+NAMES
+# The namespaces the checked files declare, and the aliases of std or of those (filled before the run).
+my %our_namespace;
 my $banned_why = '(use the fixed-buffer helpers, or posix_spawnp without a shell)';
 
 # The layer a path belongs to (its first folder), or "" outside the libraries.
@@ -128,20 +240,52 @@ for my $h (grep { -f $_ } split ' ', $headers) {
     $header_layer{$base} = layer_of($h);
 }
 
-# The layer an included name belongs to, or "" when it is not a library's header.
+# A path with its "." and ".." steps taken; undef when it climbs out of the tree.
+sub collapse {
+    my @out;
+    for my $step (split m{/+}, $_[0]) {
+        next if $step eq '.' || $step eq '';
+        if ($step eq '..') {
+            return undef unless @out;
+            pop @out;
+        } else {
+            push @out, $step;
+        }
+    }
+    return join '/', @out;
+}
+
+# The layer an included name belongs to, or "" when it is not a library's header. $file is the
+# including file.
 sub included_layer {
-    my ($delim, $name) = @_;
+    my ($file, $delim, $name) = @_;
+    (my $dir = $file) =~ s{[^/]*\z}{};
+    if ($name =~ m{(?:^|/)\.\.?(?:/|\z)}) {
+        # A path that steps through "." or "..". One that starts with a step is taken from the including
+        # file's folder: for "name" that is where the compiler looks first, and for <name> the include
+        # path is the library folders, each at the top like the file's own. Any other is taken from the
+        # top of the tree ("core/../panels/x.h"). One that climbs out of the tree is not ours.
+        my $path = collapse($name =~ m{^\.} ? $dir . $name : $name);
+        return '' unless defined $path;
+        return layer_of($path) if $path =~ m{/};
+        return $header_layer{$path} // '';
+    }
     my $wanted = layer_of($name);
     return $wanted if $wanted ne '';
-    return '' if $delim eq '<' && ($name =~ m{/} || $standard_header{$name});
-    (my $base = $name) =~ s{.*/}{};
-    return $header_layer{$base} // '';
+    if ($name =~ m{/}) {
+        # "dir/name.h" is the including folder's own when it is there; otherwise the include path's,
+        # where only the library folders are ours: a folder the tree does not hold is another library's
+        # ("wx/app.h" is the toolkit's though the client has an app.h). <dir/name.h> likewise.
+        return $delim eq '"' && -f "$dir$name" ? layer_of("$dir$name") : '';
+    }
+    return '' if $delim eq '<' && $standard_header{$name};
+    return $header_layer{$name} // '';
 }
 
 # Whether a file of layer $layer may not include $name (spelled "name" or <name> as $delim says).
 sub forbidden_include {
-    my ($layer, $delim, $name) = @_;
-    my $wanted = included_layer($delim, $name);
+    my ($file, $layer, $delim, $name) = @_;
+    my $wanted = included_layer($file, $delim, $name);
     return $wanted ne '' && index($may_include{$layer}, " $wanted ") < 0;
 }
 
@@ -160,8 +304,8 @@ sub includes_spelled {
 # ends kept), so the code keeps every offset and the rules below are regular expressions over it, the
 # per-byte work done by the regular expression engine: the whole tree's run stays under a second. (\b
 # and \w are ASCII here: the text is read as bytes.)
-my $BL = '[\s\x01\x02]';        # a blank: white space, or a comment or literal blanked out
-my $LEAD = '[ \t\x01\x02]*';    # what may stand before a directive's "#" on its line
+my $BL = '[\s\x01\x02\x03]';        # a blank: white space, or a comment or literal blanked out
+my $LEAD = '[ \t\x01\x02\x03]*';    # what may stand before a directive's "#" on its line
 # What is not code. Names and numbers are passed over whole ((*SKIP) resumes after them), so a literal's
 # prefix is seen only where a name would begin (u8"x" is a literal, menu"x" a name and a literal) and a
 # digit separator (1'000) opens no character literal; runs of other code are passed over in one step.
@@ -187,6 +331,103 @@ sub line_of {
     return $lo + 1;
 }
 
+# The names a library header declares outside a class, as [name, offset, what], from its code with
+# comments and literals blanked ($c of scan_code): macros it defines and does not #undef again, and at
+# namespace scope (inside namespace and extern "C" blocks too) types, typedefs and aliases, functions,
+# variables and the enumerators of an unscoped enum. A forward declaration ("class wxFont;") declares
+# no new name, a qualified one ("Other::f(") is a member's, and a statement that is a name and its
+# arguments alone is a macro's use. Not parsed: several declarators in one statement (the first is
+# read) and declarations made by a macro's expansion.
+my $ident = qr{[A-Za-z_][A-Za-z0-9_]*};
+my %not_a_name = map { $_ => 1 } qw(const volatile static extern inline constexpr consteval constinit thread_local
+    unsigned signed long short int char bool void float double auto struct class union enum typename template
+    operator decltype alignas sizeof noexcept __attribute__ return);
+sub names_declared {
+    my ($c) = @_;
+    my @names;
+    my %undone = map { $_ => 1 } $c =~ m{^$LEAD#[ \t]*undef[ \t]+($ident)}gm;
+    while ($c =~ m{^$LEAD#[ \t]*define[ \t]+($ident)}gm) {
+        push @names, [$1, $-[1], 'the macro'] unless $undone{$1};
+    }
+    (my $code = $c) =~ s{^($LEAD#[^\n]*)}{' ' x length $1}gme;
+    my @blocks;           # the open braces: 'ns', 'class', 'enum', 'scoped', or 'body'
+    my @enum_open;        # where the body of each open enum begins
+    my ($last, $typedef_closes) = (0, 0);
+    while ($code =~ m{[{};]}g) {
+        my ($tok, $at) = ($&, $-[0]);
+        my ($raw, $from) = (substr($code, $last, $at - $last), $last);
+        $last = $at + 1;
+        if ($tok eq '}') {
+            my $kind = pop @blocks // '';
+            my $open = $kind =~ /^(?:enum|scoped)$/ ? pop @enum_open : 0;
+            if ($kind eq 'enum' && !grep { $_ ne 'ns' } @blocks) {
+                # An unscoped enum's enumerators are names of the scope around it.
+                my $body = substr($code, $open, $at - $open);
+                while ($body =~ m{(?:^|,)$BL*($ident)}g) { push @names, [$1, $open + $-[1], 'the enumerator']; }
+            }
+            if ($kind =~ /^(?:class|enum|scoped)$/ && $typedef_closes && !grep { $_ ne 'ns' } @blocks) {
+                $typedef_closes = 2;    # the statement after the brace names the type
+            }
+            next;
+        }
+        if (grep { $_ ne 'ns' } @blocks) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        }
+        (my $st = $raw) =~ s{\x02\x01*}{""}g;
+        $st =~ s{[\s\x01\x03]+}{ }g;
+        $st =~ s{^ | \z}{}g;
+        $st =~ s{\[\[.*?\]\] ?}{}g;
+        $st =~ s{^template ?(<(?:[^<>]++|(?1))*>) ?}{};
+        $st =~ s{^extern "" (?=\S)}{};
+        my ($name, $what);
+        if ($typedef_closes == 2) {
+            ($name, $what) = ($st =~ m{($ident)\z}, 'the type');
+            $typedef_closes = 0;
+        } elsif ($tok eq '{' && $st =~ m{^(?:(?:inline )?namespace(?: $ident(?: ?:: ?$ident)*)?|extern "")\z}) {
+            push @blocks, 'ns';
+            next;
+        } elsif ($st eq '' || $st =~ m{^namespace\b}) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        } elsif ($st =~ m{^(?:using namespace|static_assert|friend|extern template)\b} || $st =~ m{^using [\w:]+::\w+\z}) {
+            push @blocks, 'body' if $tok eq '{';
+            next;
+        } elsif ($st =~ m{^using ($ident) ?=}) {
+            ($name, $what) = ($1, 'the alias');
+        } elsif ($st =~ m{^(typedef )?(struct|class|union|enum(?: class| struct)?)(?: ($ident))?(?: final)?(?: ?:.*)?\z}) {
+            my ($typedef, $key, $n) = ($1, $2, $3);
+            if ($tok eq '{') {
+                push @blocks, $key eq 'enum' ? 'enum' : $key =~ /^enum/ ? 'scoped' : 'class';
+                push @enum_open, $at + 1 if $key =~ /^enum/;
+                $typedef_closes = 1 if $typedef;
+                ($name, $what) = ($n, 'the type') if defined $n;
+            }
+            # "class X;" and "enum X : int;" declare a name declared elsewhere: nothing new.
+        } elsif ($st =~ m{^typedef\b}) {
+            ($name, $what) = ($st =~ m{\( ?\* ?($ident) ?\)} ? $1 : ($st =~ m{($ident) ?(?:\[[^\]]*\] ?)*\z})[0], 'the typedef');
+        } elsif ($st =~ m{^(.*?)($ident) ?\( ?([*&]?)}) {
+            my ($before, $n, $pointer) = ($1, $2, $3);
+            if ($pointer) {
+                ($name, $what) = ($st =~ m{\( ?[*&] ?($ident)}, 'the variable');
+            } elsif ($before !~ m{:: ?\z} && $before =~ m{\w} && !$not_a_name{$n} && $before !~ m{\boperator\b}) {
+                ($name, $what) = ($n, 'the function');
+            }
+            push @blocks, 'body' if $tok eq '{';
+        } elsif ($st =~ m{\w[\w:<>,*& ]* [*&]?($ident) ?(?:\[[^\]]*\] ?)*(?:=.*)?\z} && !$not_a_name{$1}) {
+            ($name, $what) = ($1, 'the variable');
+            push @blocks, 'body' if $tok eq '{';
+        } else {
+            push @blocks, 'body' if $tok eq '{';
+        }
+        next unless defined $name && $name ne '';
+        # Its place: its first whole-word spelling in the statement.
+        my $where = $raw =~ m{\b\Q$name\E\b} ? $from + $-[0] : $from;
+        push @names, [$name, $where, $what];
+    }
+    return @names;
+}
+
 # Returns the findings of one file as [line, "rule: what"], and fills $covered->[line] for the lines
 # that begin inside a comment or a literal (their text is not a line of its own for the marker and
 # index rules).
@@ -195,6 +436,7 @@ sub scan_code {
     my @out;
     my $log_file = ($file =~ m{(^|/)core/debug_log\.(cpp|h)$});
     my $file_layer = layer_of($file);
+    my $lib_header = $file_layer ne '' && $file =~ m{\.(?:h|hpp|hh|hxx|inc|ipp)\z};
 
     # Join continued lines; $start[i] is where physical line i + 1 begins in the joined text.
     my ($t, @start) = ('');
@@ -204,19 +446,31 @@ sub scan_code {
         $t .= $l;
     }
     return () unless @start;
-    # Most files need no blanking, which is most of the run's time: one that names no banned name, no
-    # xirr_debug_level and no header its layer may not include, and has no block comment, raw string or
-    # continued line, has no finding here and no line that begins inside a comment or literal.
-    return () unless length($t) != length($src) || index($t, '/*') >= 0 || index($t, 'R"') >= 0
-        || index($t, 'xirr_debug_level') >= 0 || $t =~ m{\b(?:$banned)\b}
-        || ($file_layer ne '' && grep { forbidden_include($file_layer, @$_) } includes_spelled($t));
+    # Most files need no blanking, which is most of the run's time: one that is no library header (the
+    # prefix rule reads every one), names no banned name, no
+    # program starter, no "-c", no xirr_debug_level and no header its layer may not include (nor an
+    # include through a macro), and has no block comment, raw string or continued line, has no finding
+    # here and no line that begins inside a comment or literal.
+    return () unless $lib_header || length($t) != length($src) || index($t, '/*') >= 0 || index($t, 'R"') >= 0
+        || index($t, 'xirr_debug_level') >= 0 || index($t, '"-c"') >= 0 || $t =~ m{\b(?:$banned)\b}
+        || ((index($t, 'exec') >= 0 || index($t, 'spawn') >= 0) && $t =~ m{\b(?:$spawn)\b})
+        || ($file_layer ne '' && ($t =~ m{^[ \t]*#[ \t]*include(?:_next)?[ \t]+[A-Za-z_]}m
+                                  || grep { forbidden_include($file, $file_layer, @$_) } includes_spelled($t)));
 
-    my @exempt;    # offsets of comments that say "// style: level guard (...)"
+    my (@exempt_guard, @exempt_shell);  # offsets of comments "// style: level guard (...)", "// style: shell (...)"
+    my @literals;    # string literals as [offset, end, text between the quotes], where a shell may be run
+    my $shells = index($t, '"-c"') >= 0 || ((index($t, 'exec') >= 0 || index($t, 'spawn') >= 0) && $t =~ m{\b(?:$spawn)\b});
     (my $c = $t) =~ s{$not_code}{
         my ($m, $at) = ($&, $-[0]);
-        push @exempt, $at if $m =~ m{^//} && $m =~ m{// style: level guard \([^)]+\)};
+        if (substr($m, 0, 2) eq '//') {
+            push @exempt_guard, $at if index($m, '// style: ') >= 0 && $m =~ m{// style: level guard \([^)]+\)};
+            push @exempt_shell, $at if index($m, '// style: ') >= 0 && $m =~ m{// style: shell \([^)]+\)};
+        } elsif ($shells && $m =~ m{^(?:u8|[uUL])?"(.*?)"?\z}s) {
+            push @literals, [$at, $at + length $m, $1];
+        }
+        my $first = $m =~ m{^/[/*]} ? "\x03" : "\x02";
         $m =~ tr/\n/\x01/c;
-        "\x02" . substr($m, 1);
+        $first . substr($m, 1);
     }ge;
     # The text of a pragma or a message is not code (so "#pragma GCC poison strcpy" is allowed), and an
     # include's <name> is one literal like its "name".
@@ -225,6 +479,11 @@ sub scan_code {
     for my $i (1 .. $#start) {
         $covered->[$i + 1] = 1 if substr($c, $start[$i], 1) eq "\x01";
     }
+    # Whether a reason comment in @$exempt stands on a line from $first to $last.
+    my $said = sub {
+        my ($exempt, $first, $last) = @_;
+        return grep { my $l = line_of(\@start, $_); $l >= $first && $l <= $last } @$exempt;
+    };
 
     while ($c =~ m{\b($banned)\b}g) {
         my ($name, $s) = ($1, $-[0]);
@@ -234,35 +493,90 @@ sub scan_code {
         if ($before =~ m{::$BL*\z}) {
             my ($scope) = $before =~ m{([A-Za-z_][A-Za-z0-9_]*|>)$BL*::$BL*\z};
             $scope //= '';
-            next if $scope eq '>' || ($scope ne '' && $scope ne 'std' && !$not_a_scope{$scope});
-            $qualifier = $scope eq 'std' ? 'std::' : '::';
+            # Another class's member is not the C library's; std, a namespace of ours (which a
+            # using-declaration may have given the name) and an alias of either are.
+            my $ours = $scope eq 'std' || $our_namespace{$scope};
+            next if $scope eq '>' || ($scope ne '' && !$ours && !$not_a_scope{$scope});
+            $qualifier = $ours ? "${scope}::" : '::';
         }
         push @out, [line_of(\@start, $s), "banned-call: $qualifier$name $banned_why"];
     }
 
+    # A shell run as a program: a shell's name among the arguments of a call that starts a program, or
+    # before "-c" in a list of arguments (an argv array). Reported once a call, or once a pair.
+    my %reported;    # offsets of literals already in a finding
+    while ($c =~ m{\b($spawn)$BL*(\((?:[^()]++|(?-1))*+\))}g) {
+        my ($name, $s, $from, $to) = ($1, $-[0], $-[2], $+[2]);
+        my @inside = grep { $_->[0] > $from && $_->[1] < $to } @literals;
+        my ($shell) = grep { $_->[2] =~ $shell_literal } @inside;
+        next unless $shell;
+        $reported{$_->[0]} = 1 for @inside;
+        next if $said->(\@exempt_shell, line_of(\@start, $s), line_of(\@start, $to - 1));
+        push @out, [line_of(\@start, $s), "banned-call: $name of a shell (\"$shell->[2]\") $banned_why"];
+    }
+    for my $i (0 .. $#literals - 1) {
+        my ($l, $n) = @literals[$i, $i + 1];
+        next if $reported{$l->[0]} || $l->[2] !~ $shell_literal || $n->[2] ne '-c';
+        my $between = substr($c, $l->[1], $n->[0] - $l->[1]);
+        next unless length($between) <= 40 && $between =~ m{^[\s\x01,()*<>:A-Za-z_]*\z};
+        next if $said->(\@exempt_shell, line_of(\@start, $l->[0]), line_of(\@start, $n->[0]));
+        push @out, [line_of(\@start, $l->[0]), "banned-call: \"$l->[2]\" \"-c\" runs a command line through a shell "
+                                                . $banned_why];
+    }
+
     unless ($log_file) {
+        my $why = 'level-guard: XIRR_LOG checks the level itself; a guard that prepares an argument says so: '
+                  . '// style: level guard (...)';
+        my @guards;    # the conditions of the if-guards, as [from, to]
         while ($c =~ m{\bif$BL*(?:constexpr$BL*)?(\((?:[^()]++|(?-1))*+\))}g) {
-            my ($s, $e, $cond) = ($-[0], $+[1] - 1, $1);
+            my ($s, $from, $e, $cond) = ($-[0], $-[1], $+[1] - 1, $1);
             next unless $cond =~ m{\bxirr_debug_level\b};
-            my ($first, $last) = (line_of(\@start, $s), line_of(\@start, $e));
-            next if grep { my $l = line_of(\@start, $_); $l >= $first && $l <= $last } @exempt;
-            push @out, [$first, 'level-guard: XIRR_LOG checks the level itself; a guard that prepares an argument '
-                                . 'says so: // style: level guard (...)'];
+            push @guards, [$from, $e];
+            next if $said->(\@exempt_guard, line_of(\@start, $s), line_of(\@start, $e));
+            push @out, [line_of(\@start, $s), $why];
+        }
+        # The level compared anywhere else is a guard too: kept in a local, in a macro, in a "?:". Its
+        # line says why, or it is a finding. Reading or setting the level, or printing it, is not.
+        while ($c =~ m{\bxirr_debug_level\b}g) {
+            my ($s, $e) = ($-[0], $+[0]);
+            next if grep { $s > $_->[0] && $s < $_->[1] } @guards;
+            my $after = substr($c, $e, 300);
+            my $before = substr($c, $s > 40 ? $s - 40 : 0, $s > 40 ? 40 : $s);
+            my $compared = $after =~ m{^(?:$BL*\.$BL*load$BL*(\((?:[^()]++|(?-1))*+\)))?$BL*(?:[<>=!]=|<(?!<)|>(?!>))}
+                || $before =~ m{(?:[<>=!]=|(?<![<>-])[<>])$BL*\z};
+            next unless $compared;
+            my $l = line_of(\@start, $s);
+            next if $said->(\@exempt_guard, $l, $l);
+            push @out, [$l, $why];
+        }
+    }
+
+    if ($lib_header) {
+        for my $d (names_declared($c)) {
+            my ($name, $at, $what) = @$d;
+            next if $name =~ $prefixed || $old_name{$name};
+            push @out, [line_of(\@start, $at), "prefix: $what $name takes its part's prefix (xirr_, XIRR_, mzu_, "
+                                               . 'MZU_, MW_); only the old names listed in the checker go without'];
         }
     }
 
     if ($file_layer ne '') {
-        while ($c =~ m{^$LEAD(#)[ \t]*include(?:_next)?[ \t]*(\x02\x01*)}gm) {
+        (my $allowed = $may_include{$file_layer}) =~ s/^ | $//g;
+        $allowed =~ s/ /, /g;
+        while ($c =~ m{^$LEAD(#)[ \t]*include(?:_next)?[ \t]*(\x02\x01*|[A-Za-z_][A-Za-z0-9_]*)}gm) {
             my ($s, $from, $to) = ($-[1], $-[2], $+[2]);
             my $spelled = substr($t, $from, $to - $from);
             my ($delim, $name);
             if ($spelled =~ /^<(.*)>$/) { ($delim, $name) = ('<', $1); }
             elsif ($spelled =~ /^"(.*)"$/) { ($delim, $name) = ('"', $1); }
+            elsif ($spelled =~ /^[A-Za-z_]/) {
+                push @out, [line_of(\@start, $s), "layer: an include through a macro ($spelled) names no header "
+                                                  . "the checker can check; name the header"];
+                next;
+            }
             else { next; }
-            next unless forbidden_include($file_layer, $delim, $name);
-            my $wanted = included_layer($delim, $name);
-            (my $allowed = $may_include{$file_layer}) =~ s/^ | $//g;
-            $allowed =~ s/ /, /g;
+            next unless forbidden_include($file, $file_layer, $delim, $name);
+            my $wanted = included_layer($file, $delim, $name);
             push @out, [line_of(\@start, $s), "layer: $spelled belongs to $wanted; $file_layer includes only $allowed"];
         }
     }
@@ -279,6 +593,15 @@ sub check_file {
     pop @lines if @lines && $lines[-1] eq '';
     push @out, [1, "first-line: the file should open with \"// $base - ...\""]
         unless index($lines[0] // '', "// $base - ") == 0;
+    # Code lives in a layer's folder or in a folder named outside them.
+    if ($file !~ m{^/}) {
+        my ($top) = $file =~ m{^([^/]+)/};
+        push @out, [1, defined $top
+            ? "layer: $top/ is neither a layer (core, audio, widgets, panels, client) nor outside them (tests, bench, "
+              . 'fuzz, tools, assets); name it in scripts/check_style.sh and docs/STYLE.md'
+            : 'layer: code at the top of the tree is in no folder; put it in a layer or a folder outside them']
+            unless defined $top && (exists $may_include{$top} || $outside{$top});
+    }
 
     my (%markers, @listed);
     my ($in_index, $has_index) = (0, 0);
@@ -329,8 +652,9 @@ sub check_file {
     return @out;
 }
 
-# The run: each file's findings by line.
+# The run: every file read first, for the namespaces; then each file's findings by line.
 my $found = 0;
+my %src;
 for my $file (@files) {
     my $fh;
     unless (open($fh, '<:raw', $file)) {
@@ -338,9 +662,29 @@ for my $file (@files) {
         $found++;
         next;
     }
-    my $src = do { local $/; <$fh> };
+    $src{$file} = do { local $/; <$fh> };
     close $fh;
-    my @out = check_file($file, $src);
+}
+# Namespaces are gathered from the text as it stands, comments included: a name taken from a comment
+# only makes "name::strcpy" a finding, which it is anyway wherever the name is a namespace of ours.
+my @aliases;
+for my $text (values %src) {
+    next if index($text, 'namespace') < 0;
+    while ($text =~ m{\bnamespace\s+((?:inline\s+)?[A-Za-z_]\w*(?:\s*::\s*(?:inline\s+)?[A-Za-z_]\w*)*)\s*\{}g) {
+        $our_namespace{$_} = 1 for grep { $_ ne 'inline' } split /[^A-Za-z0-9_]+/, $1;
+    }
+    while ($text =~ m{\bnamespace\s+([A-Za-z_]\w*)\s*=\s*(?:::\s*)?([A-Za-z_]\w*)}g) { push @aliases, [$1, $2]; }
+}
+for (my $more = 1; $more;) {
+    $more = 0;
+    for my $a (@aliases) {
+        next if $our_namespace{$a->[0]} || ($a->[1] ne 'std' && !$our_namespace{$a->[1]});
+        $our_namespace{$a->[0]} = $more = 1;
+    }
+}
+for my $file (@files) {
+    next unless defined $src{$file};
+    my @out = check_file($file, $src{$file});
     # By line; findings of one line keep the order they were found in.
     for my $i (sort { $out[$a][0] <=> $out[$b][0] || $a <=> $b } 0 .. $#out) {
         print "$file:$out[$i][0]: $out[$i][1]\n";

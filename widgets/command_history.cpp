@@ -75,16 +75,15 @@ void xirr_command_history::store(const std::string &line, int32_t hidden_entry)
     u[1] = true;
 }
 
-std::string xirr_command_history::list_text() const
+void xirr_command_history::list(void (*print)(void *context, const char *text), void *context) const
 {
-    std::string out = "\nRecent Command History:";
+    print(context, "\nRecent Command History:");
     for (int32_t i = 20; i >= 2; i--) {
         if (!has(i)) continue;
         char number[16];
         snprintf(number, sizeof number, "\n%2d - ", (int)(i - 1));
-        out += number;
-        out += slots[set][i];
+        print(context, number);
+        print(context, slots[set][i].c_str());
     }
-    out += "\n";
-    return out;
+    print(context, "\n");
 }

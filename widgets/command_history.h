@@ -35,10 +35,11 @@ public:
     // or for an empty line, nothing at all happens: a password is never stored.
     void store(const std::string &line, int32_t hidden_entry);
 
-    // The "//history" listing of the current set: "\nRecent Command History:", then "\n%2d - " and the
-    // command for each of slots 20 down to 2 that holds one (numbered slot - 1, so the newest is 1), then
-    // "\n".
-    std::string list_text() const;
+    // The "//history" listing of the current set, handed to print piece by piece (UTF-8, as stored):
+    // "\nRecent Command History:", then "\n%2d - " and the command for each of slots 20 down to 2 that
+    // holds one (numbered slot - 1, so the newest is 1), then "\n". Each piece is only valid during the
+    // call. Cannot fail.
+    void list(void (*print)(void *context, const char *text), void *context) const;
 
     int32_t current_set() const { return set; }
     int32_t cursor() const { return cursors[set]; }

@@ -473,18 +473,14 @@ void xirr_line_edit::history_list()
     xirr_input_frame_services *s = xirr_get_input_services();
     if (!s) return;
     s->begin_client_message();
-    s->print("\nRecent Command History:");
-    for (int32_t slot = 20; slot >= 2; slot--) {
-        const std::string *command = commands.slot(slot);
-        if (!command) continue;
-        char number[16];
-        snprintf(number, sizeof number, "\n%2d - ", (int)(slot - 1));
-        s->print(number);
-        xirr_fixed_string text;
-        xirr_wxstring_to_text(wxString::FromUTF8(command->c_str()), &text);
-        s->print(text.text);
-    }
-    s->print("\n");
+    // The history holds the toolkit's UTF-8; the display takes the client's 8-bit text.
+    commands.list(
+        [](void *context, const char *utf8) {
+            xirr_fixed_string text;
+            xirr_wxstring_to_text(wxString::FromUTF8(utf8), &text);
+            static_cast<xirr_input_frame_services *>(context)->print(text.text);
+        },
+        s);
 }
 
 // ---- [handlers] ---------------------------------------------------------------------------------

@@ -196,6 +196,12 @@ TEST_F(FramePanels, ASettingShowsOrHidesExactlyItsPanel)
         xirr_qconfig_get_effects()->set_panel_visible(r.which, 1);
         EXPECT_EQ(calls_by_panel(), r.expected) << "panel " << r.which;
     }
+    // Every panel a setter may name has its row here: a number added fails by its number until it has one.
+    for (int which = XIRR_QCFG_PANEL_NONE + 1; which < XIRR_QCFG_PANEL_NEXT; which++) {
+        bool listed = false;
+        for (const row &r : rows) listed = listed || r.which == which;
+        EXPECT_TRUE(listed) << "panel " << which << " has no row";
+    }
     frame->status_bar_panel = nullptr;
     xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, 1);
     EXPECT_EQ(calls_by_panel(), "") << "a panel that has gone is left alone";

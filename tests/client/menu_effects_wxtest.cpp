@@ -1,8 +1,9 @@
-// menu_effects_wxtest.cpp - every menu identifier, 1 to 111, chosen in the real frame while a character
-// plays in morvane-sim's world, and what the player then gets: the line the server receives, the page
-// the browser is asked to open (a recording opener), the dialog that shows, the text printed, the
-// setting and its menu mark, the popup window opened. One row per identifier, so an identifier whose
-// operation silently does nothing (or the wrong thing) fails here by name.
+// menu_effects_wxtest.cpp - every menu identifier (1 to 111, and each one the client adds from 115 on)
+// chosen in the real frame while a character plays in morvane-sim's world, and what the player then
+// gets: the line the server receives, the page the browser is asked to open (a recording opener), the
+// dialog that shows, the text printed, the setting and its menu mark, the popup window opened. One row
+// per identifier, so an identifier whose operation silently does nothing (or the wrong thing) fails here
+// by name.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>

@@ -3,6 +3,7 @@
 // the sound switch, popup geometry, "Use Default Preferences" and the menu marks at login.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,27 @@ const access_case access_cases[] = {
 };
 #undef A
 
+// Every setting with a getter and a setter, by name, from its row in char_config_settings.inc.
+#define NAME_OF(n) #n,
+#define SETTING(name, access, kind, default_value, low, high, fallback) XIRR_SETTING_IF_ACCESS(access, NAME_OF, name)
+const char *const settings_with_accessors[] = {
+#include "char_config_settings.inc"
+};
+#undef SETTING
+#undef NAME_OF
+
+// The menu tree's setting rows, in the order of the tree.
+std::vector<const xirr_menu_entry *> setting_rows()
+{
+    std::vector<const xirr_menu_entry *> rows;
+    xirr_menu_each_setting_row(
+        [](const xirr_menu_entry *row, void *context) {
+            static_cast<std::vector<const xirr_menu_entry *> *>(context)->push_back(row);
+        },
+        &rows);
+    return rows;
+}
+
 class QConfigAccess : public ::testing::Test {
 protected:
     qtest::fake_effects fx;
@@ -126,6 +148,16 @@ TEST_F(QConfigAccess, EverySetterStoresAndCarriesOutItsEffects)
         else
             EXPECT_EQ(fx.joined(), c.effects);
         q->current_char_cfg = nullptr;
+    }
+}
+
+// A setting added to its table fails here by name until its effects have a row above.
+TEST_F(QConfigAccess, EverySettingWithASetterHasItsEffectsListed)
+{
+    for (const char *name : settings_with_accessors) {
+        bool listed = false;
+        for (const access_case &c : access_cases) listed = listed || std::string(c.name) == name;
+        EXPECT_TRUE(listed) << name << " has no row in access_cases";
     }
 }
 
@@ -236,6 +268,25 @@ TEST_F(QConfigAccess, UseDefaultPreferencesResetsSettingsAndEveryMarkFollows)
     for (int id : unticked) EXPECT_EQ(fx.marks[id], 0) << id;
     const int selected[] = {9, 21, 51, 36, 57, 61};
     for (int id : selected) EXPECT_EQ(fx.marks[id], 2) << id;
+    // Every mark that follows the record is written down above: a check item or radio group added to the
+    // tree fails here by its identifier (or its group's label) until its mark after the reset is.
+    auto listed = [](const int *ids, size_t n, int id) {
+        for (size_t i = 0; i < n; i++)
+            if (ids[i] == id) return true;
+        return false;
+    };
+    for (const xirr_menu_entry *row : setting_rows()) {
+        if (row->follows == XIRR_FOLLOWS_NONE) continue;
+        if (row->kind == XIRR_MENU_CHECK) {
+            EXPECT_TRUE(listed(ticked, std::size(ticked), row->id) || listed(unticked, std::size(unticked), row->id))
+                << "check item " << row->id << " is in neither ticked nor unticked";
+            continue;
+        }
+        int in_group = 0;
+        for (const xirr_menu_entry *e = row->submenu; e->kind != XIRR_MENU_END; e++)
+            in_group += e->kind == XIRR_MENU_RADIO && listed(selected, std::size(selected), e->id);
+        EXPECT_EQ(in_group, 1) << "radio group \"" << row->label << "\" needs its one item in selected";
+    }
     EXPECT_NE(fx.joined().find("palette 0"), std::string::npos);
     EXPECT_NE(fx.joined().find("map_size 11"), std::string::npos);
     // sync_menu_checks ends with the frame's updates and the status mark.

@@ -3,11 +3,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "record_parsers.h"
 #include "test_env.h"
+// The hostile mode's list of records (morvane-sim never links the client, so the list is its own).
+#include "../../tools/sim/sim_record_kinds.h"
 
 namespace {
 
@@ -65,6 +68,27 @@ TEST_F(record_parsers, every_record_name_finds_its_handler)
         else
             EXPECT_EQ(qtest::log_text(), "");
     }
+    // Every kind has its name here: a kind added to the table fails by its number until it has a row.
+    for (int kind = 0; kind < XIRR_RECORD_UNKNOWN; kind++) {
+        bool listed = false;
+        for (const row &r : rows) listed = listed || r.kind == kind;
+        EXPECT_TRUE(listed) << "record kind " << kind << " has no name here";
+    }
+}
+
+// The soak's server sends every record the client acts on: a kind the sim's list lacks fails here by its
+// number until tools/sim/sim_record_kinds.h names it.
+TEST_F(record_parsers, the_hostile_sim_sends_every_record_kind)
+{
+    std::set<int> sent;
+    for (const char *kind : sim::record_kinds) {
+        std::string name = kind;
+        if (name == "b" || name == "bf") name += "1";  // the button families go out with a number
+        sent.insert(xirr_record_kind_for_name(name.c_str(), nullptr));
+    }
+    for (int kind = 0; kind < XIRR_RECORD_UNKNOWN; kind++)
+        EXPECT_EQ(sent.count(kind), 1u) << "record kind " << kind << " is not on the sim's list";
+    EXPECT_EQ(sent.count(XIRR_RECORD_UNKNOWN), 0u) << "a name on the sim's list the client does not know";
 }
 
 TEST_F(record_parsers, numbers_read_like_atoi_but_clamp_to_32_bits)

@@ -51,9 +51,9 @@ bool wait_for_ends(size_t n)
 // Starts /bin/sh -c script, with the recorder told and tag as its context.
 pid_t start_shell(const char *script, void *tag)
 {
-    char *argv[] = {(char *)"sh", (char *)"-c", (char *)script, nullptr};
+    char *argv[] = {(char *)"sh", (char *)"-c", (char *)script, nullptr};  // style: shell (the test's own child)
     pid_t pid = -1;
-    int rc = xirr_spawn_detached("/bin/sh", argv, 0, &pid, record_end, tag);
+    int rc = xirr_spawn_detached("/bin/sh", argv, 0, &pid, record_end, tag);  // style: shell (the test's own child)
     return rc == 0 ? pid : -rc;
 }
 

@@ -4,9 +4,10 @@
 # what it should not) fails the test command.
 #
 # The probe (tests/style/probe/) is laid out like the repository's top: core/, audio/, widgets/,
-# panels/, client/ and tests/. It is copied with the checker to a temporary folder made a git
-# repository, so the checker runs there exactly as the test command runs it over the tree (files from
-# git, headers found among the five folders). The long files are written here rather than kept: 400
+# panels/, client/, tests/ and tools/, with extras/, a folder that is neither a layer nor outside them.
+# It is copied with the checker to a temporary folder made a git repository, so the checker runs there
+# exactly as the test command runs it over the tree (files from git, headers found among the five
+# folders). The long files are written here rather than kept: 400
 # lines without an index (a finding), 399 lines (none), 400 lines with an index (none) and a 400-line
 # test (none). core/not_added.cpp is left out of git's index (the checker must see it all the same),
 # and a build folder that .gitignore keeps out holds a banned call the checker must not see.

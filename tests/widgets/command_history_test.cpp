@@ -10,6 +10,14 @@
 
 namespace {
 
+// The "//history" listing of the current set as one text.
+std::string listing(const xirr_command_history &h)
+{
+    std::string out;
+    h.list([](void *context, const char *text) { *static_cast<std::string *>(context) += text; }, &out);
+    return out;
+}
+
 // Presses Up until nothing older comes; returns the lines shown, in order.
 std::vector<std::string> walk_up(xirr_command_history &h, std::string line)
 {
@@ -109,7 +117,7 @@ TEST(command_history, password_lines_are_never_stored)
     EXPECT_EQ(h.cursor(), 2);
     EXPECT_EQ(*h.slot(2), "Kestrel");
     EXPECT_EQ(h.slot(3), nullptr);
-    EXPECT_EQ(h.list_text().find("hunter2"), std::string::npos);
+    EXPECT_EQ(listing(h).find("hunter2"), std::string::npos);
     // An empty line is not stored either.
     h.store("", 0);
     EXPECT_EQ(h.slot(3), nullptr);
@@ -141,15 +149,15 @@ TEST(command_history, listing_numbers_the_newest_one_and_stops_at_nineteen)
 {
     xirr_command_history h;
     h.select_set(2);
-    EXPECT_EQ(h.list_text(), "\nRecent Command History:\n");
+    EXPECT_EQ(listing(h), "\nRecent Command History:\n");
     h.store("one", 0);
     h.store("two", 0);
-    EXPECT_EQ(h.list_text(), "\nRecent Command History:\n 2 - one\n 1 - two\n");
+    EXPECT_EQ(listing(h), "\nRecent Command History:\n 2 - one\n 1 - two\n");
     for (int i = 3; i <= 25; i++) h.store("c" + std::to_string(i), 0);
     std::string expected = "\nRecent Command History:";
     for (int n = 19; n >= 1; n--) expected += (n < 10 ? "\n " : "\n") + std::to_string(n) + " - c" + std::to_string(26 - n);
     expected += "\n";
-    EXPECT_EQ(h.list_text(), expected);
+    EXPECT_EQ(listing(h), expected);
 }
 
 }  // namespace

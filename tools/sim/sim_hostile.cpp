@@ -7,6 +7,7 @@
 #include "sim_hostile.h"
 
 #include "sim_net.h"
+#include "sim_record_kinds.h"
 #include "sim_util.h"
 
 #include <cerrno>
@@ -21,14 +22,6 @@ namespace sim {
 namespace {
 
 // ---- [payloads] ---------------------------------------------------------------------------------
-
-// Every record name the client acts on ("b<n>" and "bf<n>" stand for the button families).
-const char *const record_kinds[] = {
-    "login", "map", "walkfail", "dirs", "areaname", "combat", "ncombat", "uuid", "enemyhp", "group",
-    "xpp", "event", "hp", "sound", "bclear", "window_create", "append", "unappend", "chdiv", "chudiv",
-    "divert", "undivert", "config", "skystate", "icons", "b", "bf",
-};
-const int record_kind_count = (int)(sizeof record_kinds / sizeof record_kinds[0]);
 
 const char *const figures[] = {
     "0", "-1", "1", "2147483647", "-2147483648", "2147483648", "4294967296", "99999999999999999999",

@@ -1,4 +1,4 @@
 // first line.cpp - names another file than this one (first-line).
 #include "probe_base.h"
 
-int probe_base_value() { return 1; }
+int xirr_probe_base_value() { return 1; }

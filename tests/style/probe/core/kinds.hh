@@ -1,4 +1,4 @@
 // kinds.hh - a header of another kind.
 #pragma once
 
-inline void probe_hh(char *a) { gets(a); }
+inline void xirr_probe_hh(char *a) { gets(a); }

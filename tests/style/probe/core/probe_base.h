@@ -1,4 +1,4 @@
 // probe_base.h - a core header of the style checker's probe: clean, included from every layer.
 #pragma once
 
-int probe_base_value();
+int xirr_probe_base_value();

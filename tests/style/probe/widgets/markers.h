@@ -11,7 +11,7 @@
 // - a bullet of a list, not a marker
 //   --option value   what a command-line option does
 
-struct probe_markers {
+struct xirr_probe_markers {
     // ---- [members] ------------------------------------------------------------------------------
     int value;
 };
