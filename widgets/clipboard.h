@@ -4,10 +4,13 @@
 //
 // On X11 a copy sets both the clipboard (Ctrl+V in other programs) and the primary selection (middle
 // click). A paste reads the selection itself (selection_reader.h), never through the toolkit's
-// clipboard, whose read waits for the other program with the whole interface stopped (for half a minute
-// per question when it never answers) and meets an empty or refused answer with an assertion. A paste
-// gives at most XIRR_PASTE_MAX_CHARS characters; a bigger text is cut, and a holder that has not sent
-// its text within XIRR_SELECTION_DEADLINE_MS pastes nothing; both are noted in the debug log at level 1.
+// clipboard, whose read waits for the other program with the whole interface stopped (for as long as the
+// toolkit's own time limit, or the program, holds out) and meets an empty or refused answer with an
+// assertion. A paste gives at most XIRR_PASTE_MAX_CHARS characters; a bigger text is cut, and a holder
+// that has not sent its text within XIRR_SELECTION_DEADLINE_MS pastes nothing; both are noted in the
+// debug log at level 1. When the toolkit runs on a display that is not X11, a paste reads the selections
+// of the X server that DISPLAY names (a Wayland desktop's X bridge keeps them in step), and pastes
+// nothing without one.
 //
 // Main thread only.
 #pragma once
