@@ -383,6 +383,7 @@ TEST_F(line_edit_test, modifiers_pressed_while_reading_back_leave_the_view_locke
     down(WXK_CONTROL, CTRL);
     EXPECT_EQ(press('V', CTRL), 0);
     up(WXK_CONTROL);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     down(WXK_SHIFT, SHIFT);
     EXPECT_EQ(press(WXK_INSERT, SHIFT), 1) << "the control's own paste";
     up(WXK_SHIFT);
