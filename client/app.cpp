@@ -32,9 +32,19 @@ void xirr_name_debug_log()
     else xirr_client_set_autoopen_debug_logfile_name("morvane_quillet.txt");
 }
 
+static void log_toolkit_assertion(const wxString &file, int line, const wxString &function,
+                                  const wxString &condition, const wxString &message)
+{
+    XIRR_LOG(1, "Toolkit assertion failed: \"%s\" in %s() at %s:%d: %s\n", condition.utf8_str().data(),
+             function.utf8_str().data(), file.utf8_str().data(), line, message.utf8_str().data());
+}
+
+void xirr_install_assert_handler() { wxSetAssertHandler(log_toolkit_assertion); }
+
 bool xirr_gui_app::OnInit()
 {
     xirr_name_debug_log();
+    xirr_install_assert_handler();
     XIRR_LOG(2, "--------------------------- BOOT START --------------------------\n");
     xirr_ssl_startup();
     if (!xirr_client_set_up_config_directory("Morvane")) {

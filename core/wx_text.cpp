@@ -51,6 +51,69 @@ static inline char clean_codepoint(uint32_t cp)
     return (char)cp;
 }
 
+// The length of the well-formed UTF-8 sequence at p (of n bytes) and its code point; 0 when the bytes
+// there begin none. The ranges are those of the Unicode standard's table of well-formed sequences: the
+// second byte's range after E0, ED, F0 and F4 shuts out overlong forms, surrogates and values beyond
+// U+10FFFF.
+static size_t utf8_sequence(const unsigned char *p, size_t n, uint32_t *cp)
+{
+    const uint32_t b0 = p[0];
+    if (b0 < 0x80) {
+        *cp = b0;
+        return 1;
+    }
+    size_t length;
+    uint32_t value, low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        value = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        value = b0 & 0x0F;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        value = b0 & 0x07;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    for (size_t i = 1; i < length; i++) {
+        if (p[i] < low || p[i] > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        value = value * 64 + (p[i] & 0x3F);
+    }
+    *cp = value;
+    return length;
+}
+
+size_t xirr_clean_text_bytes(const char *bytes, size_t size, int utf8, char *out, size_t out_size, size_t *used)
+{
+    size_t written = 0, at = 0;
+    const unsigned char *b = (const unsigned char *)bytes;
+    if (!b) size = 0;
+    while (at < size && written + 1 < out_size) {
+        uint32_t cp = b[at];
+        size_t length = 1;
+        if (utf8) {
+            length = utf8_sequence(b + at, size - at, &cp);
+            if (length == 0) {
+                cp = '.';
+                length = 1;
+            }
+        }
+        out[written++] = clean_codepoint(cp);
+        at += length;
+    }
+    if (out_size > 0) out[written] = 0;
+    if (used) *used = at;
+    return written;
+}
+
 // 1 when the toolkit's UTF-8 converter takes every character: a surrogate out of order or a value
 // beyond U+10FFFF makes it fail (an empty or null buffer, and an assertion in debug builds).
 static int converter_accepts(const wxString &source)

@@ -287,7 +287,9 @@ xirr_key_decision xirr_decide_key(const xirr_key_facts &key, const xirr_key_cont
 wxBEGIN_EVENT_TABLE(xirr_line_edit, wxTextCtrl)
     EVT_KEY_DOWN(xirr_line_edit::key_down_handler)
     EVT_KEY_UP(xirr_line_edit::key_up_handler)
+    EVT_CHAR(xirr_line_edit::char_handler)
     EVT_MOUSEWHEEL(xirr_line_edit::mouse_wheel_handler)
+    EVT_MIDDLE_DOWN(xirr_line_edit::middle_down_handler)
     EVT_TEXT_PASTE(wxID_ANY, xirr_line_edit::paste_event)
     EVT_TEXT_COPY(wxID_ANY, xirr_line_edit::copy_event)
     EVT_TEXT_CUT(wxID_ANY, xirr_line_edit::copy_event)
@@ -488,9 +490,69 @@ void xirr_line_edit::history_list()
 void xirr_line_edit::manual_clipboard_paste()
 {
     XIRR_LOG(2, "xirr_line_edit::manual_clipboard_paste()\n");
-    wxString text;
-    if (!get_clipboard_data(text)) return;
-    insert_text(text);
+    begin_paste(0);
+}
+
+void xirr_line_edit::begin_paste(int primary)
+{
+    // Only a menu's paste or a middle click can ask while a paste waits (keys are held): the first goes
+    // on, the second is dropped.
+    if (paste.pending()) {
+        XIRR_LOG(2, "xirr_line_edit: a paste is already waiting; this one is dropped.\n");
+        return;
+    }
+    paste.begin(primary, paste_arrived, this);
+}
+
+void xirr_line_edit::paste_arrived(void *context, int got, const wxString &text)
+{
+    xirr_line_edit *edit = (xirr_line_edit *)context;
+    if (got && !text.empty()) edit->insert_text(text);
+    edit->run_held_keys();
+}
+
+void xirr_line_edit::middle_down_handler(wxMouseEvent &event)
+{
+    // The text control's own paste of the primary selection reads all of it, however big, into the line:
+    // the press places the insertion point and the paste goes the way of the others.
+    long at = 0;
+    if (HitTest(event.GetPosition(), &at) != wxTE_HT_UNKNOWN) SetInsertionPoint(at);
+    begin_paste(1);
+}
+
+int xirr_line_edit::hold_key(const wxKeyEvent &event)
+{
+    while (paste.pending()) {
+        if (held.push(event)) return 1;
+        XIRR_LOG(1, "Paste: %d key events came while the paste waited; the paste is given up so that no key is "
+                    "lost.\n", (int)held.count());
+        paste.cancel();
+        run_held_keys();  // may begin a paste again, with room left behind it
+    }
+    return 0;
+}
+
+void xirr_line_edit::run_held_keys()
+{
+    // A held key-down that the table leaves to the text control types the character held after it; any
+    // other key's character (Control combinations, Enter, Backspace) is dropped, as the control drops it.
+    int char_due = 0;
+    wxKeyEvent key;
+    while (!paste.pending() && held.take(&key)) {
+        if (key.GetEventType() == wxEVT_CHAR) {
+            if (char_due) type_char(key);
+            char_due = 0;
+        } else {
+            char_due = !run_key(key);
+        }
+    }
+}
+
+void xirr_line_edit::char_handler(wxKeyEvent &event)
+{
+    // The character of a key-down held while a paste waits (the key-down was let through for it).
+    if (hold_key(event)) return;
+    event.Skip();
 }
 
 void xirr_line_edit::paste_event(wxClipboardTextEvent &)
@@ -677,6 +739,12 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
 
 void xirr_line_edit::key_down_handler(wxKeyEvent &event)
 {
+    // Held while a paste waits, and let through so that the toolkit reports the character it types,
+    // which is held after it (char_handler) and never reaches the control on its own.
+    if (hold_key(event)) {
+        event.Skip();
+        return;
+    }
     xirr_input_frame_services *s = xirr_get_input_services();
     xirr_key_context context;
     context.previous_held = key_held;
@@ -698,7 +766,24 @@ void xirr_line_edit::key_down_handler(wxKeyEvent &event)
     run_decision(xirr_decide_key(key, context), event);
 }
 
+// A key from a floating window that may type a character, so that its character event is to come.
+static int key_may_type(const xirr_key_facts &key)
+{
+    if (key.ctrl || key.alt || key.meta) return 0;
+    const int32_t k = key.code;
+    if ((k >= ' ' && k < 127) || (k >= 160 && k <= 255)) return 1;
+    if (k == WXK_NONE) return key.unicode >= 160;
+    return (k >= WXK_NUMPAD0 && k <= WXK_NUMPAD9) || k == WXK_NUMPAD_SPACE ||
+           (k >= WXK_NUMPAD_EQUAL && k <= WXK_NUMPAD_DIVIDE);
+}
+
 int xirr_line_edit::take_key(const wxKeyEvent &event)
+{
+    if (hold_key(event)) return key_may_type(xirr_key_facts_of(event)) ? 0 : 1;
+    return run_key(event);
+}
+
+int xirr_line_edit::run_key(const wxKeyEvent &event)
 {
     wxKeyEvent key(wxEVT_KEY_DOWN, event);
     key.Skip(false);
@@ -710,6 +795,11 @@ int xirr_line_edit::take_key(const wxKeyEvent &event)
 }
 
 void xirr_line_edit::take_char(const wxKeyEvent &event)
+{
+    if (!hold_key(event)) type_char(event);
+}
+
+void xirr_line_edit::type_char(const wxKeyEvent &event)
 {
     const wxChar c = event.GetUnicodeKey();
     if (c == WXK_NONE || c < ' ' || c == 127) return;

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 
+#include "clipboard.h"
 #include "command_history.h"
+#include "held_keys.h"
 #include "input_hooks.h"
 
 class wxFont;
@@ -138,17 +140,25 @@ public:
     // "//history": the current set's recent commands printed as a client message.
     void history_list();
 
+    // Pastes the clipboard at the insertion point, or over the selection. The text comes later, from the
+    // main loop (clipboard.h): until it has come, or the paste has given up, every key that reaches the
+    // line waits with it (held_keys.h), and then runs in the order typed, after the pasted text.
     void manual_clipboard_paste();
+    // 1 while a paste waits for its text.
+    int paste_pending() const { return paste.pending(); }
 
     // A key pressed in a floating window that belongs to the input line (xirr_key_for_input_line), as
     // its key-down or key hook: runs through the key table as if typed here, and the text control's own
     // edit of Backspace, Delete, Left and Right, and its paste (Shift+Insert), is done here too (through
     // manual_clipboard_paste, as the control's paste event is). 1 when the key is done; 0 when it types
     // a character, which the toolkit reports next as that window's character event: take_char types it.
-    // The key's release goes to the window it was pressed in, so the line counts it as released.
+    // The key's release goes to the window it was pressed in, so the line counts it as released. While
+    // a paste waits, the key is held (manual_clipboard_paste): 0 when it may type a character (which is
+    // then held too), else 1.
     int take_key(const wxKeyEvent &event);
     // A character event from a floating window (see take_key): its character is typed at the insertion
-    // point, over the selection. Anything that is not a printable character is ignored.
+    // point, over the selection (held while a paste waits). Anything that is not a printable character
+    // is ignored.
     void take_char(const wxKeyEvent &event);
     // Sends a command as keypad walking does (unlock, echo).
     void send_keypad_command(const char *command);
@@ -156,7 +166,10 @@ public:
     // Event handlers, public so tests can drive them with synthetic events.
     void key_down_handler(wxKeyEvent &event);
     void key_up_handler(wxKeyEvent &event);
+    void char_handler(wxKeyEvent &event);
     void mouse_wheel_handler(wxMouseEvent &event);
+    // The middle button pastes the primary selection where it was pressed.
+    void middle_down_handler(wxMouseEvent &event);
     void process_enter();
 
     // For tests and diagnostics.
@@ -177,6 +190,17 @@ private:
     void run_decision(const xirr_key_decision &d, wxKeyEvent &event);
     void paste_event(wxClipboardTextEvent &event);
     void copy_event(wxClipboardTextEvent &event);
+    // take_key's work: the key through the table, then the text control's own edit.
+    int run_key(const wxKeyEvent &event);
+    // A printable character at the insertion point, over the selection (take_char's work).
+    void type_char(const wxKeyEvent &event);
+    void begin_paste(int primary);
+    static void paste_arrived(void *context, int got, const wxString &text);
+    // Keeps a key event while a paste waits. 1: kept. 0: no paste waits, or it waited with the queue full
+    // and was given up (logged) with the keys kept so far run: the caller runs this one at once.
+    int hold_key(const wxKeyEvent &event);
+    // Runs the held keys in order, until none is left or one of them begins a paste of its own.
+    void run_held_keys();
 
     xirr_command_history commands;
     int32_t hidden_entry = 0;
@@ -185,6 +209,8 @@ private:
     int32_t last_key_code = -1;
     int32_t wheel_rotation = 0;  // rotation not yet worth a whole step, -delta < it < delta
     const wxFont *font = nullptr;
+    xirr_clipboard_paste paste;
+    xirr_held_keys held;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -42,6 +42,7 @@
 #include "test_env.h"
 #include "textctrl.h"
 #include "themes.h"
+#include "wx_env.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ TEST_F(FrameFocus, PagingAndPasteKeysInAPopupOrTheFloatingMapActAsInTheInputLine
                 type_key(w, WXK_INSERT, 0, false, true);
             else
                 type_key(w, 'V', 'V', true);
+            ASSERT_TRUE(qtest::settle_paste(frame->input_window->line_edit));
             tick();
             EXPECT_EQ(wxWindow::FindFocus(), input_line()) << "the paste takes the keyboard to the input line";
             EXPECT_EQ(std::string(frame->input_window->line_edit->GetValue().utf8_str()), line);

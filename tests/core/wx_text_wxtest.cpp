@@ -110,3 +110,50 @@ TEST(WxText, Utf8Decoder)
     EXPECT_EQ(xirr_utf8_next_codepoint("", &cp), nullptr);
     EXPECT_EQ(xirr_utf8_next_codepoint(nullptr, &cp), nullptr);
 }
+
+// The bytes of a paste: strict UTF-8 character by character, each byte of no well-formed character one
+// ".", so one bad byte never costs the text around it (nor turns it into other letters, as the lenient
+// decoder's partial values would); NUL a control character like the others, not the end of the text.
+TEST(WxText, PastedBytesAreCleanedCharacterByCharacter)
+{
+    struct {
+        const char *name;
+        std::string bytes;
+        int utf8;
+        const char *text;
+    } cases[] = {
+        {"ascii", "say north", 1, "say north"},
+        {"tab lf cr stay, escape goes", "a\tb\nc\rd\x1b[0m", 1, "a\tb\nc\rd.[0m"},
+        {"nul is a control character", std::string("a\0b\0", 4), 1, "a.b."},
+        {"one character each", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80!", 1, "caf. . .!"},
+        {"a stray continuation byte", "a\xA9z", 1, "a.z"},
+        {"a lead without its continuation", "\xC3" "A\xE2\x82" "B", 1, ".A..B"},
+        {"cut by the end", "ok\xF0\x9F\x98", 1, "ok..."},
+        {"overlong forms", "\xC0\x81\xC1\xBF\xE0\x80\x80\xF0\x80\x80\x80", 1, "..........."},
+        {"a surrogate", "\xED\xA0\x80x", 1, "...x"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80\xF5\x80", 1, "......"},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 1, "."},
+        {"latin-1", std::string("caf\xE9 \x85\0z", 8), 0, "caf. ..z"},
+        {"empty", "", 1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[64];
+        size_t used = 99;
+        const size_t n = xirr_clean_text_bytes(c.bytes.data(), c.bytes.size(), c.utf8, out, sizeof out, &used);
+        EXPECT_EQ(std::string(out), c.text);
+        EXPECT_EQ(n, strlen(c.text));
+        EXPECT_EQ(used, c.bytes.size());
+    }
+
+    // A full destination: characters up to its size less the NUL, and the bytes they took.
+    char small[4];
+    size_t used = 0;
+    EXPECT_EQ(xirr_clean_text_bytes("\xC3\xA9" "abcdef", 8, 1, small, sizeof small, &used), 3u);
+    EXPECT_EQ(std::string(small), ".ab");
+    EXPECT_EQ(used, 4u);
+    EXPECT_EQ(xirr_clean_text_bytes("abc", 3, 1, small, 1, &used), 0u);
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(used, 0u);
+    EXPECT_EQ(xirr_clean_text_bytes("abc", 3, 1, small, 0, nullptr), 0u);
+}

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "line_edit.h"
 #include "private_display.h"
+#include "progress_wait.h"
 #include "test_env.h"
 #include "wx_env.h"
 
@@ -36,6 +38,17 @@ public:
 wxIMPLEMENT_APP_NO_MAIN(qtest_app);
 
 wxFrame *qtest::parent_frame() { return g_parent; }
+
+bool qtest::settle_paste(xirr_line_edit *edit)
+{
+    helper_wait wait{std::chrono::seconds(20), wait_cap, 1};
+    while (edit && edit->paste_pending()) {
+        if (!wait.go_on()) return false;
+        wxTheApp->Yield(true);
+        usleep(1000);
+    }
+    return true;
+}
 
 // The toolkit could not open the display. On the shared test X server this has happened about once in
 // a few thousand process starts with nothing wrong in the test, so before any test has run the process

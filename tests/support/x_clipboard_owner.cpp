@@ -1,10 +1,12 @@
 // x_clipboard_owner.cpp - the clipboard owner of the paste tests: a window of its own that holds the
-// CLIPBOARD selection and answers SelectionRequest events for TARGETS and the chosen text targets.
+// selection and answers SelectionRequest events for TARGETS and the chosen text targets, a long text by
+// the INCR transfer (a piece each time the requestor deletes the property, then an empty piece).
 #include "x_clipboard_owner.h"
 
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -15,20 +17,69 @@
 
 namespace qtest {
 
+namespace {
+
+// A requestor may go away in the middle of a transfer in pieces (a reader that takes only the start of
+// a long text does): the owner's next piece then meets a window that is gone. X errors on the owners'
+// own connections are ignored; every other connection's go to the handler that was there before (the
+// toolkit's, in a test that runs one).
+std::mutex owners_lock;
+std::vector<Display *> owner_displays;  // under owners_lock
+XErrorHandler earlier_handler = nullptr;
+
+int owner_error(Display *d, XErrorEvent *e)
+{
+    {
+        std::lock_guard<std::mutex> hold(owners_lock);
+        if (std::find(owner_displays.begin(), owner_displays.end(), d) != owner_displays.end()) return 0;
+    }
+    return earlier_handler ? earlier_handler(d, e) : 0;
+}
+
+void add_owner_display(Display *d)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { earlier_handler = XSetErrorHandler(owner_error); });
+    std::lock_guard<std::mutex> hold(owners_lock);
+    owner_displays.push_back(d);
+}
+
+void remove_owner_display(Display *d)
+{
+    std::lock_guard<std::mutex> hold(owners_lock);
+    owner_displays.erase(std::remove(owner_displays.begin(), owner_displays.end(), d), owner_displays.end());
+}
+
+}  // namespace
+
+// One transfer in pieces under way: the text of a target, to a requestor's property.
+struct incr_transfer {
+    Window requestor;
+    Atom property, type;
+    const std::string *text;
+    size_t offset;  // sent so far
+    bool ended;     // the empty piece went out
+};
+
 struct x_clipboard_owner::state {
     Display *x = nullptr;
     Window window = 0;
     Time owned_since = CurrentTime;
-    Atom clipboard = 0, targets_atom = 0, utf8 = 0, timestamp = 0;
+    Atom selection = 0, targets_atom = 0, utf8 = 0, timestamp = 0, incr = 0;
     std::string utf8_text, latin1_text;
     int targets = 0;
+    x_clipboard_options options;
+    std::vector<incr_transfer> transfers;
     std::thread answering;
     std::atomic<bool> stopping{false};
     std::atomic<bool> lost{false};
+    std::atomic<size_t> sent{0};
     std::mutex lock;
     std::vector<std::string> asked;  // under lock
 
     void answer(const XSelectionRequestEvent &r);
+    void send_text(const XSelectionRequestEvent &r, Atom property, Atom type, const std::string &text);
+    void next_piece(const XPropertyEvent &e);
     void run();
 };
 
@@ -61,6 +112,48 @@ static std::string latin1_of(const std::string &utf8)
     return out;
 }
 
+// The text at once, or the INCR announcement (its length) that starts a transfer in pieces: the
+// requestor deletes the property to ask for each piece.
+void x_clipboard_owner::state::send_text(const XSelectionRequestEvent &r, Atom property, Atom type,
+                                         const std::string &text)
+{
+    if (text.size() <= options.piece) {
+        XChangeProperty(x, r.requestor, property, type, 8, PropModeReplace, (const unsigned char *)text.data(),
+                        (int)text.size());
+        sent += text.size();
+        return;
+    }
+    transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                   [&](const incr_transfer &t) {
+                                       return t.requestor == r.requestor && t.property == property;
+                                   }),
+                    transfers.end());
+    transfers.push_back({r.requestor, property, type, &text, 0, false});
+    XSelectInput(x, r.requestor, PropertyChangeMask);
+    long length = (long)text.size();
+    XChangeProperty(x, r.requestor, property, incr, 32, PropModeReplace, (unsigned char *)&length, 1);
+}
+
+void x_clipboard_owner::state::next_piece(const XPropertyEvent &e)
+{
+    if (e.state != PropertyDelete) return;
+    for (size_t i = 0; i < transfers.size(); i++) {
+        incr_transfer &t = transfers[i];
+        if (t.requestor != e.window || t.property != e.atom) continue;
+        const size_t n = std::min(options.piece, t.text->size() - t.offset);
+        XChangeProperty(x, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        (const unsigned char *)t.text->data() + t.offset, (int)n);
+        t.offset += n;
+        sent += n;
+        if (n == 0) {  // the empty piece: the transfer is over
+            XSelectInput(x, t.requestor, NoEventMask);
+            transfers.erase(transfers.begin() + (long)i);
+        }
+        XFlush(x);
+        return;
+    }
+}
+
 void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
 {
     char *name = XGetAtomName(x, r.target);
@@ -69,6 +162,7 @@ void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
         asked.push_back(name ? name : "?");
     }
     if (name) XFree(name);
+    if (options.answer == X_CLIPBOARD_SILENT) return;
     XSelectionEvent reply = {};
     reply.type = SelectionNotify;
     reply.display = x;
@@ -79,8 +173,11 @@ void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
     reply.property = None;  // refused, unless answered below
     // A requestor of the old kind names no property: the target is the property then.
     const Atom property = r.property != None ? r.property : r.target;
-    const bool ours = r.selection == clipboard && r.owner == window &&
+    const bool ours = r.selection == selection && r.owner == window &&
                       (r.time == CurrentTime || owned_since == CurrentTime || r.time >= owned_since);
+    const bool text_target = (r.target == utf8 && (targets & X_CLIPBOARD_UTF8_STRING)) ||
+                             (r.target == XA_STRING && (targets & X_CLIPBOARD_STRING));
+    if (ours && text_target && options.answer == X_CLIPBOARD_WITHHOLDS) return;
     if (ours && r.target == targets_atom) {
         Atom list[4];
         int n = 0;
@@ -94,13 +191,8 @@ void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
         long t = (long)owned_since;
         XChangeProperty(x, r.requestor, property, XA_INTEGER, 32, PropModeReplace, (unsigned char *)&t, 1);
         reply.property = property;
-    } else if (ours && r.target == utf8 && (targets & X_CLIPBOARD_UTF8_STRING)) {
-        XChangeProperty(x, r.requestor, property, utf8, 8, PropModeReplace, (const unsigned char *)utf8_text.data(),
-                        (int)utf8_text.size());
-        reply.property = property;
-    } else if (ours && r.target == XA_STRING && (targets & X_CLIPBOARD_STRING)) {
-        XChangeProperty(x, r.requestor, property, XA_STRING, 8, PropModeReplace,
-                        (const unsigned char *)latin1_text.data(), (int)latin1_text.size());
+    } else if (ours && text_target && options.answer == X_CLIPBOARD_SENDS) {
+        send_text(r, property, r.target, r.target == utf8 ? utf8_text : latin1_text);
         reply.property = property;
     }
     XSendEvent(x, r.requestor, False, 0, (XEvent *)&reply);
@@ -117,7 +209,9 @@ void x_clipboard_owner::state::run()
             XNextEvent(x, &e);
             if (e.type == SelectionRequest)
                 answer(e.xselectionrequest);
-            else if (e.type == SelectionClear && e.xselectionclear.selection == clipboard)
+            else if (e.type == PropertyNotify && e.xproperty.window != window)
+                next_piece(e.xproperty);
+            else if (e.type == SelectionClear && e.xselectionclear.selection == selection)
                 lost = true;
         }
     }
@@ -125,7 +219,7 @@ void x_clipboard_owner::state::run()
 
 x_clipboard_owner::~x_clipboard_owner() { stop(); }
 
-bool x_clipboard_owner::start(const std::string &utf8_text, int targets)
+bool x_clipboard_owner::start(const std::string &utf8_text, int targets, const x_clipboard_options &options)
 {
     stop();
     s = new state;
@@ -134,13 +228,17 @@ bool x_clipboard_owner::start(const std::string &utf8_text, int targets)
         stop();
         return false;
     }
+    add_owner_display(s->x);
     s->utf8_text = utf8_text;
     s->latin1_text = latin1_of(utf8_text);
     s->targets = targets;
-    s->clipboard = XInternAtom(s->x, "CLIPBOARD", False);
+    s->options = options;
+    if (s->options.piece == 0) s->options.piece = 1;
+    s->selection = XInternAtom(s->x, options.selection, False);
     s->targets_atom = XInternAtom(s->x, "TARGETS", False);
     s->utf8 = XInternAtom(s->x, "UTF8_STRING", False);
     s->timestamp = XInternAtom(s->x, "TIMESTAMP", False);
+    s->incr = XInternAtom(s->x, "INCR", False);
     s->window = XCreateSimpleWindow(s->x, DefaultRootWindow(s->x), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(s->x, s->window, PropertyChangeMask);
     // The selection is taken at a real server time (the time of a property change on the window), as
@@ -161,8 +259,8 @@ bool x_clipboard_owner::start(const std::string &utf8_text, int targets)
         stop();
         return false;
     }
-    XSetSelectionOwner(s->x, s->clipboard, s->window, s->owned_since);
-    if (XGetSelectionOwner(s->x, s->clipboard) != s->window) {
+    XSetSelectionOwner(s->x, s->selection, s->window, s->owned_since);
+    if (XGetSelectionOwner(s->x, s->selection) != s->window) {
         stop();
         return false;
     }
@@ -178,6 +276,9 @@ void x_clipboard_owner::stop()
     if (s->answering.joinable()) s->answering.join();
     if (s->x) {
         if (s->window) XDestroyWindow(s->x, s->window);
+        // Errors of requests still in the buffer come back before the connection closes.
+        XSync(s->x, False);
+        remove_owner_display(s->x);
         XCloseDisplay(s->x);
     }
     delete s;
@@ -190,6 +291,8 @@ std::vector<std::string> x_clipboard_owner::asked()
     std::lock_guard<std::mutex> hold(s->lock);
     return s->asked;
 }
+
+size_t x_clipboard_owner::sent() { return s ? s->sent.load() : 0; }
 
 bool x_clipboard_owner::lost() { return s && s->lost; }
 

@@ -1,13 +1,17 @@
 // clipboard_wxtest.cpp - copy and paste through the toolkit clipboard under Xvfb: control characters
 // cleaned (TAB and LF kept), a second copy replacing the first, the primary selection set too, a
-// clipboard holding an image pasting nothing, and text pasted from another program whichever text
-// targets it offers.
+// clipboard holding an image pasting nothing, text pasted from another program whichever text targets
+// it offers, and whatever that program does: an empty text, a refusal, no answer at all, a text in
+// pieces, a text of 50 MB.
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <unistd.h>
+
 #include "clipboard.h"
+#include "selection_reader.h"
 #include "test_env.h"
 #include "x_clipboard_owner.h"
 
@@ -90,5 +94,72 @@ TEST(Clipboard, PastesTextFromAnOwnerOfferingUtf8StringOnlyStringOnlyOrBoth)
         for (const std::string &t : owner.asked()) asked += t + " ";
         EXPECT_NE((" " + asked).find(" " + target + " "), std::string::npos) << "asked: " << asked;
         EXPECT_FALSE(owner.lost());
+    }
+}
+
+// Whatever the program holding the clipboard does, the paste comes back within its bound, with text or
+// without, and never with more than the input line sends. A refusal is followed by the question for
+// STRING; a holder that never answers costs the bound and a line in the debug log, as does a text too
+// long for the line (of which the holder is not made to send more than the start). A NUL is cleaned like
+// any control character, and a byte that is not UTF-8 costs one "." and not the text around it.
+TEST(Clipboard, PasteOfWhateverTheHolderDoesEndsWithinItsBound)
+{
+    using namespace qtest;
+    const int both = X_CLIPBOARD_UTF8_STRING | X_CLIPBOARD_STRING;
+    const std::string huge = "say huge " + std::string(50 * 1024 * 1024, 'h');
+    const std::string large = "say large " + std::string(2 * 1024 * 1024, 'l');
+    std::string in_pieces;
+    for (int i = 0; in_pieces.size() < 3000; i++) in_pieces += "piece " + std::to_string(i) + " ";
+    static const char mixed[] = "say a\0b caf\xC3\xA9 \xFF\xE2\x82 \xED\xA0\x80 end";
+    const size_t whole = 1 << 30;  // a piece size that sends any of these texts at once
+    struct row {
+        const char *what;
+        std::string held;
+        int targets;
+        x_clipboard_answer answer;
+        size_t piece;
+        int got;              // get_clipboard_data's result
+        std::string pasted;   // what out holds after it ("untouched": as before)
+        const char *logged;   // a line the debug log must hold; nullptr: no paste note at all
+        const char *asked;    // the targets asked for, in order
+    };
+    const row rows[] = {
+        {"empty text", "", X_CLIPBOARD_UTF8_STRING, X_CLIPBOARD_SENDS, whole, 1, "", nullptr, "UTF8_STRING"},
+        {"refused", "say no", both, X_CLIPBOARD_REFUSES, whole, 0, "untouched", nullptr, "UTF8_STRING STRING"},
+        {"never answered", "say nothing", both, X_CLIPBOARD_SILENT, whole, 0, "untouched",
+         "sent no text within 1000 ms; pasted nothing", "UTF8_STRING"},
+        {"listed but never sent", "say nothing", X_CLIPBOARD_UTF8_STRING, X_CLIPBOARD_WITHHOLDS, whole, 0,
+         "untouched", "sent no text within 1000 ms; pasted nothing", "UTF8_STRING"},
+        {"in pieces of 100 bytes", in_pieces, X_CLIPBOARD_UTF8_STRING, X_CLIPBOARD_SENDS, 100, 1, in_pieces,
+         nullptr, "UTF8_STRING"},
+        {"50 MB in pieces", huge, both, X_CLIPBOARD_SENDS, 256 * 1024, 1, huge.substr(0, XIRR_PASTE_MAX_CHARS),
+         "held more text than the input line takes; pasted its first 4999 characters", "UTF8_STRING"},
+        {"2 MB at once", large, X_CLIPBOARD_UTF8_STRING, X_CLIPBOARD_SENDS, whole, 1,
+         large.substr(0, XIRR_PASTE_MAX_CHARS), "pasted its first 4999 characters", "UTF8_STRING"},
+        {"a NUL and bytes that are not UTF-8", std::string(mixed, sizeof mixed - 1), X_CLIPBOARD_UTF8_STRING,
+         X_CLIPBOARD_SENDS, whole, 1, "say a.b caf. ... ... end", nullptr, "UTF8_STRING"},
+        {"a NUL in STRING", std::string("say a\0b", 7), X_CLIPBOARD_STRING, X_CLIPBOARD_SENDS, whole, 1, "say a.b",
+         nullptr, "UTF8_STRING STRING"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        qtest::clear_log();
+        x_clipboard_owner owner;
+        x_clipboard_options options;
+        options.answer = r.answer;
+        options.piece = r.piece;
+        ASSERT_TRUE(owner.start(r.held, r.targets, options));
+        wxString out("untouched");
+        EXPECT_EQ(get_clipboard_data(out), r.got);
+        EXPECT_EQ(utf8(out), r.pasted);
+        std::string asked;
+        for (const std::string &t : owner.asked()) asked += (asked.empty() ? "" : " ") + t;
+        EXPECT_EQ(asked, r.asked);
+        if (r.logged)
+            EXPECT_TRUE(qtest::log_has(r.logged)) << qtest::log_text();
+        else
+            EXPECT_FALSE(qtest::log_has("Paste:")) << qtest::log_text();
+        // Of a long text in pieces, the holder sends no more than the first piece.
+        if (r.held.size() > XIRR_SELECTION_MAX_BYTES && r.held.size() > r.piece) EXPECT_LE(owner.sent(), r.piece);
     }
 }

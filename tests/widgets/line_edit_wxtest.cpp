@@ -11,6 +11,7 @@
 #include "line_edit.h"
 #include "test_env.h"
 #include "wx_env.h"
+#include "x_clipboard_owner.h"
 
 namespace {
 
@@ -125,6 +126,22 @@ protected:
             edit->take_char(ch);
         }
         return done;
+    }
+    // A key typed in the line as the toolkit reports it: its key-down and, when that was let go on,
+    // the character it typed (in the line's character handler, where the text control would insert it).
+    // Returns 1 when the key-down went on to the text control.
+    int key(int code, wchar_t typed = 0, int mods = 0)
+    {
+        const int passed = down(code, mods);
+        if (passed && typed) {
+            wxKeyEvent ch(wxEVT_CHAR);
+            ch.m_keyCode = typed < 256 ? typed : WXK_NONE;
+            ch.m_uniChar = typed;
+            ch.SetControlDown(mods & CTRL);
+            edit->char_handler(ch);
+        }
+        up(code);
+        return passed;
     }
     void type(const char *text)
     {
@@ -366,6 +383,7 @@ TEST_F(line_edit_test, modifiers_pressed_while_reading_back_leave_the_view_locke
     down(WXK_CONTROL, CTRL);
     EXPECT_EQ(press('V', CTRL), 0);
     up(WXK_CONTROL);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     down(WXK_SHIFT, SHIFT);
     EXPECT_EQ(press(WXK_INSERT, SHIFT), 1) << "the control's own paste";
     up(WXK_SHIFT);
@@ -751,6 +769,96 @@ TEST_F(line_edit_test, keys_handed_on_from_a_floating_window_edit_and_send_the_l
     EXPECT_EQ(calls(), "line:f05 -echo; unlock");
 }
 
+// While a paste waits for the program holding the clipboard, every key typed (in the line or handed on
+// from a floating window) waits with it and then runs in the order typed, after the pasted text: the
+// Enter pressed after Control+V sends the line with the paste in it, whatever the holder did: sent
+// text, sent nothing, refused, or never answered (the paste gives up after a second, noted in the log).
+TEST_F(line_edit_test, keys_typed_while_a_paste_waits_run_after_it_in_order)
+{
+    using namespace qtest;
+    struct row {
+        const char *what;
+        x_clipboard_answer answer;
+        const char *held;
+        const char *sent;
+        const char *logged;
+    };
+    const row rows[] = {
+        {"text", X_CLIPBOARD_SENDS, "north ", "line:say north no up +echo", nullptr},
+        {"an empty text", X_CLIPBOARD_SENDS, "", "line:say no up +echo", nullptr},
+        {"a refusal", X_CLIPBOARD_REFUSES, "north ", "line:say no up +echo", nullptr},
+        {"no answer", X_CLIPBOARD_SILENT, "north ", "line:say no up +echo", "sent no text within 1000 ms"},
+        {"listed, never sent", X_CLIPBOARD_WITHHOLDS, "north ", "line:say no up +echo", "sent no text within"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        qtest::clear_log();
+        x_clipboard_owner owner;
+        x_clipboard_options options;
+        options.answer = r.answer;
+        ASSERT_TRUE(owner.start(r.held, X_CLIPBOARD_UTF8_STRING | X_CLIPBOARD_STRING, options));
+        type("say ");
+        calls();
+        key('V', 0, CTRL);
+        ASSERT_EQ(edit->paste_pending(), 1);
+        key('N', L'n');
+        key('O', L'o');
+        key('X', L'x');
+        key(WXK_BACK, 8);
+        EXPECT_EQ(handed(' ', L' '), 0);
+        EXPECT_EQ(handed('U', L'u'), 0);
+        key('P', L'p');
+        key(WXK_RETURN, 13);
+        EXPECT_EQ(text(), "say ") << "nothing typed reaches the line before the paste";
+        EXPECT_EQ(calls(), "") << "nor the frame";
+        ASSERT_TRUE(qtest::settle_paste(edit));
+        EXPECT_EQ(calls(), r.sent);
+        EXPECT_EQ(text(), "");
+        if (r.logged) EXPECT_TRUE(qtest::log_has(r.logged)) << qtest::log_text();
+        EXPECT_FALSE(qtest::log_has("given up so that")) << qtest::log_text();
+    }
+}
+
+// More keys than are kept while a paste waits: the paste is given up and none is lost. The kept ones
+// are typed at once, and the key that found no room goes on to the text control, which types it next.
+TEST_F(line_edit_test, a_paste_waiting_behind_more_keys_than_it_keeps_gives_up_and_loses_none)
+{
+    qtest::x_clipboard_owner owner;
+    qtest::x_clipboard_options options;
+    options.answer = qtest::X_CLIPBOARD_SILENT;
+    ASSERT_TRUE(owner.start("north", qtest::X_CLIPBOARD_UTF8_STRING, options));
+    key('V', 0, CTRL);
+    ASSERT_EQ(edit->paste_pending(), 1);
+    std::string typed;
+    int passed_on = 0;
+    while (edit->paste_pending() && typed.size() < 4 * XIRR_HELD_KEYS_MAX) {
+        const char c = (char)('a' + typed.size() % 26);
+        typed += c;
+        passed_on = key(toupper(c), (wchar_t)c);
+    }
+    EXPECT_EQ(typed.size(), (size_t)XIRR_HELD_KEYS_MAX / 2 + 1) << "each key is held with its character";
+    EXPECT_EQ(passed_on, 1);
+    EXPECT_EQ(text(), typed.substr(0, typed.size() - 1));
+    EXPECT_TRUE(qtest::log_has("the paste is given up so that no key is lost")) << qtest::log_text();
+}
+
+// The middle button pastes the primary selection, not the clipboard, as the other pastes do.
+TEST_F(line_edit_test, middle_button_pastes_the_primary_selection)
+{
+    qtest::x_clipboard_owner clipboard, primary;
+    qtest::x_clipboard_options on_primary;
+    on_primary.selection = "PRIMARY";
+    ASSERT_TRUE(clipboard.start("clip", qtest::X_CLIPBOARD_UTF8_STRING));
+    ASSERT_TRUE(primary.start("prime", qtest::X_CLIPBOARD_UTF8_STRING, on_primary));
+    wxMouseEvent click(wxEVT_MIDDLE_DOWN);
+    click.SetPosition(wxPoint(2000, 2));
+    edit->middle_down_handler(click);
+    ASSERT_EQ(edit->paste_pending(), 1);
+    ASSERT_TRUE(qtest::settle_paste(edit));
+    EXPECT_EQ(text(), "prime");
+    EXPECT_TRUE(clipboard.asked().empty());
+}
+
 // Control+V pastes at the insertion point or over the selection, pressed in the line or handed on from a
 // floating window, and so does Shift+Insert handed on (in the line itself it is the toolkit's paste,
 // which pastes the same way). Nothing else happens: no frame action, no line sent. Pasted in hidden
@@ -760,23 +868,28 @@ TEST_F(line_edit_test, paste_keys_paste_in_the_line_or_handed_on_and_a_hidden_pa
     set_clipboard_data(wxString("north"));
     type("go ");
     EXPECT_EQ(press('V', CTRL), 0);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "go north");
     set_clipboard_data(wxString("up"));
     edit->SetSelection(0, 2);
     EXPECT_EQ(handed('V', 0, CTRL), 1);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "up north");
     set_clipboard_data(wxString("east"));
     edit->SetInsertionPoint(2);
     EXPECT_EQ(handed(WXK_INSERT, 0, SHIFT), 1);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "upeast north");
     set_clipboard_data(wxString("west"));
     edit->SetSelection(6, 12);
     EXPECT_EQ(handed(WXK_NUMPAD_INSERT, 0, SHIFT), 1);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "upeastwest");
     set_clipboard_data(wxString("down"));
     wxClipboardTextEvent toolkit_paste(wxEVT_TEXT_PASTE, edit->GetId());
     toolkit_paste.SetEventObject(edit);
     edit->GetEventHandler()->ProcessEvent(toolkit_paste);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "upeastwestdown");
     EXPECT_EQ(calls(), "");
 
@@ -784,6 +897,7 @@ TEST_F(line_edit_test, paste_keys_paste_in_the_line_or_handed_on_and_a_hidden_pa
     edit->set_hidden_entry();
     set_clipboard_data(wxString("hunter2"));
     EXPECT_EQ(handed('V', 0, CTRL), 1);
+    ASSERT_TRUE(qtest::settle_paste(edit));
     EXPECT_EQ(text(), "hunter2");
     wxTextAttr style;
     ASSERT_TRUE(edit->GetStyle(3, style));
