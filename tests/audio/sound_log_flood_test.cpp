@@ -50,13 +50,17 @@ TEST(SoundLogFlood, EverNewNamesStayWithinTheLogLimit)
         name = "missing-" + std::to_string(i);
         xirr_soundpack::parse_audio_tag(name.c_str());
     }
-    // Names past the registry's bound are looked up too (each takes an idle name's place): the last
-    // one's report comes when its lookup ends.
+    // Names past the registry's bound are looked up too, each taking an idle name's place; one that
+    // comes while every name is still with the decoder (how far it has got depends on the machine) finds
+    // no place and is not looked up. Once the decoder has caught up, a new name always is: its report
+    // comes when its lookup ends.
+    ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
+    xirr_soundpack::parse_audio_tag("missing-last");
     ASSERT_EQ(1, xirr_soundpack::wait_for_decoder(120000));
     xirr_client_set_debug_logfile_limit(0);
     int64_t on_disk = file_size(log) + file_size(log + ".old");
     EXPECT_LE(on_disk, 2 * (limit + 200));
     EXPECT_GT(on_disk, limit);  // the flood did reach the log
     // The newest line is in the current file.
-    EXPECT_TRUE(qtest::log_has("no sound available for 'missing-19999'")) << qtest::log_text().substr(0, 400);
+    EXPECT_TRUE(qtest::log_has("no sound available for 'missing-last'")) << qtest::log_text().substr(0, 400);
 }
