@@ -401,6 +401,7 @@ void xirr_textctrl::put_rows(int32_t top, int32_t bottom)
         // request of a few bytes (game text rarely reaches past the first thousand pixels of a wide view).
         int64_t used = right > 0 ? right + overhang : 0;
         if (used > view_width) used = view_width;
+        if (used > text_reach) text_reach = (int32_t)used;
         if (used > 0) {
             xirr_pixel_view part = strip;
             part.width = (int32_t)used;
@@ -483,7 +484,9 @@ int xirr_textctrl::paint_straight(const wxRegion &damage)
     const int bare_count = native.take_exposed(bare, XIRR_NATIVE_EXPOSED_MAX);
     if (bare_count < 0) whole = 1;
     if (!whole && shift != 0) {
-        if (native.move_rows(view_width, h, (int32_t)shift)) {
+        // Right of every text shown the window holds only background, before the move and after: the
+        // move need not carry it (on a wide window most of each row).
+        if (native.move_rows(text_reach > 0 ? text_reach : 1, h, (int32_t)shift)) {
             paints.rows_moved += h - (shift > 0 ? shift : -shift);
             // The rows the move left behind, and next to them the rows a glyph taller than a line reached
             // into from a line that was outside the view before.
@@ -504,6 +507,7 @@ int xirr_textctrl::paint_straight(const wxRegion &damage)
     }
     if (whole) {
         rows.all();
+        text_reach = 0;  // found again as the rows are drawn
     } else {
         // Bare rows, and where this paint's move took them.
         for (int i = 0; i < bare_count; i++) {

@@ -132,6 +132,7 @@ private:
     int32_t shown_valid = 0;     // 0: the next paint of the own bitmap draws it whole
     shown_state on_screen = {};  // what the view's own window shows (paint_straight)
     int32_t on_screen_valid = 0; // 0: the next straight paint draws the view whole
+    int32_t text_reach = 0;      // no text drawn in the window reaches past this column (moves stop there)
     // The child windows over the view at the last straight paint (shown ones, at most
     // XIRR_TEXT_CHILDREN_MAX: the docked map and the group display).
     xirr_native_rect children_seen[XIRR_TEXT_CHILDREN_MAX] = {};
