@@ -121,14 +121,23 @@ static GdkFilterReturn native_filter(GdkXEvent *xevent, GdkEvent *event, gpointe
 
 xirr_native_view::xirr_native_view() = default;
 
-xirr_native_view::~xirr_native_view()
+xirr_native_view::~xirr_native_view() { detach(); }
+
+void xirr_native_view::detach()
 {
     if (!state) return;
     gdk_window_remove_filter(state->window, native_filter, state);
-    if (!gdk_window_is_destroyed(state->window)) XFreeGC(state->display, state->gc);
+    XFreeGC(state->display, state->gc);  // the display's, not the window's: it outlives the window
     g_object_unref(state->window);
     delete state;
     state = nullptr;
+    attach_answer = -1;
+}
+
+int xirr_native_view::follows(wxWindow *window) const
+{
+    return state && window && window->GTKGetDrawingWindow() == state->window &&
+           !gdk_window_is_destroyed(state->window);
 }
 
 int xirr_give_native_window(wxWindow *window)
@@ -161,6 +170,8 @@ static int attach_refused(const char *why)
 
 int xirr_native_view::attach(wxWindow *window)
 {
+    // Realised again (a new drawing window): the old one's filter and drawing context go first.
+    if (state && !follows(window)) detach();
     if (attach_answer >= 0) return attach_answer;
     attach_answer = 0;
     GdkWindow *gw = window ? window->GTKGetDrawingWindow() : nullptr;

@@ -64,9 +64,16 @@ public:
     // Gives window's drawing area an X window of its own and readies the drawing below; call once the
     // toolkit has realised the window (its GdkWindow exists). 1 when the view draws straight to it from
     // now on; 0 when it cannot (not X11, another visual, a scaled screen, not realised; logged at level
-    // 2), and every call below then does nothing and returns 0. A second call returns the first's answer.
+    // 2), and every call below then does nothing and returns 0. A second call returns the first's answer,
+    // unless the toolkit has made the window a new drawing window since (realised it again): then the
+    // view follows the new one.
     int attach(wxWindow *window);
     int ready() const { return state != nullptr; }
+    // 1 when the view draws into window's present drawing window (attach() made it so and the toolkit
+    // has not replaced or destroyed it since).
+    int follows(wxWindow *window) const;
+    // Lets go of the window (its event filter and drawing context); ready() is 0 until the next attach().
+    void detach();
     // The byte offsets of red, green, blue and the unused fourth byte in the 32-bit pixels put() takes
     // (the X server's own layout, which is cairo's RGB24 here). Meaningless before attach() said 1.
     void pixel_layout(uint8_t *red, uint8_t *green, uint8_t *blue, uint8_t *unused) const;

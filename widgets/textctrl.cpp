@@ -418,6 +418,11 @@ int xirr_textctrl::paint_straight(const wxRegion &damage)
 {
     (void)damage;
     if (!native.ready()) return 0;
+    if (!native.follows(this)) {
+        // Realised anew without our hearing of it: follow the new drawing window, drawn whole.
+        on_screen_valid = 0;
+        if (!native.attach(this)) return 0;
+    }
     if (!font) return 0;  // nothing to measure rows with yet: the bitmap's paint logs why
     pthread_mutex_lock(&text_mutex);
     shown_state now;

@@ -253,3 +253,28 @@ TEST(NativeView, ChildWindowsOverTheViewKeepTheirPixels)
     XDestroyImage(image);
     EXPECT_EQ(green, 180 * 130) << "the child's pixels were drawn over";
 }
+
+// A view moved to another frame is realised anew by the toolkit, in a new X window: it follows that
+// window (the old one's event filter and drawing context let go), and draws there as before.
+TEST(NativeView, AViewRealisedAnewFollowsItsNewWindow)
+{
+    shown_view v(600, 400);
+    ASSERT_TRUE(v.text->native.ready());
+    v.lines(50);
+    v.settle();
+    GdkWindow *first = v.text->GTKGetDrawingWindow();
+    wxFrame *other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(0, 0), wxSize(640, 440));
+    other->Show();
+    shown_view::pump([&] { return other->IsShownOnScreen(); });
+    v.display->Reparent(other);
+    v.display->set_position_and_size(0, 0, 600, 400);
+    v.frame->Hide();
+    shown_view::pump([&] { return v.text->IsShownOnScreen() && v.text->GTKGetDrawingWindow() != first; });
+    ASSERT_NE(v.text->GTKGetDrawingWindow(), first) << "the toolkit kept the window: nothing to follow";
+    v.lines(20);
+    v.settle();
+    EXPECT_TRUE(v.text->native.follows(v.text));
+    EXPECT_TRUE(v.screen_matches_whole());
+    v.display->Reparent(v.frame);
+    other->Destroy();
+}
