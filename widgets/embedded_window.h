@@ -7,8 +7,10 @@
 // children) holds none and a window resized back and forth allocates nothing. On every paint the subclass brings it up to date (update_bitmap: by default
 // the whole widget drawn again by repaint_internal) and the base copies it to the screen in one blit,
 // leaving out the rectangles of shown child windows (they paint themselves; a paint whose damage lies
-// wholly under them draws nothing at all). Every state change ends with refresh(). The background is
-// never erased (paint background style, erase events consumed), so repaints do not flicker.
+// wholly under them draws nothing at all). A widget that draws straight into an X window of its own
+// (the text view: textctrl.h, native_view.h) takes the paint itself (paint_straight) and keeps no
+// picture. Every state change ends with refresh(). The background is never erased (paint background
+// style, erase events consumed), so repaints do not flicker.
 //
 // The animation list and the standard 16-step flash live in animation.h. Main thread only.
 #pragma once
