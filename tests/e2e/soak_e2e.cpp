@@ -1,21 +1,32 @@
 // soak_e2e.cpp - the client against morvane-sim's hostile mode for a minute (QUILLET_SOAK_SECONDS
 // changes the length): a line typed every second must reach the server within a second of the
-// client's own time throughout, the client's resident memory must stay under a bound, and its
-// settings files must be well-formed XML afterwards. The sim stamps each line's arrival with the
-// monotonic clock this test reads too.
+// client's own time throughout, the client must take its X events without long or frequent holds, its
+// resident memory must stay under a bound, and its settings files must be well-formed XML afterwards.
+//
+// Only the client is timed. The keys go through the XTEST extension on the test's own X connection
+// (x_client_timing.h), 40 ms apart as a quick typist's: a line's time starts once the X server has taken
+// its Return, so nothing of a key tool's process is counted (an xdotool started for each key took over a
+// second from its start to its end on a loaded machine, all of which the line was charged with). The sim
+// stamps each line's arrival with the monotonic clock this test reads too. Meanwhile the window manager's
+// ping goes to the client's frame every 50 ms, one at a time, and the toolkit answers it from the client's
+// main thread as it takes its X events: how long each ping waited is how long the client left its keys
+// waiting then. A line catches a hold that it meets; the pings catch every hold, and also holds too short
+// to make any line a second late that come so often that the client is held for a large share of the
+// soak (four holds of 400 ms back to back every 5 s made no line late).
 //
 // The client's own time is the wall time less what a busy machine took from it: the kernel counts how
-// long each thread was ready to run but waited for a CPU (client_clock below). A typed line is judged on
-// its delay less that wait, of which at most a set share of the delay is excused (line_own_ms): a client
-// that holds a line asleep spends its own time doing so, and one that holds it running or spinning on
-// sched_yield is mostly counted as waiting for a CPU on a loaded machine, so without the limit a hold
-// spent runnable would be excused whole. The waits for the client to connect, come back and quit are
-// counted in its own time too.
+// long each thread was ready to run but waited for a CPU (client_clock below). All of that wait is
+// excused: on a loaded machine a main thread that spins (a busy loop, sched_yield) waits for a CPU much
+// as one that works does, so there the soak cannot tell such a hold from the sanitizer client's own
+// slow work, and passes both rather than fail a healthy client; on quiet cores (the soak's own two, as a
+// test run gives it) a spin counts in full. A hold asleep or blocked counts everywhere. The waits for
+// the client to connect, come back and quit are counted in its own time too.
 //
 // The sim resets each session after a third of the soak, once the long line without a line feed (a few
 // seconds into the first session) has ended; the test then types "connect" until the client is back, and
 // a line whose second had not run out when its session was reset is not held against the client. The soak
 // goes on until that reset has come (for at most its length again), and fails if it never did.
+#include "x_client_timing.h"
 #include "x_keyboard.h"
 
 #include <algorithm>
@@ -29,9 +40,9 @@ namespace {
 
 // Resident memory bound for the client under AddressSanitizer, in kB. The soak sends 20 MB of text
 // without a line feed and some MB of bursts; the AddressSanitizer client peaked at 570 to 620 MB in
-// the soaks measured here (and near 800 MB after 80 MB of a 100 MB line), so the whole soak should stay
-// well under 1 GB. The bound leaves half as much again for the toolkit and slower machines, and still
-// catches memory that grows without end.
+// the soaks measured here, 640 to 655 MB once it kept its freed memory (see the test), and near 800 MB
+// after 80 MB of a 100 MB line, so the whole soak should stay well under 1 GB. The bound leaves half as
+// much again for the toolkit and slower machines, and still catches memory that grows without end.
 const long rss_bound_kb = 1500L * 1024;
 
 // The line without a line feed that the sim streams once, in MB, at the start of the first session: large
@@ -43,19 +54,29 @@ const long rss_bound_kb = 1500L * 1024;
 // with nothing else on the cores and 82 s with the loops on them: longer than the soak.
 const int long_line_mb = 20;
 
-// The largest share of a line's delay, in percent, that is excused as the client's wait for a CPU: so a
-// client that holds a line for 1.5 s, asleep, busy or spinning on sched_yield, shows more than 1 s of its
-// own time however much of the hold it spent waiting for a CPU (1.5 s less 30% is 1.05 s). Measured here
-// (sanitizer build, the soak on two cores, a hold of 1.5 s every 5 s in the record path): with four busy
-// loops on other cores a healthy client's slowest line took 253 and 763 ms in two runs, and the holds made
-// 4 and 8 lines late (asleep), 4 and 7 (busy), 6 and 4 (sched_yield). With the four loops on the soak's own
-// two cores the holds made 8 (asleep), 15 (busy) and 5 (sched_yield) lines late (the busy hold's slowest
-// line, 2961 ms with 1987 ms of waiting, and the sched_yield hold's, 2292 ms with 2019 ms, count only
-// because of the limit), and a healthy client passed once (its slowest line 1035 ms, 695 ms of it
-// waiting) but failed twice on a busier machine: once by a line of 1.7 s, 70% of it waiting, and once
-// with lines of up to 11.6 s that no share below a third excuses. There the soak cannot always tell a
-// healthy client from a held one.
-const long long excused_share_percent = 30;
+// The time between two typed keys (the Return comes as long after the last letter), a quick typist's.
+// The client takes one X event per pass of its event loop, and while it is behind on the server's records
+// each pass also carries a tick that handles one, so the 26 key events of a line sent at once waited
+// behind each other, and the line and the pings after it were charged with a queue the test had made. So
+// typed, a healthy client's slowest line took up to 1225 ms (1088 ms of its own time) in ten runs on two
+// cores of a busy machine, and up to 7.6 s with a busy loop on each of those cores.
+const int key_gap_ms = 40;
+
+// The pings: one every ping_period_ms (or as soon as the last is answered, when it took longer). A ping
+// that waited longer than ping_grace_ms of the client's own time counts the rest of its wait as time the
+// client was held; the soak fails when that adds up to more than held_share_percent of it, or when any
+// ping waited more than a second of the client's own time (as a line may not). Measured here (sanitizer
+// build, the soak pinned to two cores, keys 40 ms apart): a healthy client in ten runs with nothing else
+// on its cores had its slowest line at 64 to 120 ms and its slowest ping at 45 to 108 ms; in three runs
+// with a busy loop on each of its cores, its slowest line at 224 to 285 ms (104 to 140 ms of its own time)
+// and its slowest ping at 236 to 286 ms (111 to 141 ms); no ping of those thirteen runs waited 200 ms of
+// the client's own time. A hold in the record path every 5 s, on quiet cores: 1.5 s asleep, busy, spinning
+// on sched_yield or blocked reading a pipe made 2 to 8 lines late, its slowest ping waited 1528 to 1547 ms
+// and the client was held for 23.2 to 23.3% of the soak; four holds of 400 ms back to back made no line
+// late (the slowest took 815 ms) and no ping wait past 447 ms, and held the client for 14.3% of the soak.
+const int ping_period_ms = 50;
+const long long ping_grace_ms = 200;
+const long long held_share_percent = 5;
 
 int soak_seconds()
 {
@@ -284,42 +305,94 @@ struct client_clock {
         counted = true;
     }
 
-    // The figures at monotonic time ms, interpolated between the readings around it (before the first
-    // or after the last reading, that reading's).
-    cpu_account at(long long ms) const
+    // The other threads' running between two monotonic times, in ns: the kernel adds to it as they run,
+    // so it is interpolated between the readings around each time (before the first or after the last
+    // reading, that reading's figure).
+    double others_run_ns(long long from, long long to) const
     {
-        if (readings.empty()) return cpu_account{};
-        auto after = std::lower_bound(readings.begin(), readings.end(), ms,
-                                      [](const cpu_account &a, long long t) { return a.ms < t; });
-        if (after == readings.begin()) return readings.front();
-        if (after == readings.end()) return readings.back();
-        const cpu_account &lo = *(after - 1), &hi = *after;
-        double f = hi.ms == lo.ms ? 1.0 : (double)(ms - lo.ms) / (double)(hi.ms - lo.ms);
-        cpu_account x;
-        x.ms = ms;
-        x.main_wait_ns = lo.main_wait_ns + (long long)(f * (double)(hi.main_wait_ns - lo.main_wait_ns));
-        x.others_run_ns = lo.others_run_ns + (long long)(f * (double)(hi.others_run_ns - lo.others_run_ns));
-        return x;
+        auto at = [&](long long ms) {
+            auto after = std::lower_bound(readings.begin(), readings.end(), ms,
+                                          [](const cpu_account &a, long long t) { return a.ms < t; });
+            if (after == readings.begin()) return (double)readings.front().others_run_ns;
+            if (after == readings.end()) return (double)readings.back().others_run_ns;
+            const cpu_account &lo = *(after - 1), &hi = *after;
+            double f = hi.ms == lo.ms ? 1.0 : (double)(ms - lo.ms) / (double)(hi.ms - lo.ms);
+            return (double)lo.others_run_ns + f * (double)(hi.others_run_ns - lo.others_run_ns);
+        };
+        return readings.empty() ? 0.0 : at(to) - at(from);
     }
 
-    // What the machine took from the client between two monotonic times, in ms (never negative).
+    // The main thread's wait for a CPU between two monotonic times, in ns. The kernel adds a wait to the
+    // thread's figure only when the wait ends, so a wait longer than the time between two readings shows
+    // whole at the reading after its end: such a step is placed as one stretch ending at that reading (it
+    // ended there at the latest, by up to the time between readings, some 100 ms). A smaller step is
+    // spread over the time between the two readings. Interpolating every step between its readings would
+    // put a two-second wait that ended just after a ping was answered into the lines typed after it, and
+    // none of it into the ping.
+    double main_wait_ns(long long from, long long to) const
+    {
+        double total = 0;
+        for (size_t i = 1; i < readings.size(); i++) {
+            const cpu_account &lo = readings[i - 1], &hi = readings[i];
+            double step = (double)(hi.main_wait_ns - lo.main_wait_ns);
+            if (step <= 0) continue;
+            double end = (double)hi.ms, begin = (double)lo.ms;
+            if (step > (end - begin) * 1e6) begin = end - step / 1e6;
+            double overlap = std::min(end, (double)to) - std::max(begin, (double)from);
+            if (overlap > 0 && end > begin) total += step * overlap / (end - begin);
+        }
+        return total;
+    }
+
+    // What the machine took from the client between two monotonic times, in ms (never negative, never
+    // more than the time between them).
     long long taken_ms(long long from, long long to) const
     {
-        cpu_account a = at(from), b = at(to);
-        long long ns = (b.main_wait_ns - a.main_wait_ns) - (b.others_run_ns - a.others_run_ns);
-        return ns > 0 ? ns / 1000000 : 0;
+        double ns = main_wait_ns(from, to) - others_run_ns(from, to);
+        long long ms = ns > 0 ? (long long)(ns / 1e6) : 0;
+        return std::min(ms, std::max(to - from, 0LL));
     }
 
     long long own_ms(long long from, long long to) const { return (to - from) - taken_ms(from, to); }
-
-    // A typed line's delay in the client's own time: as own_ms, with no more than excused_share_percent
-    // of the delay excused.
-    long long line_own_ms(long long from, long long to) const
-    {
-        long long wall = to - from, taken = taken_ms(from, to), most = wall * excused_share_percent / 100;
-        return wall - (taken < most ? taken : most);
-    }
 };
+
+// One ping as the soak judges it.
+struct judged_ping {
+    long long sent_ms;   // monotonic
+    long long wait_ms;   // until answered (or until the pinging ended)
+    long long taken_ms;  // of that, what the machine took from the client
+};
+
+// What the pings say of the client: the longest a ping waited, in wall time and in the client's own
+// time, and how long in all the pings waited beyond ping_grace_ms of the client's own time. A ping still
+// unanswered when the pinging ended (at ended) counts until then.
+struct ping_account {
+    size_t sent = 0, unanswered = 0;
+    long long slowest = 0, slowest_own = 0, held_ms = 0;
+    std::vector<judged_ping> slowest_five;  // slowest first
+};
+
+ping_account account_pings(const std::vector<qtest::x_ping_probe::ping> &pings, const client_clock &clock,
+                           long long ended)
+{
+    ping_account a;
+    std::vector<judged_ping> all;
+    for (const auto &p : pings) {
+        long long answered = p.answered_ms >= 0 ? p.answered_ms : ended;
+        if (p.answered_ms < 0) a.unanswered++;
+        judged_ping j{p.sent_ms, answered - p.sent_ms, clock.taken_ms(p.sent_ms, answered)};
+        long long own = j.wait_ms - j.taken_ms;
+        a.slowest = std::max(a.slowest, j.wait_ms);
+        a.slowest_own = std::max(a.slowest_own, own);
+        if (own > ping_grace_ms) a.held_ms += own - ping_grace_ms;
+        all.push_back(j);
+    }
+    a.sent = pings.size();
+    std::sort(all.begin(), all.end(), [](const judged_ping &x, const judged_ping &y) { return x.wait_ms > y.wait_ms; });
+    all.resize(std::min<size_t>(all.size(), 5));
+    a.slowest_five = all;
+    return a;
+}
 
 std::string tail(const std::string &s, size_t n) { return s.size() > n ? s.substr(s.size() - n) : s; }
 
@@ -361,6 +434,13 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
                            std::to_string(seconds * 2 + 900)}))
         << sim.out;
     client_process client;
+    // AddressSanitizer's allocator hands freed memory back to the kernel every few seconds from whichever
+    // thread frees, here the main one; with busy loops on the soak's cores a profile showed one such
+    // hand-back hold the main thread for a second, waiting on the TLB flushes it set off, all of it counted
+    // as the client running. That time is the sanitizer's, not the client's, so the soak's client keeps
+    // its freed memory for reuse instead.
+    const char *asan = getenv("ASAN_OPTIONS");
+    client.env_overrides["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":allocator_release_to_os_interval_ms=-1";
     ASSERT_TRUE(client.start(sim));
     client_clock clock;
     clock.pid = client.pid;
@@ -404,26 +484,28 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     ASSERT_TRUE(focus_client());
     std::string frame;
     ASSERT_TRUE(xdotool({"getwindowfocus"}, &frame));
-    frame = frame.substr(0, frame.find('\n'));
+    const unsigned long frame_id = strtoul(frame.c_str(), nullptr, 10);
+    ASSERT_NE(frame_id, 0UL) << frame;
+    qtest::x_keys keys;
+    ASSERT_TRUE(keys.open()) << "the X server has no XTEST extension";
+    qtest::x_ping_probe probe;
+    ASSERT_TRUE(probe.start(frame_id, ping_period_ms));
+    const long long probe_began = now_ms();
 
     struct typed_line {
         std::string text;
         int session;
-        long long pressed;  // when xdotool was started to press Return
-        long long key_ms;   // how long that xdotool took to start, press and end
+        long long pressed;  // when the X server took its Return
     };
     std::vector<typed_line> typed;
     int session = 1;
     std::string failures, excuses;
-    long long key_ms = 0;
     auto type = [&](const std::string &text, long long *pressed) {
-        xdotool({"windowfocus", frame});
-        bool ok = xdotool({"type", "--delay", "5", text});
+        bool ok = keys.focus(frame_id) && keys.type(text, key_gap_ms);
+        if (ok) usleep(key_gap_ms * 1000);
+        *pressed = ok ? keys.press_return() : -1;
         clock.read();
-        *pressed = now_ms();
-        ok = ok && xdotool({"key", "Return"});
-        key_ms = now_ms() - *pressed;
-        return ok;
+        return *pressed >= 0;
     };
 
     // The soak's length; on a machine so slow that fewer lines than half its seconds were typed by then,
@@ -450,13 +532,14 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
             session++;
             continue;
         }
-        typed_line t{"soak line " + std::to_string(n), session, 0, 0};
+        typed_line t{"soak line " + std::to_string(n), session, 0};
         ASSERT_TRUE(type(t.text, &t.pressed));
-        t.key_ms = key_ms;
         typed.push_back(t);
         sample(start + (long long)n * 1000);
     }
     sample(now_ms() + 1500);
+    probe.stop();
+    const long long probe_ended = now_ms();
     if (const char *keep = getenv("QUILLET_SOAK_SCREENSHOT")) {
         screen_shot shot;
         take_screenshot(shot, keep);
@@ -469,14 +552,14 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     int late = 0, excused = 0, late_by_wall = 0;
     struct judged {
         std::string text;
-        long long delay, taken, own, key_ms;
+        long long delay, taken, own;
     };
     std::vector<judged> slowest;
     for (const typed_line &t : typed) {
         auto it = got.find(t.text);
         long long delay = it == got.end() ? -1 : it->second.ms - t.pressed;
-        long long own = delay < 0 ? -1 : clock.line_own_ms(t.pressed, it->second.ms);
-        if (delay >= 0) slowest.push_back({t.text, delay, clock.taken_ms(t.pressed, it->second.ms), own, t.key_ms});
+        long long own = delay < 0 ? -1 : clock.own_ms(t.pressed, it->second.ms);
+        if (delay >= 0) slowest.push_back({t.text, delay, clock.taken_ms(t.pressed, it->second.ms), own});
         if (delay > 1000) late_by_wall++;
         if (delay > worst) {
             worst = delay;
@@ -485,14 +568,14 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
         if (own > worst_own) worst_own = own;
         if (delay >= 0 && own <= 1000) continue;
         long long reset = reset_time(sim.out, t.session);
-        if (reset >= 0 && (reset <= t.pressed || clock.line_own_ms(t.pressed, reset) <= 1000)) {
+        if (reset >= 0 && (reset <= t.pressed || clock.own_ms(t.pressed, reset) <= 1000)) {
             if (excused++ < 10)
                 excuses += "  '" + t.text + "' " +
                            (delay < 0 ? std::string("never arrived") :
                                         "arrived after " + std::to_string(delay) + " ms") +
                            (reset <= t.pressed ? std::string(", typed after") :
                                                  ", typed " + std::to_string(reset - t.pressed) + " ms (" +
-                                                     std::to_string(clock.line_own_ms(t.pressed, reset)) +
+                                                     std::to_string(clock.own_ms(t.pressed, reset)) +
                                                      " ms of the client's own time) before") +
                            " session " + std::to_string(t.session) + " was reset\n";
             continue;
@@ -506,13 +589,22 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms (%lld ms of it excused as "
            "waiting for a CPU), slowest in the client's own time %lld ms, %d over 1 s of wall time, peak RSS %ld MB\n",
            seconds, typed.size(), late, excused, worst, worst_taken, worst_own, late_by_wall, peak_rss / 1024);
-    // The five slowest lines, with the client's whole wait for a CPU (before the limit on what is excused)
-    // and the time the xdotool that pressed Return took from its start to its end.
+    // The five slowest lines (from when the X server took their Return), with the client's wait for a CPU.
     std::sort(slowest.begin(), slowest.end(), [](const judged &a, const judged &b) { return a.delay > b.delay; });
     for (size_t i = 0; i < slowest.size() && i < 5; i++)
-        printf("  '%s': %lld ms, %lld ms of them waiting for a CPU, %lld ms of the client's own time (xdotool %lld ms)\n",
-               slowest[i].text.c_str(), slowest[i].delay, slowest[i].taken, slowest[i].own, slowest[i].key_ms);
+        printf("  '%s': %lld ms, %lld ms of them waiting for a CPU, %lld ms of the client's own time\n",
+               slowest[i].text.c_str(), slowest[i].delay, slowest[i].taken, slowest[i].own);
     printf("%s", excuses.c_str());
+    ping_account pinged = account_pings(probe.pings(), clock, probe_ended);
+    const long long probe_span = probe_ended - probe_began;
+    printf("soak: %zu pings over %lld ms, %zu unanswered at the end, the slowest answered after %lld ms (%lld ms of "
+           "the client's own time), held beyond %lld ms of its own time for %lld ms in all (%.1f%% of the soak)\n",
+           pinged.sent, probe_span, pinged.unanswered, pinged.slowest, pinged.slowest_own, ping_grace_ms,
+           pinged.held_ms, probe_span > 0 ? 100.0 * (double)pinged.held_ms / (double)probe_span : 0.0);
+    // The five slowest pings, each with when it went out (ms into the soak) and its wait for a CPU.
+    for (const judged_ping &p : pinged.slowest_five)
+        printf("  ping at %lld ms: %lld ms, %lld ms of them waiting for a CPU\n", p.sent_ms - probe_began, p.wait_ms,
+               p.taken_ms);
     if (!clock.counted)
         printf("soak: the kernel gives no figures of waits for a CPU here, so lines are judged on wall time\n");
     // The sim's own account of the sessions, for whoever reads a failure.
@@ -535,6 +627,11 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     EXPECT_NE(sim.out.find("game 1 long line end"), std::string::npos) << "the long line never ended";
     EXPECT_GT(session, 1) << "the client was never reset and back within the soak";
     EXPECT_EQ(late, 0) << "lines that did not reach the server within 1 s of the client's own time:\n" << failures;
+    EXPECT_LE(pinged.slowest_own, 1000) << "the client left a ping unanswered for "
+                                        << pinged.slowest_own << " ms of its own time";
+    EXPECT_LE(pinged.held_ms * 100, probe_span * held_share_percent)
+        << "the client left pings unanswered beyond " << ping_grace_ms << " ms of its own time for "
+        << pinged.held_ms << " ms of the " << probe_span << " ms soak";
     EXPECT_LE(peak_rss, rss_bound_kb) << "peak resident memory " << peak_rss / 1024 << " MB";
 
     // Off the server, then "quit": the client saves its settings and ends by itself.

@@ -109,7 +109,7 @@ bool x_keys::focus(unsigned long window)
     return x_errors(s->x) == errors;
 }
 
-bool x_keys::type(const std::string &text)
+bool x_keys::type(const std::string &text, int gap_ms)
 {
     if (!s) return false;
     std::vector<KeyCode> codes;
@@ -121,9 +121,14 @@ bool x_keys::type(const std::string &text)
         codes.push_back(code);
     }
     long errors = x_errors(s->x);
-    for (KeyCode code : codes) {
-        XTestFakeKeyEvent(s->x, code, True, CurrentTime);
-        XTestFakeKeyEvent(s->x, code, False, CurrentTime);
+    for (size_t i = 0; i < codes.size(); i++) {
+        if (i > 0 && gap_ms > 0) {
+            struct timespec gap = {gap_ms / 1000, (long)(gap_ms % 1000) * 1000000L};
+            while (nanosleep(&gap, &gap) != 0) {}
+        }
+        XTestFakeKeyEvent(s->x, codes[i], True, CurrentTime);
+        XTestFakeKeyEvent(s->x, codes[i], False, CurrentTime);
+        XFlush(s->x);
     }
     XSync(s->x, False);
     return x_errors(s->x) == errors;

@@ -31,10 +31,11 @@ public:
     void close();
     // Gives the keyboard focus to window (an X window id). false when not open or the server refused.
     bool focus(unsigned long window);
-    // Presses and releases a key for each character of text, in order: lower-case ASCII letters, digits
-    // and space only. false, with nothing sent, for any other character, one the keyboard map lacks, or
-    // when not open.
-    bool type(const std::string &text);
+    // Presses and releases a key for each character of text, in order, gap_ms apart (as a person types:
+    // keys sent all at once queue up in the program, which may take one X event per pass of its event
+    // loop). Lower-case ASCII letters, digits and space only. false, with nothing sent, for any other
+    // character, one the keyboard map lacks, or when not open.
+    bool type(const std::string &text, int gap_ms = 0);
     // Presses and releases Return. The monotonic time in ms just after the server took it, or -1.
     long long press_return();
 
