@@ -140,16 +140,6 @@ int xirr_native_view::follows(wxWindow *window) const
            !gdk_window_is_destroyed(state->window);
 }
 
-int xirr_give_native_window(wxWindow *window)
-{
-    GdkWindow *gw = window ? window->GTKGetDrawingWindow() : nullptr;
-    if (!gw || !GDK_IS_X11_DISPLAY(gdk_window_get_display(gw)) || !gdk_window_ensure_native(gw)) {
-        XIRR_LOG(2, "xirr_give_native_window() - the window keeps the toolkit's double buffer.\n");
-        return 0;
-    }
-    return 1;
-}
-
 // 1 when the display writes depth-24 pixels as 32-bit words (so a cairo RGB24 row is an X image row).
 static int depth_24_in_32_bits(Display *display)
 {
