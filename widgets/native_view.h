@@ -46,6 +46,11 @@ struct xirr_native_rect {
 // The most bare rectangles kept between two paints; more make the whole window bare.
 #define XIRR_NATIVE_EXPOSED_MAX 32
 
+// Gives window's drawing area an X window of its own when its parent's is a child window of its own
+// (a text view's, attached above): the toolkit then paints it only when it changes, not whenever the
+// parent paints. 1 when it was given one, 0 when not (the parent's is not its own, not X11).
+int xirr_native_if_on_native(wxWindow *window);
+
 class xirr_native_view {
 public:
     xirr_native_view();
