@@ -7,6 +7,7 @@
 
 #include "animation.h"
 #include "debug_log.h"
+#include "native_view.h"
 
 wxBEGIN_EVENT_TABLE(xirr_embedded_window, wxWindow)
     EVT_PAINT(xirr_embedded_window::paint_handler)
@@ -68,6 +69,12 @@ void xirr_embedded_window::set_size(int width, int height)
 void xirr_embedded_window::force_relayout() { resized(1); }
 
 void xirr_embedded_window::Refresh(bool erase_background, const wxRect *rect) { wxWindow::Refresh(erase_background, rect); }
+
+void xirr_embedded_window::GTKHandleRealized()
+{
+    wxWindow::GTKHandleRealized();
+    xirr_native_if_on_native(this);
+}
 
 int xirr_window_own_area(wxWindow *window, wxRegion *area)
 {

@@ -76,6 +76,11 @@ public:
 
     // Passed on unchanged to the toolkit.
     void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
+    // The toolkit realised the window. One that lies on a view drawn straight into an X window of its
+    // own (the docked map and the group display on the main text view) gets an X window of its own too:
+    // GTK draws every child of such a window whole whenever that window paints, and the view paints with
+    // every line (native_view.h).
+    void GTKHandleRealized() override;
     // Asks for a repaint of the whole widget without erasing the background: of all of it when no child
     // window is shown on it, else of the part the shown children leave free (a child repaints on its own
     // refresh; asking for the whole area would repaint every child too).

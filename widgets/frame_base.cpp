@@ -1,7 +1,5 @@
-// frame_base.cpp - xirr_frame naming, its client area's own X window, and the shared frame icon bundle.
+// frame_base.cpp - xirr_frame naming and the shared frame icon bundle.
 #include "frame_base.h"
-
-#include "native_view.h"
 
 static wxIconBundle frame_icons;   // empty at start-up
 static int frame_icon_set = 0;     // 1 once an icon was added
@@ -15,12 +13,6 @@ xirr_frame::xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 }
 
 xirr_frame::~xirr_frame() {}
-
-void xirr_frame::GTKHandleRealized()
-{
-    wxFrame::GTKHandleRealized();
-    xirr_give_native_window(this);
-}
 
 wxIconBundle *xirr_get_frame_icon_bundle() { return frame_icon_set ? &frame_icons : nullptr; }
 

@@ -12,9 +12,6 @@ public:
     xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &position = wxDefaultPosition,
                const wxSize &size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     virtual ~xirr_frame();
-    // The toolkit realised the frame: its client area gets an X window of its own (native_view.h), so
-    // its paints go straight to the screen, never through a pixmap of the whole window.
-    void GTKHandleRealized() override;
 };
 
 // The shared bundle once an icon has been added to it, else NULL. Owned by this module, lives until exit.

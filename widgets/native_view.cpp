@@ -140,14 +140,14 @@ int xirr_native_view::follows(wxWindow *window) const
            !gdk_window_is_destroyed(state->window);
 }
 
-int xirr_give_native_window(wxWindow *window)
+int xirr_native_if_on_native(wxWindow *window)
 {
-    GdkWindow *gw = window ? window->GTKGetDrawingWindow() : nullptr;
-    if (!gw || !GDK_IS_X11_DISPLAY(gdk_window_get_display(gw)) || !gdk_window_ensure_native(gw)) {
-        XIRR_LOG(2, "xirr_give_native_window() - the window keeps the toolkit's double buffer.\n");
-        return 0;
-    }
-    return 1;
+    wxWindow *parent = window ? window->GetParent() : nullptr;
+    GdkWindow *own = window ? window->GTKGetDrawingWindow() : nullptr;
+    GdkWindow *under = parent ? parent->GTKGetDrawingWindow() : nullptr;
+    if (!own || !under || !GDK_IS_X11_DISPLAY(gdk_window_get_display(own))) return 0;
+    if (!gdk_window_has_native(under) || gdk_window_get_window_type(under) != GDK_WINDOW_CHILD) return 0;
+    return gdk_window_ensure_native(own) ? 1 : 0;
 }
 
 // 1 when the display writes depth-24 pixels as 32-bit words (so a cairo RGB24 row is an X image row).

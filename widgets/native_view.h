@@ -46,12 +46,10 @@ struct xirr_native_rect {
 // The most bare rectangles kept between two paints; more make the whole window bare.
 #define XIRR_NATIVE_EXPOSED_MAX 32
 
-// Gives window's drawing area an X window of its own, so the toolkit paints it, and the child windows
-// drawn into it, straight to the screen: GTK double-buffers only a top-level window's paints, in a pixmap
-// of the paint's extents that the X server makes afresh each time (for a frame's client area, the whole
-// window at every growth: some 250 MB at 8000 x 8000). Call once the toolkit has realised the window.
-// 1 when the window has its own X window; 0 when not (not X11, not realised; logged at level 2).
-int xirr_give_native_window(wxWindow *window);
+// Gives window's drawing area an X window of its own when its parent's is a child window of its own
+// (a text view's, attached above): the toolkit then paints it only when it changes, not whenever the
+// parent paints. 1 when it was given one, 0 when not (the parent's is not its own, not X11).
+int xirr_native_if_on_native(wxWindow *window);
 
 class xirr_native_view {
 public:

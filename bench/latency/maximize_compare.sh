@@ -4,7 +4,7 @@
 #
 #   bench/latency/maximize_compare.sh [--before COMMIT] [--screens WxH,WxH...] [--runs N] [--busy N]
 #                                     [--client-cpu LIST] [--server-cpu LIST] [--build-cpus LIST]
-#                                     [--huge] [--no-peer] [--log FILE] [--tables-only]
+#                                     [--huge] [--grow] [--no-peer] [--log FILE] [--tables-only]
 #
 # --before (default 314254a) is built as bench/latency/resize_compare.sh builds one (build-before-COMMIT/,
 # this tree's measuring tools), and this tree in build-rel/, on --build-cpus (default: all but the last
@@ -20,7 +20,9 @@
 # part), resident memory 20 s after the request, and 30 s after the window was restored. strace counts
 # the client's shmget calls in the 10 s of steady text (each is a new shared-memory segment). --huge
 # adds a 16384x16384 screen where, after the restore, the window is made 16000 x 16000 for 5 s and then
-# 1500 x 960, and resident memory is read 30 s later (Quillet only).
+# 1500 x 960, and resident memory is read 30 s later (Quillet only). --grow adds an 8192x8192 screen
+# where each client's window, seven seconds after it shows, is made 8000 x 8000 and the reader gives
+# the time until no part of it is left unpainted (maximize_watch --grow).
 # The whole log goes to --log (default $TMPDIR/quillet-maximize-compare.log); --tables-only prints the
 # tables of that log again, running nothing. The figures depend on the machine and its load: measurements,
 # never pass or fail.
@@ -36,6 +38,7 @@ server_cpu=7
 last=$(($(nproc) - 3))
 build_cpus="0-$((last > 0 ? last : 0))"
 huge=
+grow=
 peer=kildclient
 tables_only=
 log="${TMPDIR:-/tmp}/quillet-maximize-compare.log"
@@ -49,6 +52,7 @@ while [ $# -gt 0 ]; do
     --server-cpu) server_cpu=$2; shift ;;
     --build-cpus) build_cpus=$2; shift ;;
     --huge) huge=1 ;;
+    --grow) grow=1 ;;
     --no-peer) peer= ;;
     --log) log=$2; shift ;;
     --tables-only) tables_only=1 ;;
@@ -164,6 +168,7 @@ if [ -z "$tables_only" ]; then
     "$(date -u '+%F %T') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$log"
   list=${screens//,/ }
   [ -z "$huge" ] || list="$list 16384x16384"
+  [ -z "$grow" ] || list="$list grow"
   for screen in $list; do
     for round in $(seq 1 "$runs"); do
       clients=("after $after/quillet" "before $old/quillet")
@@ -171,8 +176,13 @@ if [ -z "$tables_only" ]; then
       for c in "${clients[@]}"; do
         set -- $c
         extra=
+        size=$screen
         [ "$screen" != 16384x16384 ] || extra="--huge 16000x16000"
-        echo "screen=$screen round $round $1: $(run_one "$1" "$2" "$screen" "$extra")" | tee -a "$log"
+        if [ "$screen" = grow ]; then
+          extra="--grow 8000x8000"
+          size=8192x8192
+        fi
+        echo "screen=$screen round $round $1: $(run_one "$1" "$2" "$size" "$extra")" | tee -a "$log"
       done
     done
   done
@@ -184,7 +194,7 @@ echo
 echo "| screen | client | window | RSS before MB | first maximise: text still ms | steady CPU s in 10 s | gap median ms | gap max ms | RSS MB | shared MB | shmget in 10 s | RSS 20 s after | RSS 30 s after restore | 16000 then 1500x960: RSS at 16000 / 30 s after |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 awk "$bench_awk_stats"'
-/^screen=.* round / {
+/^screen=[0-9].* round / {
   split($0, parts, ":"); split(parts[1], head, " ")
   row = substr(head[1], 8) "|" head[4]
   if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
@@ -204,3 +214,18 @@ END {
       stat(k "|rr"), stat(k "|hr"), stat(k "|br")
   }
 }' "$log"
+
+# The growth to 8000 x 8000: the time until no part of the window was left unpainted.
+if grep -q '^screen=grow ' "$log"; then
+  echo
+  echo "| client | 8000 x 8000: whole picture ms | unpainted points left |"
+  echo "|---|---|---|"
+  awk "$bench_awk_stats"'
+  /^screen=grow round / {
+    split($0, parts, ":"); split(parts[1], head, " ")
+    row = head[4]
+    if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
+    add(row "|w", field("whole_ms")); add(row "|u", field("unpainted_points"))
+  }
+  END { for (r = 1; r <= rows; r++) printf "| %s | %s | %s |\n", order[r], stat(order[r] "|w"), stat(order[r] "|u") }' "$log"
+fi

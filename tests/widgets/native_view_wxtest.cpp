@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ansi_display.h"
+#include "embedded_window.h"
 #include "bitmap.h"
 #include "font.h"
 #include "wx_env.h"
@@ -277,4 +278,44 @@ TEST(NativeView, AViewRealisedAnewFollowsItsNewWindow)
     EXPECT_TRUE(v.screen_matches_whole());
     v.display->Reparent(v.frame);
     other->Destroy();
+}
+
+namespace {
+// A self-drawing window that counts its paints (a plain colour).
+struct counting_panel : xirr_embedded_window {
+    int paints = 0;
+    explicit counting_panel(wxWindow *parent) : xirr_embedded_window(parent, wxID_ANY, "counting") {}
+    void resized(int) override {}
+    void repaint_internal(xirr_bitmap *b) override
+    {
+        static const xirr_rgb green = {0, 200, 0};
+        b->Clear(&green);
+        paints++;
+    }
+};
+}  // namespace
+
+// A self-drawing window over the view (as the docked map is) is drawn when it changes, not again with
+// every line the view shows: GTK draws a client-side child of a native window whole at each of its paints,
+// so it gets an X window of its own.
+TEST(NativeView, ASelfDrawingChildIsNotDrawnAgainWithEveryLine)
+{
+    shown_view v(900, 600);
+    ASSERT_TRUE(v.text->native.ready());
+    counting_panel *child = new counting_panel(v.text);
+    child->set_position_and_size(600, 100, 200, 150);
+    child->Show();
+    v.lines(100);
+    v.settle();
+    shown_view::pump([&] { return child->paints > 0; });
+    ASSERT_GT(child->paints, 0);
+    const int before = child->paints;
+    const int64_t view_paints = v.painted();
+    for (int i = 0; i < 10; i++) {
+        v.lines(2);
+        v.settle();
+    }
+    ASSERT_GE(v.painted(), view_paints + 10);
+    EXPECT_LE(child->paints, before + 1) << "the child was drawn again with the lines";
+    EXPECT_TRUE(v.screen_matches_whole(wxRect(0, 0, 600, v.text->view_height)));
 }
