@@ -1,11 +1,13 @@
 // native_view.cpp - a widget's own X window drawn straight into: the window made native, the rows put
-// with XPutImage, the picture moved with XCopyArea, and the X server's reports of what it could not
+// through a small ring of shared memory (XShmPutImage; XPutImage where the X server cannot share
+// memory with us), the picture moved with XCopyArea, and the X server's reports of what it could not
 // copy followed through later moves to repaint requests.
 //
 // Index:
 //   [moves]    the moves the X server has not answered yet, and where a report's rows are now
 //   [events]   the filter that reads GraphicsExpose, NoExpose and Expose of the window
 //   [attach]   the native window, its visual and the drawing context
+//   [shared]   the ring of shared memory the rows go through
 //   [drawing]  clip, put and move
 #include "native_view.h"
 
@@ -18,6 +20,9 @@
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstring>
 
@@ -223,6 +228,76 @@ void xirr_native_view::pixel_layout(uint8_t *red, uint8_t *green, uint8_t *blue,
     }
 }
 
+// ---- [shared] -----------------------------------------------------------------------------------
+
+// The rows go to the X server through one segment of shared memory, cut into RING_SLOTS slots taken in
+// turn, so the server copies them straight from our memory: over the connection it would read them
+// from the socket first, and a client whose server is slow (a busy core) waits in the write. A slot is
+// written again only once the server has carried out the put that used it (XSync when it has not).
+// The segment is made at the first put, for every view on the display, and kept for the program's life:
+// RING_SLOTS x XIRR_NATIVE_SLOT_BYTES at every window size.
+#define RING_SLOTS 8
+
+struct shared_ring {
+    Display *display;        // the one display the ring serves; others put over the connection
+    int32_t tried;           // 1 once making it was tried (it is not tried again)
+    XShmSegmentInfo info;    // shmaddr: RING_SLOTS slots of XIRR_NATIVE_SLOT_BYTES
+    unsigned long serial[RING_SLOTS];  // the request that last read each slot (0: none)
+    int32_t next;
+};
+static shared_ring ring;  // main thread only
+
+// The ring for display, made at the first call; NULL where the X server shares no memory with us (a
+// server on another machine, no MIT-SHM) or the segment cannot be made (logged at level 2 once).
+static shared_ring *ring_for(Display *display)
+{
+    if (ring.tried) return ring.info.shmaddr && ring.display == display ? &ring : nullptr;
+    ring.tried = 1;
+    ring.display = display;
+    if (!XShmQueryExtension(display)) return nullptr;
+    const size_t bytes = (size_t)RING_SLOTS * XIRR_NATIVE_SLOT_BYTES;
+    ring.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (ring.info.shmid < 0) {
+        XIRR_LOG(2, "Error in ring_for(), no shared memory segment of %zu bytes; rows go over the connection.\n", bytes);
+        return nullptr;
+    }
+    void *at = shmat(ring.info.shmid, nullptr, 0);
+    if (at == (void *)-1) {
+        shmctl(ring.info.shmid, IPC_RMID, nullptr);
+        XIRR_LOG(2, "Error in ring_for(), the shared memory segment could not be attached; rows go over the connection.\n");
+        return nullptr;
+    }
+    ring.info.shmaddr = (char *)at;
+    ring.info.readOnly = True;
+    // The server attaches it too, or answers with an error (another machine's server cannot): the error
+    // is trapped and the synchronous round trip tells which.
+    GdkDisplay *gd = gdk_x11_lookup_xdisplay(display);
+    if (gd) gdk_x11_display_error_trap_push(gd);
+    const Bool sent = XShmAttach(display, &ring.info);
+    XSync(display, False);
+    const int failed = gd ? gdk_x11_display_error_trap_pop(gd) : 0;
+    // Marked for removal now: the segment goes when the last of us and the server lets go of it, also
+    // when the program ends without saying so.
+    shmctl(ring.info.shmid, IPC_RMID, nullptr);
+    if (!sent || failed) {
+        shmdt(ring.info.shmaddr);
+        ring.info.shmaddr = nullptr;
+        XIRR_LOG(2, "Error in ring_for(), the X server cannot share memory with us; rows go over the connection.\n");
+        return nullptr;
+    }
+    return &ring;
+}
+
+// A slot free for writing: the next one, once the server has read what it last held.
+static char *ring_slot(shared_ring *r, int32_t *slot)
+{
+    const int32_t i = r->next;
+    r->next = (i + 1) % RING_SLOTS;
+    if (r->serial[i] && (long)(LastKnownRequestProcessed(r->display) - r->serial[i]) < 0) XSync(r->display, False);
+    *slot = i;
+    return r->info.shmaddr + (size_t)i * XIRR_NATIVE_SLOT_BYTES;
+}
+
 // ---- [drawing] ----------------------------------------------------------------------------------
 
 void xirr_native_view::set_clip(const wxRegion *area)
@@ -273,10 +348,26 @@ int xirr_native_view::put(const xirr_pixel_view *strip, int32_t x, int32_t y)
                  strip->height);
         return 0;
     }
-    // Xlib cuts a large image into requests the server takes; the bytes go over the connection, never
-    // through shared memory.
-    XPutImage(state->display, state->xid, state->gc, &image, 0, 0, x, y, (unsigned)strip->width,
-              (unsigned)strip->height);
+    const int64_t row_bytes = (int64_t)strip->width * 4;
+    shared_ring *r = (int64_t)strip->height * row_bytes <= XIRR_NATIVE_SLOT_BYTES ? ring_for(state->display) : nullptr;
+    if (r) {
+        // The rows packed into a slot (a strip's stride may be wider than its rows).
+        int32_t slot = 0;
+        char *to = ring_slot(r, &slot);
+        for (int32_t row = 0; row < strip->height; row++)
+            memcpy(to + row * row_bytes, strip->data + (int64_t)row * strip->stride, (size_t)row_bytes);
+        image.data = to;
+        image.bytes_per_line = (int)row_bytes;
+        image.obdata = (char *)&r->info;
+        r->serial[slot] = NextRequest(state->display);
+        XShmPutImage(state->display, state->xid, state->gc, &image, 0, 0, x, y, (unsigned)strip->width,
+                     (unsigned)strip->height, False);
+        counts.puts_shared++;
+    } else {
+        // Xlib cuts a large image into requests the server takes; the bytes go over the connection.
+        XPutImage(state->display, state->xid, state->gc, &image, 0, 0, x, y, (unsigned)strip->width,
+                  (unsigned)strip->height);
+    }
     counts.puts++;
     counts.bytes_put += (int64_t)strip->width * 4 * strip->height;
     return 1;

@@ -29,8 +29,9 @@ class wxRegion;
 
 // What the view handed the X server since it was made (tests and benchmarks read them).
 struct xirr_native_counts {
-    int64_t puts;        // XPutImage requests
+    int64_t puts;        // images put (XShmPutImage or XPutImage requests)
     int64_t bytes_put;   // pixel bytes in them
+    int64_t puts_shared; // of them, those that went through the shared-memory ring
     int64_t fills;       // XFillRectangle requests (background beside the text)
     int64_t moves;       // XCopyArea moves
     int64_t rows_moved;  // rows the moves carried
@@ -45,6 +46,9 @@ struct xirr_native_rect {
 
 // The most bare rectangles kept between two paints; more make the whole window bare.
 #define XIRR_NATIVE_EXPOSED_MAX 32
+// The largest put that goes through shared memory (one slot of the ring, native_view.cpp); a larger
+// one goes over the connection. A view draws in strips of at most this.
+#define XIRR_NATIVE_SLOT_BYTES (256 * 1024)
 
 // Gives window's drawing area an X window of its own when its parent's is a child window of its own
 // (a text view's, attached above): the toolkit then paints it only when it changes, not whenever the

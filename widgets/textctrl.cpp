@@ -337,7 +337,7 @@ struct row_set {
 
 // A buffer for the strips every view draws in turn (main thread only): rows of the view's width, at
 // most STRIP_BYTES of them (at least one row), so what a paint holds is the same at every window size.
-#define STRIP_BYTES (256 * 1024)
+#define STRIP_BYTES XIRR_NATIVE_SLOT_BYTES
 uint8_t *strip_pixels;        // malloc'd, kept for the program's life
 int64_t strip_capacity;
 

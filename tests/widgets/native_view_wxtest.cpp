@@ -136,6 +136,9 @@ TEST(NativeView, ANewLineAtTheLiveEndHandsTheXServerOnlyItsRows)
         const int lh = v.text->line_height;
         EXPECT_EQ(after.rows_moved - before.rows_moved, v.text->view_height - lh) << "the rest moved, not sent";
         bytes_for_a_line[i] = after.bytes_put - before.bytes_put;
+        // The test's X server shares memory with its clients: every row goes through the ring, none
+        // over the connection.
+        EXPECT_EQ(after.puts_shared - before.puts_shared, after.puts - before.puts);
         // The line's rows and those a tall glyph reaches, as wide as the text: well under a tenth of the
         // smaller view.
         EXPECT_GT(bytes_for_a_line[i], 0);
