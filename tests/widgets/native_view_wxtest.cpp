@@ -322,3 +322,28 @@ TEST(NativeView, ASelfDrawingChildIsNotDrawnAgainWithEveryLine)
     EXPECT_LE(child->paints, before + 1) << "the child was drawn again with the lines";
     EXPECT_TRUE(v.screen_matches_whole(wxRect(0, 0, 600, v.text->view_height)));
 }
+
+// A view made larger is drawn once at its new size: the X server's report of the area the growth laid
+// bare, made before that paint's rows reached it, asks for nothing more.
+TEST(NativeView, AGrownViewIsDrawnOnce)
+{
+    shown_view v(480, 300);
+    ASSERT_TRUE(v.text->native.ready());
+    v.lines(300);
+    v.settle();
+    const int64_t bytes = v.text->native.counts.bytes_put;
+    const int64_t whole = v.text->paints.whole;
+    v.frame->SetSize(wxSize(1200 + 20, 900 + 20));
+    v.display->set_position_and_size(0, 0, 1200, 900);
+    v.settle();
+    // Bare reports may come a little after the paint; give them their paints too.
+    for (int i = 0; i < 100; i++) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    ASSERT_GT(v.text->view_width, 1100);
+    EXPECT_GE(v.text->paints.whole, whole + 1);
+    const int64_t area = (int64_t)v.text->view_width * v.text->view_height * 4;
+    EXPECT_LE(v.text->native.counts.bytes_put - bytes, area) << "more than once the view's area";
+    EXPECT_TRUE(v.screen_matches_whole());
+}
