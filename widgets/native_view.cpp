@@ -233,7 +233,9 @@ void xirr_native_view::pixel_layout(uint8_t *red, uint8_t *green, uint8_t *blue,
 // The rows go to the X server through one segment of shared memory, cut into RING_SLOTS slots taken in
 // turn, so the server copies them straight from our memory: over the connection it would read them
 // from the socket first, and a client whose server is slow (a busy core) waits in the write. A slot is
-// written again only once the server has carried out the put that used it (XSync when it has not).
+// written again only once the server has carried out the put that used it; while the next one is still
+// waiting for the server (a paint of more rows than the ring holds), the rows go over the connection
+// instead of waiting for it, so our drawing of the next strip goes on beside the server's work.
 // The segment is made at the first put, for every view on the display, and kept for the program's life:
 // RING_SLOTS x XIRR_NATIVE_SLOT_BYTES at every window size.
 #define RING_SLOTS 8
@@ -288,12 +290,12 @@ static shared_ring *ring_for(Display *display)
     return &ring;
 }
 
-// A slot free for writing: the next one, once the server has read what it last held.
+// The next slot when the server has carried out the put that last read it, else NULL.
 static char *ring_slot(shared_ring *r, int32_t *slot)
 {
     const int32_t i = r->next;
+    if (r->serial[i] && (long)(LastKnownRequestProcessed(r->display) - r->serial[i]) < 0) return nullptr;
     r->next = (i + 1) % RING_SLOTS;
-    if (r->serial[i] && (long)(LastKnownRequestProcessed(r->display) - r->serial[i]) < 0) XSync(r->display, False);
     *slot = i;
     return r->info.shmaddr + (size_t)i * XIRR_NATIVE_SLOT_BYTES;
 }
@@ -350,10 +352,10 @@ int xirr_native_view::put(const xirr_pixel_view *strip, int32_t x, int32_t y)
     }
     const int64_t row_bytes = (int64_t)strip->width * 4;
     shared_ring *r = (int64_t)strip->height * row_bytes <= XIRR_NATIVE_SLOT_BYTES ? ring_for(state->display) : nullptr;
-    if (r) {
+    int32_t slot = 0;
+    char *to = r ? ring_slot(r, &slot) : nullptr;
+    if (to) {
         // The rows packed into a slot (a strip's stride may be wider than its rows).
-        int32_t slot = 0;
-        char *to = ring_slot(r, &slot);
         for (int32_t row = 0; row < strip->height; row++)
             memcpy(to + row * row_bytes, strip->data + (int64_t)row * strip->stride, (size_t)row_bytes);
         image.data = to;
