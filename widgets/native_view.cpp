@@ -36,6 +36,7 @@
 struct pending_move {
     unsigned long serial;  // the XCopyArea request's
     int32_t dy;
+    int32_t width;         // the columns it moves, [0, width); those right of them stay where they are
 };
 
 struct xirr_native_view::native_state {
@@ -55,16 +56,6 @@ struct xirr_native_view::native_state {
 
 // ---- [moves] ------------------------------------------------------------------------------------
 
-// Rows a report made when request serial had been carried out have moved by since: the sum of the
-// moves the X server carried out after it (content moves up by dy).
-static int64_t moved_since(const xirr_native_view::native_state *s, unsigned long serial)
-{
-    int64_t sum = 0;
-    for (int32_t i = 0; i < s->move_count; i++)
-        if ((long)(s->moves[i].serial - serial) > 0) sum += s->moves[i].dy;
-    return sum;
-}
-
 // The move with request serial (and any before it) is answered in full: it leaves the queue.
 static void move_answered(xirr_native_view::native_state *s, unsigned long serial)
 {
@@ -76,7 +67,7 @@ static void move_answered(xirr_native_view::native_state *s, unsigned long seria
 
 // Notes the rectangle as bare, moved up by `up` rows, clipped to the window, and asks the toolkit for a
 // paint (which takes it).
-static void note_bare(xirr_native_view::native_state *s, int x, int y, int w, int h, int64_t up)
+static void note_bare_at(xirr_native_view::native_state *s, int x, int y, int w, int h, int64_t up)
 {
     const int64_t top = (int64_t)y - up;
     const int64_t window_h = gdk_window_get_height(s->window);
@@ -93,6 +84,43 @@ static void note_bare(xirr_native_view::native_state *s, int x, int y, int w, in
     gdk_window_invalidate_rect(s->window, &r, FALSE);
 }
 
+// Notes a rectangle the X server reported bare when request serial had been carried out, where the
+// moves it carried out after that (content up by dy) have taken it by now. A move carries only its
+// own columns: the part of the rectangle right of them stays where it was (text that reaches a few
+// hundred pixels moves only those; the bare place of a window that lay beside it does not move).
+static void note_bare(xirr_native_view::native_state *s, int x, int y, int w, int h, unsigned long serial)
+{
+    if (w <= 0 || h <= 0) return;
+    // The rectangle cut at every later move's right edge inside it: each piece is moved by exactly the
+    // moves that reach across it.
+    int32_t cuts[PENDING_MOVES_MAX + 2];
+    int32_t n = 0;
+    cuts[n++] = x;
+    cuts[n++] = x + w;
+    for (int32_t i = 0; i < s->move_count; i++) {
+        const pending_move &m = s->moves[i];
+        if ((long)(m.serial - serial) > 0 && m.width > x && m.width < x + w) cuts[n++] = m.width;
+    }
+    // In order, each once (a few at most).
+    for (int32_t i = 1; i < n; i++)
+        for (int32_t j = i; j > 0 && cuts[j - 1] > cuts[j]; j--) {
+            const int32_t t = cuts[j];
+            cuts[j] = cuts[j - 1];
+            cuts[j - 1] = t;
+        }
+    int32_t kept = 1;
+    for (int32_t i = 1; i < n; i++)
+        if (cuts[i] != cuts[kept - 1]) cuts[kept++] = cuts[i];
+    n = kept;
+    for (int32_t k = 0; k + 1 < n; k++) {
+        const int32_t a = cuts[k], b = cuts[k + 1];
+        int64_t up = 0;
+        for (int32_t i = 0; i < s->move_count; i++)
+            if ((long)(s->moves[i].serial - serial) > 0 && s->moves[i].width >= b) up += s->moves[i].dy;
+        note_bare_at(s, a, y, b - a, h, up);
+    }
+}
+
 // ---- [events] -----------------------------------------------------------------------------------
 
 // Sees the window's events before the toolkit does. GraphicsExpose and NoExpose answer our moves, and
@@ -105,7 +133,7 @@ static GdkFilterReturn native_filter(GdkXEvent *xevent, GdkEvent *event, gpointe
     switch (e->type) {
     case GraphicsExpose: {
         const XGraphicsExposeEvent &g = e->xgraphicsexpose;
-        note_bare(s, g.x, g.y, g.width, g.height, moved_since(s, g.serial));
+        note_bare(s, g.x, g.y, g.width, g.height, g.serial);
         if (g.count == 0) move_answered(s, g.serial);
         return GDK_FILTER_REMOVE;
     }
@@ -114,7 +142,7 @@ static GdkFilterReturn native_filter(GdkXEvent *xevent, GdkEvent *event, gpointe
         return GDK_FILTER_REMOVE;
     case Expose: {
         const XExposeEvent &x = e->xexpose;
-        note_bare(s, x.x, x.y, x.width, x.height, moved_since(s, x.serial));
+        note_bare(s, x.x, x.y, x.width, x.height, x.serial);
         return GDK_FILTER_CONTINUE;
     }
     default:
@@ -407,6 +435,7 @@ int xirr_native_view::move_rows(int32_t width, int32_t height, int32_t dy)
     }
     state->moves[state->move_count].serial = NextRequest(state->display);
     state->moves[state->move_count].dy = dy;
+    state->moves[state->move_count].width = width;
     state->move_count++;
     if (dy > 0)
         XCopyArea(state->display, state->xid, state->xid, state->gc, 0, dy, (unsigned)width, (unsigned)rows, 0, 0);
