@@ -381,12 +381,17 @@ int xirr_bitmap::blit_to_paint_dc(wxDC &dc, const wxRegion *area, int x, int y)
     };
     if (!area) {
         copy(whole);
-        return 1;
+    } else {
+        for (wxRegionIterator r(*area); r; ++r) {
+            const wxRect rect = r.GetRect().Intersect(whole);
+            if (!rect.IsEmpty()) copy(rect);
+        }
     }
-    for (wxRegionIterator r(*area); r; ++r) {
-        const wxRect rect = r.GetRect().Intersect(whole);
-        if (!rect.IsEmpty()) copy(rect);
-    }
+    // The toolkit draws a window without a buffer of its own, into cairo's surface of the X window; a
+    // copy that covers the whole window cairo may keep in shared memory of its own and hand the X server
+    // only when that surface is next flushed, which nothing else does (a self-drawing window with an X
+    // window of its own, the group display over the text, showed nothing until it went away).
+    cairo_surface_flush(cairo_get_target(cr));
     return 1;
 }
 
