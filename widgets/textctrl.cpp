@@ -463,9 +463,12 @@ int xirr_textctrl::paint_straight(const wxRegion &damage)
                         (now.sel_start.line != was.sel_start.line || now.sel_start.offset != was.sel_start.offset ||
                          now.sel_end.line != was.sel_end.line || now.sel_end.offset != was.sel_end.offset)))) {
             // The lines whose selected part may differ, where they are now.
+            // A line's highlight and ink reach as far down as its tallest glyph, into the line below
+            // when that is taller than the line (a compact font).
+            const int32_t tallest = font->tallest_glyph() > lh ? font->tallest_glyph() : lh;
             auto add_lines = [&](int32_t a, int32_t b) {
                 if (a > b) std::swap(a, b);
-                rows.add(line_top(a), line_top(b) + lh);
+                rows.add(line_top(a), line_top(b) + tallest);
             };
             if (now.selection_present && was.selection_present) {
                 add_lines(was.sel_start.line, now.sel_start.line);
@@ -502,6 +505,13 @@ int xirr_textctrl::paint_straight(const wxRegion &damage)
             } else {
                 rows.add(0, -shift);
                 if (reach > 0) rows.add(-shift, -shift + reach);
+            }
+            // A view filled from the bottom keeps one pixel row under its last line that belongs to no
+            // line (only the last line's ink reaches into it): a move by whole lines takes it onto a
+            // line's top row, or a line's top row into it. Both are drawn again.
+            if (!now.top_down) {
+                if (shift > 0) rows.add(h - 1 - shift, h - shift);
+                rows.add(h - 1, h);
             }
             // What the move carried out from under child windows.
             for (int32_t i = 0; i < child_count; i++)

@@ -13,12 +13,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "ansi_display.h"
 #include "embedded_window.h"
 #include "bitmap.h"
 #include "font.h"
+#include "text_hooks.h"
 #include "wx_env.h"
 
 namespace {
@@ -49,6 +52,14 @@ struct shown_view {
     template <class F> static void pump(F done)
     {
         for (int i = 0; i < 2000 && !done(); i++) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+    }
+    // Runs the toolkit for n rounds.
+    static void rounds(int n)
+    {
+        for (int i = 0; i < n; i++) {
             wxTheApp->Yield(true);
             wxMilliSleep(2);
         }
@@ -91,9 +102,14 @@ struct shown_view {
         text->repaint_internal(&fresh);
         xirr_bitmap_pixels px(fresh);
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
+        // Straight from the image's rows where it is 32 bits a pixel in our byte order (XGetPixel for
+        // each of half a million pixels takes a while under the sanitizers).
+        const int direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
         for (int y = only.y; y < only.GetBottom() + 1 && result; y++)
             for (int x = only.x; x < only.GetRight() + 1; x++) {
-                const unsigned long p = XGetPixel(image, x, y);
+                uint32_t word = 0;
+                if (direct) memcpy(&word, image->data + (int64_t)y * image->bytes_per_line + (int64_t)x * 4, 4);
+                const unsigned long p = direct ? word : XGetPixel(image, x, y);
                 const uint8_t *q = px.view.data + (int64_t)y * px.view.stride + (int64_t)x * 4;
                 const unsigned long want = (unsigned long)q[px.view.red_offset] << 16 |
                                            (unsigned long)q[px.view.green_offset] << 8 | q[px.view.blue_offset];
@@ -197,36 +213,56 @@ TEST(NativeView, ScrollsSelectionsAndColoursDrawWhatTheyChange)
     EXPECT_TRUE(v.screen_matches_whole());
 }
 
-// Another top-level window over part of the view while lines come: what the X server could not move
-// from under it comes back as bare rows where the later moves took them, so once it goes the window
-// shows the whole repaint, every pixel.
+// Another top-level window over part of the view while lines come, over the text and beside it (right
+// of where the text reaches, which the moves do not carry): what the X server could not move from under
+// it, or bared when it went, comes back as bare rows where the later moves took them, so once it goes
+// the window shows the whole repaint, every pixel.
 TEST(NativeView, WhatAnotherWindowCoveredIsDrawnAgainWhereTheMovesTookIt)
 {
-    shown_view v(900, 600);
-    ASSERT_TRUE(v.text->native.ready());
-    v.lines(100);
-    v.settle();
-    ASSERT_TRUE(v.screen_matches_whole());
-    wxFrame *cover = new wxFrame(nullptr, wxID_ANY, "cover", wxPoint(200, 150), wxSize(300, 200),
-                                 wxFRAME_NO_TASKBAR | wxBORDER_NONE);
-    cover->SetBackgroundColour(*wxGREEN);
-    cover->Show();
-    shown_view::pump([&] { return cover->IsShownOnScreen(); });
-    // Rounds of several paints in a row, each moving the picture, before the toolkit reads what the X
-    // server said of the earlier moves: its reports name rows that later moves have taken elsewhere.
-    for (int i = 0; i < 10; i++) {
-        for (int k = 0; k < 4; k++) {
-            v.lines(1 + (i + k) % 3);
+    const struct {
+        wxRect cover;
+        const char *where;
+    } cases[] = {
+        {wxRect(200, 150, 300, 200), "over the text"},
+        {wxRect(640, 200, 200, 120), "beside the text"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.where);
+        shown_view v(900, 600);
+        ASSERT_TRUE(v.text->native.ready());
+        v.lines(100);
+        v.settle();
+        ASSERT_TRUE(v.screen_matches_whole());
+        int longest = 0;
+        main_font->get_text_extent("line 199 gjpqy|W_mmmmmm the rat bites you", &longest, nullptr);
+        ASSERT_LT(longest, 600) << "the text must stop left of the second cover";
+        wxFrame *cover = new wxFrame(nullptr, wxID_ANY, "cover", k.cover.GetPosition(), k.cover.GetSize(),
+                                     wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        cover->SetBackgroundColour(*wxGREEN);
+        cover->Show();
+        shown_view::pump([&] { return cover->IsShownOnScreen(); });
+        // Rounds of several paints in a row, each moving the picture, before the toolkit reads what the
+        // X server said of the earlier moves: its reports name rows that later moves have taken elsewhere.
+        for (int i = 0; i < 10; i++) {
+            for (int k2 = 0; k2 < 4; k2++) {
+                v.lines(1 + (i + k2) % 3);
+                v.text->Update();
+            }
+            v.rounds(20);
+        }
+        const int64_t exposed_before = v.text->native.counts.exposed;
+        cover->Destroy();
+        // The X server's report of what the cover bared may come while the next lines' moves are still
+        // unanswered.
+        for (int k2 = 0; k2 < 4; k2++) {
+            v.lines(1);
             v.text->Update();
         }
+        shown_view::pump([&] { return v.text->native.counts.exposed > exposed_before; });
         v.settle();
+        EXPECT_GT(v.text->native.counts.exposed, exposed_before);
+        EXPECT_TRUE(v.screen_matches_whole());
     }
-    const int64_t exposed_before = v.text->native.counts.exposed;
-    cover->Destroy();
-    shown_view::pump([&] { return v.text->native.counts.exposed > exposed_before; });
-    v.settle();
-    EXPECT_GT(v.text->native.counts.exposed, exposed_before);
-    EXPECT_TRUE(v.screen_matches_whole());
 }
 
 // A child window over the view (as the docked map and the group display are) keeps its own pixels
@@ -346,4 +382,99 @@ TEST(NativeView, AGrownViewIsDrawnOnce)
     const int64_t area = (int64_t)v.text->view_width * v.text->view_height * 4;
     EXPECT_LE(v.text->native.counts.bytes_put - bytes, area) << "more than once the view's area";
     EXPECT_TRUE(v.screen_matches_whole());
+}
+
+namespace {
+int compact_on(void *) { return 1; }
+
+// The view scrolled as a player scrolls it - the wheel, Control+Up and Control+Down (which page), Page
+// Up and Page Down, one line at a time - each step shown before the next, the window against a whole
+// repaint after every step.
+::testing::AssertionResult scrolls_true(shown_view &v, const char *what)
+{
+    auto wheel = [&](int rotation) {
+        wxMouseEvent e(wxEVT_MOUSEWHEEL);
+        e.m_wheelRotation = rotation;
+        e.m_wheelDelta = 120;
+        e.m_x = 50;
+        e.m_y = 50;
+        v.text->process_mouse(e);
+    };
+    struct step {
+        const char *name;
+        std::function<void()> act;
+    };
+    const step steps[] = {
+        {"wheel up", [&] { wheel(120); }},
+        {"wheel up", [&] { wheel(120); }},
+        {"wheel down", [&] { wheel(-120); }},
+        {"page up", [&] { v.display->lock_scroll(), v.display->page_up(); }},
+        {"line up", [&] { v.display->scroll_by(-1); }},
+        {"page down", [&] { v.display->page_down(); }},
+        {"two lines down", [&] { v.display->scroll_by(2); }},
+        {"wheel down", [&] { wheel(-120); }},
+        {"wheel down", [&] { wheel(-120); }},
+    };
+    for (const step &s : steps) {
+        s.act();
+        v.settle();
+        ::testing::AssertionResult r = v.screen_matches_whole();
+        if (!r) return r << " (" << what << ", after " << s.name << ", view line " << v.text->view_line << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+// A scrolled view shows what a whole repaint draws, pixel for pixel: filled from the bottom (the main
+// text, one pixel row under its last line that belongs to no line) and from the top (a popup), with a
+// selection over part of the view and without, in sizes the font menu steps through, compact and not,
+// bold and slanted.
+TEST(NativeView, AScrolledViewShowsItsWholeRepaint)
+{
+    const struct {
+        int size;
+        int compact;
+        wxFontWeight weight;
+        wxFontStyle style;
+        int top_down, selected;
+    } cases[] = {
+        {3, 0, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 0, 1},  {3, 1, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 1, 1},
+        {7, 1, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 0, 1},  {10, 0, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 0, 0},
+        {10, 0, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 1, 1}, {10, 1, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 0, 1},
+        {10, 1, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 1, 0}, {13, 1, wxFONTWEIGHT_BOLD, wxFONTSTYLE_NORMAL, 0, 1},
+        {16, 0, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_ITALIC, 1, 1}, {16, 1, wxFONTWEIGHT_BOLD, wxFONTSTYLE_ITALIC, 0, 1},
+        {31, 1, wxFONTWEIGHT_NORMAL, wxFONTSTYLE_NORMAL, 0, 1},
+    };
+    if (!main_font) xirr_create_global_fonts(10);
+    xirr_text_hooks compact = {};
+    compact.compact_mode = compact_on;
+    for (const auto &k : cases) {
+        const std::string what = std::to_string(k.size) + " points" + (k.compact ? " compact" : "") +
+                                 (k.weight == wxFONTWEIGHT_BOLD ? " bold" : "") +
+                                 (k.style == wxFONTSTYLE_ITALIC ? " italic" : "") +
+                                 (k.top_down ? ", filled from the top" : ", filled from the bottom") +
+                                 (k.selected ? ", with a selection" : "");
+        SCOPED_TRACE(what);
+        xirr_set_text_hooks(k.compact ? &compact : nullptr);
+        xirr_font font(k.size, wxFONTFAMILY_MODERN, k.style, k.weight, false, "", wxFONTENCODING_DEFAULT);
+        shown_view v(901, 613);
+        ASSERT_TRUE(v.text->native.ready());
+        v.display->set_font(&font);
+        v.text->top_down = k.top_down;
+        v.lines(300);
+        v.display->unlock_scroll();
+        v.settle();
+        if (k.selected) {
+            // Over the middle of the view at its live end, and over lines the scrolling brings in.
+            const int32_t shown = v.text->get_visible_line_count();
+            v.text->selection_present = 1;
+            v.text->sel_start = xirr_text_point{v.text->current_line - shown * 2, 3};
+            v.text->sel_end = xirr_text_point{v.text->current_line - shown / 2, 9};
+            v.text->request_view_repaint();
+            v.settle();
+        }
+        ASSERT_TRUE(v.screen_matches_whole()) << what;
+        EXPECT_TRUE(scrolls_true(v, what.c_str()));
+    }
+    xirr_set_text_hooks(nullptr);
 }
