@@ -569,7 +569,6 @@ void xirr_mw::compose_background(xirr_bitmap *out, int32_t left, int32_t top)
 
 void xirr_mw::repaint_handler(wxPaintEvent &)
 {
-    wxPaintDC dc(this);
     if (!background_tiles) {
         XIRR_LOG(2, "Error in xirr_mw::repaint_handler() - no background image?\n");
         return;
@@ -589,6 +588,8 @@ void xirr_mw::repaint_handler(wxPaintEvent &)
     } else {
         area = wxRegion(0, 0, w, h);
     }
+    // Made only when there is something to show (GTK validated the damage before the paint).
+    wxPaintDC dc(this);
     if (!background_paint_bitmap) background_paint_bitmap = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
     for (wxRegionIterator r(area); r; ++r) {
         const wxRect rect = r.GetRect();

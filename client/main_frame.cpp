@@ -91,8 +91,12 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     output_target = main_window;
     // The tick reads on when the server's text has painted (socket_handler).
     main_window->get_textctrl()->Bind(wxEVT_PAINT, &xirr_mw::main_text_painted, this);
-    // Reading goes on between ticks while the server's data waits (socket_idle_read).
+    // Reading goes on between ticks while the server's data waits (socket_idle_read). No other window of
+    // the client takes idle events: the toolkit sends them only where asked (it ran each window's event
+    // tables at every pass of its loop, some tenth of the client's time with steady text).
     Bind(wxEVT_IDLE, &xirr_mw::socket_idle_read, this);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     // The identifiers the client adds go to the menu handler too; bound only when there is one, as an
     // empty range (115 to 114) is no range at all to the toolkit.
     if (XIRR_MENU_ID_NEXT > XIRR_MENU_ID_ADDED_FIRST)
@@ -102,6 +106,7 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     create_exit_dialogs();
 
     SetBackgroundColour(*wxBLACK);
+    paint_without_erase();
     if (main_font) {
         input_window->change_font(main_font);
         main_window->set_font(main_font);

@@ -88,6 +88,7 @@ xirr_popup_window::xirr_popup_window(wxWindow *parent, wxWindowID id, const wxSt
 {
     command[0] = 0;
     SetName("popup window " + title);
+    paint_without_erase();
     display = new xirr_ansi_display(this, id, "popup window " + title + " display");
     if (main_font) display->set_font(main_font);
     // The display or its text holds the keyboard after a click in the window (the scroll bar never
@@ -216,7 +217,6 @@ void xirr_popup_window::iconize_handler(wxIconizeEvent &event) { event.Skip(); }
 
 void xirr_popup_window::paint_handler(wxPaintEvent &)
 {
-    wxPaintDC dc(this);
     wxSize client = GetClientSize();
     if (client.x < 1 || client.y < 1) return;
     // The toolkit also sends this paint whenever it repaints the display inside: only damage that reaches
@@ -230,6 +230,8 @@ void xirr_popup_window::paint_handler(wxPaintEvent &)
     // Each rectangle of what is shown of the edges is drawn into the one small piece bitmap and copied in
     // one blit: the strips beside and below the display are all the frame itself shows.
     if (!covered) area = wxRegion(0, 0, client.x, client.y);
+    // Made only when there is something to show (GTK validated the damage before the paint).
+    wxPaintDC dc(this);
     if (!edge_piece) edge_piece = new xirr_bitmap(1, 1, XIRR_BITMAP_SCREEN);
     static const xirr_rgb black = {0, 0, 0};
     for (wxRegionIterator r(area); r; ++r) {

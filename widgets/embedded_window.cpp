@@ -137,9 +137,10 @@ int xirr_embedded_window::flash_tick(int ms)
     return flash_remaining > 0;
 }
 
+// GTK has validated the damage before it sends the paint, so a paint that draws nothing through the
+// toolkit makes no drawing context (each one asks the window for its font and colours).
 void xirr_embedded_window::paint_handler(wxPaintEvent &event)
 {
-    wxPaintDC dc(this);  // also validates the damaged region
     if (!IsShown() || !bitmap) return;
     if (paint_straight(GetUpdateRegion())) return;
     // Children paint their own rectangles; drawing or blitting under them would be paid for and never
@@ -151,6 +152,7 @@ void xirr_embedded_window::paint_handler(wxPaintEvent &event)
         area.Intersect(GetUpdateRegion());
         if (area.IsEmpty()) return;
     }
+    wxPaintDC dc(this);
     if (covered && draws_parts()) {
         paint_parts(dc, area);
         return;

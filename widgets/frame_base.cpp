@@ -14,6 +14,20 @@ xirr_frame::xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 
 xirr_frame::~xirr_frame() {}
 
+void xirr_frame::paint_without_erase()
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The defaults, looked up once and kept as the frame's own: only the drawing contexts read them. Set
+    // through the base class, so GTK gets no style of ours for them (a colour set on the frame would pass
+    // to the menu bar's labels), and not inherited by the frame's children.
+    const wxFont font = GetFont();
+    const wxColour text = GetForegroundColour();
+    wxWindowBase::SetFont(font);
+    m_inheritFont = false;
+    wxWindowBase::SetForegroundColour(text);
+    m_inheritFgCol = false;
+}
+
 wxIconBundle *xirr_get_frame_icon_bundle() { return frame_icon_set ? &frame_icons : nullptr; }
 
 void xirr_set_frame_icon(const wxIcon &icon)

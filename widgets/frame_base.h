@@ -12,6 +12,13 @@ public:
     xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &position = wxDefaultPosition,
                const wxSize &size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     virtual ~xirr_frame();
+
+protected:
+    // For a frame whose paint handler covers its whole client area: the toolkit neither erases it
+    // before each paint nor, making each paint's drawing context, asks GTK for the theme's font and
+    // text colour (a frame left to its defaults paid for two GTK style lookups in every paint, and
+    // for an erase context with two more: some tenth of the client's time with steady text).
+    void paint_without_erase();
 };
 
 // The shared bundle once an icon has been added to it, else NULL. Owned by this module, lives until exit.
