@@ -4,6 +4,7 @@
 #include <wx/event.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "bitmap.h"
@@ -171,7 +172,7 @@ void xirr_ansi_display::refresh()
 void xirr_ansi_display::refresh_display()
 {
     textctrl->xirr_embedded_window::refresh();
-    sync_scrollbar();
+    follow_scrollbar();
 }
 
 void xirr_ansi_display::sync_scrollbar()
@@ -181,6 +182,42 @@ void xirr_ansi_display::sync_scrollbar()
     scrollbar->SetScrollbar(position - 1, page, range, page, false);
     scrollbar->SetScrollbar(position, page, range, page, false);
     scrollbar->Refresh(false);
+    synced_position = position;
+    synced_range = range;
+    synced_page = page;
+    synced_length = scrollbar->GetSize().y;
+}
+
+void xirr_ansi_display::thumb_place(int32_t position, int32_t range, int32_t page, double *top, double *length)
+{
+    const double track = synced_length > 0 ? synced_length : 0;
+    if (range <= 0 || page >= range) {
+        *top = 0;
+        *length = track;
+        return;
+    }
+    *length = track * page / range;
+    const double last = (double)range - page;
+    double at = position < 0 ? 0 : position > last ? last : position;
+    *top = (track - *length) * at / last;
+}
+
+void xirr_ansi_display::follow_scrollbar()
+{
+    int32_t position = 0, range = 0, page = 0;
+    textctrl->get_view_range(&position, &range, &page);
+    if (position == synced_position && range == synced_range && page == synced_page) return;
+    if (synced_length < 0 || scrollbar->GetSize().y != synced_length) {
+        sync_scrollbar();
+        return;
+    }
+    double was_top = 0, was_length = 0, top = 0, length = 0;
+    thumb_place(synced_position, synced_range, synced_page, &was_top, &was_length);
+    thumb_place(position, range, page, &top, &length);
+    // The thumb's ends, each where it stood when the bar was last set, or within a pixel of it: the
+    // toolkit's track is no longer than the bar, so the thumb it draws has not moved a pixel either.
+    if (fabs(top - was_top) < 1 && fabs(top + length - (was_top + was_length)) < 1) return;
+    sync_scrollbar();
 }
 
 void xirr_ansi_display::focus_to_input()

@@ -64,8 +64,13 @@ public:
     int get_scrollbar_width();
     void set_font(xirr_font *font);
     void change_font(xirr_font *font);
-    // Repaint request for the text control, then the scrollbar follows the view.
+    // Repaint request for the text control, then the scrollbar follows the view (follow_scrollbar).
     void refresh_display();
+    // After text came or the oldest lines went: sync_scrollbar when the thumb would move by a pixel or
+    // more since the scrollbar was last set, else nothing. A line at the end of a long scrollback moves
+    // the thumb by a small part of a pixel, and each setting of the scroll bar costs the toolkit a new
+    // layout of the frame and a paint of the frame and the display under the bar.
+    void follow_scrollbar() override;
     // Repaint requests for the display and its text control.
     void refresh();
     int32_t get_scroll_position();
@@ -91,6 +96,12 @@ private:
     // The frame's eight lines into v, whose top-left corner is the display's (left, top).
     void draw_frame(const xirr_pixel_view *v, int left, int top);
 
+    // Where the thumb lies along a track of the scroll bar's length with these values: its top and
+    // length in pixels, as fractions (the toolkit's own track is a little shorter).
+    void thumb_place(int32_t position, int32_t range, int32_t page, double *top, double *length);
+
     xirr_textctrl *textctrl;          // child window, destroyed with the display
     xirr_ansi_scrollbar *scrollbar;   // child window, destroyed with the display
+    // The values sync_scrollbar last gave the scroll bar, and the length of the bar then (-1: none yet).
+    int32_t synced_position = 0, synced_range = 0, synced_page = 0, synced_length = -1;
 };

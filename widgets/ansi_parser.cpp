@@ -124,7 +124,7 @@ void xirr_ansi_model::rerender_flush()
 void xirr_ansi_model::lines_trimmed(int32_t count)
 {
     scroll_position = scroll_position - count < 0 ? 0 : scroll_position - count;
-    sync_scrollbar();
+    follow_scrollbar();
 }
 
 // ---- [parser] -----------------------------------------------------------------------------------

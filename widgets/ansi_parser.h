@@ -81,6 +81,8 @@ public:
     // Repaint requests for the display and its text control.
     virtual void request_repaint() {}
     virtual void sync_scrollbar() {}
+    // After lines were dropped: the scrollbar follows when the thumb moved visibly (by default always).
+    virtual void follow_scrollbar() { sync_scrollbar(); }
     // Hands the keyboard focus back to the input line (the display takes it itself when that fails).
     virtual void focus_to_input() {}
     // Each collected line of text, without its line feed. Displays of this client leave it empty.

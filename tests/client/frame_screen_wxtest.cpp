@@ -241,3 +241,31 @@ TEST_F(FrameScreen, TheMapIsDrawnFloatingAndDockedAgain)
     scroll_lines(10);
     expect_all_drawn("docked again");
 }
+
+// A line that changes only the main text paints only the text view: not the frame, not the main
+// window around the text (with a long scrollback a line moves the scroll bar's thumb by a small part
+// of a pixel, and the bar is left as it is), and the text on the screen is still its whole repaint.
+TEST_F(FrameScreen, ALineOfTextPaintsOnlyTheTextView)
+{
+    open(0);
+    lines(3000);
+    ASSERT_TRUE(comes_to_show_its_repaint(text(), "the main text"));
+    int frame_paints = 0, main_window_paints = 0, text_paints = 0;
+    // The frame's paints that reach the main window's place (the input line's caret blinks meanwhile,
+    // and its paints reach the frame too).
+    frame->Bind(wxEVT_PAINT, [&](wxPaintEvent &e) {
+        if (frame->GetUpdateRegion().Contains(frame->main_window->GetRect()) != wxOutRegion) frame_paints++;
+        e.Skip();
+    });
+    frame->main_window->Bind(wxEVT_PAINT, [&](wxPaintEvent &e) { main_window_paints++, e.Skip(); });
+    text()->Bind(wxEVT_PAINT, [&](wxPaintEvent &e) { text_paints++, e.Skip(); });
+    for (int i = 0; i < 30; i++) {
+        lines(1);
+        text()->Update();
+        pump_for(2);
+    }
+    EXPECT_GE(text_paints, 30);
+    EXPECT_EQ(frame_paints, 0);
+    EXPECT_EQ(main_window_paints, 0);
+    EXPECT_TRUE(comes_to_show_its_repaint(text(), "the main text"));
+}
