@@ -103,14 +103,14 @@
 # that is a macro's use alone ("XIRR_X(name);") declare nothing here.
 #
 # What it cannot see (docs/STYLE.md lists the same): a name made by token pasting (str##cpy,
-# xirr_debug_##level); a name declared only in a file it does not read (a namespace, alias or macro of
-# a system or toolkit header); a banned function or a program starter reached by its symbol's name in a
-# literal (dlsym, an asm label, an alias attribute), through a pointer or reference of our own
-# ("auto run = execl;") or a function of our own that hands its arguments on; a system call made in
-# inline assembly; a shell named other than by a literal of its own (through a variable, a parameter, a
-# list or path built at run time, adjacent literals "/bin/s" "h", a literal of more words "env sh") or
-# a command interpreter not on its list of shells; the level copied into a variable, handed to a
-# function (std::max, std::addressof) or used as an index before it is tested ("int l =
+# xirr_debug_##level); a name declared only in a file it does not read (a namespace, alias or macro of a
+# system or toolkit header); a banned function or a program starter reached by its symbol's name in a
+# literal (dlsym, an asm label, an alias attribute), and a program starter through a pointer or reference
+# of our own ("auto run = execl;") or a function of our own that hands its arguments on; a system call
+# made in inline assembly; a shell named other than by a literal of its own (through a variable, a
+# parameter, a list or path built at run time, adjacent literals "/bin/s" "h", a literal of more words
+# "env sh") or a command interpreter not on its list of shells; the level copied into a variable, handed
+# to a function (std::max, std::addressof) or used as an index before it is tested ("int l =
 # xirr_debug_level; if (l > 2)"); a name a header declares through a macro's expansion; and a header
 # reached through an include path a build file adds, a forced include, or the system's include path.
 #
