@@ -26,6 +26,7 @@ static PaStream *audio_stream;
 // Constant-initialised and never destroyed: the callback may still run while the process ends.
 static pthread_mutex_t active_audio_mutex = PTHREAD_MUTEX_INITIALIZER;
 static pthread_mutex_t finished_audio_mutex = PTHREAD_MUTEX_INITIALIZER;
+// The objects playing and those done playing: owned lists, freed by reap_audio_objects.
 static xirr_audio_object *active_audio_objects;
 static xirr_audio_object *finished_audio_objects;
 

@@ -166,7 +166,7 @@ static int64_t read_le64(const uint8_t *p)
 
 struct prefix_crcs {
     const uint8_t *bytes;
-    uint32_t *marks;  // prefix(k * PREFIX_STEP) at marks[k % PREFIX_MARKS], for k * PREFIX_STEP <= done
+    uint32_t *marks;  // owned (malloc'd): prefix(k * PREFIX_STEP) at marks[k % PREFIX_MARKS], k * PREFIX_STEP <= done
     int64_t done;     // a multiple of PREFIX_STEP
 };
 
@@ -228,7 +228,7 @@ struct ogg_link {
 };
 
 struct ogg_page_scan {
-    uint8_t *copy = nullptr;  // malloc'd, the scan's own; the links' pages
+    uint8_t *copy = nullptr;  // malloc'd, owned by the scan; the links' pages
     int64_t copied = 0;
     ogg_link links[XIRR_OGG_MAX_LINKS];
     int count = 0;            // links found

@@ -114,14 +114,14 @@ static int effect_has_key(const void *item, const void *key)
 // Made on first use and never destroyed (no static destructor can run under the audio thread).
 struct sound_registry {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    sound_effect *head = nullptr;  // newest first
+    sound_effect *head = nullptr;  // every effect, owned, newest first
     int32_t count = 0;
     // The idle effects (effect_is_idle), the one idle the longest first: the ones a new name may replace.
     sound_effect *idle_oldest = nullptr, *idle_newest = nullptr;
     VoidPointerHashTable index{effect_hash, key_hash, effect_has_key};
 };
 
-static sound_registry *registry;
+static sound_registry *registry;  // owned, never freed (above)
 
 static sound_registry *create_registry()
 {
@@ -482,8 +482,8 @@ static pthread_cond_t decoder_went_quiet = PTHREAD_COND_INITIALIZER;
 // reads now is the newest, and a backlog of new sounds taken oldest first (up to 80 ms each, and a 1 MiB
 // file more) makes every sound behind it late too. A lookup whose newest request is already past the
 // late limit when the thread comes to it is not made: its requests would be dropped anyway.
-static sound_job *jobs_newest;
-static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex)
+static sound_job *jobs_newest;              // owned list
+static sound_job *done_first, *done_last;   // finished, oldest first (decoder_mutex); owned list
 static int32_t decoder_busy;                // the thread is working on a job (decoder_mutex)
 static int32_t decoder_held;                // tests: the thread takes no new job (decoder_mutex)
 static int32_t decoder_started;             // main thread

@@ -1,6 +1,7 @@
 // drawing_bench.cpp - the drawing hot paths: glyph text into a 1600 x 1000 surface (glyphs per second)
 // and a full-surface blit, on plain memory and, when a display is available, through xirr_bitmap (which
-// adds the toolkit's raw pixel request per call) with a real font, and the paint's blit to a context.
+// adds the toolkit's raw pixel request per call) with a real font, and the paint's blit to a context;
+// and shapes reaching far outside a small view, which cost what the view holds.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -93,6 +94,29 @@ void BM_FullBlitPlain(benchmark::State &state)
     state.counters["pixels/s"] = benchmark::Counter((double)kW * kH * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullBlitPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Shapes that reach far outside a small view cost what the view holds, whatever their coordinates
+// (pixel_view.h: iteration is clipped): two circles of INT32_MAX radius, lines two billion pixels long
+// across and past the view, a gradient line over four billion steps and a polygon two billion lines
+// tall, all into a 32 x 24 view. A walk that did not skip to the view would take seconds a call.
+void BM_FarAwayShapesPlain(benchmark::State &state)
+{
+    std::vector<uint8_t> mem((size_t)32 * 24 * 4, 0);
+    xirr_pixel_view v = xirr_make_pixel_view(mem.data(), 32, 24, 32 * 4, 0, 1, 2, 3);
+    const xirr_rgb white = {255, 255, 255}, red = {255, 0, 0}, from = {40, 80, 120};
+    xirr_point big[3] = {{-2000000000, 2000000000}, {8, -2000000000}, {2000000000, 2000000000}};
+    for (auto _ : state) {
+        xirr_pv_fill_circle(&v, 2, 2, INT32_MAX, &white);
+        xirr_pv_fill_circle(&v, INT32_MIN, INT32_MIN, INT32_MAX, &red);
+        xirr_pv_draw_line(&v, -2000000000LL, 5, 2000000000LL, 5, &white);
+        xirr_pv_draw_line(&v, -1000000000LL, -1000000000LL, 1000000000LL, 1000000000LL, &red);
+        xirr_pv_draw_line(&v, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN, &red);
+        xirr_pv_draw_gradient_line(&v, 20, -2000000000LL, 20, 2000000000LL, &from, &white);
+        xirr_pv_draw_polygon(&v, 3, big, 0, 0, &white, &red);
+        benchmark::DoNotOptimize(mem.data());
+    }
+}
+BENCHMARK(BM_FarAwayShapesPlain)->Unit(benchmark::kMicrosecond);
 
 // Through the toolkit: needs a display; started once.
 bool toolkit_ready()

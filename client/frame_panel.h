@@ -143,7 +143,7 @@ public:
     int take_record(xirr_record_kind kind, const char *name, const char *data, int32_t length) const;
 
 private:
-    xirr_frame_panel *entries[XIRR_FRAME_PANELS_MAX] = {};
+    xirr_frame_panel *entries[XIRR_FRAME_PANELS_MAX] = {};  // owned, the first count in use
     int32_t count = 0;
 };
 

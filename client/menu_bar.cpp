@@ -83,16 +83,17 @@ static const xirr_menu_entry group_display_menu[] = {
     END,
 };
 
-// The three bars of the status display show it while any of them is on (their steps).
+// The three bars of the status display show it while any of them is on: each row names it.
 static const xirr_menu_entry preferences_menu[] = {
     RADIO_GROUP("Layout", layout_menu, current_layout, ON_CHANGE | TICK | MARK, LAYOUT, FIRST),
     SEPARATOR,
     RADIO_GROUP("Group Display", group_display_menu, group_status_display, FRAME_PART, GROUP_OFF, FIRST),
     CHECK(XIRR_MENU_STATUS_BAR, "&Status Bar", status_bar, FRAME_PART | WHILE_PLAYING, STATUS_BAR, NONE, BARS),
     CHECK(XIRR_MENU_SKY_BAR, "S&ky Bar", sky_bar, FRAME_PART | WHILE_PLAYING, SKY_BAR, NONE, BARS),
-    CHECK(XIRR_MENU_HP_BAR, "HP Bar", hpbar_enable, FRAME_PART, NONE, HP_BAR, BARS),
-    CHECK(XIRR_MENU_ENEMY_HP_BAR, "Enemy HP Bar", enemy_hpbar_enable, FRAME_PART, NONE, ENEMY_BAR, BARS),
-    CHECK(XIRR_MENU_EXP_BAR, "E&xp Bar", exp_display, FRAME_PART, NONE, EXP_BAR, BARS),
+    CHECK(XIRR_MENU_HP_BAR, "HP Bar", hpbar_enable, FRAME_PART | WHILE_PLAYING, STATUS_DISPLAY, HP_BAR, BARS),
+    CHECK(XIRR_MENU_ENEMY_HP_BAR, "Enemy HP Bar", enemy_hpbar_enable, FRAME_PART | WHILE_PLAYING, STATUS_DISPLAY,
+          ENEMY_BAR, BARS),
+    CHECK(XIRR_MENU_EXP_BAR, "E&xp Bar", exp_display, FRAME_PART | WHILE_PLAYING, STATUS_DISPLAY, EXP_BAR, BARS),
     CHECK(XIRR_MENU_COLOR_FLASHES, "Show &Color Flash Events", colorflash_enable, TICK | MARK, NONE, NONE, CHANNEL),
     SEPARATOR,
     // The channel items' marks are set by their own choosing (the toolkit's flip), not by the setters.

@@ -195,22 +195,23 @@ enum xirr_menu_kind {
 };
 
 // What the setter of a menu-backed setting does once the value is stored (QConfig::set_setting), in
-// this order: the mark, the panel, the step, relayout, repaint, the status mark.
+// this order: the mark, the step, the panel, relayout, repaint, the status mark.
 #define XIRR_SET_ON_CHANGE     1   // an unchanged value does nothing at all, not even the mark
 #define XIRR_SET_TICK          2   // ticks its check item, or selects its radio item of the value (none
                                    // for a value without one)
 #define XIRR_SET_RELAYOUT      4   // the frame laid out again and repainted
 #define XIRR_SET_REPAINT       8   // the frame repainted (no layout)
 #define XIRR_SET_MARK          16  // the client status marked for sending
-#define XIRR_SET_WHILE_PLAYING 32  // the row's panel is shown or hidden only while playing
+#define XIRR_SET_WHILE_PLAYING 32  // the row's panel is shown or hidden only while playing (every row
+                                   // that names one panel says so alike)
 
-// What else a setter does, after the panel and before relayout (qconfig_access.cpp carries them out).
+// What else a setter does, after the mark and before the panel (qconfig_access.cpp carries them out).
 enum xirr_setting_step : int32_t {
     XIRR_STEP_NONE = 0,
     XIRR_STEP_MAIN_FONT,        // the main font handed to every panel again
-    XIRR_STEP_HP_BAR,           // the status display's bar flag takes the value; while playing the status
-    XIRR_STEP_EXP_BAR,          // display is shown when any of its three bars is on, else hidden
-    XIRR_STEP_ENEMY_BAR,
+    XIRR_STEP_HP_BAR,           // the status display's bar flag takes the value (the three bars' rows
+    XIRR_STEP_EXP_BAR,          // name the status display as their panel: it is shown while any of them
+    XIRR_STEP_ENEMY_BAR,        // is on)
     XIRR_STEP_SCROLLBAR,        // the main window's scrollbar follows the setting
     XIRR_STEP_GROUP_OFF,        // value 0 hides the group display at once, whatever the login state
     XIRR_STEP_LAYOUT,           // the frame's apply_layout
@@ -220,13 +221,14 @@ enum xirr_setting_step : int32_t {
 
 // When a row's mark is set again from the current record: at each login and after "Use Default
 // Preferences". A new check item takes XIRR_FOLLOWS_LOGIN; the other values keep the order in which the
-// client has always set the marks around the panels they go with.
+// client has always set the marks around the panels they go with. Just after the marks of each value
+// the panels its rows name are shown or hidden from the record, as their setters do (the rows' panel).
 enum xirr_menu_follows : int32_t {
     XIRR_FOLLOWS_NONE = 0,   // only its own operation sets the mark ("Enable Sounds")
     XIRR_FOLLOWS_THEME,      // QConfig::sync_theme_menu_checks: the theme radio groups
     XIRR_FOLLOWS_FIRST,      // QConfig::sync_menu_checks, in this order: the Layout and Group Display groups,
-    XIRR_FOLLOWS_BARS,       // the bars, before the status bar and status display are shown or hidden,
-    XIRR_FOLLOWS_CHANNEL,    // the channel items, before the channel window is,
+    XIRR_FOLLOWS_BARS,       // the bars (the status bar, its sky bar and the status display),
+    XIRR_FOLLOWS_CHANNEL,    // the channel items (the channel window),
     XIRR_FOLLOWS_PANELS,     // the items of the other panels,
     XIRR_FOLLOWS_LOGIN,      // every other item,
     XIRR_FOLLOWS_PALETTE,    // and last the Font Colors group, just before the palette is applied
@@ -249,7 +251,8 @@ struct xirr_menu_entry {
     const char *name;               // the operation as logs name it (the setting's name for a setting)
     // The setting's row (a check item or a radio submenu that mirrors a setting); 0 elsewhere.
     int32_t set;                    // XIRR_SET_* flags
-    int32_t panel;                  // XIRR_QCFG_PANEL_* shown or hidden with the value, 0 for none
+    int32_t panel;                  // XIRR_QCFG_PANEL_* shown while this row's setting or that of any other
+                                    // row naming it is on (not 0), hidden when all are off; 0 for none
     xirr_setting_step step;
     xirr_menu_follows follows;
 };

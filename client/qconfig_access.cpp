@@ -3,9 +3,11 @@
 // Preferences" and the menu marks.
 //
 // What a setter does is data: a menu-backed setting's row in the menu tree (menu_bar.h) says whether an
-// unchanged value does nothing, the mark, the panel, a further step, relayout, repaint and the status
+// unchanged value does nothing, the mark, a further step, the panel, relayout, repaint and the status
 // mark, and when the mark follows the record at login; set_setting and sync_menu_checks apply the rows.
-// A setting without a menu item is only stored. Every effect goes through qconfig_effects.h.
+// A panel is shown or hidden from the rows that name it, by the setter and at login alike, so no panel
+// is named here. A setting without a menu item is only stored. Every effect goes through
+// qconfig_effects.h.
 //
 // Index:
 //   [setter steps]
@@ -29,33 +31,15 @@
 
 static int playing() { return xirr_qconfig_get_effects()->login_state() == XIRR_LOGIN_PLAYING; }
 
-// The status display is shown while any of its three bars is on.
-static void show_status_display_from_bars()
-{
-    QConfig *q = QConfig::get();
-    if (!playing()) return;
-    int any = q->get_exp_display() || q->get_hpbar_enable() || q->get_enemy_hpbar_enable();
-    xirr_qconfig_get_effects()->set_panel_visible(XIRR_QCFG_PANEL_STATUS_DISPLAY, any);
-}
-
 static void run_step(xirr_setting_step step, int32_t v)
 {
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
     switch (step) {
     case XIRR_STEP_NONE: break;
     case XIRR_STEP_MAIN_FONT: fx->apply_main_font(); break;
-    case XIRR_STEP_HP_BAR:
-        fx->set_status_display_flag(XIRR_QCFG_BAR_HP, v);
-        show_status_display_from_bars();
-        break;
-    case XIRR_STEP_EXP_BAR:
-        fx->set_status_display_flag(XIRR_QCFG_BAR_EXP, v);
-        show_status_display_from_bars();
-        break;
-    case XIRR_STEP_ENEMY_BAR:
-        fx->set_status_display_flag(XIRR_QCFG_BAR_ENEMY, v);
-        show_status_display_from_bars();
-        break;
+    case XIRR_STEP_HP_BAR: fx->set_status_display_flag(XIRR_QCFG_BAR_HP, v); break;
+    case XIRR_STEP_EXP_BAR: fx->set_status_display_flag(XIRR_QCFG_BAR_EXP, v); break;
+    case XIRR_STEP_ENEMY_BAR: fx->set_status_display_flag(XIRR_QCFG_BAR_ENEMY, v); break;
     case XIRR_STEP_SCROLLBAR: fx->apply_scrollbar_setting(); break;
     case XIRR_STEP_GROUP_OFF:
         if (v == 0) fx->set_panel_visible(XIRR_QCFG_PANEL_GROUP_DISPLAY, 0);
@@ -64,6 +48,27 @@ static void run_step(xirr_setting_step step, int32_t v)
     case XIRR_STEP_THEME: fx->apply_theme(0); break;
     case XIRR_STEP_THEME_BACKGROUND: fx->apply_theme(1); break;
     }
+}
+
+struct panel_wish {
+    int32_t panel;
+    int32_t on;
+};
+
+static void any_row_on(const xirr_menu_entry *row, void *context)
+{
+    panel_wish *w = (panel_wish *)context;
+    if (row->panel == w->panel && QConfig::get()->get_setting(row->mirrors)) w->on = 1;
+}
+
+// Shows or hides row's panel (none: nothing): shown while the setting of any row that names it is on.
+// With XIRR_SET_WHILE_PLAYING only while playing. A walk of the tree, as for the row itself.
+static void show_panel_of(const xirr_menu_entry *row)
+{
+    if (!row->panel || ((row->set & XIRR_SET_WHILE_PLAYING) && !playing())) return;
+    panel_wish w = {row->panel, 0};
+    xirr_menu_each_setting_row(any_row_on, &w);
+    xirr_qconfig_get_effects()->set_panel_visible(row->panel, w.on);
 }
 
 // Sets the row's mark from value: ticks its check item, or selects its radio item of the value (none for
@@ -110,8 +115,8 @@ void QConfig::set_setting(xirr_char_config_setting field, int32_t value)
     if (!row) return;
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
     if (set & XIRR_SET_TICK) mark_from(row, value);
-    if (row->panel && (!(set & XIRR_SET_WHILE_PLAYING) || playing())) fx->set_panel_visible(row->panel, value);
     run_step(row->step, value);
+    show_panel_of(row);
     if (set & XIRR_SET_RELAYOUT) fx->relayout();
     if (set & XIRR_SET_REPAINT) fx->repaint();
     if (set & XIRR_SET_MARK) fx->mark_status();
@@ -254,29 +259,44 @@ void QConfig::apply_char_config()
     sync_menu_checks();
 }
 
-// Sets the mark of every row that follows the record at that point of sync_menu_checks (or at
-// sync_theme_menu_checks), in the order of the tree.
-static void mark_row_if(const xirr_menu_entry *row, void *when)
+// The rows that follow the record at one point of sync_menu_checks (or at sync_theme_menu_checks).
+struct follow_step {
+    xirr_menu_follows when;
+    int32_t shown[XIRR_QCFG_PANEL_NEXT];  // the panels already shown or hidden in this step
+};
+
+static void mark_row_if(const xirr_menu_entry *row, void *context)
 {
-    if (row->follows == *(xirr_menu_follows *)when) mark_from(row, QConfig::get()->get_setting(row->mirrors));
+    follow_step *f = (follow_step *)context;
+    if (row->follows == f->when) mark_from(row, QConfig::get()->get_setting(row->mirrors));
 }
 
-static void mark_rows(xirr_menu_follows when) { xirr_menu_each_setting_row(mark_row_if, &when); }
+// A panel named by several rows (the status display's three bars) is shown or hidden once.
+static void show_panel_if(const xirr_menu_entry *row, void *context)
+{
+    follow_step *f = (follow_step *)context;
+    if (row->follows != f->when || row->panel <= XIRR_QCFG_PANEL_NONE || row->panel >= XIRR_QCFG_PANEL_NEXT) return;
+    if (f->shown[row->panel]) return;
+    f->shown[row->panel] = 1;
+    show_panel_of(row);
+}
+
+// Sets the mark of every row that follows the record at that point, in the order of the tree, then shows
+// or hides the panels those rows name, as their setters would: without them a reset or a login left a
+// panel as it was under a mark that had changed.
+static void mark_rows(xirr_menu_follows when)
+{
+    follow_step f = {when, {}};
+    xirr_menu_each_setting_row(mark_row_if, &f);
+    xirr_menu_each_setting_row(show_panel_if, &f);
+}
 
 void QConfig::sync_menu_checks()
 {
     xirr_qconfig_effects *fx = xirr_qconfig_get_effects();
     mark_rows(XIRR_FOLLOWS_FIRST);
     mark_rows(XIRR_FOLLOWS_BARS);
-    if (playing()) {
-        int any = get_exp_display() || get_hpbar_enable() || get_enemy_hpbar_enable();
-        fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_DISPLAY, any);
-        fx->set_panel_visible(XIRR_QCFG_PANEL_STATUS_BAR, get_status_bar());
-        // Its item was ticked with the bars above; without this a reset left a ticked sky hidden.
-        fx->set_panel_visible(XIRR_QCFG_PANEL_SKY_BAR, get_sky_bar());
-    }
     mark_rows(XIRR_FOLLOWS_CHANNEL);
-    fx->set_panel_visible(XIRR_QCFG_PANEL_CHANNEL_WINDOW, get_channel_window_enable());
     mark_rows(XIRR_FOLLOWS_PANELS);
     mark_rows(XIRR_FOLLOWS_LOGIN);
     mark_rows(XIRR_FOLLOWS_PALETTE);

@@ -51,7 +51,7 @@ private:
     ~xirr_download() = delete;
     static void thread_loop(void *self);
 
-    xirr_download_request *head;  // newest first; guarded by mutex
+    xirr_download_request *head;  // owned list, newest first; guarded by mutex
     pthread_mutex_t mutex;
     xirr_thread_blocker blocker;
 };

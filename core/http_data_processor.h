@@ -97,7 +97,7 @@ public:
     char auth_password[64];
     char cookie_prefix[32];
     xirr_http_cookie *incoming_cookies;  // owned lists, newest first
-    xirr_http_cookie *outgoing_cookies;
+    xirr_http_cookie *outgoing_cookies;  // owned list, newest first
     xirr_socket_data_queue tx_queue;     // everything to be sent, no block limit
 
     xirr_http_data_processor_oline();

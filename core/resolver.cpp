@@ -28,7 +28,7 @@ struct lookup_record {
 
 // A caller's handle: the shared record and this caller's own time limit.
 struct xirr_host_lookup {
-    lookup_record *record;
+    lookup_record *record;  // one reference to it, owned: dropped once, and the last frees the record
     int64_t deadline_us;  // 0: none
     int32_t timed_out;    // the limit passed before the answer: the answer is no longer looked at
 };

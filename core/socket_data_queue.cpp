@@ -14,7 +14,7 @@
 #define QUEUE_WARN(text) xirr_warning(text, XIRR_WARN_MISUSE, XIRR_SUB_SOCKET)
 
 static std::mutex free_list_mutex;
-static xirr_socket_data_block *free_list = nullptr;  // spare blocks, never returned to the system
+static xirr_socket_data_block *free_list = nullptr;  // spare blocks, owned, never returned to the system
 static int32_t free_list_count = 0;
 
 xirr_socket_data_block *xirr_socket_data_queue_take_block()

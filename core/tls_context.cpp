@@ -16,7 +16,7 @@
 #include "debug_log.h"
 #include "fixed_string.h"
 
-SSL_CTX *xirr_ssl_context = nullptr;
+SSL_CTX *xirr_ssl_context = nullptr;  // owned here (tls_context.h)
 
 static const char ciphers_anonymous_first[] = "aNULL:HIGH:@STRENGTH";
 static const char ciphers_high[] = "HIGH:@STRENGTH";

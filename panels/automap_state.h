@@ -142,7 +142,7 @@ private:
         int32_t length;
         char text[XIRR_AUTOMAP_RECORD_MAX + 1];
     };
-    node *queue_head = nullptr, *queue_tail = nullptr;
+    node *queue_head = nullptr, *queue_tail = nullptr;  // owned list, oldest first
     int32_t queue_count = 0;
     node *unlink_first();
 

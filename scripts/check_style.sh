@@ -3,8 +3,11 @@
 # tree (or the files named on the command line). Prints one line per finding, "file:line: rule: what",
 # and ends 1 when there is any, 0 when there is none. The test command runs it first.
 #
-# The files: .cpp, .h, .hpp, .hh, .hxx, .cc, .cxx, .c, .inc and .ipp that git knows of or would add
-# (files not yet added count; what .gitignore keeps out, such as the build folders, does not).
+# The files: every file under a layer's folder (core, audio, widgets, panels, client), whatever its
+# name, and elsewhere the C and C++ kinds (.cpp, .h, .hpp, .hh, .hxx, .cc, .cxx, .c, .c++, .h++, .inc,
+# .ipp, .tpp, .tcc, .txx, .inl, .ixx, .cppm), that git knows of or would add (files not yet added
+# count; what .gitignore keeps out, such as the build folders, does not). A layer's file that is not a
+# source (.cpp, .cc, .cxx, .c, .c++) is read as a header.
 #
 # The rules:
 #   first-line   a file opens with "// <its own file name> - ..."
@@ -16,8 +19,9 @@
 #                marker of the same file ("[SECTION]" is not a name)
 #   long-file    a file of 400 lines or more opens with an index (tests/ and bench/ are lists of cases
 #                read top to bottom, and are not held to it)
-#   banned-call  strcpy, strncpy, sprintf, vsprintf, strcat, gets, system, popen, and a program started
-#                through a shell: the fixed-buffer helpers and posix_spawnp say why (docs/STYLE.md)
+#   banned-call  strcpy, strncpy, sprintf, vsprintf, strcat, gets, system, popen, wordexp, the toolkit's
+#                wxShell and wxExecute, GLib's command-line spawners, and a program started through a
+#                shell: the fixed-buffer helpers and posix_spawnp say why (docs/STYLE.md)
 #   level-guard  xirr_debug_level tested outside the debug log: XIRR_LOG checks the level itself, so a
 #                guard is only for a log call whose argument costs work to prepare, and then says so on
 #                a line of it: "// style: level guard (what it builds)"
@@ -35,11 +39,14 @@
 # line to it, so a name split so is still the name). Nothing inside a comment or literal is a finding;
 # code after a comment's closing "*/" on the same line is read. Raw strings are read after the
 # continuations are joined, which the compiler does not do; that differs only for a raw string whose
-# closing )delim" is itself split by one.
+# closing )delim" is itself split by one. A directive's "#" may be spelled "%:", and a comment may stand
+# between its words. A file with CRLF line ends is read by the same lines.
 #
 # banned-call: a banned name is a finding wherever the code uses it as a name, not only where it is
 # called: plainly, as std::name or ::name, with its "(" on the next line, in parentheses "(strcpy)(a, b)",
-# in a macro's body ("#define COPY strcpy"), taken as a pointer ("= strcpy;", "&strcpy"), in a
+# in a macro's body ("#define COPY strcpy"), taken as a pointer ("= strcpy;", "&strcpy"), in the
+# compiler's builtin and the C library's checking spellings (__builtin_strcpy, __builtin___sprintf_chk,
+# __strcpy_chk), in a
 # using-declaration ("using ::system;", in a namespace too), and qualified by a namespace that the checked
 # files declare or by an alias of std or of one of those ("namespace cs = std; cs::strcpy"; "namespace qq
 # { using ::strcpy; }" and then "qq::strcpy"). So is a declaration of our own of that name (a variable,
@@ -50,15 +57,21 @@
 # and the text of #pragma, #error and #warning lines (so a "#pragma GCC poison strcpy" can forbid it to
 # the compiler too).
 # A shell run as a program is a banned call too: a string literal naming a shell (sh, bash, dash, zsh,
-# ksh, mksh, csh, tcsh, ash, fish, bare or as a path) among the arguments of exec*, posix_spawn,
-# posix_spawnp or our own starters (xirr_spawn*, xirr_fork_exec, xirr_boot_exec), or followed by "-c" in
-# a list (an argv array: {"sh", "-c", line}). One that must (a test's own scripted child) says so on a
-# line of it: "// style: shell (why)".
+# ksh, mksh, csh, tcsh, ash, fish, bare or as a path), or a macro that stands for one, among the
+# arguments of a program starter (exec*, execveat, posix_spawn, posix_spawnp, GLib's g_spawn_*, our own
+# xirr_spawn*, xirr_fork_exec and xirr_boot_exec, a syscall of SYS_execve or SYS_execveat, and any macro
+# whose body names one of these), in parentheses or not; or followed by "-c" (or "-ec" and the like) in a
+# list (an argv array: {"sh", "-c", line}). One that must (a test's own scripted child) says so on a line
+# of it: "// style: shell (why)".
 #
-# level-guard: a guard is "if" (or "if constexpr") whose parenthesised condition names xirr_debug_level
-# anywhere in it, reported on the line of the "if"; and, anywhere else, xirr_debug_level (or its
-# .load(...)) beside a comparison (<, <=, >, >=, ==, !=), so a guard kept in a local, a macro or a "?:"
-# is one too. Reading, setting or printing the level ("<<") is not.
+# level-guard: a guard is "if" (or "if constexpr"), "switch" or "while" whose parenthesised condition
+# names xirr_debug_level anywhere in it, reported on the line of the keyword; and, anywhere else, the
+# level tested: beside a comparison (<, <=, >, >=, ==, !=, <=>), negated, in arithmetic or a logical
+# operation, as a "?:" condition, in parentheses or not, on its own or through a call on it (.load(),
+# .fetch_add(0)), so a guard kept in a local or a macro is one too; and a reference or pointer bound to
+# it. A macro that stands for the level ("#define LEVEL xirr_debug_level", or its load()) is the level.
+# Reading the level (into a variable, an argument, a cast), setting it (=, +=, ++) or printing it ("<<")
+# is not.
 #
 # layer: an include names a library's header when it names a path under a library folder
 # ("client/x.h" or <client/x.h>), or a file name that is one of the five folders' headers (always the
@@ -74,19 +87,32 @@
 # ours counts as ours, the same as "name.h", since every library folder on the path comes ahead of the
 # system's folders; a header of ours that shares a name with another library's header is better renamed.
 # <dir/name.h> under a folder that is not ours (wx/, sys/, openssl/) is never ours. An include through a
-# macro ("#include HEADER") names nothing the checker can check, and is a finding in a library.
+# macro ("#include HEADER") names nothing the checker can check, and is a finding in a library. So is a
+# path whose steps land in the tree outside the layers ("../tests/x.h", <../tools/x.h>, "../x.h") or a
+# path from the root ("/usr/include/x.h"): a header there may include any layer, a bridge round the
+# rule; and a symbolic link in a layer. #include_next, #import and an import of a header unit ("import
+# <x.h>;") are includes.
 #
-# prefix: read from the header's code (names_declared below): the macros it defines and does not #undef
-# again, and at namespace scope (in a namespace or extern "C" block too) its types, typedefs, aliases,
-# functions, variables and the enumerators of an unscoped enum. A forward declaration, a qualified name
-# (a member defined outside its class), a class's members, the enumerators of a scoped enum, a
-# function's locals and a statement that is a macro's use alone ("XIRR_X(name);") declare nothing here.
+# prefix: read from the header's code (names_declared below; every file of a layer that is not a
+# source is a header): the macros it defines and does not #undef again, and at namespace scope (in a
+# namespace or extern "C" block too) its types, typedefs, aliases, functions, variables (every
+# declarator of a statement, those after a class, struct, union or enum body, a structured binding's,
+# one in parentheses) and the enumerators of an unscoped enum, behind attributes, alignas, __declspec
+# and decltype(...) too. A forward declaration, a qualified name (a member defined outside its class), a
+# class's members, the enumerators of a scoped enum, a function's parameters and locals and a statement
+# that is a macro's use alone ("XIRR_X(name);") declare nothing here.
 #
-# What it cannot see: a name made by token pasting (str##cpy, xirr_debug_##level), the level copied into
-# a local before it is compared ("int l = xirr_debug_level; if (l > 2)"), a shell named through a
-# variable or built at run time, a banned function reached through a pointer obtained elsewhere
-# (dlsym), a namespace or alias declared only in a file it does not check, a name a header declares
-# through a macro's expansion, and the second and later declarators of one statement ("int a, b;").
+# What it cannot see (docs/STYLE.md lists the same): a name made by token pasting (str##cpy,
+# xirr_debug_##level); a name declared only in a file it does not read (a namespace, alias or macro of a
+# system or toolkit header); a banned function or a program starter reached by its symbol's name in a
+# literal (dlsym, an asm label, an alias attribute), and a program starter through a pointer or reference
+# of our own ("auto run = execl;") or a function of our own that hands its arguments on; a system call
+# made in inline assembly; a shell named other than by a literal of its own (through a variable, a
+# parameter, a list or path built at run time, adjacent literals "/bin/s" "h", a literal of more words
+# "env sh") or a command interpreter not on its list of shells; the level copied into a variable, handed
+# to a function (std::max, std::addressof) or used as an index before it is tested ("int l =
+# xirr_debug_level; if (l > 2)"); a name a header declares through a macro's expansion; and a header
+# reached through an include path a build file adds, a forced include, or the system's include path.
 #
 # tests/style/probe/ is left out of the run over the tree: it holds one violation of each rule on
 # purpose, and tests/style/check_style_probe.sh runs this script over it and expects exactly those.
@@ -102,16 +128,13 @@ if [ "$#" -gt 0 ]; then
   files=("$@")
   named=1
 else
-  mapfile -t files < <(tree_files '*.cpp' '*.h' '*.hpp' '*.hh' '*.hxx' '*.cc' '*.cxx' '*.c' '*.inc' '*.ipp' \
+  mapfile -t files < <(tree_files core/ audio/ widgets/ panels/ client/ '*.cpp' '*.h' '*.hpp' '*.hh' '*.hxx' '*.cc' \
+    '*.cxx' '*.c' '*.c++' '*.h++' '*.inc' '*.ipp' '*.tpp' '*.tcc' '*.txx' '*.inl' '*.ixx' '*.cppm' \
     ':!:tests/style/probe/')
 fi
 [ "${#files[@]}" -gt 0 ] || exit 0
-# The libraries' headers, for the layer rule.
-lib_kinds=()
-for lib in core audio widgets panels client; do
-  for k in '*.h' '*.hpp' '*.hh' '*.hxx' '*.inc' '*.ipp'; do lib_kinds+=("$lib/$k"); done
-done
-headers=$(tree_files "${lib_kinds[@]}" | tr '\n' ' ')
+# The libraries' files, for the layer rule.
+headers=$(tree_files core/ audio/ widgets/ panels/ client/ | tr '\n' ' ')
 
 # perl-base is on every Debian machine (the test command runs this before it installs anything); the
 # script uses nothing beyond it.
@@ -122,13 +145,19 @@ use warnings;
 my ($named, $headers, @files) = @ARGV;
 my %listed;
 @files = grep { !$listed{$_}++ && -f $_ } @files unless $named;
-my $banned = join '|', qw(strcpy strncpy sprintf vsprintf strcat gets system popen);
+my $banned_names = join '|', qw(strcpy strncpy sprintf vsprintf strcat gets system popen wordexp wxShell wxExecute
+    g_spawn_command_line_sync g_spawn_command_line_async);
+# A banned name, also in the compiler's builtin and the C library's checking spellings
+# (__builtin_strcpy, __builtin___sprintf_chk, __strcpy_chk).
+my $banned = qr{(?:__builtin_(?:__)?|__)?(?:$banned_names)(?:_chk)?};
 # Words that may stand before a global "::name" (so "return ::system(x)" is the global one).
 # ("using ::system;" brings the global one into a scope of ours.)
 my %not_a_scope = map { $_ => 1 } qw(return co_return co_yield case else do throw new delete and or not
     sizeof alignof decltype noexcept typeid typename using);
-# Functions that start a program: a shell among their arguments runs a command line.
-my $spawn = qr{f?exec[lv]p?e?|posix_spawnp?|xirr_spawn\w*|xirr_fork_exec|xirr_boot_exec};
+# Functions that start a program: a shell among their arguments runs a command line. So does a
+# syscall of execve or execveat, and a macro whose body names one of these (filled in before the run).
+my $spawn_functions = qr{f?exec[lv]p?e?|execveat|posix_spawnp?|g_spawn_\w+|xirr_spawn\w*|xirr_fork_exec|xirr_boot_exec|syscall};
+my $spawn = $spawn_functions;
 # A literal that names a shell, as a path or a bare name.
 my $shell_literal = qr{^(?:[^"\s]*/)?(?:sh|bash|dash|zsh|ksh|mksh|csh|tcsh|ash|fish)\z};
 # The C (up to C23) and POSIX headers named without a folder: <name> of these is the system's.
@@ -163,7 +192,7 @@ my %old_name = map { $_ => 1 } map { split ' ', s/#.*//r } split /\n/, <<'NAMES'
     # audio/soundpack.h
     sound_effect soundpack_progress_time
     # client/app.h
-    screen_height
+    screen_width screen_height
     # client/background.h
     last_background_style last_background_theme
     # client/builtin_images.h
@@ -225,6 +254,11 @@ my %old_name = map { $_ => 1 } map { split ' ', s/#.*//r } split /\n/, <<'NAMES'
 NAMES
 # The namespaces the checked files declare, and the aliases of std or of those (filled before the run).
 my %our_namespace;
+# The macros the checked files define as a literal naming a shell, by name, with the text of the
+# literal (filled before the run).
+my %shell_macro;
+# The level, and the macros that stand for it ("#define LEVEL xirr_debug_level"; added before the run).
+my $level = qr{xirr_debug_level};
 my $banned_why = '(use the fixed-buffer helpers, or posix_spawnp without a shell)';
 
 # The layer a path belongs to (its first folder), or "" outside the libraries.
@@ -255,11 +289,14 @@ sub collapse {
     return join '/', @out;
 }
 
-# The layer an included name belongs to, or "" when it is not a library's header. $file is the
+# The layer an included name belongs to, "" when it is not a library's header, or "outside" when it is
+# a file of the tree outside the layers (tests/x.h, tools/sim/x.h, a file at the top) or a path from the
+# root: a library reaches no header through those, which could bridge to any layer. $file is the
 # including file.
 sub included_layer {
     my ($file, $delim, $name) = @_;
     (my $dir = $file) =~ s{[^/]*\z}{};
+    return 'outside' if $name =~ m{^/};
     if ($name =~ m{(?:^|/)\.\.?(?:/|\z)}) {
         # A path that steps through "." or "..". One that starts with a step is taken from the including
         # file's folder: for "name" that is where the compiler looks first, and for <name> the include
@@ -267,8 +304,8 @@ sub included_layer {
         # top of the tree ("core/../panels/x.h"). One that climbs out of the tree is not ours.
         my $path = collapse($name =~ m{^\.} ? $dir . $name : $name);
         return '' unless defined $path;
-        return layer_of($path) if $path =~ m{/};
-        return $header_layer{$path} // '';
+        my $layer = layer_of($path);
+        return $layer ne '' ? $layer : 'outside';
     }
     my $wanted = layer_of($name);
     return $wanted if $wanted ne '';
@@ -289,11 +326,12 @@ sub forbidden_include {
     return $wanted ne '' && index($may_include{$layer}, " $wanted ") < 0;
 }
 
-# Every include-like spelling in a text, code or not, as [delimiter, name].
+# Every include-like spelling in a text, code or not, as [delimiter, name]: #include, #include_next,
+# #import and an import of a header unit ("import <x.h>;").
 sub includes_spelled {
     my ($text) = @_;
     my @found;
-    while ($text =~ m{include(?:_next)?[ \t]*(?:<([^>\n]*)>|"([^"\n]*)")}g) {
+    while ($text =~ m{(?:include(?:_next)?|import)[ \t]*(?:<([^>\n]*)>|"([^"\n]*)")}g) {
         push @found, defined $1 ? ['<', $1] : ['"', $2];
     }
     return @found;
@@ -306,6 +344,8 @@ sub includes_spelled {
 # and \w are ASCII here: the text is read as bytes.)
 my $BL = '[\s\x01\x02\x03]';        # a blank: white space, or a comment or literal blanked out
 my $LEAD = '[ \t\x01\x02\x03]*';    # what may stand before a directive's "#" on its line
+my $HASH = '(?:#|%:)';              # a directive's "#", or its digraph "%:"
+my $GAP = '(?:[ \t]|\x03\x01*)';     # a space within a directive: a blank, or a comment blanked out
 # What is not code. Names and numbers are passed over whole ((*SKIP) resumes after them), so a literal's
 # prefix is seen only where a name would begin (u8"x" is a literal, menu"x" a name and a literal) and a
 # digit separator (1'000) opens no character literal; runs of other code are passed over in one step.
@@ -334,25 +374,53 @@ sub line_of {
 # The names a library header declares outside a class, as [name, offset, what], from its code with
 # comments and literals blanked ($c of scan_code): macros it defines and does not #undef again, and at
 # namespace scope (inside namespace and extern "C" blocks too) types, typedefs and aliases, functions,
-# variables and the enumerators of an unscoped enum. A forward declaration ("class wxFont;") declares
-# no new name, a qualified one ("Other::f(") is a member's, and a statement that is a name and its
-# arguments alone is a macro's use. Not parsed: several declarators in one statement (the first is
-# read) and declarations made by a macro's expansion.
+# variables (each declarator of a statement, those after a class, struct, union or enum body too) and the
+# enumerators of an unscoped enum. Attributes, alignas and __declspec are passed over, and decltype(...)
+# read as a type. A forward declaration ("class wxFont;") declares no new name, a qualified one
+# ("Other::f(") is a member's, and a statement that is a name and its arguments alone is a macro's use.
+# Not parsed: declarations made by a macro's expansion.
 my $ident = qr{[A-Za-z_][A-Za-z0-9_]*};
+my $parens = qr{(?<p>\((?:[^()]++|(?&p))*+\))};
 my %not_a_name = map { $_ => 1 } qw(const volatile static extern inline constexpr consteval constinit thread_local
     unsigned signed long short int char bool void float double auto struct class union enum typename template
     operator decltype alignas sizeof noexcept __attribute__ return);
+my $specifiers = qr{(?:(?:static|extern|inline|const|volatile|thread_local|constexpr|constinit) )*};
+
+# A statement cut at its commas outside (), [], {} and <>: its declarators.
+sub declarators {
+    my ($st) = @_;
+    return ($st) if index($st, ',') < 0;
+    my ($depth, $part, @parts) = (0, '');
+    for my $ch (split //, $st) {
+        if (index('([{<', $ch) >= 0) {
+            $depth++;
+        } elsif (index(')]}>', $ch) >= 0) {
+            $depth-- if $depth > 0;
+        } elsif ($ch eq ',' && $depth == 0) {
+            push @parts, $part;
+            $part = '';
+            next;
+        }
+        $part .= $ch;
+    }
+    return (@parts, $part);
+}
+
+# The name of a declarator after the first ("*b", "c[4] = {}", "(*f)(int)").
+sub later_declarator { return ($_[0] =~ m{^ ?(?:\( ?)?(?:[*&]+ ?)*($ident)})[0]; }
+
 sub names_declared {
     my ($c) = @_;
     my @names;
-    my %undone = map { $_ => 1 } $c =~ m{^$LEAD#[ \t]*undef[ \t]+($ident)}gm;
-    while ($c =~ m{^$LEAD#[ \t]*define[ \t]+($ident)}gm) {
+    my %undone = map { $_ => 1 } $c =~ m{^$LEAD$HASH$GAP*undef$GAP+($ident)}gm;
+    while ($c =~ m{^$LEAD$HASH$GAP*define$GAP+($ident)}gm) {
         push @names, [$1, $-[1], 'the macro'] unless $undone{$1};
     }
-    (my $code = $c) =~ s{^($LEAD#[^\n]*)}{' ' x length $1}gme;
+    (my $code = $c) =~ s{^($LEAD$HASH[^\n]*)}{' ' x length $1}gme;
     my @blocks;           # the open braces: 'ns', 'class', 'enum', 'scoped', or 'body'
     my @enum_open;        # where the body of each open enum begins
-    my ($last, $typedef_closes) = (0, 0);
+    my @typedef_open;     # for each open class, enum or scoped body: 1 when a typedef opened it
+    my ($last, $after_body) = (0, '');    # after a body: what the declarators before the ";" name
     while ($code =~ m{[{};]}g) {
         my ($tok, $at) = ($&, $-[0]);
         my ($raw, $from) = (substr($code, $last, $at - $last), $last);
@@ -365,9 +433,8 @@ sub names_declared {
                 my $body = substr($code, $open, $at - $open);
                 while ($body =~ m{(?:^|,)$BL*($ident)}g) { push @names, [$1, $open + $-[1], 'the enumerator']; }
             }
-            if ($kind =~ /^(?:class|enum|scoped)$/ && $typedef_closes && !grep { $_ ne 'ns' } @blocks) {
-                $typedef_closes = 2;    # the statement after the brace names the type
-            }
+            # The statement after the brace declares variables of the type, or names it in a typedef.
+            $after_body = (pop @typedef_open) ? 'the type' : 'the variable' if $kind =~ /^(?:class|enum|scoped)$/;
             next;
         }
         if (grep { $_ ne 'ns' } @blocks) {
@@ -378,12 +445,24 @@ sub names_declared {
         $st =~ s{[\s\x01\x03]+}{ }g;
         $st =~ s{^ | \z}{}g;
         $st =~ s{\[\[.*?\]\] ?}{}g;
+        $st =~ s{\b(?:alignas|__declspec|__attribute__) ?$parens ?}{}g;
+        $st =~ s{\bdecltype ?$parens}{decltype_}g;
+        # A declarator in parentheses: "int (name);".
+        $st =~ s{(?<=[\w>] )\( ?($ident) ?\)(?= ?(?:[=,\[]|\z))}{$1}g;
+        $st =~ s{ \z}{};
         $st =~ s{^template ?(<(?:[^<>]++|(?1))*>) ?}{};
         $st =~ s{^extern "" (?=\S)}{};
-        my ($name, $what);
-        if ($typedef_closes == 2) {
-            ($name, $what) = ($st =~ m{($ident)\z}, 'the type');
-            $typedef_closes = 0;
+        my ($name, $what, @more);
+        if ($after_body ne '') {
+            # "} a, *b;" after a body, or "} name;" after a typedef's.
+            $what = $after_body;
+            $after_body = '';
+            push @more, $st if $st ne '';
+            push @blocks, 'body' if $tok eq '{';
+        } elsif ($st =~ m{^, ?}) {
+            # The declarators after one initialised with braces ("int a{1}, b{2};").
+            ($what, @more) = ('the variable', $st =~ s{^, ?}{}r);
+            push @blocks, 'body' if $tok eq '{';
         } elsif ($tok eq '{' && $st =~ m{^(?:(?:inline )?namespace(?: $ident(?: ?:: ?$ident)*)?|extern "")\z}) {
             push @blocks, 'ns';
             next;
@@ -395,35 +474,47 @@ sub names_declared {
             next;
         } elsif ($st =~ m{^using ($ident) ?=}) {
             ($name, $what) = ($1, 'the alias');
-        } elsif ($st =~ m{^(typedef )?(struct|class|union|enum(?: class| struct)?)(?: ($ident))?(?: final)?(?: ?:.*)?\z}) {
+        } elsif ($st =~ m{^$specifiers(typedef )?(struct|class|union|enum(?: class| struct)?)(?: ($ident))?(?: final)?(?: ?:.*)?\z}) {
             my ($typedef, $key, $n) = ($1, $2, $3);
             if ($tok eq '{') {
                 push @blocks, $key eq 'enum' ? 'enum' : $key =~ /^enum/ ? 'scoped' : 'class';
                 push @enum_open, $at + 1 if $key =~ /^enum/;
-                $typedef_closes = 1 if $typedef;
+                push @typedef_open, $typedef ? 1 : 0;
                 ($name, $what) = ($n, 'the type') if defined $n;
             }
             # "class X;" and "enum X : int;" declare a name declared elsewhere: nothing new.
-        } elsif ($st =~ m{^typedef\b}) {
-            ($name, $what) = ($st =~ m{\( ?\* ?($ident) ?\)} ? $1 : ($st =~ m{($ident) ?(?:\[[^\]]*\] ?)*\z})[0], 'the typedef');
-        } elsif ($st =~ m{^(.*?)($ident) ?\( ?([*&]?)}) {
-            my ($before, $n, $pointer) = ($1, $2, $3);
-            if ($pointer) {
-                ($name, $what) = ($st =~ m{\( ?[*&] ?($ident)}, 'the variable');
-            } elsif ($before !~ m{:: ?\z} && $before =~ m{\w} && !$not_a_name{$n} && $before !~ m{\boperator\b}) {
-                ($name, $what) = ($n, 'the function');
-            }
-            push @blocks, 'body' if $tok eq '{';
-        } elsif ($st =~ m{\w[\w:<>,*& ]* [*&]?($ident) ?(?:\[[^\]]*\] ?)*(?:=.*)?\z} && !$not_a_name{$1}) {
-            ($name, $what) = ($1, 'the variable');
-            push @blocks, 'body' if $tok eq '{';
         } else {
+            my ($first, @rest) = declarators($st);
+            # An initialised variable is read before its "=" (what follows may call a function).
+            my ($declared) = $first =~ m{^([^=(]*?) ?=(?!=)};
+            if ($first =~ m{^$specifiers(?:auto|decltype_) ?&{0,2} ?\[([^\]]*)\]}) {
+                # A structured binding: every name in the brackets.
+                ($what, @more) = ('the variable', split /,/, $1);
+            } elsif (defined $declared) {
+                ($name, $what) = ($1, 'the variable')
+                    if $declared =~ m{\w[\w:<>,*& ]* [*&]?($ident) ?(?:\[[^\]]*\] ?)*\z} && !$not_a_name{$1};
+            } elsif ($first =~ m{^typedef\b}) {
+                ($name, $what) = ($first =~ m{\( ?\* ?($ident) ?\)} ? $1 : ($first =~ m{($ident) ?(?:\[[^\]]*\] ?)*\z})[0],
+                                  'the typedef');
+            } elsif ($first =~ m{^(.*?)($ident) ?\( ?([*&]?)}) {
+                my ($before, $n, $pointer) = ($1, $2, $3);
+                if ($pointer) {
+                    ($name, $what) = ($first =~ m{\( ?[*&] ?($ident)}, 'the variable');
+                } elsif ($before !~ m{:: ?\z} && $before =~ m{\w} && !$not_a_name{$n} && $before !~ m{\boperator\b}) {
+                    ($name, $what) = ($n, 'the function');
+                }
+            } elsif ($first =~ m{\w[\w:<>,*& ]* [*&]?($ident) ?(?:\[[^\]]*\] ?)*(?:=.*)?\z} && !$not_a_name{$1}) {
+                ($name, $what) = ($1, 'the variable');
+            }
+            push @more, @rest if defined $name;
             push @blocks, 'body' if $tok eq '{';
         }
-        next unless defined $name && $name ne '';
-        # Its place: its first whole-word spelling in the statement.
-        my $where = $raw =~ m{\b\Q$name\E\b} ? $from + $-[0] : $from;
-        push @names, [$name, $where, $what];
+        for my $n ($name, map { later_declarator($_) } map { declarators($_) } @more) {
+            next unless defined $n && $n ne '' && !$not_a_name{$n};
+            # Its place: its first whole-word spelling in the statement.
+            my $where = $raw =~ m{\b\Q$n\E\b} ? $from + $-[0] : $from;
+            push @names, [$n, $where, $what];
+        }
     }
     return @names;
 }
@@ -436,7 +527,7 @@ sub scan_code {
     my @out;
     my $log_file = ($file =~ m{(^|/)core/debug_log\.(cpp|h)$});
     my $file_layer = layer_of($file);
-    my $lib_header = $file_layer ne '' && $file =~ m{\.(?:h|hpp|hh|hxx|inc|ipp)\z};
+    my $lib_header = $file_layer ne '' && $file !~ m{\.(?:cpp|cc|cxx|c|c\+\+)\z};
 
     # Join continued lines; $start[i] is where physical line i + 1 begins in the joined text.
     my ($t, @start) = ('');
@@ -447,19 +538,19 @@ sub scan_code {
     }
     return () unless @start;
     # Most files need no blanking, which is most of the run's time: one that is no library header (the
-    # prefix rule reads every one), names no banned name, no
-    # program starter, no "-c", no xirr_debug_level and no header its layer may not include (nor an
-    # include through a macro), and has no block comment, raw string or continued line, has no finding
-    # here and no line that begins inside a comment or literal.
+    # prefix rule reads every one), names no banned name, no program starter, no "-c", no
+    # xirr_debug_level and no header its layer may not include (nor an include through a macro), and has
+    # no block comment, raw string or continued line, has no finding here and no line that begins inside
+    # a comment or literal.
     return () unless $lib_header || length($t) != length($src) || index($t, '/*') >= 0 || index($t, 'R"') >= 0
-        || index($t, 'xirr_debug_level') >= 0 || index($t, '"-c"') >= 0 || $t =~ m{\b(?:$banned)\b}
-        || ((index($t, 'exec') >= 0 || index($t, 'spawn') >= 0) && $t =~ m{\b(?:$spawn)\b})
-        || ($file_layer ne '' && ($t =~ m{^[ \t]*#[ \t]*include(?:_next)?[ \t]+[A-Za-z_]}m
+        || $t =~ m{\b(?:$level)\b} || $t =~ m{"-[A-Za-z]*c[A-Za-z]*"} || $t =~ m{\b(?:$banned)\b}
+        || $t =~ m{\b(?:$spawn)\b}
+        || ($file_layer ne '' && ($t =~ m{^[ \t]*$HASH[ \t]*(?:include(?:_next)?|import)[ \t]+[A-Za-z_]}m
                                   || grep { forbidden_include($file, $file_layer, @$_) } includes_spelled($t)));
 
     my (@exempt_guard, @exempt_shell);  # offsets of comments "// style: level guard (...)", "// style: shell (...)"
     my @literals;    # string literals as [offset, end, text between the quotes], where a shell may be run
-    my $shells = index($t, '"-c"') >= 0 || ((index($t, 'exec') >= 0 || index($t, 'spawn') >= 0) && $t =~ m{\b(?:$spawn)\b});
+    my $shells = $t =~ m{"-[A-Za-z]*c[A-Za-z]*"} || $t =~ m{\b(?:$spawn)\b};
     (my $c = $t) =~ s{$not_code}{
         my ($m, $at) = ($&, $-[0]);
         if (substr($m, 0, 2) eq '//') {
@@ -474,8 +565,16 @@ sub scan_code {
     }ge;
     # The text of a pragma or a message is not code (so "#pragma GCC poison strcpy" is allowed), and an
     # include's <name> is one literal like its "name".
-    $c =~ s{^($LEAD#[ \t]*(?:pragma|error|warning)\b)([^\n]*)}{$1 . ("\x01" x length $2)}gme;
-    $c =~ s{^($LEAD#[ \t]*include(?:_next)?[ \t]*)<([^>\n]*)>}{$1 . "\x02" . ("\x01" x (length($2) + 1))}gme;
+    $c =~ s{^($LEAD$HASH$GAP*(?:pragma|error|warning)\b)([^\n]*)}{$1 . ("\x01" x length $2)}gme;
+    $c =~ s{^($LEAD$HASH$GAP*(?:include(?:_next)?|import)$GAP*)<([^>\n]*)>}{$1 . "\x02" . ("\x01" x (length($2) + 1))}gme;
+    # A macro that stands for a literal naming a shell ("#define SHELL "/bin/sh"") is that literal
+    # where it is used.
+    if ($shells && %shell_macro) {
+        while ($c =~ m{\b([A-Za-z_][A-Za-z0-9_]*)\b}g) {
+            push @literals, [$-[1], $+[1], $shell_macro{$1}] if exists $shell_macro{$1};
+        }
+        @literals = sort { $a->[0] <=> $b->[0] } @literals;
+    }
     for my $i (1 .. $#start) {
         $covered->[$i + 1] = 1 if substr($c, $start[$i], 1) eq "\x01";
     }
@@ -505,8 +604,10 @@ sub scan_code {
     # A shell run as a program: a shell's name among the arguments of a call that starts a program, or
     # before "-c" in a list of arguments (an argv array). Reported once a call, or once a pair.
     my %reported;    # offsets of literals already in a finding
-    while ($c =~ m{\b($spawn)$BL*(\((?:[^()]++|(?-1))*+\))}g) {
+    while ($c =~ m{\b($spawn)$BL*(?:\)$BL*)?(\((?:[^()]++|(?-1))*+\))}g) {
         my ($name, $s, $from, $to) = ($1, $-[0], $-[2], $+[2]);
+        # Of the system calls, only those that run a program.
+        next if $name eq 'syscall' && substr($c, $from + 1, $to - $from - 1) !~ m{^$BL*(?:SYS|__NR)_execve};
         my @inside = grep { $_->[0] > $from && $_->[1] < $to } @literals;
         my ($shell) = grep { $_->[2] =~ $shell_literal } @inside;
         next unless $shell;
@@ -516,7 +617,7 @@ sub scan_code {
     }
     for my $i (0 .. $#literals - 1) {
         my ($l, $n) = @literals[$i, $i + 1];
-        next if $reported{$l->[0]} || $l->[2] !~ $shell_literal || $n->[2] ne '-c';
+        next if $reported{$l->[0]} || $l->[2] !~ $shell_literal || $n->[2] !~ m{^-[A-Za-z]*c[A-Za-z]*\z};
         my $between = substr($c, $l->[1], $n->[0] - $l->[1]);
         next unless length($between) <= 40 && $between =~ m{^[\s\x01,()*<>:A-Za-z_]*\z};
         next if $said->(\@exempt_shell, line_of(\@start, $l->[0]), line_of(\@start, $n->[0]));
@@ -527,24 +628,35 @@ sub scan_code {
     unless ($log_file) {
         my $why = 'level-guard: XIRR_LOG checks the level itself; a guard that prepares an argument says so: '
                   . '// style: level guard (...)';
-        my @guards;    # the conditions of the if-guards, as [from, to]
-        while ($c =~ m{\bif$BL*(?:constexpr$BL*)?(\((?:[^()]++|(?-1))*+\))}g) {
+        my @guards;    # the conditions of the if-, switch- and while-guards, as [from, to]
+        while ($c =~ m{\b(?:if|switch|while)$BL*(?:constexpr$BL*)?(\((?:[^()]++|(?-1))*+\))}g) {
             my ($s, $from, $e, $cond) = ($-[0], $-[1], $+[1] - 1, $1);
-            next unless $cond =~ m{\bxirr_debug_level\b};
+            next unless $cond =~ m{\b(?:$level)\b};
             push @guards, [$from, $e];
             next if $said->(\@exempt_guard, line_of(\@start, $s), line_of(\@start, $e));
             push @out, [line_of(\@start, $s), $why];
         }
-        # The level compared anywhere else is a guard too: kept in a local, in a macro, in a "?:". Its
-        # line says why, or it is a finding. Reading or setting the level, or printing it, is not.
-        while ($c =~ m{\bxirr_debug_level\b}g) {
+        # The level tested anywhere else is a guard too: compared, negated, in arithmetic or a logical
+        # operation, as a "?:" condition (kept in a local, in a macro), in parentheses or not; and a
+        # reference or pointer to it would let it be tested unseen. Its line says why, or it is a
+        # finding. Reading the level (into a variable, an argument, a cast), setting it (=, +=, ++) or
+        # printing it (<<) is not.
+        my $op_after = qr{(?:[<>=!]=|<=>|<(?![<=])|>(?![>=])|&&|\|\||\?|[-+](?![-+=>])|[*/%^](?!=)|&(?![&=])|\|(?![|=]))};
+        my $op_before = qr{(?:[<>=!]=|(?<![<>-])<|&&|\|\||(?<![-+])[-+]|[*/%^~]|(?<!&)&|(?<!\|)\||!)};
+        while ($c =~ m{\b(?:$level)\b}g) {
             my ($s, $e) = ($-[0], $+[0]);
             next if grep { $s > $_->[0] && $s < $_->[1] } @guards;
             my $after = substr($c, $e, 300);
-            my $before = substr($c, $s > 40 ? $s - 40 : 0, $s > 40 ? 40 : $s);
-            my $compared = $after =~ m{^(?:$BL*\.$BL*load$BL*(\((?:[^()]++|(?-1))*+\)))?$BL*(?:[<>=!]=|<(?!<)|>(?!>))}
-                || $before =~ m{(?:[<>=!]=|(?<![<>-])[<>])$BL*\z};
-            next unless $compared;
+            my $before = substr($c, $s > 60 ? $s - 60 : 0, $s > 60 ? 60 : $s);
+            # The parentheses right round the level: as many ")" after it are passed over. A ">" before
+            # a "(" closes a template's arguments (static_cast<int>(...)), and is no comparison.
+            my ($opens) = $before =~ m{((?:\($BL*)*)\z};
+            my $parens = () = $opens =~ m{\(}g;
+            my $tested = $after =~ m{^(?:$BL*\.$BL*[A-Za-z_]\w*)?(?:$BL*(\((?:[^()]++|(?-1))*+\)))?(?:$BL*\)){0,$parens}$BL*$op_after}
+                || $before =~ m{(?:$op_before|(?<![<>-])>)$BL*\z}
+                || ($parens && $before =~ m{$op_before$BL*\($BL*(?:\($BL*)*\z})
+                || $before =~ m{[\w>*]$BL*&&?$BL*[A-Za-z_]\w*$BL*(?:=|\{)$BL*(?:\($BL*)*\z};
+            next unless $tested;
             my $l = line_of(\@start, $s);
             next if $said->(\@exempt_guard, $l, $l);
             push @out, [$l, $why];
@@ -563,8 +675,17 @@ sub scan_code {
     if ($file_layer ne '') {
         (my $allowed = $may_include{$file_layer}) =~ s/^ | $//g;
         $allowed =~ s/ /, /g;
-        while ($c =~ m{^$LEAD(#)[ \t]*include(?:_next)?[ \t]*(\x02\x01*|[A-Za-z_][A-Za-z0-9_]*)}gm) {
-            my ($s, $from, $to) = ($-[1], $-[2], $+[2]);
+        # Each #include, #include_next and #import, and each import of a header unit, as [offset of the
+        # directive, offset and end of what it names].
+        my @includes;
+        while ($c =~ m{^$LEAD($HASH)$GAP*(?:include(?:_next)?|import)$GAP*(\x02\x01*|[A-Za-z_][A-Za-z0-9_]*)}gm) {
+            push @includes, [$-[1], $-[2], $+[2]];
+        }
+        while ($c =~ m{^$LEAD((?:export[ \t]+)?import)[ \t]*(\x02\x01*|<[^>\n]*>)}gm) {
+            push @includes, [$-[1], $-[2], $+[2]];
+        }
+        for my $i (@includes) {
+            my ($s, $from, $to) = @$i;
             my $spelled = substr($t, $from, $to - $from);
             my ($delim, $name);
             if ($spelled =~ /^<(.*)>$/) { ($delim, $name) = ('<', $1); }
@@ -577,7 +698,10 @@ sub scan_code {
             else { next; }
             next unless forbidden_include($file, $file_layer, $delim, $name);
             my $wanted = included_layer($file, $delim, $name);
-            push @out, [line_of(\@start, $s), "layer: $spelled belongs to $wanted; $file_layer includes only $allowed"];
+            push @out, [line_of(\@start, $s), $wanted eq 'outside'
+                ? "layer: $spelled is no library's header (a file outside the layers, or a path from the root, "
+                  . "could bridge to any layer); $file_layer includes only $allowed"
+                : "layer: $spelled belongs to $wanted; $file_layer includes only $allowed"];
         }
     }
     return @out;
@@ -586,10 +710,15 @@ sub scan_code {
 # The line rules: the first line, markers and indexes, and the length.
 sub check_file {
     my ($file, $src) = @_;
+    # A symbolic link in a layer could stand for any file, of another layer or outside them; what it
+    # points at is checked where it lies.
+    return [1, 'layer: a symbolic link in a layer stands for a file the checker does not place; keep the file '
+               . 'itself here'] if -l $file && layer_of($file) ne '';
     my @covered;
     my @out = scan_code($file, $src, \@covered);
     (my $base = $file) =~ s{.*/}{};
-    my @lines = split /\n/, $src, -1;
+    # A file with CRLF line ends is read by the same lines: the "\r" is no part of a line's text.
+    my @lines = map { s/\r\z//r } split /\n/, $src, -1;
     pop @lines if @lines && $lines[-1] eq '';
     push @out, [1, "first-line: the file should open with \"// $base - ...\""]
         unless index($lines[0] // '', "// $base - ") == 0;
@@ -680,6 +809,31 @@ for (my $more = 1; $more;) {
     for my $a (@aliases) {
         next if $our_namespace{$a->[0]} || ($a->[1] ne 'std' && !$our_namespace{$a->[1]});
         $our_namespace{$a->[0]} = $more = 1;
+    }
+}
+# Macros are gathered the same way: one whose body names a program starter (or such a macro) starts a
+# program where it is used, one that stands for a literal naming a shell is that literal, and one that
+# stands for the level (or its load()) is the level.
+my @macros;
+for my $text (values %src) {
+    next if index($text, 'define') < 0;
+    (my $joined = $text) =~ s/\\\r?\n//g;
+    $joined =~ s{/\*.*?\*/}{ }gs;
+    while ($joined =~ m{^[ \t]*$HASH[ \t]*define[ \t]+([A-Za-z_]\w*)(?:\([^)\n]*\))?([^\n]*)}gm) {
+        my ($name, $body) = ($1, $2);
+        $body =~ s{^\s+|\s+\z}{}g;
+        my ($literal) = $body =~ m{^(?:u8|[uUL])?"([^"\\]*)"\z};
+        $shell_macro{$name} = $literal if defined $literal && $literal =~ $shell_literal;
+        $level = qr{$level|\Q$name\E} if $body =~ m{^\(?\s*xirr_debug_level\s*(?:\.\s*load\s*\([^()]*\)\s*)?\)?\z};
+        push @macros, [$name, $body];
+    }
+}
+for (my $more = 1; $more;) {
+    $more = 0;
+    for my $m (@macros) {
+        next if $m->[0] =~ m{^(?:$spawn)\z} || $m->[1] !~ m{\b(?:$spawn)\b};
+        $spawn = qr{$spawn|\Q$m->[0]\E};
+        $more = 1;
     }
 }
 for my $file (@files) {

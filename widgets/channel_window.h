@@ -177,7 +177,7 @@ public:
     // The display the keys act on: the shown channel's, else the placeholder's.
     xirr_ansi_display *key_display();
 
-    xirr_channel *channels = nullptr;   // sorted by name, byte order
+    xirr_channel *channels = nullptr;   // owned list (delete_channels), sorted by name, byte order
     xirr_channel *shown_channel = nullptr;
     xirr_channel_button *placeholder_tab;
     xirr_ansi_display *placeholder_display;

@@ -9,6 +9,7 @@
 #include "bitmap.h"
 #include "debug_log.h"
 
+// The global fonts, owned here: made by xirr_create_global_fonts, deleted by xirr_destroy_global_fonts.
 xirr_font *main_font = nullptr;
 xirr_font *button_font = nullptr;
 xirr_font *label_font = nullptr;

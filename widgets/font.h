@@ -61,9 +61,9 @@ public:
 private:
     void free_glyphs();
 
-    xirr_bitmap *glyphs[XIRR_GLYPH_COUNT];
-    const xirr_glyph_coverage *coverage[XIRR_GLYPH_COUNT];
-    xirr_glyph_coverage coverage_store[XIRR_GLYPH_COUNT];
+    xirr_bitmap *glyphs[XIRR_GLYPH_COUNT];                  // owned (new), NULL where there is no glyph
+    const xirr_glyph_coverage *coverage[XIRR_GLYPH_COUNT];  // into coverage_store, not owned
+    xirr_glyph_coverage coverage_store[XIRR_GLYPH_COUNT];   // each coverage array owned (new[])
     xirr_glyph_ink ink[XIRR_GLYPH_COUNT];
     int32_t tallest = 0;
     int builds = 0;

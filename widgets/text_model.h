@@ -69,7 +69,7 @@ struct xirr_textctrl_flash_step {
 
 struct xirr_textctrl_flash {
     int32_t from[3];
-    xirr_textctrl_flash_step *step;   // first remaining step; null when finished
+    xirr_textctrl_flash_step *step;   // first remaining step, owned list (calloc'd); null when finished
     xirr_textctrl_flash *next;
 };
 
@@ -294,7 +294,7 @@ public:
     int32_t selecting = 0;
     int32_t selection_present = 0;
     xirr_text_point sel_start = {0, 0}, sel_end = {0, 0}, anchor = {0, 0}, current_point = {0, 0};
-    xirr_textctrl_flash *flashes = nullptr;
+    xirr_textctrl_flash *flashes = nullptr;  // owned list (calloc'd), at most XIRR_TEXT_FLASH_MAX
 
     // Animation counters shared by colour flashes and drag scrolling.
     int32_t anim_shown = 0, anim_remaining = 0, anim_elapsed = 0, anim_period = 15;

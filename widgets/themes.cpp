@@ -103,7 +103,7 @@ const xirr_background_theme *active_background_theme = nullptr;
 static const xirr_button_theme *button_tables[XIRR_THEME_COUNT];
 static const xirr_background_theme *background_tables[XIRR_THEME_COUNT];
 
-static xirr_theme_settings *theme_settings = nullptr;
+static xirr_theme_settings *theme_settings = nullptr;  // installed, not owned
 
 void xirr_set_theme_settings(xirr_theme_settings *settings) { theme_settings = settings; }
 

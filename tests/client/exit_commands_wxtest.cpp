@@ -21,6 +21,7 @@
 #include "main_frame.h"
 #include "main_window.h"
 #include "qconfig.h"
+#include "server_frame.h"
 #include "test_env.h"
 #include "themes.h"
 #include "tls_context.h"
@@ -30,11 +31,8 @@ namespace {
 int exit_calls = 0;
 void record_exit(int) { exit_calls++; }
 
-class ExitCommands : public ::testing::Test {
+class ExitCommands : public qtest::server_frame_test<e2e::sim_process> {
 protected:
-    e2e::sim_process sim;
-    xirr_mw *frame = nullptr;
-
     void SetUp() override
     {
         if (access(e2e::sim_binary.c_str(), X_OK) != 0) GTEST_SKIP() << "morvane-sim is not built in this tree";
@@ -59,18 +57,6 @@ protected:
         sim.stop();
     }
 
-    void tick() { qtest::tick_frame(frame); }
-
-    // Ticks the frame while reading the sim's output, until done() or about ten seconds.
-    bool run_until(const std::function<bool()> &done)
-    {
-        return qtest::tick_frame_until(frame, done, [&] { sim.pump(5); }, 10000);
-    }
-
-    // Ticks for ms milliseconds (what arrives meanwhile is read).
-    void run_for(int ms) { qtest::tick_frame_for(frame, [&] { sim.pump(5); }, ms); }
-
-    std::string shown() { return qtest::display_text(frame->main_window); }
     bool connected() { return frame->socket_is_connected() != 0; }
 
     // The lines the sim printed as received from this session, from the n-th on.

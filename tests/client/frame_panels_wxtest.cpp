@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "client_hooks.h"
 #include "config_dir.h"
@@ -72,6 +78,45 @@ std::string calls_by_panel()
     return all;
 }
 
+// calls_by_panel()'s text taken apart again: each panel's calls by its name.
+std::map<std::string, std::string> panels_in(const std::string &calls)
+{
+    std::map<std::string, std::string> by;
+    for (size_t from = 0; from < calls.size();) {
+        size_t colon = calls.find(": ", from), next = calls.find("; ", from);
+        if (colon == std::string::npos) break;
+        by[calls.substr(from, colon - from)] = calls.substr(colon + 2, next == std::string::npos ? next : next - colon - 2);
+        if (next == std::string::npos) break;
+        from = next + 2;
+    }
+    return by;
+}
+
+// An entry of the frame's list by its class's name, so a kind without a probe is named.
+std::string entry_name(xirr_frame_panel *e)
+{
+    int status = 0;
+    char *plain = abi::__cxa_demangle(typeid(*e).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : typeid(*e).name();
+    free(plain);
+    return name;
+}
+
+// A panel kind in the fixture: the name its probe notes its calls under, the probe, and how the probe is
+// put in the frame's slot of that kind and taken out again.
+struct kind_row {
+    std::string name;
+    xirr_panel_geometry *probe;
+    std::function<void(xirr_mw *, bool)> put;
+};
+
+template <class Api, class Probe> kind_row kind(Api *xirr_frame_panels::*slot, Probe &probe)
+{
+    return {probe.who, static_cast<Api *>(&probe), [slot, &probe](xirr_mw *f, bool in) {
+                f->*slot = in ? static_cast<Api *>(&probe) : nullptr;
+            }};
+}
+
 class FramePanels : public testing::Test {
 protected:
     xirr_mw *frame = nullptr;
@@ -84,40 +129,52 @@ protected:
     qtest::fake_directions dirs;
     hints_probe hints;
     channels_probe channels;
+    // Every kind the frame's list holds, one row each (EveryEntryOfTheFrameIsOneOfTheProbes fails naming
+    // an entry without one).
+    std::vector<kind_row> kinds = {
+        kind(&xirr_frame_panels::group_display, group),
+        kind(&xirr_frame_panels::status_display, status),
+        kind(&xirr_frame_panels::status_bar_panel, status_bar),
+        kind(&xirr_frame_panels::automap, automap),
+        kind(&xirr_frame_panels::popup_manager, popups),
+        kind(&xirr_frame_panels::fkey_manager, fkeys),
+        kind(&xirr_frame_panels::direction_buttons, dirs),
+        kind(&xirr_frame_panels::hint_buttons, hints),
+        kind(&xirr_frame_panels::channel_window, channels),
+    };
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(qtest::prepare_frame());
         frame = qtest::open_frame();
-        frame->group_display = &group;
-        frame->status_display = &status;
-        frame->status_bar_panel = &status_bar;
-        frame->automap = &automap;
-        frame->popup_manager = &popups;
-        frame->fkey_manager = &fkeys;
-        frame->direction_buttons = &dirs;
-        frame->hint_buttons = &hints;
-        frame->channel_window = &channels;
+        for (const kind_row &k : kinds) k.put(frame, true);
         qtest::panel_calls().clear();
     }
 
     void TearDown() override
     {
-        if (frame) {
-            frame->group_display = nullptr;
-            frame->status_display = nullptr;
-            frame->status_bar_panel = nullptr;
-            frame->automap = nullptr;
-            frame->popup_manager = nullptr;
-            frame->fkey_manager = nullptr;
-            frame->direction_buttons = nullptr;
-            frame->hint_buttons = nullptr;
-            frame->channel_window = nullptr;
-        }
+        if (frame)
+            for (const kind_row &k : kinds) k.put(frame, false);
         qtest::close_frame(frame);
         qtest::panel_calls().clear();
     }
 };
+
+// The loops below reach the frame's panels through the probes: an entry whose panel is not one of them
+// (a kind given no row above) would take its calls unseen, so it fails here by name; and each probe is
+// the panel of exactly one entry.
+TEST_F(FramePanels, EveryEntryOfTheFrameIsOneOfTheProbes)
+{
+    std::map<xirr_panel_geometry *, int> entries_of;
+    for (xirr_frame_panel *e : frame->panels) {
+        xirr_panel_geometry *p = e->panel();
+        bool probe = false;
+        for (const kind_row &k : kinds) probe = probe || k.probe == p;
+        EXPECT_TRUE(probe) << "the frame's panel entry " << entry_name(e) << " has no probe in FramePanels";
+        entries_of[p]++;
+    }
+    for (const kind_row &k : kinds) EXPECT_EQ(entries_of[k.probe], 1) << k.name;
+}
 
 // What each loop asks of each kind: a kind missing from the list, or given another kind's operation,
 // shows here as a changed row.
@@ -147,8 +204,12 @@ TEST_F(FramePanels, ThemeChangeReachesTheThemedPanelsThenLaysOut)
     xirr_qconfig_get_effects()->apply_theme(0);
     std::string themed = calls_by_panel();
     // Every kind but the group display and the status bar takes the theme first, then the same layout.
-    for (const char *who : {"automap", "channels", "dirs", "fkeys", "hints", "popups", "status"})
-        EXPECT_NE(themed.find(std::string(who) + ": theme"), std::string::npos) << who << " in " << themed;
+    const std::set<std::string> themed_kinds = {"automap", "channels", "dirs", "fkeys", "hints", "popups", "status"};
+    for (const std::string &who : themed_kinds)
+        EXPECT_NE(themed.find(who + ": theme"), std::string::npos) << who << " in " << themed;
+    for (const auto &[who, what] : panels_in(themed))
+        EXPECT_TRUE(themed_kinds.count(who) || (", " + what + ",").find(", theme,") == std::string::npos)
+            << who << " takes the theme and is not in the list: " << themed;
     EXPECT_EQ(themed.find("group: theme"), std::string::npos) << themed;
     EXPECT_EQ(themed.find("status_bar: theme"), std::string::npos) << themed;
     std::string stripped = themed;
@@ -170,10 +231,17 @@ TEST_F(FramePanels, ClosedConnectionResetsEveryPanel)
 {
     frame->show_connection_closed("gone");
     std::string calls = calls_by_panel();
-    for (const char *expected : {"automap: clear", "channels: end_diversion", "dirs: disable_all", "fkeys: active 0",
-                                 "group: reset", "hints: reset, defaults", "popups: destroy_all",
-                                 "status: reset, repaint", "status_bar: reset"})
+    const std::vector<std::string> resets = {"automap: clear", "channels: end_diversion", "dirs: disable_all",
+                                             "fkeys: active 0", "group: reset", "hints: reset, defaults",
+                                             "popups: destroy_all", "status: reset, repaint", "status_bar: reset"};
+    for (const std::string &expected : resets)
         EXPECT_NE(calls.find(expected), std::string::npos) << expected << " in " << calls;
+    // A kind the close reaches has its reset above.
+    for (const auto &[who, what] : panels_in(calls)) {
+        bool listed = false;
+        for (const std::string &expected : resets) listed = listed || expected.rfind(who + ": ", 0) == 0;
+        EXPECT_TRUE(listed) << who << " is reset by the close and has no row in " << calls;
+    }
 }
 
 // A setter that shows or hides a panel (through the configuration store's effects) reaches that panel

@@ -8,6 +8,8 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,40 @@ int enabled(wxMenuBar *bar, int id)
     return item && item->IsEnabled() ? 1 : 0;
 }
 
+// The mnemonic letter of a toolkit label ("S&ky Bar": 'k'), 0 for none ("&&" is an ampersand).
+char mnemonic(const std::string &label)
+{
+    for (size_t i = 0; i + 1 < label.size(); i++) {
+        if (label[i] != '&') continue;
+        if (label[i + 1] == '&') {
+            i++;
+            continue;
+        }
+        return (char)tolower((unsigned char)label[i + 1]);
+    }
+    return 0;
+}
+
+// Every pair of labels in one menu (or titles of the bar) that share a mnemonic, as "menu: a / b".
+void mnemonic_clashes(const std::string &menu, const std::vector<std::string> &labels, std::vector<std::string> *out)
+{
+    for (size_t i = 0; i < labels.size(); i++)
+        for (size_t j = i + 1; j < labels.size(); j++)
+            if (mnemonic(labels[i]) && mnemonic(labels[i]) == mnemonic(labels[j]))
+                out->push_back(menu + ": " + labels[i] + " / " + labels[j]);
+}
+
+void menu_mnemonic_clashes(wxMenu *menu, const std::string &name, std::vector<std::string> *out)
+{
+    std::vector<std::string> labels;
+    for (wxMenuItem *item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        labels.push_back(item->GetItemLabel().ToStdString());
+        if (item->GetSubMenu()) menu_mnemonic_clashes(item->GetSubMenu(), labels.back(), out);
+    }
+    mnemonic_clashes(name, labels, out);
+}
+
 // Dialogs never show: every modal dialog is answered at once, and the last one is remembered.
 struct dialog_answer : wxModalDialogHook {
     int answer = wxID_CANCEL;
@@ -240,6 +276,33 @@ TEST_F(MenuBar, TreeMatchesTheMenusEntryByEntry)
     }
     EXPECT_EQ(tree, expected_tree);
     EXPECT_EQ(problems, "");
+}
+
+// Alt and a letter reaches the one item of the open menu (or the one menu of the bar) that has it as
+// its mnemonic; two that share it take turns, so a new label's letter must be free in its menu. The
+// game's own labels have always had these four pairs, kept as players know them; any other pair fails
+// here, naming the menu and both labels.
+TEST_F(MenuBar, EachMnemonicReachesOneItemOfItsMenu)
+{
+    const std::vector<std::string> kept = {
+        "&Preferences: Show &Color Flash Events / Tabbed &Channel Window",
+        "Online &Info: &Quests / F.A.&Q.",
+        "Online &Info: All &Commands / Recent &Changes",
+        "the menu bar: &Preferences / &Popups",
+    };
+    EXPECT_EQ(mnemonic("S&ky Bar"), 'k');
+    EXPECT_EQ(mnemonic("Salt && &Pepper"), 'p');
+    EXPECT_EQ(mnemonic("Main Scrollbar"), 0);
+    open_frame();
+    wxMenuBar *bar = frame->GetMenuBar();
+    std::vector<std::string> titles, clashes;
+    for (size_t i = 0; i < bar->GetMenuCount(); i++) {
+        titles.push_back(bar->GetMenuLabel(i).ToStdString());
+        menu_mnemonic_clashes(bar->GetMenu(i), titles.back(), &clashes);
+    }
+    mnemonic_clashes("the menu bar", titles, &clashes);
+    std::sort(clashes.begin(), clashes.end());
+    EXPECT_EQ(clashes, kept);
 }
 
 struct mark_case {

@@ -31,6 +31,7 @@
 #include "popup_manager.h"
 #include "popup_window.h"
 #include "qconfig.h"
+#include "server_frame.h"
 #include "status_bar.h"
 #include "test_env.h"
 #include "themes.h"
@@ -225,10 +226,8 @@ const menu_row rows[] = {
     {111, POPUP_RESET, "Inventory", nullptr, nullptr, 0},
 };
 
-class MenuEffects : public ::testing::Test {
+class MenuEffects : public qtest::server_frame_test<e2e::sim_process> {
 protected:
-    e2e::sim_process sim;
-    xirr_mw *frame = nullptr;
     modal_answers modal;
     bool modal_registered = false;
     std::string opener_log;
@@ -266,16 +265,6 @@ protected:
         qtest::close_frame(frame);
         sim.stop();
     }
-
-    void tick() { qtest::tick_frame(frame); }
-    // Ticks the frame while reading the sim's output, until done() or about ten seconds.
-    bool run_until(const std::function<bool()> &done)
-    {
-        return qtest::tick_frame_until(frame, done, [&] { sim.pump(5); }, 10000);
-    }
-    void run_for(int ms) { qtest::tick_frame_for(frame, [&] { sim.pump(5); }, ms); }
-
-    std::string shown() { return qtest::display_text(frame->main_window); }
 
     // The lines the sim received from this session.
     std::vector<std::string> received() { return sim.received(); }

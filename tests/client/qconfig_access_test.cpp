@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -296,8 +297,9 @@ TEST_F(QConfigAccess, UseDefaultPreferencesResetsSettingsAndEveryMarkFollows)
     q->current_char_cfg = nullptr;
 }
 
-// Every check item that shows a panel, switched away from its default and its panel with it; after "Use
-// Default Preferences" while playing, the mark and the panel both show the default again.
+// Every check item that shows a panel, switched away from its default and its panel with it (with every
+// other item that names the same panel); at login the panel follows the record, and after "Use Default
+// Preferences" while playing, the mark and the panel both show the default again.
 struct panel_case {
     int item;
     int32_t char_config::*setting;
@@ -309,6 +311,8 @@ const panel_case panel_cases[] = {
     {23, &char_config::channel_window_enable, XIRR_QCFG_PANEL_CHANNEL_WINDOW},
     // The three bars share the status display: all off hides it, so the reset must show it again.
     {16, &char_config::hpbar_enable, XIRR_QCFG_PANEL_STATUS_DISPLAY},
+    {17, &char_config::exp_display, XIRR_QCFG_PANEL_STATUS_DISPLAY},
+    {18, &char_config::enemy_hpbar_enable, XIRR_QCFG_PANEL_STATUS_DISPLAY},
 };
 
 TEST_F(QConfigAccess, UseDefaultPreferencesShowsEveryPanelItTicks)
@@ -328,12 +332,17 @@ TEST_F(QConfigAccess, UseDefaultPreferencesShowsEveryPanelItTicks)
         SCOPED_TRACE("item " + std::to_string(c.item));
         char_config record;
         const int32_t def = record.*c.setting;
-        record.*c.setting = !def;
-        if (c.panel == XIRR_QCFG_PANEL_STATUS_DISPLAY) record.exp_display = record.enemy_hpbar_enable = 0;
+        for (const xirr_menu_entry *row : with_panel)
+            if (row->panel == c.panel) record.*(row->mirrors) = !def;
         q->current_char_cfg = &record;
         fx.state = XIRR_LOGIN_PLAYING;
-        fx.marks[c.item] = !def;
-        fx.panels[c.panel] = !def;
+        fx.marks[c.item] = def;
+        fx.panels[c.panel] = def;
+
+        // Login: the marks and the panel from the record.
+        q->sync_menu_checks();
+        EXPECT_EQ(fx.marks[c.item], def ? 0 : 1);
+        EXPECT_EQ(fx.panels[c.panel], def ? 0 : 1);
 
         q->apply_char_config();
         EXPECT_EQ(record.*c.setting, def);
@@ -343,6 +352,42 @@ TEST_F(QConfigAccess, UseDefaultPreferencesShowsEveryPanelItTicks)
         fx.marks.clear();
         fx.panels.clear();
     }
+}
+
+// The rows of one panel agree on when it is shown, so that its last setter and the login say the same.
+TEST_F(QConfigAccess, TheRowsOfOnePanelShowItAlike)
+{
+    std::vector<const xirr_menu_entry *> rows = setting_rows();
+    for (const xirr_menu_entry *a : rows)
+        for (const xirr_menu_entry *b : rows)
+            if (a->panel && a->panel == b->panel)
+                EXPECT_EQ(a->set & XIRR_SET_WHILE_PLAYING, b->set & XIRR_SET_WHILE_PLAYING)
+                    << a->name << " and " << b->name << " name panel " << a->panel;
+}
+
+// While not playing, the panels the setters show only while playing are left as they are at login;
+// the channel window follows the record whatever the login state.
+TEST_F(QConfigAccess, LoginShowsOnlyThePanelsItMayWhileNotPlaying)
+{
+    QConfig *q = QConfig::get();
+    char_config record;
+    record.channel_window_enable = 1;
+    q->current_char_cfg = &record;
+    const int while_playing[] = {XIRR_QCFG_PANEL_STATUS_BAR, XIRR_QCFG_PANEL_SKY_BAR, XIRR_QCFG_PANEL_STATUS_DISPLAY};
+    for (int32_t state : {XIRR_LOGIN_NONE, XIRR_LOGIN_PLAYING}) {
+        SCOPED_TRACE("login state " + std::to_string(state));
+        fx.state = state;
+        fx.panels.clear();
+        q->sync_menu_checks();
+        EXPECT_EQ(fx.panels[XIRR_QCFG_PANEL_CHANNEL_WINDOW], 1);
+        for (int panel : while_playing) {
+            if (state == XIRR_LOGIN_PLAYING)
+                EXPECT_EQ(fx.panels.count(panel) ? fx.panels[panel] : -1, 1) << "panel " << panel;
+            else
+                EXPECT_EQ(fx.panels.count(panel), 0u) << "panel " << panel;
+        }
+    }
+    q->current_char_cfg = nullptr;
 }
 
 TEST_F(QConfigAccess, MenuMarksWithoutRecord)

@@ -7,16 +7,11 @@
 
 #include <set>
 
+#include "x_keyboard.h"
+
 using namespace e2e;
 
 namespace {
-
-bool xdotool(const std::vector<std::string> &args, std::string *out = nullptr)
-{
-    std::vector<std::string> all = {"xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    return run_command(all, 20000, out) == 0;
-}
 
 // The position and size of the first visible window with that exact name.
 bool window_geometry(const std::string &name, int *x, int *y, int *w, int *h)
@@ -39,12 +34,6 @@ uint32_t pixel(const screen_shot &s, int x, int y)
 {
     size_t i = ((size_t)y * s.width + x) * 3;
     return (uint32_t)s.rgb[i] << 16 | (uint32_t)s.rgb[i + 1] << 8 | s.rgb[i + 2];
-}
-
-void type_line(const std::string &line)
-{
-    xdotool({"type", "--delay", "30", line});
-    xdotool({"key", "Return"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "sim_harness.h"
+#include "x_keyboard.h"
 
 using namespace e2e;
 
@@ -16,11 +17,11 @@ namespace {
 int frame_geometry(int *x, int *y, int *w, int *h)
 {
     std::string ids;
-    if (run_command({"xdotool", "search", "--onlyvisible", "--name", "^Morvane"}, 10000, &ids) != 0 || ids.empty())
+    if (!xdotool({"search", "--onlyvisible", "--name", "^Morvane"}, &ids, 10000) || ids.empty())
         return 0;
     const std::string id = ids.substr(0, ids.find('\n'));
     std::string geo;
-    if (run_command({"xdotool", "getwindowgeometry", "--shell", id}, 10000, &geo) != 0) return 0;
+    if (!xdotool({"getwindowgeometry", "--shell", id}, &geo, 10000)) return 0;
     auto field = [&](const char *key) {
         size_t at = geo.find(std::string(key) + "=");
         return at == std::string::npos ? -1 : atoi(geo.c_str() + at + strlen(key) + 1);
@@ -34,7 +35,7 @@ int frame_geometry(int *x, int *y, int *w, int *h)
 
 bool click(int x, int y)
 {
-    return run_command({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, 10000) == 0;
+    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, nullptr, 10000);
 }
 
 }  // namespace

@@ -8,11 +8,6 @@ using namespace e2e;
 
 namespace {
 
-bool type_line(const std::string &text)
-{
-    return xdotool({"type", "--delay", "30", text}) && xdotool({"key", "Return"});
-}
-
 TEST(ConfigRecordE2E, PanelsCommandSwitchesThePanelsTheServerAsksFor)
 {
     if (!client_process::built())

@@ -4,6 +4,7 @@
 // request, now offline, ends the client with status 0 and its settings saved. Screenshots show the
 // dialog and the background (kept in the test's HOME; copied to $QUILLET_E2E_SHOTS when set).
 #include "sim_harness.h"
+#include "x_keyboard.h"
 
 // After the test headers: Xlib's macros (None, Status, ...) would break them.
 #include <X11/Xlib.h>
@@ -19,7 +20,7 @@ unsigned long find_window(const std::string &title, int quiet_ms)
     qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
     while (wait.go_on()) {
         std::string out;
-        if (run_command({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, 5000, &out) == 0 &&
+        if (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out, 5000) &&
             !out.empty())
             return strtoul(out.c_str(), nullptr, 10);
         usleep(100000);
@@ -117,8 +118,8 @@ TEST(ExitE2E, WindowCloseWhilePlayingAsksLogsOffCleanlyAndTheNextCloseExitsWithS
     EXPECT_EQ(sim.out.find("game 1 recv recall"), std::string::npos) << "nothing is sent before the player decides";
 
     // Enter presses "&Logoff", the dialog's default (never "Exit Program").
-    ASSERT_EQ(run_command({"xdotool", "windowfocus", "--sync", std::to_string(dialog)}, 10000), 0);
-    ASSERT_EQ(run_command({"xdotool", "key", "--clearmodifiers", "Return"}, 10000), 0);
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", std::to_string(dialog)}, nullptr, 10000));
+    ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "Return"}, nullptr, 10000));
     ASSERT_TRUE(sim.wait_for("game 1 script ok", 20000)) << sim.out;
     // The whole sequence arrived, in order, before the sim closed the link.
     size_t at = sim.out.find("game 1 recv quit -check");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "sim_harness.h"
+#include "x_keyboard.h"
 
 using namespace e2e;
 
@@ -22,10 +23,10 @@ std::string received_lines(const sim_process &sim)
 bool press_ctrl(const char *digit)
 {
     std::string ids;
-    if (run_command({"xdotool", "search", "--name", "^Morvane"}, 10000, &ids) != 0 || ids.empty()) return false;
+    if (!xdotool({"search", "--name", "^Morvane"}, &ids, 10000) || ids.empty()) return false;
     std::string id = ids.substr(0, ids.find('\n'));
-    run_command({"xdotool", "windowfocus", "--sync", id}, 10000);
-    return run_command({"xdotool", "key", "--clearmodifiers", std::string("ctrl+") + digit}, 10000) == 0;
+    xdotool({"windowfocus", "--sync", id}, nullptr, 10000);
+    return xdotool({"key", "--clearmodifiers", std::string("ctrl+") + digit}, nullptr, 10000);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 #include "private_display.h"
 #include "progress_wait.h"
+#include "run_command.h"
 #include "test_env.h"
 
 extern char **environ;
@@ -537,61 +538,8 @@ inline int check_stream(const std::string &s, std::string &why, int *records = n
 
 // ---- [commands, the client process and screenshots] ---------------------------------------------
 
-// Runs a command (no shell) with its output captured, until it ends or quiet_ms pass without progress
-// (its output grew or it or another helper worked: see progress_wait.h); the exit status, or -1 when it
-// could not start or made no progress (it is then killed).
-inline int run_command(const std::vector<std::string> &args, int quiet_ms, std::string *output = nullptr)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back((char *)a.c_str());
-    argv.push_back(nullptr);
-    pid_t pid;
-    int r = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (r != 0) {
-        close(fds[0]);
-        return -1;
-    }
-    std::string out;
-    qtest::helper_wait wait{std::chrono::milliseconds(quiet_ms)};
-    bool stalled = false;
-    char buf[65536];
-    for (;;) {
-        if (!wait.go_on((int64_t)out.size())) {
-            stalled = true;
-            break;
-        }
-        struct pollfd p = {fds[0], POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, (size_t)n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (stalled || !wait.go_on((int64_t)out.size())) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        usleep(20000);
-    }
-    if (output)
-        *output = out;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Commands run as the tests' tools do (tests/support/run_command.h).
+using qtest::run_command;
 
 // Each test process that starts a client gives it an X server of its own (qtest::use_private_display,
 // tests/support/private_display.h), so clients of tests running at once never overlap on one screen

@@ -1,17 +1,15 @@
-// x_keyboard.h - keys for the real client in end-to-end tests: xdotool to focus the client's frame and
-// press keys, on the test's own X server (sim_harness.h), where no other test's window takes the focus.
+// x_keyboard.h - keys for the real client in end-to-end tests: xdotool (tests/support/xdotool.h) to focus
+// the client's frame and press keys, on the test's own X server (sim_harness.h), where no other test's
+// window takes the focus; and the status lines the sim received.
 #pragma once
 
 #include "sim_harness.h"
+#include "xdotool.h"
 
 namespace e2e {
 
-inline bool xdotool(const std::vector<std::string> &args, std::string *out = nullptr)
-{
-    std::vector<std::string> cmd = {"xdotool"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    return run_command(cmd, 10000, out) == 0;
-}
+using qtest::type_line;
+using qtest::xdotool;
 
 // The client's frame, focused, so keys reach it (waiting while the client starts: see progress_wait.h).
 inline bool focus_client()

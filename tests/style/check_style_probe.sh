@@ -7,10 +7,10 @@
 # panels/, client/, tests/ and tools/, with extras/, a folder that is neither a layer nor outside them.
 # It is copied with the checker to a temporary folder made a git repository, so the checker runs there
 # exactly as the test command runs it over the tree (files from git, headers found among the five
-# folders). The long files are written here rather than kept: 400
-# lines without an index (a finding), 399 lines (none), 400 lines with an index (none) and a 400-line
-# test (none). core/not_added.cpp is left out of git's index (the checker must see it all the same),
-# and a build folder that .gitignore keeps out holds a banned call the checker must not see.
+# folders). The long files are written here rather than kept: 400 lines without an index (a finding),
+# 399 lines (none), 400 lines with an index (none) and a 400-line test (none); so are the two files
+# with CRLF line ends and a symbolic link. core/not_added.cpp is left out of git's index (the checker must see it all the
+# same), and a build folder that .gitignore keeps out holds a banned call the checker must not see.
 #
 # Usage: check_style_probe.sh [checker]   (the repository's scripts/check_style.sh when not given)
 set -euo pipefail
@@ -37,6 +37,18 @@ long_file tests/long_test.cpp 400 "// long_test.cpp - a test of 400 lines: tests
     "// ---- [all] --------------------------------------------------------------------------------------"
   for ((i = 6; i <= 400; i++)); do printf 'int filler_%d;\n' "$i"; done
 } >"$work/core/long_with_index.cpp"
+
+# CRLF line ends, written here so that no tool on the way turns them into LF: a header with a right
+# index and marker (no finding), and a file with a marker short of column 100 and a banned call split by
+# a continuation (a finding each).
+marker() { local line="// ---- [$1] "; while [ "${#line}" -lt 100 ]; do line+=-; done; printf '%s' "$line"; }
+printf '%s\r\n' "// crlf_clean.h - CRLF line ends, a right index and marker." "//" "// Index:" \
+  "//   [all]  everything" "#pragma once" "" "$(marker all)" "int xirr_crlf_value();" >"$work/widgets/crlf_clean.h"
+printf '%s\r\n' "// crlf_findings.cpp - CRLF line ends, a short marker and a banned call split by a continuation." \
+  "// ---- [short] ----" 'void xirr_crlf(char *a) { strc\' 'py(a, "x"); }' >"$work/widgets/crlf_findings.cpp"
+
+# A symbolic link in a layer to another layer's header (a finding), made here like the files above.
+ln -s ../client/probe_client.h "$work/panels/probe_link.h"
 
 mkdir -p "$work/build-probe"
 printf '%s\n' '/build*/' >"$work/.gitignore"
