@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // Last: Xlib's macros (None, Status, Bool) would break headers included after them.
 #include <X11/Xatom.h>
@@ -76,6 +77,8 @@ struct x_clipboard_owner::state {
     std::atomic<size_t> sent{0};
     std::mutex lock;
     std::vector<std::string> asked;  // under lock
+    // Requests waiting for their time to be answered (answer_after_ms), oldest first.
+    std::vector<std::pair<long long, XSelectionRequestEvent>> due;
 
     void answer(const XSelectionRequestEvent &r);
     void send_text(const XSelectionRequestEvent &r, Atom property, Atom type, const std::string &text);
@@ -202,12 +205,19 @@ void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
 void x_clipboard_owner::state::run()
 {
     while (!stopping) {
+        while (!due.empty() && due.front().first <= now_ms()) {
+            answer(due.front().second);
+            due.erase(due.begin());
+        }
         struct pollfd p = {ConnectionNumber(x), POLLIN, 0};
-        if (!XPending(x) && poll(&p, 1, 50) <= 0) continue;
+        const int wait_ms = due.empty() ? 50 : (int)std::max(0LL, std::min(50LL, due.front().first - now_ms()));
+        if (!XPending(x) && poll(&p, 1, wait_ms) <= 0) continue;
         while (XPending(x)) {
             XEvent e;
             XNextEvent(x, &e);
-            if (e.type == SelectionRequest)
+            if (e.type == SelectionRequest && options.answer_after_ms > 0)
+                due.push_back({now_ms() + options.answer_after_ms, e.xselectionrequest});
+            else if (e.type == SelectionRequest)
                 answer(e.xselectionrequest);
             else if (e.type == PropertyNotify && e.xproperty.window != window)
                 next_piece(e.xproperty);

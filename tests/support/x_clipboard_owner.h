@@ -1,7 +1,8 @@
 // x_clipboard_owner.h - a program on the X server that owns the clipboard (or the primary selection),
 // for tests of pasting: it offers a chosen list of text targets, as other programs do (some offer
 // UTF8_STRING only, old ones STRING only), and answers each request for them in a chosen way: with the
-// text (in pieces, the INCR transfer, when it is long), with a refusal, or never.
+// text (in pieces, the INCR transfer, when it is long), with a refusal, or never; at once, or a chosen
+// while after the request, as a busy program does.
 //
 // Plain Xlib on a connection and a thread of its own, so it answers while the test's toolkit waits in
 // its own event loop for the answer; it knows nothing of the code under test. Stopped (and the
@@ -32,6 +33,7 @@ struct x_clipboard_options {
     const char *selection = "CLIPBOARD";  // or "PRIMARY"
     x_clipboard_answer answer = X_CLIPBOARD_SENDS;
     size_t piece = 256 * 1024;  // a longer text goes in pieces of this many bytes
+    int answer_after_ms = 0;    // each request is answered this long after it came (a slow program)
 };
 
 class x_clipboard_owner {
