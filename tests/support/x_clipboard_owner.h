@@ -29,11 +29,21 @@ enum x_clipboard_answer : int {
     X_CLIPBOARD_SILENT,     // answers nothing at all, TARGETS neither
 };
 
+// What a hostile owner sends the requestor's window before it answers (x_clipboard_options::flood).
+enum x_clipboard_flood : int {
+    X_CLIPBOARD_PROPERTY_CHANGES,  // changes a property of its own on the window, over and over
+    X_CLIPBOARD_SELECTION_EVENTS,  // sends SelectionNotify events for the selection, none an answer
+};
+
 struct x_clipboard_options {
     const char *selection = "CLIPBOARD";  // or "PRIMARY"
     x_clipboard_answer answer = X_CLIPBOARD_SENDS;
     size_t piece = 256 * 1024;  // a longer text goes in pieces of this many bytes
     int answer_after_ms = 0;    // each request is answered this long after it came (a slow program)
+    // Before it answers the first request, the owner floods the requestor's window with this many events
+    // of flood_kind, and waits until the X server has taken them all (flooded() says so).
+    int flood = 0;
+    x_clipboard_flood flood_kind = X_CLIPBOARD_PROPERTY_CHANGES;
 };
 
 class x_clipboard_owner {
@@ -56,6 +66,8 @@ public:
     size_t sent();
     // true once another program took the selection.
     bool lost();
+    // The events of options.flood the X server has taken so far (all of them, or none).
+    size_t flooded();
 
 private:
     struct state;

@@ -919,6 +919,39 @@ TEST_F(line_edit_test, a_paste_waiting_behind_more_keys_than_it_keeps_gives_up_a
     EXPECT_TRUE(qtest::log_has("the paste is given up so that no key is lost")) << qtest::log_text();
 }
 
+// A holder that floods the reader's window before it answers (with property changes, or with selection
+// events that answer nothing) leaves the input line working: the keys typed meanwhile run after the
+// paste, with its text, or without it when the flood outlasted the paste's second (noted in the log), and
+// the next line goes out as typed.
+TEST_F(line_edit_test, a_paste_flooded_with_events_ends_and_the_line_goes_on)
+{
+    using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
+    for (x_clipboard_flood kind : {X_CLIPBOARD_PROPERTY_CHANGES, X_CLIPBOARD_SELECTION_EVENTS}) {
+        SCOPED_TRACE(kind == X_CLIPBOARD_PROPERTY_CHANGES ? "property changes" : "selection events");
+        qtest::clear_log();
+        x_clipboard_owner owner;
+        x_clipboard_options options;
+        options.flood = 5000;
+        options.flood_kind = kind;
+        ASSERT_TRUE(owner.start("through ", X_CLIPBOARD_UTF8_STRING, options));
+        type("say ");
+        calls();
+        ASSERT_TRUE(typed_key(edit, "ctrl+v"));
+        ASSERT_EQ(edit->paste_pending(), 1);
+        typed_text(edit, "now");
+        typed_key(edit, "Return");
+        ASSERT_TRUE(settle_paste(edit));
+        const std::string sent = calls();
+        EXPECT_TRUE(sent == "line:say through now +echo" ||
+                    (sent == "line:say now +echo" && log_has("sent no text within 1000 ms")))
+            << sent << "\n" << log_text();
+        typed_text(edit, "again");
+        typed_key(edit, "Return");
+        EXPECT_EQ(calls(), "line:again +echo");
+    }
+}
+
 // The middle button pastes the primary selection, not the clipboard, as the other pastes do.
 TEST_F(line_edit_test, middle_button_pastes_the_primary_selection)
 {
