@@ -34,15 +34,14 @@ const xirr_web_page xirr_web_pages[XIRR_WEB_PAGE_COUNT] = {
 };
 
 static const char *const keyboard_help_lines[] = {
-    "\nPgUp/PgDn         - lock the screen and scroll it half a screen up or down",
+    "\nPgUp/PgDn         - lock the screen and scroll it half a screen",
     "\nControl Up/Down   - the same as PgUp/PgDn",
-    "\n                    A locked screen stays where it is until it is scrolled to its end or",
-    "\n                    Escape, Control Q, Enter, a function key or a number pad move is",
-    "\n                    pressed; a key that types or edits the line (Backspace, Delete, Left,",
-    "\n                    Right, alone or with Control) unlocks it too, unless Preferences >",
-    "\n                    Locking Scrollback is on. Up, Down, Home, End, Tab, the pastes, the",
-    "\n                    other Control keys below and Shift, Control, Alt or a lock key alone",
-    "\n                    leave it locked.",
+    "\n                    It stays locked until scrolled to its end or until",
+    "\n                    Escape, Control Q, Enter, a function key or a number",
+    "\n                    pad move; typing and editing keys (Backspace, Delete,",
+    "\n                    Left, Right, also with Control) unlock it too unless",
+    "\n                    Preferences > Locking Scrollback is on. Shift,",
+    "\n                    Control, Alt and the lock keys alone keep it locked.",
     "\nEscape            - erase current line",
     "\nControl C         - (break) erase current line and stop all aliases",
     "\nControl \\         - (abort) erase current line and stop all aliases",
