@@ -807,7 +807,8 @@ static int key_may_type(const xirr_key_facts &key)
 int xirr_line_edit::take_key(const wxKeyEvent &event)
 {
     int native = 0;
-    if (hold_key(event, XIRR_HELD_FLOATING_KEY, &native)) return !native && key_may_type(xirr_key_facts_of(event)) ? 0 : 1;
+    if (hold_key(event, XIRR_HELD_FLOATING_KEY, &native))
+        return !native && key_may_type(xirr_key_facts_of(event)) ? 0 : 1;
     return run_key(event);
 }
 

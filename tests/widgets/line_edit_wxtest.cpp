@@ -896,6 +896,50 @@ TEST_F(line_edit_test, keys_held_by_a_paste_mean_what_they_mean_typed_in_the_lin
     }
 }
 
+// A key pressed in a floating window while a paste waits (the window hands it on, as a popup does) runs
+// after the paste as typed in the line too: Shift+Left there selects in the line, and what is typed then
+// replaces the selection.
+TEST_F(line_edit_test, keys_handed_on_while_a_paste_waits_run_as_typed_in_the_line)
+{
+    using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
+    // The window's keys go to the line as a floating window hands them on: the key, and the character
+    // it typed when the line left one to type.
+    wxFrame *floating = new wxFrame(nullptr, wxID_ANY, "floating");
+    wxTextCtrl *inside = new wxTextCtrl(floating, wxID_ANY);
+    int character_due = 0;
+    floating->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent &event) {
+        character_due = 0;
+        if (edit->take_key(event)) return;
+        character_due = 1;
+        event.Skip();
+    });
+    inside->Bind(wxEVT_CHAR, [&](wxKeyEvent &event) {
+        if (!character_due) {
+            event.Skip();
+            return;
+        }
+        character_due = 0;
+        edit->take_char(event);
+    });
+    ASSERT_TRUE(ready_for_keys(inside));
+    x_clipboard_owner owner;
+    ASSERT_TRUE(owner.start("through ", X_CLIPBOARD_UTF8_STRING));
+    type("say ");
+    calls();
+    edit->manual_clipboard_paste();
+    ASSERT_EQ(edit->paste_pending(), 1);
+    typed_text(inside, "now");
+    typed_key(inside, "shift+Left");
+    typed_text(inside, "x");
+    typed_key(inside, "Return");
+    EXPECT_EQ(text(), "say ");
+    EXPECT_EQ(std::string(inside->GetValue().utf8_str()), "") << "nothing typed in the floating window";
+    ASSERT_TRUE(settle_paste(edit));
+    EXPECT_EQ(calls(), "line:say through nox +echo");
+    floating->Destroy();
+}
+
 // More keys than are kept while a paste waits: the paste is given up and none is lost. The kept ones
 // are typed at once, in order.
 TEST_F(line_edit_test, a_paste_waiting_behind_more_keys_than_it_keeps_gives_up_and_loses_none)
