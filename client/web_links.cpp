@@ -34,7 +34,14 @@ const xirr_web_page xirr_web_pages[XIRR_WEB_PAGE_COUNT] = {
 };
 
 static const char *const keyboard_help_lines[] = {
-    "\nPgUp/PgDn         - lock and scroll the screen (any other key to unlock)",
+    "\nPgUp/PgDn         - lock the screen and scroll it half a screen",
+    "\nControl Up/Down   - the same as PgUp/PgDn",
+    "\n                    It stays locked until scrolled to its end or until",
+    "\n                    Escape, Control Q, Enter, a function key or a number",
+    "\n                    pad move; typing and editing keys (Backspace, Delete,",
+    "\n                    Left, Right, also with Control) unlock it too unless",
+    "\n                    Preferences > Locking Scrollback is on. Shift,",
+    "\n                    Control, Alt and the lock keys alone keep it locked.",
     "\nEscape            - erase current line",
     "\nControl C         - (break) erase current line and stop all aliases",
     "\nControl \\         - (abort) erase current line and stop all aliases",

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libssl-dev openssl zlib1g-dev libvorbisidec-dev
           libogg-dev libvorbis-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libpng-dev libgtest-dev
           libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core x11-utils
-          procps libx11-dev libxext-dev libxtst-dev
+          procps libx11-dev libxext-dev libxtst-dev libxcb1-dev
           clang libclang-rt-14-dev lld llvm)  # the test build: clang, its sanitizers and libFuzzer, its
                                               # linker, and llvm-symbolizer for names in their reports
 # The widgets paint from cairo image surfaces, which the toolkit blits as they are; a text view draws

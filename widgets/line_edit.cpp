@@ -17,6 +17,7 @@
 #include "clipboard.h"
 #include "debug_log.h"
 #include "fixed_string.h"
+#include "native_keys.h"
 #include "wx_text.h"
 
 // Longest line handed to the frame; longer typed text is cut here.
@@ -520,10 +521,16 @@ void xirr_line_edit::middle_down_handler(wxMouseEvent &event)
     begin_paste(1);
 }
 
-int xirr_line_edit::hold_key(const wxKeyEvent &event)
+int xirr_line_edit::hold_key(const wxKeyEvent &event, xirr_held_kind kind, int *native)
 {
     while (paste.pending()) {
-        if (held.push(event)) return 1;
+        xirr_native_key *record = nullptr;
+        if (kind == XIRR_HELD_LINE_DOWN || kind == XIRR_HELD_FLOATING_KEY) record = xirr_native_key_now(event);
+        if (held.push(event, kind, record)) {
+            if (native) *native = record ? 1 : 0;
+            return 1;
+        }
+        xirr_native_key_free(record);
         XIRR_LOG(1, "Paste: %d key events came while the paste waited; the paste is given up so that no key is "
                     "lost.\n", (int)held.count());
         paste.cancel();
@@ -534,24 +541,47 @@ int xirr_line_edit::hold_key(const wxKeyEvent &event)
 
 void xirr_line_edit::run_held_keys()
 {
-    // A held key-down that the table leaves to the text control types the character held after it; any
-    // other key's character (Control combinations, Enter, Backspace) is dropped, as the control drops it.
+    // A key handed on without the toolkit's record runs as it did from its window: the table and the
+    // line's few edits, then the character held after it when the key left one to type.
     int char_due = 0;
-    wxKeyEvent key;
+    xirr_held_key key;
     while (!paste.pending() && held.take(&key)) {
-        if (key.GetEventType() == wxEVT_CHAR) {
-            if (char_due) type_char(key);
+        const int delivered = key.native && xirr_native_key_deliver(this, key.native);
+        xirr_native_key_free(key.native);
+        key.native = nullptr;
+        switch (key.kind) {
+        case XIRR_HELD_LINE_DOWN:
+            if (!delivered) {
+                wxKeyEvent again(key.event);
+                key_down_handler(again);
+            }
             char_due = 0;
-        } else {
-            char_due = !run_key(key);
+            break;
+        case XIRR_HELD_LINE_UP:
+            key_held = 0;
+            char_due = 0;
+            break;
+        case XIRR_HELD_FLOATING_KEY:
+            // Its release went to the window it was pressed in.
+            if (delivered) {
+                key_held = 0;
+                char_due = 0;
+            } else {
+                char_due = !run_key(key.event);
+            }
+            break;
+        case XIRR_HELD_FLOATING_CHAR:
+            if (char_due) type_char(key.event);
+            char_due = 0;
+            break;
         }
     }
 }
 
 void xirr_line_edit::char_handler(wxKeyEvent &event)
 {
-    // The character of a key-down held while a paste waits (the key-down was let through for it).
-    if (hold_key(event)) return;
+    // While a paste waits no character reaches here from the keys: their key-downs are held whole, and
+    // the toolkit types their characters when they run.
     event.Skip();
 }
 
@@ -739,12 +769,9 @@ void xirr_line_edit::run_decision(const xirr_key_decision &d, wxKeyEvent &event)
 
 void xirr_line_edit::key_down_handler(wxKeyEvent &event)
 {
-    // Held while a paste waits, and let through so that the toolkit reports the character it types,
-    // which is held after it (char_handler) and never reaches the control on its own.
-    if (hold_key(event)) {
-        event.Skip();
-        return;
-    }
+    // Held while a paste waits, and kept from the text control (no character comes of it now): it runs
+    // later as typed then (run_held_keys).
+    if (hold_key(event, XIRR_HELD_LINE_DOWN)) return;
     xirr_input_frame_services *s = xirr_get_input_services();
     xirr_key_context context;
     context.previous_held = key_held;
@@ -779,7 +806,9 @@ static int key_may_type(const xirr_key_facts &key)
 
 int xirr_line_edit::take_key(const wxKeyEvent &event)
 {
-    if (hold_key(event)) return key_may_type(xirr_key_facts_of(event)) ? 0 : 1;
+    int native = 0;
+    if (hold_key(event, XIRR_HELD_FLOATING_KEY, &native))
+        return !native && key_may_type(xirr_key_facts_of(event)) ? 0 : 1;
     return run_key(event);
 }
 
@@ -796,7 +825,7 @@ int xirr_line_edit::run_key(const wxKeyEvent &event)
 
 void xirr_line_edit::take_char(const wxKeyEvent &event)
 {
-    if (!hold_key(event)) type_char(event);
+    if (!hold_key(event, XIRR_HELD_FLOATING_CHAR)) type_char(event);
 }
 
 void xirr_line_edit::type_char(const wxKeyEvent &event)
@@ -808,7 +837,8 @@ void xirr_line_edit::type_char(const wxKeyEvent &event)
 
 void xirr_line_edit::key_up_handler(wxKeyEvent &event)
 {
-    key_held = 0;
+    // The release of a key held while a paste waits counts when the key has run.
+    if (!hold_key(event, XIRR_HELD_LINE_UP)) key_held = 0;
     event.Skip();
 }
 

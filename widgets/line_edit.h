@@ -142,7 +142,8 @@ public:
 
     // Pastes the clipboard at the insertion point, or over the selection. The text comes later, from the
     // main loop (clipboard.h): until it has come, or the paste has given up, every key that reaches the
-    // line waits with it (held_keys.h), and then runs in the order typed, after the pasted text.
+    // line waits with it (held_keys.h), and then runs in the order typed, after the pasted text, as a key
+    // typed then runs: the key table, then the text control's own editing.
     void manual_clipboard_paste();
     // 1 while a paste waits for its text.
     int paste_pending() const { return paste.pending(); }
@@ -153,8 +154,9 @@ public:
     // manual_clipboard_paste, as the control's paste event is). 1 when the key is done; 0 when it types
     // a character, which the toolkit reports next as that window's character event: take_char types it.
     // The key's release goes to the window it was pressed in, so the line counts it as released. While
-    // a paste waits, the key is held (manual_clipboard_paste): 0 when it may type a character (which is
-    // then held too), else 1.
+    // a paste waits, the key is held (manual_clipboard_paste) and runs later as typed in the line: 1,
+    // unless the toolkit has no record of the press (an event the program made), which is held as it
+    // came: 0 when it may type a character (which is then held too), else 1.
     int take_key(const wxKeyEvent &event);
     // A character event from a floating window (see take_key): its character is typed at the insertion
     // point, over the selection (held while a paste waits). Anything that is not a printable character
@@ -196,10 +198,14 @@ private:
     void type_char(const wxKeyEvent &event);
     void begin_paste(int primary);
     static void paste_arrived(void *context, int got, const wxString &text);
-    // Keeps a key event while a paste waits. 1: kept. 0: no paste waits, or it waited with the queue full
-    // and was given up (logged) with the keys kept so far run: the caller runs this one at once.
-    int hold_key(const wxKeyEvent &event);
-    // Runs the held keys in order, until none is left or one of them begins a paste of its own.
+    // Keeps a key event while a paste waits, with the toolkit's record of the press for a key-down or a
+    // key handed on (native_keys.h). 1: kept (*native set to whether the record was, when native is not
+    // NULL). 0: no paste waits, or it waited with the queue full and was given up (logged) with the keys
+    // kept so far run: the caller runs this one at once.
+    int hold_key(const wxKeyEvent &event, xirr_held_kind kind, int *native = nullptr);
+    // Runs the held keys in order, until none is left or one of them begins a paste of its own: a press
+    // with its toolkit record is delivered to the line again, as typed there now; one without runs
+    // through the handler it came to.
     void run_held_keys();
 
     xirr_command_history commands;

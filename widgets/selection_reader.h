@@ -10,6 +10,13 @@
 // asked for as UTF8_STRING and, when the holder refuses that, as STRING (Latin-1); the bytes are left
 // to the caller to decode and clean.
 //
+// Any program on the X server can send events to the reader's window, as many as it likes (the holder
+// knows the window, and others can find it). So a step takes at most XIRR_SELECTION_STEP_MAX events and
+// answers from the connection and reads it only when what it has read is used up: whatever arrives, a
+// step costs a bounded time and the events waiting in this program a bounded memory, and an event the
+// read does not want is dropped as it is taken. What a flood leaves unread waits in the X server, until
+// the read ends and the connection is closed.
+//
 // Main thread only. The reader owns its connection and closes it when the read ends (whatever the
 // outcome), at end() or at its destruction.
 #pragma once
@@ -25,6 +32,9 @@
 // same desktop answers within milliseconds; one that has hung or never answers leaves the paste waiting
 // this long, and the player's keys wait with it (they are kept, not lost).
 #define XIRR_SELECTION_DEADLINE_MS 1000
+// What a step takes at most from the connection, events and answers together. A holder's transfer needs
+// one or two a step; the rest of a step's share is for the events it drops.
+#define XIRR_SELECTION_STEP_MAX 64
 
 enum xirr_selection_name : int32_t {
     XIRR_SELECTION_CLIPBOARD,  // what Control+V pastes
@@ -41,6 +51,7 @@ enum xirr_selection_state : int32_t {
 };
 
 struct _XDisplay;
+struct xcb_connection_t;
 
 class xirr_selection_reader {
 public:
@@ -53,8 +64,9 @@ public:
     // (the toolkit's display; NULL: the one DISPLAY names) and asks the holder of which for its text.
     // Returns the state: WAITING, or at once NO_TEXT (nobody holds the selection) or FAILED.
     int32_t begin(_XDisplay *same_server_as, xirr_selection_name which, int64_t now_ms);
-    // Takes what the holder has sent since the last step, without waiting for more, and gives up once
-    // now_ms has reached the deadline. Returns the state; a finished read closes the connection.
+    // Takes what the holder has sent since the last step, at most XIRR_SELECTION_STEP_MAX events and
+    // answers, without waiting for more, and gives up once now_ms has reached the deadline. Returns the
+    // state; a finished read closes the connection.
     int32_t step(int64_t now_ms);
     // The connection's descriptor while waiting (to wait on it for what the holder sends); -1 otherwise.
     int fd() const;
@@ -65,21 +77,25 @@ public:
     int32_t latin1 = 0;  // 1: the text came as STRING (Latin-1); 0: as UTF8_STRING
     int32_t cut = 0;     // 1: the holder had more than XIRR_SELECTION_MAX_BYTES; only the start was read
     size_t size = 0;     // bytes of text in bytes
+    int32_t last_step_taken = 0;  // events and answers the last step took: at most XIRR_SELECTION_STEP_MAX
     char bytes[XIRR_SELECTION_MAX_BYTES];
 
 private:
-    void ask(unsigned long target);
-    void take_answer(unsigned long target, unsigned long property);
-    void take_piece();
-    // Reads the property into bytes, at most the room left, and deletes it when all of it was read. 1:
-    // read (count bytes of it, *more when it held more than the room), or an INCR announcement; 0: no
-    // property (*type None) or no 8-bit text in it.
-    int read_property(unsigned long *type, size_t *count, int *more);
+    void ask(uint32_t target);
+    void take_event(const void *event);
+    // The read of the property, asked for (the answer is taken by a later step). A read already under
+    // way takes the new value too.
+    void read_property();
+    // The property read: the holder's answer to the question, or a piece of a transfer in pieces. The
+    // reply is NULL when the server refused the read.
+    void take_property(const void *reply);
     void finish(int32_t how);
 
-    _XDisplay *x = nullptr;  // owned: the reader's own connection
-    unsigned long window = 0, selection = 0, property = 0;
-    unsigned long utf8_atom = 0, incr_atom = 0, asked = 0;
-    int32_t in_pieces = 0;  // the holder is sending the text in pieces (INCR)
+    xcb_connection_t *x = nullptr;  // owned: the reader's own connection
+    uint32_t window = 0, selection = 0, property = 0;
+    uint32_t utf8_atom = 0, incr_atom = 0, asked = 0;
+    int32_t in_pieces = 0;      // the holder is sending the text in pieces (INCR)
+    uint32_t reading = 0;       // the request that reads the property, while its answer is to come; 0 none
+    int32_t read_again = 0;     // a new piece was announced while the read was under way
     int64_t deadline_ms = 0;
 };

@@ -120,6 +120,11 @@ TEST_F(WebLinks, KeyboardHelpShowsTheFunctionKeyLineOnlyWhilePlaying)
         EXPECT_EQ(h.out.find("<begin>\n" + separator + "\nKeyboard controls you can use with this client:\n\nPgUp/PgDn "), 0u)
             << h.out;
         EXPECT_NE(h.out.find("\nControl \\         - (abort) erase current line and stop all aliases"), std::string::npos);
+        // Control Up and Down page the main text as PgUp and PgDn do; what unlocks it is told key by key
+        // (a modifier or lock key alone leaves a locked screen where it is).
+        EXPECT_NE(h.out.find("\nControl Up/Down   - the same as PgUp/PgDn"), std::string::npos) << h.out;
+        EXPECT_NE(h.out.find("Control, Alt and the lock keys alone keep it locked."), std::string::npos) << h.out;
+        EXPECT_EQ(h.out.find("any other key"), std::string::npos) << h.out;
         EXPECT_EQ(h.out.find(fkeys) != std::string::npos, state == 2) << "state " << state;
         std::string tail = "\nUp/Down           - look through previous commands" + separator + "\n<refresh>";
         ASSERT_GE(h.out.size(), tail.size());

@@ -214,3 +214,107 @@ TEST_F(HugePasteE2E, FiftyMegabytesToPasteAreCutToTheLineAtOnce)
     EXPECT_EQ(log.find("assertion"), std::string::npos) << log;
     EXPECT_TRUE(client.running());
 }
+
+namespace {
+
+// The keys that type text, as xdotool names them.
+std::vector<std::string> typing(const std::string &text)
+{
+    std::vector<std::string> keys;
+    for (char c : text) keys.push_back(c == ' ' ? std::string("space") : std::string(1, c));
+    return keys;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+// Keys typed right after Control+V mean what they mean in the input line whether the paste is done when
+// they come (a holder that answers at once) or still waits for its text (a holder that answers after
+// 600 ms, while the keys wait with the paste): the text control's own editing keys too, which the line
+// leaves to the toolkit (Control+A, the word moves and deletes, Shift with the arrows, Insert's
+// overwrite), as well as its own (Home, End, Up, Escape, Tab, Control+K). Each sequence ends with Enter:
+// the line the server gets is the same both ways, and the one typed.
+TEST_F(PasteE2E, KeysTypedWhileAPasteWaitsMeanWhatTheyMeanInTheLine)
+{
+    using namespace qtest;
+    const std::string pasted = "three four";
+    struct row {
+        const char *what;
+        std::string before;             // typed before Control+V
+        std::vector<std::string> keys;  // pressed right after it
+        std::string line;               // what reaches the server
+    };
+    const std::vector<std::string> left4 = {"Left", "Left", "Left", "Left"};
+    const row rows[] = {
+        {"Control+A, then typing", "say one two ", std::vector<std::string>{"ctrl+a"} + typing("say new"), "say new"},
+        {"Control+BackSpace", "say one two ", std::vector<std::string>{"ctrl+BackSpace"} + typing("x"),
+         "say one two three x"},
+        {"Control+Left and Control+Right", "say one two ",
+         std::vector<std::string>{"ctrl+Left", "ctrl+Left"} + typing("x ") +
+             std::vector<std::string>{"ctrl+Right", "ctrl+Right"} + typing("y"),
+         "say one two x three foury"},
+        {"Shift+Left selects", "say one two ",
+         std::vector<std::string>{"shift+Left", "shift+Left", "shift+Left", "shift+Left"} + typing("five"),
+         "say one two three five"},
+        {"Control+Shift+Left selects a word", "say one two ",
+         std::vector<std::string>{"ctrl+shift+Left", "ctrl+shift+Left"} + typing("six"), "say one two six"},
+        {"Home and End", "xx tell ",
+         std::vector<std::string>{"Home", "Delete", "Delete", "Delete"} + typing("say ") +
+             std::vector<std::string>{"End"} + typing(" end"),
+         "say tell three four end"},
+        {"Delete and Control+Delete", "say one two ",
+         left4 + std::vector<std::string>{"Delete", "Delete", "ctrl+Delete"} + typing("seven"),
+         "say one two three seven"},
+        {"BackSpace", "say one two ", std::vector<std::string>{"BackSpace", "BackSpace", "BackSpace"} + typing("ive"),
+         "say one two three five"},
+        {"Insert types over", "say one two ",
+         left4 + std::vector<std::string>{"Insert"} + typing("nine") + std::vector<std::string>{"Insert"},
+         "say one two three nine"},
+        {"Up recalls the command before", "say one two ", std::vector<std::string>{"Up"} + typing(" again"),
+         "say mark again"},
+        {"Escape clears the line", "say one two ", std::vector<std::string>{"Escape"} + typing("say fresh"),
+         "say fresh"},
+        {"Control+K clears the line", "say one two ", std::vector<std::string>{"ctrl+k"} + typing("say kept"),
+         "say kept"},
+        {"Tab does nothing", "say one two ", std::vector<std::string>{"Tab"} + typing("x"), "say one two three fourx"},
+    };
+    for (const row &r : rows) {
+        for (const bool late : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (late ? ", the holder answering after 600 ms" : ", answering at once"));
+            x_clipboard_owner owner;
+            x_clipboard_options options;
+            options.answer_after_ms = late ? 600 : 0;
+            ASSERT_TRUE(owner.start(pasted, X_CLIPBOARD_UTF8_STRING | X_CLIPBOARD_STRING, options));
+            // The same command before each sequence, so that Up recalls the same one.
+            const size_t marks = count("say mark");
+            ASSERT_TRUE(xdotool({"type", "--delay", "15", "say mark"}));
+            ASSERT_TRUE(xdotool({"key", "Return"}));
+            ASSERT_TRUE(arrived("say mark", marks + 1)) << received_text();
+            const size_t lines_before = sim.received().size(), times = count(r.line);
+            ASSERT_TRUE(xdotool({"type", "--delay", "15", r.before}));
+            std::vector<std::string> keys = {"key", "--delay", "15", "ctrl+v"};
+            if (!late) {
+                // F12 sends its command after the paste (it waits with it if it must), so the keys after
+                // it come when the paste is done.
+                const size_t f12 = count("f12");
+                ASSERT_TRUE(xdotool({"key", "ctrl+v", "F12"}));
+                ASSERT_TRUE(arrived("f12", f12 + 1)) << received_text();
+                keys = {"key", "--delay", "15"};
+            }
+            ASSERT_TRUE(xdotool(keys + r.keys + std::vector<std::string>{"Return"}));
+            EXPECT_TRUE(arrived(r.line, times + 1)) << "\"" << r.line << "\" did not reach the server\n"
+                                                           << received_text();
+            std::vector<std::string> sent;
+            for (size_t i = lines_before; i < sim.received().size(); i++)
+                if (sim.received()[i] != "f12" && sim.received()[i].compare(0, 2, "qx") != 0)
+                    sent.push_back(sim.received()[i]);
+            EXPECT_EQ(sent, std::vector<std::string>{r.line}) << received_text();
+        }
+    }
+    EXPECT_TRUE(client.running());
+}

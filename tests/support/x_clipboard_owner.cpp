@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // Last: Xlib's macros (None, Status, Bool) would break headers included after them.
 #include <X11/Xatom.h>
@@ -74,9 +75,13 @@ struct x_clipboard_owner::state {
     std::atomic<bool> stopping{false};
     std::atomic<bool> lost{false};
     std::atomic<size_t> sent{0};
+    std::atomic<size_t> flooded{0};
     std::mutex lock;
     std::vector<std::string> asked;  // under lock
+    // Requests waiting for their time to be answered (answer_after_ms), oldest first.
+    std::vector<std::pair<long long, XSelectionRequestEvent>> due;
 
+    void flood(const XSelectionRequestEvent &r);
     void answer(const XSelectionRequestEvent &r);
     void send_text(const XSelectionRequestEvent &r, Atom property, Atom type, const std::string &text);
     void next_piece(const XPropertyEvent &e);
@@ -154,8 +159,35 @@ void x_clipboard_owner::state::next_piece(const XPropertyEvent &e)
     }
 }
 
+// The hostile part: events the requestor's reader must take and drop, all in the X server before the
+// answer. A property of the owner's own, so the requestor's own property is never touched; selection
+// events that answer no question (their target is TIMESTAMP, which the reader never asks for).
+void x_clipboard_owner::state::flood(const XSelectionRequestEvent &r)
+{
+    const Atom noise = XInternAtom(x, "QTEST_FLOOD", False);
+    for (int i = 0; i < options.flood; i++) {
+        if (options.flood_kind == X_CLIPBOARD_PROPERTY_CHANGES) {
+            const unsigned char byte = (unsigned char)i;
+            XChangeProperty(x, r.requestor, noise, XA_STRING, 8, PropModeReplace, &byte, 1);
+        } else {
+            XSelectionEvent e = {};
+            e.type = SelectionNotify;
+            e.display = x;
+            e.requestor = r.requestor;
+            e.selection = r.selection;
+            e.target = timestamp;
+            e.property = None;
+            e.time = r.time;
+            XSendEvent(x, r.requestor, False, 0, (XEvent *)&e);
+        }
+    }
+    XSync(x, False);
+    flooded = (size_t)options.flood;
+}
+
 void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
 {
+    if (options.flood > 0 && flooded == 0) flood(r);
     char *name = XGetAtomName(x, r.target);
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -202,12 +234,19 @@ void x_clipboard_owner::state::answer(const XSelectionRequestEvent &r)
 void x_clipboard_owner::state::run()
 {
     while (!stopping) {
+        while (!due.empty() && due.front().first <= now_ms()) {
+            answer(due.front().second);
+            due.erase(due.begin());
+        }
         struct pollfd p = {ConnectionNumber(x), POLLIN, 0};
-        if (!XPending(x) && poll(&p, 1, 50) <= 0) continue;
+        const int wait_ms = due.empty() ? 50 : (int)std::max(0LL, std::min(50LL, due.front().first - now_ms()));
+        if (!XPending(x) && poll(&p, 1, wait_ms) <= 0) continue;
         while (XPending(x)) {
             XEvent e;
             XNextEvent(x, &e);
-            if (e.type == SelectionRequest)
+            if (e.type == SelectionRequest && options.answer_after_ms > 0)
+                due.push_back({now_ms() + options.answer_after_ms, e.xselectionrequest});
+            else if (e.type == SelectionRequest)
                 answer(e.xselectionrequest);
             else if (e.type == PropertyNotify && e.xproperty.window != window)
                 next_piece(e.xproperty);
@@ -295,5 +334,7 @@ std::vector<std::string> x_clipboard_owner::asked()
 size_t x_clipboard_owner::sent() { return s ? s->sent.load() : 0; }
 
 bool x_clipboard_owner::lost() { return s && s->lost; }
+
+size_t x_clipboard_owner::flooded() { return s ? s->flooded.load() : 0; }
 
 }  // namespace qtest

@@ -1,7 +1,8 @@
 // x_clipboard_owner.h - a program on the X server that owns the clipboard (or the primary selection),
 // for tests of pasting: it offers a chosen list of text targets, as other programs do (some offer
 // UTF8_STRING only, old ones STRING only), and answers each request for them in a chosen way: with the
-// text (in pieces, the INCR transfer, when it is long), with a refusal, or never.
+// text (in pieces, the INCR transfer, when it is long), with a refusal, or never; at once, or a chosen
+// while after the request, as a busy program does.
 //
 // Plain Xlib on a connection and a thread of its own, so it answers while the test's toolkit waits in
 // its own event loop for the answer; it knows nothing of the code under test. Stopped (and the
@@ -28,10 +29,21 @@ enum x_clipboard_answer : int {
     X_CLIPBOARD_SILENT,     // answers nothing at all, TARGETS neither
 };
 
+// What a hostile owner sends the requestor's window before it answers (x_clipboard_options::flood).
+enum x_clipboard_flood : int {
+    X_CLIPBOARD_PROPERTY_CHANGES,  // changes a property of its own on the window, over and over
+    X_CLIPBOARD_SELECTION_EVENTS,  // sends SelectionNotify events for the selection, none an answer
+};
+
 struct x_clipboard_options {
     const char *selection = "CLIPBOARD";  // or "PRIMARY"
     x_clipboard_answer answer = X_CLIPBOARD_SENDS;
     size_t piece = 256 * 1024;  // a longer text goes in pieces of this many bytes
+    int answer_after_ms = 0;    // each request is answered this long after it came (a slow program)
+    // Before it answers the first request, the owner floods the requestor's window with this many events
+    // of flood_kind, and waits until the X server has taken them all (flooded() says so).
+    int flood = 0;
+    x_clipboard_flood flood_kind = X_CLIPBOARD_PROPERTY_CHANGES;
 };
 
 class x_clipboard_owner {
@@ -54,6 +66,8 @@ public:
     size_t sent();
     // true once another program took the selection.
     bool lost();
+    // The events of options.flood the X server has taken so far (all of them, or none).
+    size_t flooded();
 
 private:
     struct state;

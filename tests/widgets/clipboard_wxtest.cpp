@@ -8,14 +8,36 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <malloc.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "clipboard.h"
+#include "progress_wait.h"
 #include "selection_reader.h"
 #include "test_env.h"
 #include "x_clipboard_owner.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define HEAP_FROM_SANITIZER 1
+#endif
+#endif
+
 static std::string utf8(const wxString &s) { return std::string(s.utf8_str().data()); }
+
+// Bytes this process holds allocated now (the sanitizer's allocator keeps its own count).
+static size_t heap_in_use()
+{
+#ifdef HEAP_FROM_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 TEST(Clipboard, RoundTripOfTabEscapeAndLineFeed)
 {
@@ -161,5 +183,61 @@ TEST(Clipboard, PasteOfWhateverTheHolderDoesEndsWithinItsBound)
             EXPECT_FALSE(qtest::log_has("Paste:")) << qtest::log_text();
         // Of a long text in pieces, the holder sends no more than the first piece.
         if (r.held.size() > XIRR_SELECTION_MAX_BYTES && r.held.size() > r.piece) EXPECT_LE(owner.sent(), r.piece);
+    }
+}
+
+// Any program on the X server may send the reader's window as many events as it likes while a paste
+// waits (here the holder itself, which learns the window from the question). A flood of property
+// changes on the window, or of selection events that answer nothing, costs each step of the read a
+// bounded share: no step takes more than XIRR_SELECTION_STEP_MAX events and answers, every event of the
+// flood is taken and dropped, the memory this process holds does not grow with the flood, and the read
+// still ends with the holder's text, which came after the flood. The reader is stepped with the time of
+// its question: the number of steps is bounded by the work, never by the clock.
+TEST(Clipboard, AFloodOnTheReadersWindowCostsEachStepABoundedShare)
+{
+    using namespace qtest;
+    const int flood = 20000;
+    const struct {
+        const char *what;
+        x_clipboard_flood kind;
+    } rows[] = {
+        {"property changes", X_CLIPBOARD_PROPERTY_CHANGES},
+        {"selection events", X_CLIPBOARD_SELECTION_EVENTS},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        x_clipboard_owner owner;
+        x_clipboard_options options;
+        options.flood = flood;
+        options.flood_kind = r.kind;
+        ASSERT_TRUE(owner.start("say through", X_CLIPBOARD_UTF8_STRING, options));
+        xirr_selection_reader *reader = new xirr_selection_reader;
+        const int64_t asked_at = 1000;
+        ASSERT_EQ(reader->begin(nullptr, XIRR_SELECTION_CLIPBOARD, asked_at), XIRR_SELECTION_WAITING);
+        for (helper_wait wait{std::chrono::seconds(20)}; owner.flooded() == 0; usleep(1000))
+            ASSERT_TRUE(wait.go_on()) << "the holder did not flood the window";
+        const size_t heap_before = heap_in_use();
+        size_t heap_most = heap_before;
+        int32_t most = 0;
+        int64_t taken = 0, steps = 0;
+        int32_t state = XIRR_SELECTION_WAITING;
+        for (helper_wait wait{std::chrono::seconds(20)}; state == XIRR_SELECTION_WAITING;) {
+            ASSERT_TRUE(wait.go_on(taken)) << taken << " events and answers taken in " << steps << " steps";
+            state = reader->step(asked_at);
+            steps++;
+            most = std::max(most, reader->last_step_taken);
+            taken += reader->last_step_taken;
+            heap_most = std::max(heap_most, heap_in_use());
+            if (state == XIRR_SELECTION_WAITING && reader->last_step_taken == 0) {
+                struct pollfd p = {reader->fd(), POLLIN, 0};
+                poll(&p, 1, 10);
+            }
+        }
+        EXPECT_LE(most, XIRR_SELECTION_STEP_MAX);
+        EXPECT_GT(taken, flood) << "the flood, then the answer";
+        EXPECT_EQ(state, XIRR_SELECTION_TEXT);
+        EXPECT_EQ(std::string(reader->bytes, reader->size), "say through");
+        EXPECT_LT(heap_most - heap_before, (size_t)256 * 1024) << "held at most, over the flood";
+        delete reader;
     }
 }

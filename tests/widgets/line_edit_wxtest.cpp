@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "clipboard.h"
 #include "line_edit.h"
 #include "test_env.h"
+#include "typed_keys.h"
 #include "wx_env.h"
 #include "x_clipboard_owner.h"
 
@@ -773,9 +776,12 @@ TEST_F(line_edit_test, keys_handed_on_from_a_floating_window_edit_and_send_the_l
 // from a floating window) waits with it and then runs in the order typed, after the pasted text: the
 // Enter pressed after Control+V sends the line with the paste in it, whatever the holder did: sent
 // text, sent nothing, refused, or never answered (the paste gives up after a second, noted in the log).
+// The keys are the toolkit's own presses, which the text control types and edits when they run; none
+// reaches it before.
 TEST_F(line_edit_test, keys_typed_while_a_paste_waits_run_after_it_in_order)
 {
     using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
     struct row {
         const char *what;
         x_clipboard_answer answer;
@@ -799,16 +805,14 @@ TEST_F(line_edit_test, keys_typed_while_a_paste_waits_run_after_it_in_order)
         ASSERT_TRUE(owner.start(r.held, X_CLIPBOARD_UTF8_STRING | X_CLIPBOARD_STRING, options));
         type("say ");
         calls();
-        key('V', 0, CTRL);
+        ASSERT_TRUE(typed_key(edit, "ctrl+v"));
         ASSERT_EQ(edit->paste_pending(), 1);
-        key('N', L'n');
-        key('O', L'o');
-        key('X', L'x');
-        key(WXK_BACK, 8);
-        EXPECT_EQ(handed(' ', L' '), 0);
+        typed_text(edit, "nox");
+        typed_key(edit, "BackSpace");
+        EXPECT_EQ(handed(' ', L' '), 0) << "a key made by the program is held as it came, its character after it";
         EXPECT_EQ(handed('U', L'u'), 0);
-        key('P', L'p');
-        key(WXK_RETURN, 13);
+        typed_text(edit, "p");
+        typed_key(edit, "Return");
         EXPECT_EQ(text(), "say ") << "nothing typed reaches the line before the paste";
         EXPECT_EQ(calls(), "") << "nor the frame";
         ASSERT_TRUE(qtest::settle_paste(edit));
@@ -819,27 +823,177 @@ TEST_F(line_edit_test, keys_typed_while_a_paste_waits_run_after_it_in_order)
     }
 }
 
+// A key typed while a paste waits means what it means in the line: run after the paste, it goes through
+// the key table and then the text control's own editing, as when typed with no paste waiting. Each
+// sequence runs twice after Control+V, once when the paste is done and once while it waits: the line
+// sent and the text left with its insertion point are the same, and the ones typed.
+TEST_F(line_edit_test, keys_held_by_a_paste_mean_what_they_mean_typed_in_the_line)
+{
+    using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
+    struct row {
+        const char *what;
+        const char *before;               // in the line before Control+V
+        std::vector<const char *> keys;   // pressed after it: a key's name (a capital or a "+"), or text
+        const char *sent;                 // what reaches the frame ("" nothing)
+        const char *left;                 // the line after, "|" at the insertion point
+    };
+    const row rows[] = {
+        {"Control+A, then typing", "say one two ", {"ctrl+a", "say new", "Return"}, "line:say new +echo", "|"},
+        {"Control+BackSpace", "say one two ", {"ctrl+BackSpace", "x"}, "", "say one two three x|"},
+        {"Control+Left and Control+Right", "say one two ", {"ctrl+Left", "ctrl+Left", "x ", "ctrl+Right", "y"}, "",
+         "say one two x threey| four"},
+        {"Shift+Left selects", "say one two ", {"shift+Left", "shift+Left", "shift+Left", "shift+Left", "five"}, "",
+         "say one two three five|"},
+        {"Control+Shift+Left selects a word", "say one two ", {"ctrl+shift+Left", "ctrl+shift+Left", "six"}, "",
+         "say one two six|"},
+        {"Home and End", "xx tell ", {"Home", "Delete", "Delete", "Delete", "say ", "End", " end"}, "",
+         "say tell three four end|"},
+        {"Home with Shift moves", "say one two ", {"shift+Home", "x"}, "", "x|say one two three four"},
+        {"Delete and Control+Delete", "say one two ", {"Left", "Left", "Left", "Left", "Delete", "ctrl+Delete", "x"},
+         "", "say one two three x|"},
+        {"BackSpace", "say one two ", {"BackSpace", "BackSpace", "BackSpace", "ive"}, "", "say one two three five|"},
+        {"Insert types over", "say one two ", {"Left", "Left", "Left", "Left", "Insert", "nine", "Insert"}, "",
+         "say one two three nine|"},
+        {"Up recalls the command before", "say one two ", {"Up", " again", "Return"}, "line:say mark again +echo", "|"},
+        {"Escape clears the line", "say one two ", {"Escape", "fresh"}, "clear_main_selection; clear_channel_selection",
+         "fresh|"},
+        {"Control+K clears the line", "say one two ", {"ctrl+k", "kept"}, "", "kept|"},
+        {"Tab does nothing", "say one two ", {"Tab", "x"}, "", "say one two three fourx|"},
+        {"Control+Return starts a second line", "say one two ", {"ctrl+Return", "x", "Left", "Up", "y"}, "",
+         "say one two three foury|\\nx"},
+    };
+    for (const row &r : rows) {
+        std::string outcome[2];
+        for (int waiting = 0; waiting < 2; waiting++) {
+            SCOPED_TRACE(std::string(r.what) + (waiting ? ", typed while the paste waits" : ", typed after it"));
+            x_clipboard_owner owner;
+            ASSERT_TRUE(owner.start("three four", X_CLIPBOARD_UTF8_STRING));
+            type("say mark");
+            typed_key(edit, "Return");
+            type(r.before);
+            calls();
+            ASSERT_TRUE(typed_key(edit, "ctrl+v"));
+            ASSERT_EQ(edit->paste_pending(), 1);
+            if (!waiting) ASSERT_TRUE(settle_paste(edit));
+            for (const char *k : r.keys)
+                if (isupper((unsigned char)k[0]) || strchr(k, '+'))
+                    ASSERT_TRUE(typed_key(edit, k)) << k;
+                else
+                    typed_text(edit, k);
+            if (waiting) {
+                EXPECT_EQ(text(), r.before) << "nothing reaches the line before the paste";
+                ASSERT_TRUE(settle_paste(edit));
+            }
+            std::string left = text();
+            left.insert((size_t)edit->GetInsertionPoint(), "|");
+            for (size_t at = left.find('\n'); at != std::string::npos; at = left.find('\n', at))
+                left.replace(at, 1, "\\n");
+            outcome[waiting] = calls() + " / " + left;
+            EXPECT_EQ(outcome[waiting], std::string(r.sent) + " / " + r.left);
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << r.what;
+    }
+}
+
+// A key pressed in a floating window while a paste waits (the window hands it on, as a popup does) runs
+// after the paste as typed in the line too: Shift+Left there selects in the line, and what is typed then
+// replaces the selection.
+TEST_F(line_edit_test, keys_handed_on_while_a_paste_waits_run_as_typed_in_the_line)
+{
+    using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
+    // The window's keys go to the line as a floating window hands them on: the key, and the character
+    // it typed when the line left one to type.
+    wxFrame *floating = new wxFrame(nullptr, wxID_ANY, "floating");
+    wxTextCtrl *inside = new wxTextCtrl(floating, wxID_ANY);
+    int character_due = 0;
+    floating->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent &event) {
+        character_due = 0;
+        if (edit->take_key(event)) return;
+        character_due = 1;
+        event.Skip();
+    });
+    inside->Bind(wxEVT_CHAR, [&](wxKeyEvent &event) {
+        if (!character_due) {
+            event.Skip();
+            return;
+        }
+        character_due = 0;
+        edit->take_char(event);
+    });
+    ASSERT_TRUE(ready_for_keys(inside));
+    x_clipboard_owner owner;
+    ASSERT_TRUE(owner.start("through ", X_CLIPBOARD_UTF8_STRING));
+    type("say ");
+    calls();
+    edit->manual_clipboard_paste();
+    ASSERT_EQ(edit->paste_pending(), 1);
+    typed_text(inside, "now");
+    typed_key(inside, "shift+Left");
+    typed_text(inside, "x");
+    typed_key(inside, "Return");
+    EXPECT_EQ(text(), "say ");
+    EXPECT_EQ(std::string(inside->GetValue().utf8_str()), "") << "nothing typed in the floating window";
+    ASSERT_TRUE(settle_paste(edit));
+    EXPECT_EQ(calls(), "line:say through nox +echo");
+    floating->Destroy();
+}
+
 // More keys than are kept while a paste waits: the paste is given up and none is lost. The kept ones
-// are typed at once, and the key that found no room goes on to the text control, which types it next.
+// are typed at once, in order.
 TEST_F(line_edit_test, a_paste_waiting_behind_more_keys_than_it_keeps_gives_up_and_loses_none)
 {
+    ASSERT_TRUE(qtest::ready_for_keys(edit));
     qtest::x_clipboard_owner owner;
     qtest::x_clipboard_options options;
     options.answer = qtest::X_CLIPBOARD_SILENT;
     ASSERT_TRUE(owner.start("north", qtest::X_CLIPBOARD_UTF8_STRING, options));
-    key('V', 0, CTRL);
+    ASSERT_TRUE(qtest::typed_key(edit, "ctrl+v"));
     ASSERT_EQ(edit->paste_pending(), 1);
     std::string typed;
-    int passed_on = 0;
     while (edit->paste_pending() && typed.size() < 4 * XIRR_HELD_KEYS_MAX) {
-        const char c = (char)('a' + typed.size() % 26);
+        const char c[] = {(char)('a' + typed.size() % 26), 0};
         typed += c;
-        passed_on = key(toupper(c), (wchar_t)c);
+        qtest::typed_key(edit, c);
     }
-    EXPECT_EQ(typed.size(), (size_t)XIRR_HELD_KEYS_MAX / 2 + 1) << "each key is held with its character";
-    EXPECT_EQ(passed_on, 1);
-    EXPECT_EQ(text(), typed.substr(0, typed.size() - 1));
+    EXPECT_EQ(typed.size(), (size_t)XIRR_HELD_KEYS_MAX / 2)
+        << "each key is held with its release, after the release of Control+V: the last release finds no room";
+    EXPECT_EQ(text(), typed);
     EXPECT_TRUE(qtest::log_has("the paste is given up so that no key is lost")) << qtest::log_text();
+}
+
+// A holder that floods the reader's window before it answers (with property changes, or with selection
+// events that answer nothing) leaves the input line working: the keys typed meanwhile run after the
+// paste, with its text, or without it when the flood outlasted the paste's second (noted in the log), and
+// the next line goes out as typed.
+TEST_F(line_edit_test, a_paste_flooded_with_events_ends_and_the_line_goes_on)
+{
+    using namespace qtest;
+    ASSERT_TRUE(ready_for_keys(edit));
+    for (x_clipboard_flood kind : {X_CLIPBOARD_PROPERTY_CHANGES, X_CLIPBOARD_SELECTION_EVENTS}) {
+        SCOPED_TRACE(kind == X_CLIPBOARD_PROPERTY_CHANGES ? "property changes" : "selection events");
+        qtest::clear_log();
+        x_clipboard_owner owner;
+        x_clipboard_options options;
+        options.flood = 5000;
+        options.flood_kind = kind;
+        ASSERT_TRUE(owner.start("through ", X_CLIPBOARD_UTF8_STRING, options));
+        type("say ");
+        calls();
+        ASSERT_TRUE(typed_key(edit, "ctrl+v"));
+        ASSERT_EQ(edit->paste_pending(), 1);
+        typed_text(edit, "now");
+        typed_key(edit, "Return");
+        ASSERT_TRUE(settle_paste(edit));
+        const std::string sent = calls();
+        EXPECT_TRUE(sent == "line:say through now +echo" ||
+                    (sent == "line:say now +echo" && log_has("sent no text within 1000 ms")))
+            << sent << "\n" << log_text();
+        typed_text(edit, "again");
+        typed_key(edit, "Return");
+        EXPECT_EQ(calls(), "line:again +echo");
+    }
 }
 
 // The middle button pastes the primary selection, not the clipboard, as the other pastes do.
