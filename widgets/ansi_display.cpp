@@ -3,6 +3,8 @@
 
 #include <wx/event.h>
 
+#include <gtk/gtk.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +106,25 @@ void xirr_ansi_display::resized(int size_changed)
     // after a restore) until the next scroll moved it.
     sync_scrollbar();
     scrollbar->SetSize(l.scrollbar_x, l.scrollbar_y, l.scrollbar_w, l.scrollbar_h);
+    lay_out_scrollbar_later();
+}
+
+// A resize comes in the middle of the toolkit's layout of the window (a popup's size event when it is
+// shown again, maximised or restored): what the scroll bar's new values ask of the layout then is taken
+// as done when that pass ends, and GTK drops every later request of the bar as already made, so the
+// thumb stayed where it was, whatever the view showed, until the window's size changed again. Once the
+// pass is over, the display asks GTK to lay its whole window out again (one more pass, where nothing
+// else has changed).
+void xirr_ansi_display::lay_out_scrollbar_later()
+{
+    if (scrollbar_layout_owed) return;
+    scrollbar_layout_owed = 1;
+    CallAfter([this] {
+        scrollbar_layout_owed = 0;
+        GtkWidget *widget = (GtkWidget *)GetHandle();
+        GtkWidget *top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+        if (top && gtk_widget_is_toplevel(top)) gtk_widget_queue_resize(top);
+    });
 }
 
 void xirr_ansi_display::draw_frame(const xirr_pixel_view *v, int left, int top)

@@ -96,6 +96,8 @@ private:
     // The frame's eight lines into v, whose top-left corner is the display's (left, top).
     void draw_frame(const xirr_pixel_view *v, int left, int top);
 
+    // Has GTK lay out the display's children (the scroll bar) again once its present layout pass is over.
+    void lay_out_scrollbar_later();
     // Where the thumb lies along a track of the scroll bar's length with these values: its top and
     // length in pixels, as fractions (the toolkit's own track is a little shorter).
     void thumb_place(int32_t position, int32_t range, int32_t page, double *top, double *length);
@@ -104,4 +106,5 @@ private:
     xirr_ansi_scrollbar *scrollbar;   // child window, destroyed with the display
     // The values sync_scrollbar last gave the scroll bar, and the length of the bar then (-1: none yet).
     int32_t synced_position = 0, synced_range = 0, synced_page = 0, synced_length = -1;
+    int32_t scrollbar_layout_owed = 0;  // 1: lay_out_scrollbar_later has a call on its way
 };

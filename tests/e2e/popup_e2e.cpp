@@ -1,9 +1,11 @@
 // popup_e2e.cpp - popups and channel tabs in the quillet process against morvane-sim in scripted mode:
 // the lines the sim receives when a popup opens and closes (Ctrl+2 typed with xdotool), and screenshots
-// of an inventory popup and two channel tabs, with pixel probes of what they show.
+// of an inventory popup and two channel tabs, with pixel probes of what they show; and, under a window
+// manager, a popup's scroll bar read off the screen while the wheel scrolls it, each time it opens.
 #include <sys/stat.h>
 
 #include "sim_harness.h"
+#include "window_manager.h"
 #include "x_keyboard.h"
 
 using namespace e2e;
@@ -120,5 +122,122 @@ TEST(PopupE2E, InventoryPopupOpensAndClosesAndTwoChannelTabsShowUnseenText)
     EXPECT_NE(open, std::string::npos) << lines;
     EXPECT_NE(close, std::string::npos) << lines;
     EXPECT_LT(open, close);
+    EXPECT_TRUE(client.running());
+}
+
+namespace {
+
+// The rows of a scroll bar's thumb as the screen shows it: in the screen column x, between rows top and
+// bottom, the longest run of pixels darker than the track (the column's commonest colour) by more than
+// a little. false when there is no such run.
+bool thumb_rows(const screen_shot &shot, int x, int top, int bottom, int *first, int *last)
+{
+    if (x < 0 || x >= shot.width || top < 0 || bottom > shot.height || top >= bottom) return false;
+    auto level = [&](int y) {
+        const unsigned char *p = &shot.rgb[((size_t)y * shot.width + x) * 3];
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    int counts[256] = {};
+    for (int y = top; y < bottom; y++) counts[level(y)]++;
+    int track = 0;
+    for (int v = 0; v < 256; v++)
+        if (counts[v] > counts[track]) track = v;
+    int best_first = -1, best_len = 0;
+    for (int y = top; y < bottom;) {
+        if (level(y) >= track - 30) {
+            y++;
+            continue;
+        }
+        int end = y;
+        while (end < bottom && level(end) < track - 30) end++;
+        if (end - y > best_len) best_first = y, best_len = end - y;
+        y = end;
+    }
+    if (best_len < 4) return false;
+    *first = best_first - top;
+    *last = best_first + best_len - 1 - top;
+    return true;
+}
+
+}  // namespace
+
+// A popup whose page comes again each time it opens, closed and opened again under a window manager:
+// the mouse wheel scrolls its text, and the thumb of its scroll bar moves with the text every time, as
+// the screen shows it (the thumb stayed where it was after the popup opened again, until its window's
+// size changed).
+TEST(PopupE2E, TheWheelMovesThePopupsThumbEachTimeItOpens)
+{
+    if (!client_process::built()) GTEST_SKIP() << client_process::binary() << " is not built in this tree";
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (run the e2e tests under xvfb-run)";
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed";
+    if (access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    private_display display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    window_manager wm;
+    ASSERT_TRUE(wm.start()) << "openbox did not take the screen";
+
+    std::string script = "expect-prefix _Quillet \n"
+                         "record login Kestrel\n"
+                         "record window_create Bestiary\\nBestiary\\n40 12\\nbestiary\\n\n"
+                         "sendline Records sent.\n"
+                         "timeout 120000\n";
+    std::string one_page = "record divert Bestiary\n";
+    for (int i = 1; i <= 60; i++) one_page += "sendline   " + std::to_string(i) + ". the rat of the fen\n";
+    one_page += "tag undivert\n";
+    for (int round = 0; round < 3; round++) {
+        script += "expect qxlwindow open Bestiary\n" + one_page;
+        if (round < 2) script += "expect qxlwindow close Bestiary\n";
+    }
+    script += "wait 60000\n";
+    std::string script_path = qtest::path("bestiary.script");
+    ASSERT_TRUE(qtest::write_file(script_path, script));
+    sim_process sim;
+    ASSERT_TRUE(sim.start({"--mode", "script", "--script", script_path, "--once", "--exit-after", "200"})) << sim.out;
+    client_process client;
+    ASSERT_TRUE(client.start(sim));
+    ASSERT_TRUE(sim.wait_for("game 1 recv qxlstatus ", 60000)) << sim.out;
+    const unsigned long frame = find_window("Morvane.*");
+    ASSERT_NE(frame, 0UL) << "the client's frame is not on the screen";
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(frame)}));
+
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE("opened " + std::to_string(round + 1) + " times");
+        ASSERT_TRUE(press_ctrl("1"));
+        const unsigned long popup = find_window("Bestiary");
+        ASSERT_NE(popup, 0UL) << "the popup is not on the screen";
+        // Its page has come (the sim sent it once the popup asked).
+        ASSERT_TRUE(sim.wait_for("game 1 step " + std::to_string(5 + round * 64 + 63) + " tag ok", 30000))
+            << received_lines(sim);
+        // Where the window is on the screen, and its size (without the window manager's frame).
+        int px = 0, py = 0;
+        unsigned pw = 0, ph = 0;
+        {
+            Window root = 0, child = 0;
+            int x = 0, y = 0;
+            unsigned border = 0, depth = 0;
+            ASSERT_TRUE(XGetGeometry(wm.x, (Window)popup, &root, &x, &y, &pw, &ph, &border, &depth));
+            ASSERT_TRUE(XTranslateCoordinates(wm.x, (Window)popup, root, 0, 0, &px, &py, &child));
+        }
+        ASSERT_GT(pw, 50u);
+        // The bar stands at the window's right edge, inside the two-pixel edge.
+        const int column = px + (int)pw - 9;
+        screen_shot shot;
+        int first = -1, last = -1;
+        ASSERT_TRUE(screenshot_when(
+            shot, [&](const screen_shot &s) { return thumb_rows(s, column, py, py + (int)ph, &first, &last); }, 20000))
+            << "no thumb in the popup's scroll bar";
+        for (int step = 0; step < 3; step++) {
+            const int was = first;
+            ASSERT_TRUE(xdotool({"mousemove", "--window", std::to_string(popup), "60", "60", "click", "5"}));
+            const bool moved = screenshot_when(
+                shot,
+                [&](const screen_shot &s) { return thumb_rows(s, column, py, py + (int)ph, &first, &last) && first > was; },
+                5000);
+            EXPECT_TRUE(moved) << "step " << step << ": the thumb stayed at rows " << was << " after the wheel";
+        }
+        ASSERT_TRUE(press_ctrl("1"));  // closed
+        if (round < 2)
+            ASSERT_TRUE(sim.wait_for("recv qxlwindow close Bestiary", 20000)) << received_lines(sim);
+    }
     EXPECT_TRUE(client.running());
 }
