@@ -56,7 +56,7 @@ public:
     // alpha gets an opaque alpha channel, so the primitives can read it.
     explicit xirr_bitmap(const wxImage &image);
     // Independent copies of the whole source, in the source's store; drawing into one never changes the
-    // other. A copy has no room limit nor room being prepared; an assignment keeps the target's limit.
+    // other. A copy has no room limit; an assignment keeps the target's limit.
     xirr_bitmap(const xirr_bitmap &other);
     xirr_bitmap &operator=(const xirr_bitmap &other);
     virtual ~xirr_bitmap();

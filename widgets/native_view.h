@@ -6,7 +6,8 @@
 // pixmap of the damaged area's extents, and cairo copies each image through shared memory first): at
 // 3840 x 2160 that is some 30 MB a line, in the client and in the X server. A window of its own lets
 // the X server move what is already there and take only the new rows: the cost follows the new text,
-// not the window. Nothing is kept on our side: no picture of the view, no shared memory.
+// not the window. No picture of the view is kept on our side: the rows pass through one small ring of
+// shared memory (native_view.cpp), the same at every window size.
 //
 // The toolkit cannot say what a native child window's paint must mend: it hands every such paint the
 // whole window as its region. So the view keeps its own account of what is bare: the X server's Expose

@@ -256,8 +256,8 @@ int xirr_textctrl::paint_changes(xirr_bitmap *bmp, const shown_state &now)
     if (!pixels.ok()) return 0;
     const xirr_pixel_view *v = &pixels.view;
     if (shift > 0) {
-        // Only the view's own bytes of each row move: a buffer with room prepared for a growth has rows far
-        // wider than the view (5264 bytes a row for room of 1316 pixels, 2632 of them a 658-pixel view's).
+        // Only the view's own bytes of each row move: a buffer kept from a larger size, or made with a
+        // quarter more room for a growth (bitmap.h), has rows wider than the view.
         const int64_t row_bytes = (int64_t)v->width * 4;
         if (row_bytes == v->stride) {
             memmove(v->data, v->data + shift * v->stride, (size_t)((h - shift) * v->stride));
