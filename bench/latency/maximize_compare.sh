@@ -17,7 +17,8 @@
 # seconds after the window shows, maximises it through openbox and reports the first maximise (the
 # longest time the text stood still in the 5 s after the request), then 10 s of steady text (the gaps
 # between changes of a band of the text, the client's CPU seconds, its resident memory and the shared
-# part), resident memory 20 s after the request, and 30 s after the window was restored. strace counts
+# part), resident memory 20 s after the request, and 30 s after the window was restored, then the
+# client's CPU seconds in 10 s once the text has ended (idle). strace counts
 # the client's shmget calls in the 10 s of steady text (each is a new shared-memory segment). --huge
 # adds a 16384x16384 screen where, after the restore, the window is made 16000 x 16000 for 5 s and then
 # 1500 x 960, and resident memory is read 30 s later (Quillet only). --grow adds an 8192x8192 screen
@@ -175,9 +176,9 @@ if [ -z "$tables_only" ]; then
       [ -z "$peer" ] || [ "$screen" = 16384x16384 ] || clients+=("KildClient /usr/games/$peer")
       for c in "${clients[@]}"; do
         set -- $c
-        extra=
+        extra="--idle-ms 10000"
         size=$screen
-        [ "$screen" != 16384x16384 ] || extra="--huge 16000x16000"
+        [ "$screen" != 16384x16384 ] || extra="--huge 16000x16000 --idle-ms 10000"
         if [ "$screen" = grow ]; then
           extra="--grow 8000x8000"
           size=8192x8192
@@ -191,8 +192,8 @@ fi
 
 # The table: one row per screen and client, median and range over the rounds.
 echo
-echo "| screen | client | window | RSS before MB | first maximise: text still ms | steady CPU s in 10 s | gap median ms | gap max ms | RSS MB | shared MB | shmget in 10 s | RSS 20 s after | RSS 30 s after restore | 16000 then 1500x960: RSS at 16000 / 30 s after |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| screen | client | window | RSS before MB | first maximise: text still ms | steady CPU s in 10 s | idle CPU s in 10 s | gap median ms | gap max ms | RSS MB | shared MB | shmget in 10 s | RSS 20 s after | RSS 30 s after restore | 16000 then 1500x960: RSS at 16000 / 30 s after |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 awk "$bench_awk_stats"'
 /^screen=[0-9].* round / {
   split($0, parts, ":"); split(parts[1], head, " ")
@@ -200,7 +201,7 @@ awk "$bench_awk_stats"'
   if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
   size[row] = field("size")
   add(row "|rb", field("before_rss_mb"))
-  add(row "|fs", field("first_still_ms")); add(row "|cpu", field("steady_cpu_s"))
+  add(row "|fs", field("first_still_ms")); add(row "|cpu", field("steady_cpu_s")); add(row "|idle", field("idle_cpu_s"))
   add(row "|gm", field("gap_median_ms")); add(row "|gx", field("gap_max_ms"))
   add(row "|rss", field("steady_rss_mb")); add(row "|sh", field("shared_mb")); add(row "|shm", field("shmget"))
   add(row "|ra", field("rss_after_mb")); add(row "|rr", field("restored_rss_mb"))
@@ -209,8 +210,8 @@ awk "$bench_awk_stats"'
 END {
   for (r = 1; r <= rows; r++) {
     k = order[r]; split(k, c, "|")
-    printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s |\n", c[1], c[2], size[k], stat(k "|rb"), stat(k "|fs"),
-      stat(k "|cpu"), stat(k "|gm"), stat(k "|gx"), stat(k "|rss"), stat(k "|sh"), stat(k "|shm"), stat(k "|ra"),
+    printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s / %s |\n", c[1], c[2], size[k], stat(k "|rb"), stat(k "|fs"),
+      stat(k "|cpu"), stat(k "|idle"), stat(k "|gm"), stat(k "|gx"), stat(k "|rss"), stat(k "|sh"), stat(k "|shm"), stat(k "|ra"),
       stat(k "|rr"), stat(k "|hr"), stat(k "|br")
   }
 }' "$log"

@@ -14,10 +14,12 @@
 //                   resident memory read --restore-ms later; with --huge WxH the window is then made
 //                   WxH (through the window manager), held --huge-hold-ms, made 1500 x 960 and its
 //                   resident memory read --restore-ms later.
+//   idle            with --idle-ms N, last: the client's CPU seconds in the next N ms (run with text that
+//                   has ended by then, it is what the client costs with nothing to show).
 //
 //   maximize_watch --name TITLE --pid PID --band X,Y,W,H [--start-after-ms N] [--after-ms N]
 //                  [--steady-ms N] [--rss-after-ms N] [--restore-ms N] [--huge WxH] [--huge-hold-ms N]
-//                  [--poll-us N]
+//                  [--poll-us N] [--idle-ms N]
 //   maximize_watch --name TITLE --pid PID --band X,Y,W,H --grow WxH [--start-after-ms N]
 //
 // With --grow the window is instead made WxH (through the window manager) and the reader watches a grid
@@ -29,7 +31,7 @@
 // Prints one line:
 //   maximize size=WxH before_rss_mb=R first_still_ms=S first_changes=N steady_cpu_s=C gap_median_ms=M
 //            gap_max_ms=G steady_rss_mb=R shared_mb=S rss_after_mb=R restored_rss_mb=R [huge_rss_mb=R
-//            back_rss_mb=R] steady_from=E steady_to=E polls=N poll_gap_max_ms=P
+//            back_rss_mb=R] [idle_cpu_s=C] steady_from=E steady_to=E polls=N poll_gap_max_ms=P
 // steady_from and steady_to are the wall clock (seconds since the epoch) of the steady window, to count
 // the client's system calls there (bench/latency/maximize_compare.sh counts shmget with strace). It is a
 // measuring tool, never a test: the figures depend on the machine.
@@ -67,7 +69,7 @@ struct options {
     long pid = 0;
     rect band;
     int64_t start_after_us = 7000000, after_us = 5000000, steady_us = 10000000, rss_after_us = 20000000;
-    int64_t restore_us = 30000000, huge_hold_us = 5000000, poll_us = 3000;
+    int64_t restore_us = 30000000, huge_hold_us = 5000000, poll_us = 3000, idle_us = 0;
     int huge_w = 0, huge_h = 0;
     int grow_w = 0, grow_h = 0;
 };
@@ -92,6 +94,7 @@ bool parse(int argc, char **argv, options *o)
             if (sscanf(v, "%dx%d", &o->grow_w, &o->grow_h) != 2) return false;
         } else if (a == "--huge-hold-ms") o->huge_hold_us = 1000LL * atoi(v);
         else if (a == "--poll-us") o->poll_us = atoi(v);
+        else if (a == "--idle-ms") o->idle_us = 1000LL * atoi(v);
         else return false;
     }
     return !o->name.empty() && o->pid > 0 && o->band.w > 0 && o->band.h > 0;
@@ -303,12 +306,20 @@ int main(int argc, char **argv)
         bench_sleep_us(o.restore_us);
         back_rss = status_mb(o.pid, "VmRSS");
     }
+    double idle_cpu = -1;
+    if (o.idle_us > 0) {
+        const double idle_from = cpu_seconds(o.pid);
+        bench_sleep_us(o.idle_us);
+        const double idle_to = cpu_seconds(o.pid);
+        if (idle_from >= 0 && idle_to >= 0) idle_cpu = idle_to - idle_from;
+    }
     printf("maximize size=%dx%d before_rss_mb=%.1f first_still_ms=%.1f first_changes=%zu steady_cpu_s=%.2f "
            "gap_median_ms=%.1f gap_max_ms=%.1f steady_rss_mb=%.1f shared_mb=%.1f rss_after_mb=%.1f restored_rss_mb=%.1f",
            a.width, a.height, before_rss, (double)first_still / 1000.0, first.size(),
            cpu_from >= 0 && cpu_to >= 0 ? cpu_to - cpu_from : -1.0, gap_median, gap_max, steady_rss, shared,
            rss_after, restored);
     if (o.huge_w > 0) printf(" huge_rss_mb=%.1f back_rss_mb=%.1f", huge_rss, back_rss);
+    if (o.idle_us > 0) printf(" idle_cpu_s=%.2f", idle_cpu);
     printf(" steady_from=%.3f steady_to=%.3f polls=%lld poll_gap_max_ms=%.1f\n", wall_from, wall_to, (long long)polls,
            (double)poll_gap_max / 1000.0);
     XCloseDisplay(d);
