@@ -8,19 +8,23 @@
 // its Return, so nothing of a key tool's process is counted (an xdotool started for each key took over a
 // second from its start to its end on a loaded machine, all of which the line was charged with). The sim
 // stamps each line's arrival with the monotonic clock this test reads too. Meanwhile the window manager's
-// ping goes to the client's frame every 50 ms, one at a time, and the toolkit answers it from the client's
-// main thread as it takes its X events: how long each ping waited is how long the client left its keys
-// waiting then. A line catches a hold that it meets; the pings catch every hold, and also holds too short
-// to make any line a second late that come so often that the client is held for a large share of the
-// soak (four holds of 400 ms back to back every 5 s made no line late).
+// ping goes to the client's frame every 50 ms, answered or not, and the toolkit answers each from the
+// client's main thread as it takes its X events, in the order they came. A ping that came behind a line's
+// keys waits while the client works through them, so what the pings judge is each silence: how long the
+// client answered none while one waited, which is how long it took no X event at all. A line catches a
+// hold that it meets; the silences catch every hold, and also holds too short to make any line a second
+// late that come often or close together (four holds of 400 ms back to back).
 //
-// The client's own time is the wall time less what a busy machine took from it: the kernel counts how
-// long each thread was ready to run but waited for a CPU (client_clock below). All of that wait is
-// excused: on a loaded machine a main thread that spins (a busy loop, sched_yield) waits for a CPU much
-// as one that works does, so there the soak cannot tell such a hold from the sanitizer client's own
-// slow work, and passes both rather than fail a healthy client; on quiet cores (the soak's own two, as a
-// test run gives it) a spin counts in full. A hold asleep or blocked counts everywhere. The waits for
-// the client to connect, come back and quit are counted in its own time too.
+// The client's own time is the wall time less what a busy machine took from it (client_clock below): of
+// its main thread's wait for a CPU, which the kernel counts, as much as the thread ran meanwhile, and
+// never a time it slept or was blocked. On a core shared with one busy loop a thread waits about as long
+// as it runs, whether it works or spins in a busy loop of its own, and the kernel's figures cannot tell
+// the two apart; one that spins on sched_yield runs little and is excused little. A line spans many
+// passes of the client's event loop and is excused all that its running explains, so there a busy hold
+// may count only half its length; a silence spans at most one pass, which a healthy client makes in a
+// fraction of a second, and is excused no more than 100 ms, so a hold counts nearly in full in the
+// silence it makes. The waits for the client to connect, come back and quit are counted in its own time
+// too.
 //
 // The sim resets each session after a third of the soak, once the long line without a line feed (a few
 // seconds into the first session) has ended; the test then types "connect" until the client is back, and
@@ -62,21 +66,42 @@ const int long_line_mb = 20;
 // cores of a busy machine, and up to 7.6 s with a busy loop on each of those cores.
 const int key_gap_ms = 40;
 
-// The pings: one every ping_period_ms (or as soon as the last is answered, when it took longer). A ping
-// that waited longer than ping_grace_ms of the client's own time counts the rest of its wait as time the
-// client was held; the soak fails when that adds up to more than held_share_percent of it, or when any
-// ping waited more than a second of the client's own time (as a line may not). Measured here (sanitizer
-// build, the soak pinned to two cores, keys 40 ms apart): a healthy client in ten runs with nothing else
-// on its cores had its slowest line at 64 to 120 ms and its slowest ping at 45 to 108 ms; in three runs
-// with a busy loop on each of its cores, its slowest line at 224 to 285 ms (104 to 140 ms of its own time)
-// and its slowest ping at 236 to 286 ms (111 to 141 ms); no ping of those thirteen runs waited 200 ms of
-// the client's own time. A hold in the record path every 5 s, on quiet cores: 1.5 s asleep, busy, spinning
-// on sched_yield or blocked reading a pipe made 2 to 8 lines late, its slowest ping waited 1528 to 1547 ms
-// and the client was held for 23.2 to 23.3% of the soak; four holds of 400 ms back to back made no line
-// late (the slowest took 815 ms) and no ping wait past 447 ms, and held the client for 14.3% of the soak.
+// The pings: one every ping_period_ms, answered or not. Of a silence at most silence_excused_ms is
+// excused as waiting for a CPU; one longer than ping_grace_ms of the client's own time counts the rest
+// as time the client was held. The soak fails when a silence lasted over a second of the client's own
+// time (as a line may not), or when the time held adds up to more than held_share_percent of the soak
+// or to more than burst_held_limit_ms within any burst_window_ms. Timing each ping's whole wait, one
+// ping at a time, could not tell a hold from a healthy client with a busy loop on each of the soak's
+// cores of a busy machine: there a ping behind a line's keys waited while the client took them one per
+// pass of its event loop, each pass with a tick, for up to 1.4 s, running half of it and waiting the
+// other half, as in a busy hold of 1.5 s. Measured here (sanitizer build, the soak pinned to two cores
+// of an otherwise nearly idle machine, "loaded" with a busy loop pinned to each of them; a hold in the
+// record path every 20 s, in a build made for the purpose; times in ms, the client's own after the
+// slash):
+//
+//   client                 cores   verdict  late  slowest line    longest silence  held in 2.5 s
+//   healthy, 10 runs       quiet   pass     0     83-389/83-335   52-288/52-271    0-71
+//   healthy, 3 runs        loaded  pass     0     125-208/65-109  142-158/73-84    0
+//   1.5 s asleep           quiet   fail     2     1482/1479       1499/1496        1296
+//                          loaded  fail     1     1607/1537       1603/1553        1353
+//   1.5 s busy loop        quiet   fail     2     1448/1448       1477/1477        1277
+//                          loaded  fail     0     1144/583        1554/1454        1254
+//   1.5 s on sched_yield   quiet   fail     1     1341/1341       1508/1508        1308
+//                          loaded  fail     1     1122/1017       1538/1487        1287
+//   1.5 s reading a pipe   quiet   fail     2     1420/1418       1535/1532        1332
+//                          loaded  fail     0     963/851         1580/1541        1341
+//   4 x 400 ms busy loops  quiet   fail     0     525/525         416/416          794
+//                          loaded  fail     0     1391/710        960/860          987
+//
+// With other work on the machine besides (load average 7 to 14 on its eight cores) a healthy client's
+// silences reached 520 to 670 ms, and in 2 of 11 such runs their figures exceed the limit within 2.5 s:
+// there the client's own passes grow, which the kernel's figures count as its running.
 const int ping_period_ms = 50;
 const long long ping_grace_ms = 200;
 const long long held_share_percent = 5;
+const long long silence_excused_ms = 100;
+const long long burst_window_ms = 2500;
+const long long burst_held_limit_ms = 400;
 
 int soak_seconds()
 {
@@ -255,6 +280,7 @@ std::string read_file(const std::string &path)
 // One reading of the client's scheduler figures.
 struct cpu_account {
     long long ms = 0;             // monotonic, when read
+    long long main_run_ns = 0;    // the main thread's running so far
     long long main_wait_ns = 0;   // the main thread's wait for a CPU so far
     long long others_run_ns = 0;  // the other threads' running so far
 };
@@ -271,10 +297,16 @@ bool read_schedstat(const std::string &path, long long &run_ns, long long &wait_
     return ok;
 }
 
-// The client's own time: the wall time less the time its main thread (which reads the keys, the
-// server and the socket) was ready to run but waited for a CPU. The time the client's other threads
-// ran meanwhile is not excused, as they may be what kept the main thread waiting. Where the kernel
-// keeps no such figures nothing is excused and the client's own time is the wall time.
+// The client's own time: the wall time less what a busy machine took from it, which is the part of its
+// main thread's wait for a CPU that the thread's own running explains. The main thread (which reads the
+// keys, the server and the socket) waits for a CPU both when the machine is busy and when it holds
+// itself in a way that keeps it runnable: on a core it shares with one busy thread, a thread that works
+// waits about as long as it runs, and so does one that spins in a busy loop; one that spins on
+// sched_yield gives its turn away and waits much longer than it runs. So the wait excused is at most as
+// long as the main thread ran then (a busy loop is excused half its length: the silences of the pings
+// are what catch it). Time the thread slept or was blocked is never excused. The time the client's other
+// threads ran meanwhile is not excused either, as they may be what kept the main thread waiting. Where
+// the kernel keeps no such figures nothing is excused and the client's own time is the wall time.
 struct client_clock {
     pid_t pid = -1;
     bool counted = false;                       // the kernel gave figures at least once
@@ -286,8 +318,7 @@ struct client_clock {
     {
         std::string dir = "/proc/" + std::to_string(pid) + "/task";
         cpu_account a;
-        long long run = 0;
-        if (pid <= 0 || !read_schedstat(dir + "/" + std::to_string(pid) + "/schedstat", run, a.main_wait_ns))
+        if (pid <= 0 || !read_schedstat(dir + "/" + std::to_string(pid) + "/schedstat", a.main_run_ns, a.main_wait_ns))
             return;
         if (DIR *d = opendir(dir.c_str())) {
             while (struct dirent *e = readdir(d)) {
@@ -305,19 +336,19 @@ struct client_clock {
         counted = true;
     }
 
-    // The other threads' running between two monotonic times, in ns: the kernel adds to it as they run,
-    // so it is interpolated between the readings around each time (before the first or after the last
-    // reading, that reading's figure).
-    double others_run_ns(long long from, long long to) const
+    // A running figure (the main thread's or the other threads') between two monotonic times, in ns: the
+    // kernel adds to it as they run, so it is interpolated between the readings around each time (before
+    // the first or after the last reading, that reading's figure).
+    double run_ns(long long cpu_account::*figure, long long from, long long to) const
     {
         auto at = [&](long long ms) {
             auto after = std::lower_bound(readings.begin(), readings.end(), ms,
                                           [](const cpu_account &a, long long t) { return a.ms < t; });
-            if (after == readings.begin()) return (double)readings.front().others_run_ns;
-            if (after == readings.end()) return (double)readings.back().others_run_ns;
+            if (after == readings.begin()) return (double)(readings.front().*figure);
+            if (after == readings.end()) return (double)(readings.back().*figure);
             const cpu_account &lo = *(after - 1), &hi = *after;
             double f = hi.ms == lo.ms ? 1.0 : (double)(ms - lo.ms) / (double)(hi.ms - lo.ms);
-            return (double)lo.others_run_ns + f * (double)(hi.others_run_ns - lo.others_run_ns);
+            return (double)(lo.*figure) + f * (double)(hi.*figure - lo.*figure);
         };
         return readings.empty() ? 0.0 : at(to) - at(from);
     }
@@ -325,7 +356,7 @@ struct client_clock {
     // The main thread's wait for a CPU between two monotonic times, in ns. The kernel adds a wait to the
     // thread's figure only when the wait ends, so a wait longer than the time between two readings shows
     // whole at the reading after its end: such a step is placed as one stretch ending at that reading (it
-    // ended there at the latest, by up to the time between readings, some 100 ms). A smaller step is
+    // ended there at the latest, by up to the time between readings, some 50 ms). A smaller step is
     // spread over the time between the two readings. Interpolating every step between its readings would
     // put a two-second wait that ended just after a ping was answered into the lines typed after it, and
     // none of it into the ping.
@@ -348,7 +379,8 @@ struct client_clock {
     // more than the time between them).
     long long taken_ms(long long from, long long to) const
     {
-        double ns = main_wait_ns(from, to) - others_run_ns(from, to);
+        double ns = std::min(main_wait_ns(from, to) - run_ns(&cpu_account::others_run_ns, from, to),
+                             run_ns(&cpu_account::main_run_ns, from, to));
         long long ms = ns > 0 ? (long long)(ns / 1e6) : 0;
         return std::min(ms, std::max(to - from, 0LL));
     }
@@ -356,41 +388,76 @@ struct client_clock {
     long long own_ms(long long from, long long to) const { return (to - from) - taken_ms(from, to); }
 };
 
-// One ping as the soak judges it.
-struct judged_ping {
-    long long sent_ms;   // monotonic
-    long long wait_ms;   // until answered (or until the pinging ended)
-    long long taken_ms;  // of that, what the machine took from the client
+// A stretch in which the client answered no ping though one waited: from when the ping went out or the
+// ping before it was answered, whichever came later, until it was answered. The client answers in the
+// order the pings came, so an answer also stands for every ping before it (one never answered, as when
+// the toolkit dropped it, ends where a later one was answered); a ping still unanswered when the
+// pinging ended (at ended) waits until then. Of a silence at most silence_excused_ms is excused.
+struct silence {
+    long long from, to;  // monotonic
+    long long taken;     // of that, what the machine took from the client, in ms
+    long long own() const { return to - from - taken; }
 };
 
-// What the pings say of the client: the longest a ping waited, in wall time and in the client's own
-// time, and how long in all the pings waited beyond ping_grace_ms of the client's own time. A ping still
-// unanswered when the pinging ended (at ended) counts until then.
+std::vector<silence> silences(const std::vector<qtest::x_ping_probe::ping> &pings, const client_clock &clock,
+                              long long ended)
+{
+    std::vector<long long> answered(pings.size());
+    long long first_after = ended;
+    for (size_t i = pings.size(); i-- > 0;) {
+        if (pings[i].answered_ms >= 0) first_after = std::min(first_after, pings[i].answered_ms);
+        answered[i] = first_after;
+    }
+    std::vector<silence> out;
+    long long last_answer = 0;
+    for (size_t i = 0; i < pings.size(); i++) {
+        long long from = std::max(pings[i].sent_ms, last_answer);
+        if (answered[i] > from)
+            out.push_back({from, answered[i], std::min(clock.taken_ms(from, answered[i]), silence_excused_ms)});
+        last_answer = std::max(last_answer, answered[i]);
+    }
+    return out;
+}
+
+// What the pings say of the client: the longest a ping waited (behind the keys before it too), the
+// longest silence in wall time and in the client's own time, and how long in all the silences lasted
+// beyond ping_grace_ms of the client's own time, over the soak and at most within any
+// burst_window_ms (which window began when).
 struct ping_account {
     size_t sent = 0, unanswered = 0;
-    long long slowest = 0, slowest_own = 0, held_ms = 0;
-    std::vector<judged_ping> slowest_five;  // slowest first
+    long long slowest = 0, longest = 0, longest_own = 0, held_ms = 0;
+    long long burst_held_ms = 0, burst_from = 0;
+    std::vector<silence> longest_five;  // longest first
 };
 
 ping_account account_pings(const std::vector<qtest::x_ping_probe::ping> &pings, const client_clock &clock,
                            long long ended)
 {
     ping_account a;
-    std::vector<judged_ping> all;
-    for (const auto &p : pings) {
-        long long answered = p.answered_ms >= 0 ? p.answered_ms : ended;
-        if (p.answered_ms < 0) a.unanswered++;
-        judged_ping j{p.sent_ms, answered - p.sent_ms, clock.taken_ms(p.sent_ms, answered)};
-        long long own = j.wait_ms - j.taken_ms;
-        a.slowest = std::max(a.slowest, j.wait_ms);
-        a.slowest_own = std::max(a.slowest_own, own);
-        if (own > ping_grace_ms) a.held_ms += own - ping_grace_ms;
-        all.push_back(j);
-    }
     a.sent = pings.size();
-    std::sort(all.begin(), all.end(), [](const judged_ping &x, const judged_ping &y) { return x.wait_ms > y.wait_ms; });
+    for (const auto &p : pings) {
+        if (p.answered_ms < 0) a.unanswered++;
+        a.slowest = std::max(a.slowest, (p.answered_ms >= 0 ? p.answered_ms : ended) - p.sent_ms);
+    }
+    std::vector<silence> all = silences(pings, clock, ended);
+    for (const silence &s : all) {
+        a.longest = std::max(a.longest, s.to - s.from);
+        a.longest_own = std::max(a.longest_own, s.own());
+        if (s.own() > ping_grace_ms) a.held_ms += s.own() - ping_grace_ms;
+    }
+    for (size_t i = 0; i < all.size(); i++) {
+        long long held = 0;
+        for (size_t j = i; j < all.size() && all[j].from < all[i].from + burst_window_ms; j++)
+            if (all[j].own() > ping_grace_ms) held += all[j].own() - ping_grace_ms;
+        if (held > a.burst_held_ms) {
+            a.burst_held_ms = held;
+            a.burst_from = all[i].from;
+        }
+    }
+    std::sort(all.begin(), all.end(),
+              [](const silence &x, const silence &y) { return x.to - x.from > y.to - y.from; });
     all.resize(std::min<size_t>(all.size(), 5));
-    a.slowest_five = all;
+    a.longest_five = all;
     return a;
 }
 
@@ -452,7 +519,7 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
             long rss = proc_status_kb(client.pid, "VmRSS");
             if (rss > peak_rss) peak_rss = rss;
             clock.read();
-            if (!sim.pump(100)) usleep(100000);  // the sim has stopped: nothing to wait for there
+            if (!sim.pump(50)) usleep(50000);  // the sim has stopped: nothing to wait for there
             if (long_line_began < 0 && sim.out.find("game 1 long line start") != std::string::npos)
                 long_line_began = now_ms();
             if (long_line_ended < 0 && sim.out.find("game 1 long line end") != std::string::npos)
@@ -500,9 +567,15 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     std::vector<typed_line> typed;
     int session = 1;
     std::string failures, excuses;
+    // A key at a time, the client's figures read after each, so that the half second a line takes to
+    // type is not one long gap between readings.
     auto type = [&](const std::string &text, long long *pressed) {
-        bool ok = keys.focus(frame_id) && keys.type(text, key_gap_ms);
-        if (ok) usleep(key_gap_ms * 1000);
+        bool ok = keys.focus(frame_id);
+        for (size_t i = 0; ok && i < text.size(); i++) {
+            ok = keys.type(text.substr(i, 1));
+            clock.read();
+            usleep(key_gap_ms * 1000);
+        }
         *pressed = ok ? keys.press_return() : -1;
         clock.read();
         return *pressed >= 0;
@@ -589,22 +662,25 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     printf("soak: %d s, %zu lines typed, %d late, %d excused by a reset, slowest %lld ms (%lld ms of it excused as "
            "waiting for a CPU), slowest in the client's own time %lld ms, %d over 1 s of wall time, peak RSS %ld MB\n",
            seconds, typed.size(), late, excused, worst, worst_taken, worst_own, late_by_wall, peak_rss / 1024);
-    // The five slowest lines (from when the X server took their Return), with the client's wait for a CPU.
+    // The five slowest lines (from when the X server took their Return), with what was excused of them.
     std::sort(slowest.begin(), slowest.end(), [](const judged &a, const judged &b) { return a.delay > b.delay; });
     for (size_t i = 0; i < slowest.size() && i < 5; i++)
-        printf("  '%s': %lld ms, %lld ms of them waiting for a CPU, %lld ms of the client's own time\n",
+        printf("  '%s': %lld ms, %lld ms of them excused as waiting for a CPU, %lld ms of the client's own time\n",
                slowest[i].text.c_str(), slowest[i].delay, slowest[i].taken, slowest[i].own);
     printf("%s", excuses.c_str());
     ping_account pinged = account_pings(probe.pings(), clock, probe_ended);
     const long long probe_span = probe_ended - probe_began;
-    printf("soak: %zu pings over %lld ms, %zu unanswered at the end, the slowest answered after %lld ms (%lld ms of "
-           "the client's own time), held beyond %lld ms of its own time for %lld ms in all (%.1f%% of the soak)\n",
-           pinged.sent, probe_span, pinged.unanswered, pinged.slowest, pinged.slowest_own, ping_grace_ms,
-           pinged.held_ms, probe_span > 0 ? 100.0 * (double)pinged.held_ms / (double)probe_span : 0.0);
-    // The five slowest pings, each with when it went out (ms into the soak) and its wait for a CPU.
-    for (const judged_ping &p : pinged.slowest_five)
-        printf("  ping at %lld ms: %lld ms, %lld ms of them waiting for a CPU\n", p.sent_ms - probe_began, p.wait_ms,
-               p.taken_ms);
+    printf("soak: %zu pings over %lld ms, %zu unanswered at the end, the slowest answered after %lld ms; the longest "
+           "the client answered none while one waited %lld ms (%lld ms of its own time); silent beyond %lld ms of "
+           "its own time for %lld ms in all (%.1f%% of the soak), at most %lld ms of it within %lld ms (from %lld ms "
+           "into the soak)\n",
+           pinged.sent, probe_span, pinged.unanswered, pinged.slowest, pinged.longest, pinged.longest_own,
+           ping_grace_ms, pinged.held_ms, probe_span > 0 ? 100.0 * (double)pinged.held_ms / (double)probe_span : 0.0,
+           pinged.burst_held_ms, burst_window_ms, pinged.burst_held_ms > 0 ? pinged.burst_from - probe_began : 0);
+    // The five longest silences, each with when it began (ms into the soak) and what was excused of it.
+    for (const silence &q : pinged.longest_five)
+        printf("  silent from %lld ms: %lld ms, %lld ms of them excused as waiting for a CPU\n", q.from - probe_began,
+               q.to - q.from, q.taken);
     if (!clock.counted)
         printf("soak: the kernel gives no figures of waits for a CPU here, so lines are judged on wall time\n");
     // The sim's own account of the sessions, for whoever reads a failure.
@@ -627,11 +703,15 @@ TEST(SoakE2E, HostileServerNeitherDelaysTypedLinesNorGrowsMemoryNorSpoilsSetting
     EXPECT_NE(sim.out.find("game 1 long line end"), std::string::npos) << "the long line never ended";
     EXPECT_GT(session, 1) << "the client was never reset and back within the soak";
     EXPECT_EQ(late, 0) << "lines that did not reach the server within 1 s of the client's own time:\n" << failures;
-    EXPECT_LE(pinged.slowest_own, 1000) << "the client left a ping unanswered for "
-                                        << pinged.slowest_own << " ms of its own time";
+    EXPECT_LE(pinged.longest_own, 1000) << "the client answered no ping for " << pinged.longest_own
+                                        << " ms of its own time";
     EXPECT_LE(pinged.held_ms * 100, probe_span * held_share_percent)
-        << "the client left pings unanswered beyond " << ping_grace_ms << " ms of its own time for "
-        << pinged.held_ms << " ms of the " << probe_span << " ms soak";
+        << "the client answered no ping beyond " << ping_grace_ms << " ms of its own time for " << pinged.held_ms
+        << " ms of the " << probe_span << " ms soak";
+    EXPECT_LE(pinged.burst_held_ms, burst_held_limit_ms)
+        << "the client answered no ping beyond " << ping_grace_ms << " ms of its own time for "
+        << pinged.burst_held_ms << " ms within " << burst_window_ms << " ms, from "
+        << pinged.burst_from - probe_began << " ms into the soak";
     EXPECT_LE(peak_rss, rss_bound_kb) << "peak resident memory " << peak_rss / 1024 << " MB";
 
     // Off the server, then "quit": the client saves its settings and ends by itself.

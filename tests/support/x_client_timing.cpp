@@ -167,12 +167,11 @@ struct x_ping_probe::state {
 
 void x_ping_probe::state::run()
 {
-    long serial = 0;
-    bool waiting = false;
+    long serial = 0;  // of the last ping sent; ping n is pings[n - 1]
     long long next = now_ms();
     while (!stopping) {
         long long now = now_ms();
-        if (!waiting && now >= next) {
+        if (now >= next) {
             XEvent e = {};
             e.xclient.type = ClientMessage;
             e.xclient.window = target;
@@ -186,21 +185,21 @@ void x_ping_probe::state::run()
             long long sent = now_ms();
             std::lock_guard<std::mutex> hold(lock);
             pings.push_back({sent, -1});
-            waiting = true;
             next = sent + period_ms;
         }
         while (XPending(x)) {
             XEvent e;
             XNextEvent(x, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == protocols &&
-                e.xclient.data.l[0] == (long)ping_atom && e.xclient.data.l[1] == serial && waiting) {
-                long long answered = now_ms();
-                std::lock_guard<std::mutex> hold(lock);
-                pings.back().answered_ms = answered;
-                waiting = false;
-            }
+            if (e.type != ClientMessage || e.xclient.message_type != protocols ||
+                e.xclient.data.l[0] != (long)ping_atom)
+                continue;
+            long n = e.xclient.data.l[1];
+            if (n < 1 || n > serial) continue;
+            long long answered = now_ms();
+            std::lock_guard<std::mutex> hold(lock);
+            if (pings[(size_t)n - 1].answered_ms < 0) pings[(size_t)n - 1].answered_ms = answered;
         }
-        long long wait = waiting ? 20 : next - now_ms();
+        long long wait = next - now_ms();
         if (wait > 20) wait = 20;
         if (wait > 0) {
             struct pollfd p = {ConnectionNumber(x), POLLIN, 0};

@@ -6,8 +6,11 @@
 // the key and queued it for the window with the focus, so a time read then holds nothing of a process
 // that starts, connects and ends (on a loaded machine that took over a second). The ping measures the
 // program's event loop alone: the toolkit answers it as soon as its main thread takes the message from
-// the X connection, the way it takes a key, so a main thread held asleep, busy or waiting on something
-// answers late by as long as it was held, and one that keeps up answers within a tick.
+// the X connection, the way it takes a key, and it takes its X events in the order they came. A ping
+// goes out every period whether the last was answered or not, so behind keys typed before it a ping
+// waits for the program to work through them, and the time between two answers is how long the program
+// took no X event at all: a main thread held asleep, busy or waiting on something answers nothing for
+// as long as it was held, and one that keeps up answers within a tick.
 //
 // Plain Xlib and libXtst; they know nothing of the code under test. An X error (a window that has gone)
 // fails the call that caused it, or leaves a ping unanswered, rather than ending the test process.
@@ -57,8 +60,8 @@ public:
     x_ping_probe &operator=(const x_ping_probe &) = delete;
 
     // Opens the X server named by DISPLAY and pings window (a top-level window, as an X window id) from a
-    // thread of its own, one ping at a time: the next goes out period_ms after the last went out, or as
-    // soon as that one is answered when it took longer. false when the display cannot be opened.
+    // thread of its own, one ping every period_ms whether or not the last was answered (each answer is
+    // matched to its ping). false when the display cannot be opened.
     bool start(unsigned long window, int period_ms);
     // Ends the pinging and closes the connection; nothing when not started. pings() stays readable.
     void stop();
