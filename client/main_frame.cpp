@@ -97,6 +97,10 @@ xirr_mw::xirr_mw(const wxString &title, const wxPoint &position, const wxSize &s
     Bind(wxEVT_IDLE, &xirr_mw::socket_idle_read, this);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    // Nor does any window of the client update its state from idle time (menu marks are set by the
+    // settings): the toolkit would otherwise send each of its hundred windows an update event at every
+    // pass of its loop, fifty times a second with nothing to show.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // The identifiers the client adds go to the menu handler too; bound only when there is one, as an
     // empty range (115 to 114) is no range at all to the toolkit.
     if (XIRR_MENU_ID_NEXT > XIRR_MENU_ID_ADDED_FIRST)
