@@ -70,6 +70,15 @@ void xirr_embedded_window::force_relayout() { resized(1); }
 
 void xirr_embedded_window::Refresh(bool erase_background, const wxRect *rect) { wxWindow::Refresh(erase_background, rect); }
 
+bool xirr_embedded_window::SendIdleEvents(wxIdleEvent &event)
+{
+    // Idle events go only to windows that ask (the frame), and none of ours updates itself from idle time
+    // (main_frame.cpp): what is left of the toolkit's visit is these two flags.
+    if (m_showOnIdle || m_dirtyTabOrder || !GetChildren().empty() || HasExtraStyle(wxWS_EX_PROCESS_IDLE))
+        return wxWindow::SendIdleEvents(event);
+    return false;
+}
+
 void xirr_embedded_window::GTKHandleRealized()
 {
     wxWindow::GTKHandleRealized();

@@ -76,6 +76,11 @@ public:
 
     // Passed on unchanged to the toolkit.
     void Refresh(bool erase_background = true, const wxRect *rect = nullptr) override;
+    // The toolkit's visit at every pass of its loop (fifty a second with the frame's tick), made only where
+    // it has something to do: a show the toolkit put off (a window moved to another parent), a tab order to
+    // make again, or child windows of the widget's own. Most of the client's hundred windows are leaves of
+    // this kind with nothing for idle time, and the visits were a fifth of the client's idle CPU.
+    bool SendIdleEvents(wxIdleEvent &event) override;
     // The toolkit realised the window. One that lies on a view drawn straight into an X window of its
     // own (the docked map and the group display on the main text view) gets an X window of its own too:
     // GTK draws every child of such a window whole whenever that window paints, and the view paints with
