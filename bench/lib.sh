@@ -165,11 +165,14 @@ bench_cpu_run() {
 bench_awk_stats='
 function field(name,    i) { for (i = 1; i <= NF; i++) if (index($i, name "=") == 1) return substr($i, length(name) + 2); return "" }
 function add(key, value) { if (value != "" && value != "-1" && value != "-1.0") values[key] = values[key] " " value }
-function stat(key,    n, i, j, t, v) {
+function stat(key,    n, i, j, t, v, d) {
   n = split(values[key], v, " ")
   if (n == 0 || values[key] == "") return "-"
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
-  return (n % 2 ? v[(n + 1) / 2] : sprintf("%.1f", (v[n / 2] + v[n / 2 + 1]) / 2)) " (" v[1] "-" v[n] ")"
+  # The middle of an even count keeps as many decimals as the values have (at least one).
+  d = index(v[1], ".") ? length(v[1]) - index(v[1], ".") : 0
+  if (d < 1) d = 1
+  return (n % 2 ? v[(n + 1) / 2] : sprintf("%." d "f", (v[n / 2] + v[n / 2 + 1]) / 2)) " (" v[1] "-" v[n] ")"
 }
 '
 
@@ -179,4 +182,28 @@ bench_build_release() {
   shift
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# The steady text of the maximise and paint benchmarks, as a morvane-sim script on stdout: a character
+# logged in with every panel shown, 2,000 coloured lines, then a line every 10 ms for some 45 s (the
+# sim takes at most 10,000 steps).
+bench_steady_text_script() {
+  awk 'BEGIN {
+    print "record login Kestrel Two"
+    split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
+    for (i = 1; i <= 6; i++) print "record config " panel[i] " enable"
+    print "record group 80 100 40 50 90 100 Kestrel Two\\n60 60 12 20 70 90 Brannoc\\n"
+    print "wait 1000"
+    for (i = 0; i < 40; i++) {
+      step = "send "
+      for (k = 0; k < 50; k++) step = step "\\e[1m\\e[3" (1 + (i + k) % 6) "mthe rat bites you\\e[0m, a narrow path leads north, line " (i * 50 + k) "\\r\\n"
+      print step
+      print "wait 20"
+    }
+    for (i = 0; i < 4500; i++) {
+      print "send \\e[1m\\e[3" (1 + i % 6) "mthe rat bites you\\e[0m, a narrow path leads north, trickle line " i "\\r\\n"
+      print "wait 10"
+    }
+    print "wait 600000"
+  }'
 }

@@ -17,8 +17,8 @@
 # seconds after the window shows, maximises it through openbox and reports the first maximise (the
 # longest time the text stood still in the 5 s after the request), then 10 s of steady text (the gaps
 # between changes of a band of the text, the client's CPU seconds, its resident memory and the shared
-# part), resident memory 20 s after the request, and 30 s after the window was restored, then the
-# client's CPU seconds in 10 s once the text has ended (idle). strace counts
+# part), resident memory 20 s after the request, and 30 s after the window was restored, then 15 s later
+# the client's CPU seconds in 10 s, the text long ended (idle). strace counts
 # the client's shmget calls in the 10 s of steady text (each is a new shared-memory segment). --huge
 # adds a 16384x16384 screen where, after the restore, the window is made 16000 x 16000 for 5 s and then
 # 1500 x 960, and resident memory is read 30 s later (Quillet only). --grow adds an 8192x8192 screen
@@ -74,26 +74,7 @@ if [ -z "$tables_only" ]; then
   watch="$after/bench/maximize_watch"
   bench_workdir maximize
 
-  # The text: every panel shown, 2,000 coloured lines, then a line every 10 ms for some 45 s (the sim
-  # takes at most 10,000 steps).
-  awk 'BEGIN {
-    print "record login Kestrel Two"
-    split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
-    for (i = 1; i <= 6; i++) print "record config " panel[i] " enable"
-    print "record group 80 100 40 50 90 100 Kestrel Two\\n60 60 12 20 70 90 Brannoc\\n"
-    print "wait 1000"
-    for (i = 0; i < 40; i++) {
-      step = "send "
-      for (k = 0; k < 50; k++) step = step "\\e[1m\\e[3" (1 + (i + k) % 6) "mthe rat bites you\\e[0m, a narrow path leads north, line " (i * 50 + k) "\\r\\n"
-      print step
-      print "wait 20"
-    }
-    for (i = 0; i < 4500; i++) {
-      print "send \\e[1m\\e[3" (1 + i % 6) "mthe rat bites you\\e[0m, a narrow path leads north, trickle line " i "\\r\\n"
-      print "wait 10"
-    }
-    print "wait 600000"
-  }' >"$work/text.script"
+  bench_steady_text_script >"$work/text.script"
   grep -v -E '^(record|tag) ' "$work/text.script" >"$work/plain.script"
 
   wm_pid=
@@ -176,9 +157,9 @@ if [ -z "$tables_only" ]; then
       [ -z "$peer" ] || [ "$screen" = 16384x16384 ] || clients+=("KildClient /usr/games/$peer")
       for c in "${clients[@]}"; do
         set -- $c
-        extra="--idle-ms 10000"
+        extra="--idle-ms 10000 --idle-after-ms 15000"
         size=$screen
-        [ "$screen" != 16384x16384 ] || extra="--huge 16000x16000 --idle-ms 10000"
+        [ "$screen" != 16384x16384 ] || extra="--huge 16000x16000 --idle-ms 10000 --idle-after-ms 15000"
         if [ "$screen" = grow ]; then
           extra="--grow 8000x8000"
           size=8192x8192

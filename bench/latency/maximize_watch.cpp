@@ -14,12 +14,13 @@
 //                   resident memory read --restore-ms later; with --huge WxH the window is then made
 //                   WxH (through the window manager), held --huge-hold-ms, made 1500 x 960 and its
 //                   resident memory read --restore-ms later.
-//   idle            with --idle-ms N, last: the client's CPU seconds in the next N ms (run with text that
-//                   has ended by then, it is what the client costs with nothing to show).
+//   idle            with --idle-ms N, last: --idle-after-ms later (default 0), the client's CPU seconds
+//                   in the next N ms (run with text that has ended by then, it is what the client costs
+//                   with nothing to show).
 //
 //   maximize_watch --name TITLE --pid PID --band X,Y,W,H [--start-after-ms N] [--after-ms N]
 //                  [--steady-ms N] [--rss-after-ms N] [--restore-ms N] [--huge WxH] [--huge-hold-ms N]
-//                  [--poll-us N] [--idle-ms N]
+//                  [--poll-us N] [--idle-ms N] [--idle-after-ms N]
 //   maximize_watch --name TITLE --pid PID --band X,Y,W,H --grow WxH [--start-after-ms N]
 //
 // With --grow the window is instead made WxH (through the window manager) and the reader watches a grid
@@ -69,7 +70,7 @@ struct options {
     long pid = 0;
     rect band;
     int64_t start_after_us = 7000000, after_us = 5000000, steady_us = 10000000, rss_after_us = 20000000;
-    int64_t restore_us = 30000000, huge_hold_us = 5000000, poll_us = 3000, idle_us = 0;
+    int64_t restore_us = 30000000, huge_hold_us = 5000000, poll_us = 3000, idle_us = 0, idle_after_us = 0;
     int huge_w = 0, huge_h = 0;
     int grow_w = 0, grow_h = 0;
 };
@@ -95,6 +96,7 @@ bool parse(int argc, char **argv, options *o)
         } else if (a == "--huge-hold-ms") o->huge_hold_us = 1000LL * atoi(v);
         else if (a == "--poll-us") o->poll_us = atoi(v);
         else if (a == "--idle-ms") o->idle_us = 1000LL * atoi(v);
+        else if (a == "--idle-after-ms") o->idle_after_us = 1000LL * atoi(v);
         else return false;
     }
     return !o->name.empty() && o->pid > 0 && o->band.w > 0 && o->band.h > 0;
@@ -308,6 +310,7 @@ int main(int argc, char **argv)
     }
     double idle_cpu = -1;
     if (o.idle_us > 0) {
+        bench_sleep_us(o.idle_after_us);
         const double idle_from = cpu_seconds(o.pid);
         bench_sleep_us(o.idle_us);
         const double idle_to = cpu_seconds(o.pid);

@@ -13,8 +13,8 @@
 # straight into its window (the others are the self-drawing windows' paints less the text view's), the
 # scroll bar's settings and the client's poll and writev calls; the
 # client's CPU seconds in the same 10 s are read from /proc. The table gives each per paint of the
-# text view (a visible update of the text). --before defaults to ae0e8ca, the tree before these
-# counts were halved. Needs perf (linux-perf) with uprobes; says so and stops where it has none. The
+# text view (a visible update of the text). --before defaults to ae0e8ca, the last tree whose frame,
+# main window and scroll bar followed every line. Needs perf (linux-perf) with uprobes; says so and stops where it has none. The
 # figures depend on the machine and its load: measurements, never pass or fail.
 set -euo pipefail
 bench_name=paint_count
@@ -77,24 +77,7 @@ if [ -z "$tables_only" ]; then
   watch="$after/bench/maximize_watch"
   bench_workdir paint-count
 
-  awk 'BEGIN {
-    print "record login Kestrel Two"
-    split("hint_buttons fkey_buttons status_bar popup_buttons direction_buttons exp_bar", panel, " ")
-    for (i = 1; i <= 6; i++) print "record config " panel[i] " enable"
-    print "record group 80 100 40 50 90 100 Kestrel Two\\n60 60 12 20 70 90 Brannoc\\n"
-    print "wait 1000"
-    for (i = 0; i < 40; i++) {
-      step = "send "
-      for (k = 0; k < 50; k++) step = step "\\e[1m\\e[3" (1 + (i + k) % 6) "mthe rat bites you\\e[0m, a narrow path leads north, line " (i * 50 + k) "\\r\\n"
-      print step
-      print "wait 20"
-    }
-    for (i = 0; i < 4500; i++) {
-      print "send \\e[1m\\e[3" (1 + i % 6) "mthe rat bites you\\e[0m, a narrow path leads north, trickle line " i "\\r\\n"
-      print "wait 10"
-    }
-    print "wait 600000"
-  }' >"$work/text.script"
+  bench_steady_text_script >"$work/text.script"
 
   wm_pid=
   watch_pid=
