@@ -46,6 +46,12 @@ void xirr_logoff_sequence(const char *quit_word, int echo_last, xirr_logoff_line
 
 // ---- [construction] -----------------------------------------------------------------------------
 
+bool xirr_exit_dialog::SendIdleEvents(wxIdleEvent &event)
+{
+    if (!IsShown()) return false;
+    return wxDialog::SendIdleEvents(event);
+}
+
 xirr_exit_dialog::xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxString &title, xirr_exit_dialog_kind kind)
     : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
 {

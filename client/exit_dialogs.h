@@ -61,6 +61,9 @@ void xirr_logoff_sequence(const char *quit_word, int echo_last, xirr_logoff_line
 class xirr_exit_dialog : public wxDialog {
 public:
     xirr_exit_dialog(wxWindow *parent, wxWindowID id, const wxString &title, xirr_exit_dialog_kind kind);
+    // The five dialogs live hidden for the whole session: the toolkit's visit at every pass of its loop
+    // (half of all its visits, to their buttons and texts) is made only while one is shown.
+    bool SendIdleEvents(wxIdleEvent &event) override;
 
 protected:
     // The frame the dialog belongs to: its parent (NULL when the parent is no frame; the handlers then

@@ -14,6 +14,12 @@ xirr_frame::xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, c
 
 xirr_frame::~xirr_frame() {}
 
+bool xirr_frame::SendIdleEvents(wxIdleEvent &event)
+{
+    if (!IsShown() && !HasExtraStyle(wxWS_EX_PROCESS_IDLE)) return false;
+    return wxFrame::SendIdleEvents(event);
+}
+
 void xirr_frame::paint_without_erase()
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -12,6 +12,10 @@ public:
     xirr_frame(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &position = wxDefaultPosition,
                const wxSize &size = wxDefaultSize, long style = wxDEFAULT_FRAME_STYLE);
     virtual ~xirr_frame();
+    // The toolkit's visit at every pass of its loop, made only while the frame is shown (or asks for idle
+    // events itself): a hidden frame's windows have nothing for idle time, and a window that was moved
+    // into it while hidden is shown on the first pass after the frame is.
+    bool SendIdleEvents(wxIdleEvent &event) override;
 
 protected:
     // For a frame whose paint handler covers its whole client area: the toolkit neither erases it
