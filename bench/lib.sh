@@ -43,6 +43,27 @@ bench_start_xvfb() {
   export DISPLAY=":$(head -1 "$work/display")"
 }
 
+# A desktop of $bench_screen for one run: Xvfb and openbox, both on the cores $1 (taskset's list); sets
+# xvfb_pid and wm_pid. bench_stop_run ends it.
+bench_start_desktop() {
+  bench_start_xvfb
+  taskset -a -p -c "$1" "$xvfb_pid" >/dev/null
+  taskset -c "$1" openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  sleep 1
+}
+
+# Ends a run: the program client_pid, the sim, and the desktop of bench_start_desktop, in that order.
+bench_stop_run() {
+  local p
+  for p in client_pid sim_pid wm_pid xvfb_pid; do
+    [ -n "${!p:-}" ] || continue
+    kill "${!p}" 2>/dev/null || true
+    wait "${!p}" 2>/dev/null || true
+    printf -v "$p" ''
+  done
+}
+
 # Starts the sim program $1 with the options that follow, its output in $work/sim.log and its CA in
 # $work/ca.pem; sets sim_pid and, once it is ready (at most a minute), game_port and web_port.
 # Returns 1 (with the sim's output on stderr) when it never said it was ready.

@@ -90,11 +90,7 @@ if [ -z "$tables_only" ]; then
   # screen's size, $4 extra options for the reader. Prints the reader's line and the shmget count.
   run_one() {
     local name=$1 program=$2 screen=$3 reader_extra=$4
-    bench_screen=$screen bench_start_xvfb
-    taskset -a -p -c "$server_cpu" "$xvfb_pid" >/dev/null
-    taskset -c "$server_cpu" openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 1
+    bench_screen=$screen bench_start_desktop "$server_cpu"
     local game_port web_port title band mode=(--mode script --script "$work/text.script")
     [ "$name" != KildClient ] || mode=(--mode script --script "$work/plain.script" --plain)
     bench_start_sim "$sim" "${mode[@]}" --once --exit-after 300 || return
@@ -125,16 +121,7 @@ if [ -z "$tables_only" ]; then
     kill "$strace_pid" 2>/dev/null || true
     wait "$strace_pid" 2>/dev/null || true
     strace_pid=
-    kill "$client_pid" 2>/dev/null || true
-    wait "$client_pid" 2>/dev/null || true
-    client_pid=
-    bench_stop_sim
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    bench_stop_run
     echo "${result:-maximize no result} shmget=$shm"
   }
 

@@ -91,11 +91,7 @@ if [ -z "$tables_only" ]; then
   run_one() {
     local name=$1 program=$2 screen=$3 events counts cpu_from cpu_to
     events=$(add_probes "$program")
-    bench_screen=$screen bench_start_xvfb
-    taskset -a -p -c "$server_cpu" "$xvfb_pid" >/dev/null
-    taskset -c "$server_cpu" openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 1
+    bench_screen=$screen bench_start_desktop "$server_cpu"
     local game_port web_port
     bench_start_sim "$sim" --mode script --script "$work/text.script" --once --exit-after 300 || return
     bench_pin "$server_cpu" "$sim_pid"
@@ -121,16 +117,7 @@ if [ -z "$tables_only" ]; then
     kill "$watch_pid" 2>/dev/null || true
     wait "$watch_pid" 2>/dev/null || true
     watch_pid=
-    kill "$client_pid" 2>/dev/null || true
-    wait "$client_pid" 2>/dev/null || true
-    client_pid=
-    bench_stop_sim
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=
+    bench_stop_run
     echo "${counts}cpu_s=$(awk -v a="$cpu_from" -v b="$cpu_to" -v t="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", (b - a) / t }')"
   }
 
